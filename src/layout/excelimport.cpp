@@ -321,6 +321,10 @@ struct Walk {
     bool sharedType = false;
     bool numberType = false; // no type, or "n": the value is a number
     int style = 0;
+    // Where the last row and cell stood, for the ones that give no
+    // reference of their own.
+    qint64 lastRow = 0;
+    int lastColumn = 0;
 
     void stop(const QString &why)
     {
@@ -329,6 +333,15 @@ struct Walk {
         XML_StopParser(parser, XML_FALSE);
     }
 };
+
+// A column's letters from its number (1 A, 27 AA).
+QString columnLetters(int n)
+{
+    QString letters;
+    for (; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
 
 // The local name: after the prefix, if any.
 const char *localName(const char *name)
@@ -748,6 +761,12 @@ void XMLCALL onStart(void *data, const char *name, const char **atts)
             w.inData = true;
         } else if (d == 3 && w.inData && is(name, "row")) {
             w.inRow = true;
+            // A row's number is optional: without one it follows the row
+            // before.
+            bool ok = false;
+            const qint64 r = attributeValue(atts, "r").toLongLong(&ok);
+            w.lastRow = ok && r > 0 ? r : w.lastRow + 1;
+            w.lastColumn = 0;
         } else if (d == 4 && w.inRow && is(name, "c")) {
             w.inCell = true;
             w.ref.clear();
@@ -758,6 +777,24 @@ void XMLCALL onStart(void *data, const char *name, const char **atts)
                         w.ref += QChar::fromLatin1(*c >= 'a' && *c <= 'z' ? char(*c - 32) : *c);
                     break;
                 }
+            if (w.ref.isEmpty()) {
+                // A cell's reference is optional too (programs built on the
+                // Open XML SDK often leave it out, and Excel reads such a
+                // sheet): the cell stands next to the one before, in the
+                // row's own line.
+                if (w.lastColumn < kMaxColumn)
+                    w.ref = columnLetters(w.lastColumn + 1) + QString::number(w.lastRow);
+                ++w.lastColumn;
+            } else {
+                qsizetype digit = 0;
+                while (digit < w.ref.size() && !w.ref.at(digit).isDigit())
+                    ++digit;
+                w.lastColumn = std::max(columnNumber(QStringView(w.ref).left(digit)), 0);
+                bool ok = false;
+                const qint64 r = QStringView(w.ref).mid(digit).toLongLong(&ok);
+                if (ok)
+                    w.lastRow = r;
+            }
             const QString type = attributeValue(atts, "t");
             w.sharedType = type.compare(QLatin1String("s"), Qt::CaseInsensitive) == 0;
             w.numberType = type.isEmpty() || type.compare(QLatin1String("n"), Qt::CaseInsensitive) == 0;

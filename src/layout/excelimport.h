@@ -14,6 +14,7 @@
 // while 3.50 stays "3.50"); any other cell its "v" text as stored (TRUE is
 // "1", an error its code); a cell without text (empty and formatted-only
 // cells) is not stored. A sheet's part is the one its relationship names.
+// A row or cell without its reference follows the one before it.
 #include "records/openlayout.h"
 
 #include <QByteArray>

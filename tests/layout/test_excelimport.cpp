@@ -239,6 +239,28 @@ TEST_F(ExcelTest, PartWalks)
     EXPECT_EQ(s.columns, 27);
     EXPECT_EQ(s.rows, 9);
 
+    // Rows and cells without references (as programs on the Open XML SDK
+    // write them) stand after the ones before: in their row, or the row
+    // after the last.
+    const QList<QPair<QString, QByteArray>> unreferenced = {
+        {QStringLiteral("xl/workbook.xml"), kWorkbookPart},
+        {QStringLiteral("xl/sharedStrings.xml"), "<sst><si><t>Id</t></si><si><t>Name</t></si></sst>"},
+        {QStringLiteral("xl/worksheets/sheet1.xml"),
+         sheetPart("<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>"
+                   "<row><c><v>7</v></c><c t=\"str\"><v>Drill</v></c></row>"
+                   "<row r=\"5\"><c r=\"B5\"><v>2</v></c><c><v>3</v></c></row>"
+                   "<row><c><v>4</v></c></row>")}};
+    loadFirstSheet(archive(QStringLiteral("sdk.xlsx"), unreferenced));
+    EXPECT_EQ(xi::getcell(QStringLiteral("A"), QStringLiteral("1")), QStringLiteral("Id"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("B"), QStringLiteral("1")), QStringLiteral("Name"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("A"), QStringLiteral("2")), QStringLiteral("7"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("B"), QStringLiteral("2")), QStringLiteral("Drill"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("B"), QStringLiteral("5")), QStringLiteral("2"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("C"), QStringLiteral("5")), QStringLiteral("3"));
+    EXPECT_EQ(xi::getcell(QStringLiteral("A"), QStringLiteral("6")), QStringLiteral("4"));
+    EXPECT_EQ(xi::excelColCount(), 3);
+    EXPECT_EQ(xi::excelmaxlines(), 6);
+
     ASSERT_TRUE(xi::readworksheet(sheetPart(""), strings, s, &error));
     EXPECT_TRUE(s.cells.isEmpty());
     EXPECT_EQ(s.columns, 0);
