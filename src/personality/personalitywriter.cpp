@@ -60,6 +60,46 @@ Pairs byDefaultNames(Pairs pairs, const QStringList &defaultNames)
     return pairs;
 }
 
+// A field name or record-kind word that its files or the list layouts
+// cannot hold: a line break would split the names file's line and move
+// every later field onto the next field's name, a "<" ends the kind's
+// section there (the fields after it are lost), and a "|" or ">" splits or
+// ends a list layout's headings, putting a column under another field's
+// heading. The text of the refusal, or an empty text.
+QString fieldTextRefusal(const Definition &d)
+{
+    auto unusable = [](const QString &text) {
+        for (const QChar c : text) {
+            if (c == QLatin1Char('<') || c == QLatin1Char('>') || c == QLatin1Char('|') ||
+                c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                return true;
+        }
+        return false;
+    };
+    auto shown = [](QString text) {
+        for (QChar &c : text) {
+            if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                c = QChar(0xFFFD);
+        }
+        return text;
+    };
+    for (const QString *word : {&d.itemWord, &d.userWord, &d.locationWord}) {
+        if (unusable(*word))
+            return QStringLiteral("The name \"%1\" cannot be used for records. It may not contain \"<\", \">\", \"|\" "
+                                  "or line breaks.")
+                .arg(shown(*word));
+    }
+    for (const Pairs *pairs : {&d.items, &d.users, &d.locations}) {
+        for (const Pair &p : *pairs) {
+            if (unusable(p.Right))
+                return QStringLiteral("The field name \"%1\" cannot be used. A field name may not contain \"<\", "
+                                      "\">\", \"|\" or line breaks.")
+                    .arg(shown(p.Right));
+        }
+    }
+    return {};
+}
+
 bool removeTree(const QString &path)
 {
     if (path.isEmpty())
@@ -175,6 +215,10 @@ WriteOutcome writePersonality(const Definition &d, QWidget *parent)
     }
     if (name.compare(QLatin1String("Default"), Qt::CaseInsensitive) == 0) {
         ui::msgbox(QStringLiteral("The Default personality cannot be replaced. Please choose another name."));
+        return WriteOutcome::Refused;
+    }
+    if (const QString why = fieldTextRefusal(d); !why.isEmpty()) {
+        ui::msgbox(why);
         return WriteOutcome::Refused;
     }
 

@@ -68,7 +68,7 @@ QString rewriteDefaultList(const QString &file, const QString &text, const Defin
 enum class WriteOutcome {
     Written,   // the personality folder is in place
     Declined,  // the name is taken and the user chose not to overwrite it
-    Refused,   // the name cannot be used (message shown)
+    Refused,   // the name, a record word or a field name cannot be used (message shown)
     Failed     // something could not be read or written (message shown)
 };
 

@@ -6,6 +6,7 @@
 
 #include "app/menucommands.h"
 #include "mainwindow/kinds.h"
+#include "personality/fieldlists.h"
 #include "personality/newpers.h"
 #include "personality/personalityfiles.h"
 #include "records/datastore.h"
@@ -19,6 +20,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -422,4 +424,88 @@ TEST_F(PersonalitySwitch, TheItemPageOnShowTakesTheNewValueListArrows)
         QTest::mouseRelease(w().PopupArrow1(2), Qt::LeftButton, {}, QPoint(3, 3));
     }
     EXPECT_EQ(offered, QStringList({"Penguin", "Gallimard"}));
+}
+
+// Preferences > Personalities > Create New with an item field renamed to a
+// name its files or list layouts cannot hold: a "<" would end the item
+// section there and lose the fields after it, a "|" or ">" would split or end
+// the list's headings. Create says so and writes nothing; the editor stays
+// open for the name to be corrected, and an accented name with spaces goes
+// through to the record list's headings.
+TEST_F(PersonalitySwitch, AFieldNameItsFilesCannotHoldIsRefusedAtCreate)
+{
+    auto openEditor = [] {
+        auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_TRUE(settings::isOpen(false));
+        click(settings::instance(false)->sectionBtn(3));
+        QTest::mouseClick(settings::instance(false)->Box2(38), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(newPers::isOpen());
+        newPers *e = newPers::instance();
+        e->show();
+        e->nameFld()->setFocus();
+        QTest::keyClick(e->nameFld(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e->nameFld(), "Fleet");
+        e->DbField(0)->setFocus();
+        QTest::keyClick(e->DbField(0), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e->DbField(0), "vehicle");
+        QTest::keyClick(e->DbField(0), Qt::Key_Tab);
+    };
+    auto rename = [](newPers *e, int row, const QString &name) {
+        newPersTable *table = e->fldTbl();
+        ASSERT_GT(table->rowCount(), row);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 1)).center());
+        QLineEdit *editor = table->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        // Accented letters come as the key events a keyboard layout sends:
+        // a key press carrying the character.
+        for (const QChar c : name) {
+            if (c.unicode() < 0x80) {
+                QTest::keyClick(editor, c.toLatin1());
+            } else {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(editor, &press);
+            }
+        }
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_EQ(table->item(row, 1)->text(), name);
+    };
+    const QString fleet = personality::GetPersonalitiesFolder() + QStringLiteral("/Fleet");
+
+    for (const char *bad : {"<unused>", "Size > 10", "Cost|VAT"}) {
+        SCOPED_TRACE(bad);
+        rec.ui.clear();
+        ASSERT_NO_FATAL_FAILURE(openEditor());
+        newPers *e = newPers::instance();
+        ASSERT_NO_FATAL_FAILURE(rename(e, 1, QString::fromUtf8(bad)));
+        QTest::mouseClick(e->creCanBtn(0), Qt::LeftButton, {}, QPoint(5, 5));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(newPers::isOpen());
+        ASSERT_EQ(rec.ui.messages().size(), 1);
+        EXPECT_TRUE(rec.ui.lastMessage().contains(QString::fromUtf8(bad))) << rec.ui.lastMessage().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(fleet));
+        QTest::mouseClick(e->creCanBtn(1), Qt::LeftButton, {}, QPoint(5, 5)); // Cancel
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(newPers::isOpen());
+        click(settings::instance(false)->Box2(1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen(false));
+    }
+
+    rec.ui.clear();
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    ASSERT_NO_FATAL_FAILURE(rename(newPers::instance(), 1, QStringLiteral("Numéro de série")));
+    QTest::mouseClick(newPers::instance()->creCanBtn(0), Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(newPers::isOpen()) << rec.ui.messages().join('\n').toStdString();
+    click(settings::instance(false)->Box2(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(importstuff::fieldNamesFromPersonality(QStringLiteral("Item")).mid(0, 3),
+              QStringList({"Asset Number", "Numéro de série", "Category"}));
+    QFile list(fleet + QStringLiteral("/English/DefaultLists/Item List"));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(list.readAll().contains(QStringLiteral("|Asset Number|Numéro de série|Category|").toUtf8()));
 }
