@@ -85,7 +85,9 @@ namespace {
 
 // Draws every cell through the window's paint handlers and keeps an
 // in-place edit of a "Field Name" cell in step with its table cell while the
-// user types.
+// user types. Escape gives the cell back the name it had when the edit
+// began: the typed text has already reached the cell and the names, so
+// closing the edit alone would keep the name the user abandoned.
 class newPersDelegate : public QStyledItemDelegate {
 public:
     newPersDelegate(newPers *owner, QObject *parent) : QStyledItemDelegate(parent), m_owner(owner) {}
@@ -108,13 +110,29 @@ public:
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            line->setProperty(kNameBefore, index.data(Qt::EditRole));
             auto *self = const_cast<newPersDelegate *>(this);
             QObject::connect(line, &QLineEdit::textEdited, self, [self, line] { Q_EMIT self->commitData(line); });
         }
         return editor;
     }
 
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+            auto *line = qobject_cast<QLineEdit *>(object);
+            const QVariant before = line ? line->property(kNameBefore) : QVariant();
+            if (before.isValid() && line->text() != before.toString()) {
+                line->setText(before.toString());
+                Q_EMIT commitData(line);
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
 private:
+    static constexpr const char *kNameBefore = "hxNameBefore";
     newPers *m_owner;
 };
 

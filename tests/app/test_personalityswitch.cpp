@@ -509,3 +509,55 @@ TEST_F(PersonalitySwitch, AFieldNameItsFilesCannotHoldIsRefusedAtCreate)
     ASSERT_TRUE(list.open(QIODevice::ReadOnly));
     EXPECT_TRUE(list.readAll().contains(QStringLiteral("|Asset Number|Numéro de série|Category|").toUtf8()));
 }
+
+// Escape in a field name being typed gives the cell back the name it had
+// when the edit began, and Create writes that name, not the abandoned one.
+TEST_F(PersonalitySwitch, EscapeInAFieldNameEditGivesTheNameBack)
+{
+    auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(settings::isOpen(false));
+    click(settings::instance(false)->sectionBtn(3));
+    QTest::mouseClick(settings::instance(false)->Box2(38), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(newPers::isOpen());
+    newPers *e = newPers::instance();
+    e->show();
+    e->nameFld()->setFocus();
+    QTest::keyClick(e->nameFld(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e->nameFld(), "Fleet");
+    QTest::keyClick(e->nameFld(), Qt::Key_Tab);
+    newPersTable *table = e->fldTbl();
+    ASSERT_GT(table->rowCount(), 2);
+    // Category renamed Kind and kept with Return; then Model begun and
+    // abandoned with Escape.
+    const struct {
+        int row;
+        const char *typed;
+        Qt::Key end;
+        const char *after;
+    } edits[] = {{2, "Kind", Qt::Key_Return, "Kind"}, {4, "Oops", Qt::Key_Escape, "Model"}, {2, "Type", Qt::Key_Escape, "Kind"}};
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit.typed);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualItemRect(table->item(edit.row, 1)).center());
+        // The edit just opened: an earlier one may wait to be deleted.
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *line : table->viewport()->findChildren<QLineEdit *>())
+            if (line->isVisible())
+                editor = line;
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, edit.typed);
+        QTest::keyClick(editor, edit.end);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(newPers::isOpen());
+        EXPECT_EQ(table->item(edit.row, 1)->text(), QString::fromLatin1(edit.after));
+    }
+    QTest::mouseClick(e->creCanBtn(0), Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(newPers::isOpen()) << rec.ui.messages().join('\n').toStdString();
+    QFile names(personality::GetPersonalitiesFolder() + QStringLiteral("/Fleet/English/fieldnames.fil"));
+    ASSERT_TRUE(names.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(names.readAll().contains("<Item>\rAsset Number\rDescription\rKind\rManufacturer\rModel\rSerial Number\r"));
+}
