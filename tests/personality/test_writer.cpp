@@ -223,6 +223,40 @@ TEST_F(WriterTest, NamesThatCannotBeFoldersAreRefused)
     EXPECT_TRUE(rec.ui.lastMessage().contains(QStringLiteral("may not contain")));
 }
 
+// Words and field names of every kind that the definition files or the list
+// layouts cannot hold are refused, the text named in the message, and
+// nothing is written.
+TEST_F(WriterTest, WordsAndFieldNamesTheFilesCannotHoldAreRefused)
+{
+    const auto before = snapshot(P());
+    const struct {
+        const char *bad;
+        void (*set)(Definition &, const QString &);
+    } cases[] = {
+        {"tool|kit", [](Definition &d, const QString &t) { d.itemWord = t; }},
+        {"member>", [](Definition &d, const QString &t) { d.userWord = t; }},
+        {"<room", [](Definition &d, const QString &t) { d.locationWord = t; }},
+        {"<Member>", [](Definition &d, const QString &t) { d.users[1].Right = t; }},
+        {"Room\rNo", [](Definition &d, const QString &t) { d.locations = {{"Location ID", t}}; }},
+        {"Size|mm", [](Definition &d, const QString &t) { d.items[3].Right = t; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bad);
+        rec.ui.clear();
+        Definition d = workshop();
+        c.set(d, QString::fromLatin1(c.bad));
+        EXPECT_EQ(writePersonality(d), WriteOutcome::Refused);
+        ASSERT_EQ(rec.ui.messages().size(), 1);
+        EXPECT_TRUE(rec.ui.lastMessage().contains(QString::fromLatin1(c.bad).replace(QLatin1Char('\r'), QChar(0xFFFD))))
+            << rec.ui.lastMessage().toStdString();
+        EXPECT_EQ(snapshot(P()), before);
+    }
+    // Blanks, accents and other punctuation are names like any other.
+    Definition d = workshop();
+    d.items[3].Right = QStringLiteral("  Marque & modèle (n°) ");
+    EXPECT_EQ(writePersonality(d), WriteOutcome::Written);
+}
+
 TEST_F(WriterTest, WriteThatFailsPartWayLeavesNothingBehind)
 {
     // An existing personality, and a "Default" whose second list layout
