@@ -129,7 +129,29 @@ void opened()
         gport = QStringLiteral("No Printer Selected");
 }
 
-QString setting(const char *control) { return thermalWin().text(control); }
+namespace {
+
+// The label's lengths in millimetres, typed in the window.
+bool isLength(const char *control)
+{
+    return qstrcmp(control, "width1") == 0 || qstrcmp(control, "FeedLength") == 0 || qstrcmp(control, "Gap") == 0 ||
+           qstrcmp(control, "barbell") == 0;
+}
+
+} // namespace
+
+QString setting(const char *control)
+{
+    QString text = thermalWin().text(control);
+    // A length typed with a decimal comma ("50,5" mm, as the user's locale
+    // writes it) is that length: read as it stands, the number would end at
+    // the comma and the label would be half a millimetre short, and a
+    // printer language that separates its parameters with commas (TSPL's
+    // GAP, EZPL's ^Q) would take the fraction for the next parameter.
+    if (isLength(control) && text.count(QLatin1Char(',')) == 1 && !text.contains(QLatin1Char('.')))
+        text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return text;
+}
 
 int duplicates()
 {

@@ -581,3 +581,45 @@ TEST_F(ThermalRun, ATypedPrinterTypeWithoutALanguageIsRefusedAndNothingIsSent)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(downloads(queue.nextJob()).size(), 1);
 }
+
+// The label's sizes are typed in the printer's details as the user writes
+// decimals: "50,5" mm is fifty and a half millimetres in every printer
+// language (TSPL's size and gap, ZPL's and EPL2's dots at 203 dpi, EZPL's
+// gap), and the label picture is drawn at that size; a decimal comma never
+// ends the number there or becomes a parameter of the printer's command.
+TEST_F(ThermalRun, SizesTypedWithADecimalCommaReachThePrinterWhole)
+{
+    openCsvLayout("TR-0001,Alpha\r\n");
+    auto type = [](QLineEdit *edit, const char *text) {
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    };
+    const struct {
+        const char *make, *sensing;
+        QList<QByteArray> lines;
+    } cases[] = {
+        {"Korvane", "Gap", {"SIZE 50.50 mm, 25.40 mm\r\n", "GAP 2.5 mm, 1.5 mm\r\n", "BITMAP 0,0,51,203,1,"}},
+        {"Zebra ZPL", "Plain Paper", {"^PW404\r\n", "^LL203\r\n", "~TA012\r\n", "~DGR:GFX1.GRF,10353,51,"}},
+        {"Zebra EPL", "Gap", {"Q203,020\r\n", "q404\r\n", "GW10,0,51,56,"}},
+        {"GODEX EZ Series", "Gap", {"^Q25,2.5\r"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.make);
+        fill(QStringLiteral("1"));
+        ThermalWin &w = win();
+        w.setText("make", c.make);
+        w.setText("sensing", c.sensing);
+        QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("Label1")), Qt::LeftButton, {}, QPoint(5, 5));
+        type(w.field("width1"), "50,5");
+        type(w.field("FeedLength"), "25,4");
+        type(w.combo("Gap")->lineEdit(), "2,5");
+        type(w.combo("barbell")->lineEdit(), "1,5");
+        QTest::mouseClick(w.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        EXPECT_EQ(ThermalPrinter::picout.size(), QSize(408, 203));
+        const QByteArray job = queue.nextJob();
+        for (const QByteArray &line : c.lines)
+            EXPECT_TRUE(job.contains(line)) << line.toStdString() << " in\n" << job.left(300).toStdString();
+    }
+}
