@@ -17,11 +17,18 @@ void tsplJob(const CanvasInput &in, LabelJob &job)
     const QString sensing = setting("sensing");
     if (same(sensing, "Plain Paper"))
         line(QStringLiteral("GAP 0 mm, 0 mm"));
+    // The media lengths go out as numbers: a box left empty or holding a
+    // word made "GAP  mm, 0 mm", which the printer cannot read; it is 0 mm,
+    // as every other language reads it.
     else if (same(sensing, "Gap"))
-        line("GAP " + setting("Gap") + " mm, " + setting("barbell") + " mm");
+        line("GAP " + num(val(setting("Gap"))) + " mm, " + num(val(setting("barbell"))) + " mm");
     else if (same(sensing, "Mark"))
-        line("BLINE " + setting("FeedLength") + " mm," + setting("Gap") + " mm");
-    line("SPEED " + setting("prspeed"));
+        line("BLINE " + num(val(setting("FeedLength"))) + " mm," + num(val(setting("Gap"))) + " mm");
+    // "Ignore" keeps the speed set on the printer, as in ZPL: "SPEED Ignore"
+    // is no command.
+    const QString speed = setting("prspeed");
+    if (val(speed) > 0)
+        line("SPEED " + speed.trimmed());
     line("DENSITY " + setting("density"));
     const bool peel = same(setting("peeler"), "Peeler On");
     if (!peel)

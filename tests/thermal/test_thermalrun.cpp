@@ -623,3 +623,48 @@ TEST_F(ThermalRun, SizesTypedWithADecimalCommaReachThePrinterWhole)
             EXPECT_TRUE(job.contains(line)) << line.toStdString() << " in\n" << job.left(300).toStdString();
     }
 }
+
+// TSPL's set-up lines are each a command the printer reads, whatever the
+// boxes hold: a gap box left empty is a gap of 0 mm, not "GAP  mm", and the
+// speed "Ignore" leaves the printer at its own speed instead of sending
+// "SPEED Ignore".
+TEST_F(ThermalRun, TsplSetUpLinesStayCommandsForEmptyBoxesAndIgnore)
+{
+    openCsvLayout("TR-0001,Alpha\r\n");
+    auto type = [](QLineEdit *edit, const char *text) {
+        ASSERT_NE(edit, nullptr);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (*text)
+            QTest::keyClicks(edit, QString::fromLatin1(text));
+        else
+            QTest::keyClick(edit, Qt::Key_Delete);
+    };
+    const struct {
+        const char *sensing, *gap, *speed;
+        QByteArray media, speedLine;
+    } cases[] = {
+        {"Gap", "", "Ignore", "\r\nGAP 0 mm, 0 mm\r\n", ""},
+        {"Mark", "", "4", "\r\nBLINE 20 mm,0 mm\r\n", "\r\nSPEED 4\r\n"},
+        {"Gap", "4", "Ignore", "\r\nGAP 4 mm, 0 mm\r\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.sensing) + " / " + c.gap + " / " + c.speed);
+        fill(QStringLiteral("1"));
+        ThermalWin &w = win();
+        w.setText("make", "Korvane");
+        w.setText("sensing", c.sensing);
+        w.setText("barbell", "0");
+        QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("Label1")), Qt::LeftButton, {}, QPoint(5, 5));
+        type(w.combo("Gap")->lineEdit(), c.gap);
+        type(w.combo("prspeed")->lineEdit(), c.speed);
+        QTest::mouseClick(w.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        const QByteArray job = queue.nextJob();
+        const QByteArray head = job.left(job.indexOf("BITMAP"));
+        EXPECT_TRUE(head.contains(c.media)) << head.toStdString();
+        EXPECT_EQ(head.contains("SPEED"), !c.speedLine.isEmpty()) << head.toStdString();
+        if (!c.speedLine.isEmpty())
+            EXPECT_TRUE(head.contains(c.speedLine)) << head.toStdString();
+        EXPECT_TRUE(head.startsWith("SIZE 38.00 mm, 20.00 mm\r\n")) << head.toStdString();
+    }
+}
