@@ -303,6 +303,10 @@ ThermalWin::ThermalWin(MainSide &side)
     setAttribute(Qt::WA_DeleteOnClose);
     Layout();
     CreateControls();
+    // Quitting the program closes the window as its Close button does, so
+    // what was changed in it is saved for the next run: the program's end
+    // deletes its windows without a close event.
+    connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { close(); });
 }
 
 ThermalWin::~ThermalWin()

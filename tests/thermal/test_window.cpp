@@ -431,6 +431,38 @@ TEST_F(WindowTest, ReturnInTheCountFieldPrints)
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to enter the number of labels to print"});
 }
 
+// Settings changed in the window and then left open when the program quits
+// (its Quit leaves the event loop) are saved as the Close button saves them:
+// the next run's window opens on them.
+TEST_F(WindowTest, SettingsChangedBeforeTheProgramQuitsAreThereInTheNextRun)
+{
+    writePrefs(prefsFile());
+    ThermalWin &w = win();
+    QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("Label1")), Qt::LeftButton, {}, QPoint(5, 5));
+    const struct {
+        QLineEdit *edit;
+        const char *typed;
+    } boxes[] = {{w.combo("density")->lineEdit(), "9"}, {w.field("width1"), "52"}, {w.field("leftoff"), "16"}};
+    for (const auto &b : boxes) {
+        ASSERT_NE(b.edit, nullptr);
+        QTest::keyClick(b.edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(b.edit, QString::fromLatin1(b.typed));
+    }
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_EQ(savedLines().value(9), "9");
+    EXPECT_EQ(savedLines().value(29), "52");
+    EXPECT_EQ(savedLines().value(32), "16");
+
+    closeWindow();
+    EXPECT_FALSE(ThermalWin::exists());
+    win();
+    EXPECT_EQ(setting("density"), "9");
+    EXPECT_EQ(setting("width1"), "52");
+    EXPECT_EQ(setting("leftoff"), "16");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
 // The printer details opened with a click on their bar, then the tabs of the
 // settings clicked in every order, each tab twice: every click shows its
 // tab's page, the first tab's again after another's was shown.
