@@ -138,8 +138,10 @@ void ThermalWin::PushButton8_Action()
     QScopedValueRollback<bool> busy(g_jobOpen, true);
     const QString t = text(QStringLiteral("type"));
     const QStringList commands = {
-        QStringLiteral("^Q") + text(QStringLiteral("FeedLength")) + QLatin1Char(',') + text(QStringLiteral("Gap")),
-        QStringLiteral("^W") + text(QStringLiteral("width1")),
+        // The lengths as the label print reads them (a decimal comma is the
+        // decimal point, never the command's next parameter).
+        QStringLiteral("^Q") + setting("FeedLength") + QLatin1Char(',') + setting("Gap"),
+        QStringLiteral("^W") + setting("width1"),
         QStringLiteral("^H") + text(QStringLiteral("density")),
         QStringLiteral("^S") + text(QStringLiteral("prspeed")),
         sameText(t, "Direct Thermal") ? QStringLiteral("^AD") : QStringLiteral("^AT"),
@@ -159,7 +161,7 @@ void ThermalWin::writeTestLabel()
 {
     using namespace ThermalPrinter;
     const QString make = text(QStringLiteral("make"));
-    const QString width = text(QStringLiteral("width1"));
+    const QString width = setting("width1");
     const QString cr = QString(QChar(13)), lf = QString(QChar(10));
     auto lines = [](const QStringList &ls, const QString &end) {
         for (const QString &l : ls)

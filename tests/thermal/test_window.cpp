@@ -387,6 +387,8 @@ TEST_F(WindowTest, TheCommandsWriteTheirJobsInTheMakesLanguage)
          "~JC\n^XA^CFD\n^PW304\n^FO10,50^FDCONNECTION WITH^FS\n^FO10,100^FDPRINTER ESTABLISHED^FS\n^XZ\n"},
         {"GODEX EZ Series", "38.9", "^W38\r^O0\r^D0\r^S2\r^H12\r^R12\r^L\r"},
         {"Korvane", "abc", "^W0\r"},
+        {"Zebra ZPL", "50,5", "~JC\n^XA^CFD\n^PW404\n"},
+        {"Korvane", "50,5", "^W50\r"},
         {"Datamax", "38", "\x02L\rH07\rD11\r191100801000025CONNECTION ESTABLISHED\rE\r"},
         {"Eltron", "38", "xa\nq304\nN\n"},
         {"TSC", "38", ""},
@@ -418,6 +420,10 @@ TEST_F(WindowTest, TheCommandsWriteTheirJobsInTheMakesLanguage)
     const QList<QByteArray> commands = spool().split('\r');
     EXPECT_EQ(commands.size(), 14) << spool().toStdString();
     EXPECT_EQ(commands.value(0), "^Q18,3");
+    // A length typed with a decimal comma.
+    w.setText("FeedLength", "25,4");
+    w.PushButton8_Action();
+    EXPECT_EQ(spool().split('\r').value(0), "^Q25.4,3");
     EXPECT_EQ(commands.value(12), "E");
     EXPECT_FALSE(rec.ui.messages().contains("Send exception"));
 }
