@@ -19,14 +19,17 @@ void ezplJob(const CanvasInput &in, LabelJob &job)
     setup.reserve(256);
     auto line = [&setup](const QString &text) { setup.append(latin1(text)).append('\r'); };
     const QString length = num(std::floor(val(setting("FeedLength"))));
+    // The gap as a number: a box left empty gives 0 mm, not "^Q18," with
+    // its gap missing.
+    const QString gap = num(val(setting("Gap")));
     const QString sensing = setting("sensing");
     if (same(sensing, "Plain Paper")) {
         line("^Q" + length + ",0," + length);
     } else if (same(sensing, "Gap")) {
-        line("^Q" + length + "," + setting("Gap"));
+        line("^Q" + length + "," + gap);
     } else if (same(sensing, "Mark")) {
         const int a = whole(val(setting("adjust")));
-        line("^Q" + length + "," + setting("Gap") + "," + num(std::fabs(double(a))) + (a < 0 ? "-" : "+"));
+        line("^Q" + length + "," + gap + "," + num(std::fabs(double(a))) + (a < 0 ? "-" : "+"));
     }
     line("^H" + convertlength(setting("density"), 2));
     line("^S" + num(std::floor(val(setting("prspeed")))));

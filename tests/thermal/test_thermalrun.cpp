@@ -624,11 +624,11 @@ TEST_F(ThermalRun, SizesTypedWithADecimalCommaReachThePrinterWhole)
     }
 }
 
-// TSPL's set-up lines are each a command the printer reads, whatever the
-// boxes hold: a gap box left empty is a gap of 0 mm, not "GAP  mm", and the
-// speed "Ignore" leaves the printer at its own speed instead of sending
-// "SPEED Ignore".
-TEST_F(ThermalRun, TsplSetUpLinesStayCommandsForEmptyBoxesAndIgnore)
+// The set-up lines are each a command the printer reads, whatever the
+// boxes hold: a gap box left empty is a gap of 0 mm, not "GAP  mm" (TSPL)
+// or "^Q20," (EZPL), and TSPL's speed "Ignore" leaves the printer at its
+// own speed instead of sending "SPEED Ignore".
+TEST_F(ThermalRun, SetUpLinesStayCommandsForEmptyBoxesAndIgnore)
 {
     openCsvLayout("TR-0001,Alpha\r\n");
     auto type = [](QLineEdit *edit, const char *text) {
@@ -640,18 +640,20 @@ TEST_F(ThermalRun, TsplSetUpLinesStayCommandsForEmptyBoxesAndIgnore)
             QTest::keyClick(edit, Qt::Key_Delete);
     };
     const struct {
-        const char *sensing, *gap, *speed;
+        const char *make, *sensing, *gap, *speed;
         QByteArray media, speedLine;
     } cases[] = {
-        {"Gap", "", "Ignore", "\r\nGAP 0 mm, 0 mm\r\n", ""},
-        {"Mark", "", "4", "\r\nBLINE 20 mm,0 mm\r\n", "\r\nSPEED 4\r\n"},
-        {"Gap", "4", "Ignore", "\r\nGAP 4 mm, 0 mm\r\n", ""},
+        {"Korvane", "Gap", "", "Ignore", "\r\nGAP 0 mm, 0 mm\r\n", ""},
+        {"Korvane", "Mark", "", "4", "\r\nBLINE 20 mm,0 mm\r\n", "\r\nSPEED 4\r\n"},
+        {"Korvane", "Gap", "4", "Ignore", "\r\nGAP 4 mm, 0 mm\r\n", ""},
+        {"GODEX EZ Series", "Gap", "", "4", "^Q20,0\r", "\r^S4\r"},
+        {"GODEX EZ Series", "Mark", "", "4", "^Q20,0,0+\r", "\r^S4\r"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.sensing) + " / " + c.gap + " / " + c.speed);
+        SCOPED_TRACE(std::string(c.make) + " / " + c.sensing + " / " + c.gap + " / " + c.speed);
         fill(QStringLiteral("1"));
         ThermalWin &w = win();
-        w.setText("make", "Korvane");
+        w.setText("make", c.make);
         w.setText("sensing", c.sensing);
         w.setText("barbell", "0");
         QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("Label1")), Qt::LeftButton, {}, QPoint(5, 5));
@@ -660,11 +662,14 @@ TEST_F(ThermalRun, TsplSetUpLinesStayCommandsForEmptyBoxesAndIgnore)
         QTest::mouseClick(w.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
         const QByteArray job = queue.nextJob();
-        const QByteArray head = job.left(job.indexOf("BITMAP"));
+        const bool tspl = c.make == std::string("Korvane");
+        const QByteArray head = job.left(job.indexOf(tspl ? "BITMAP" : "~G\r"));
         EXPECT_TRUE(head.contains(c.media)) << head.toStdString();
-        EXPECT_EQ(head.contains("SPEED"), !c.speedLine.isEmpty()) << head.toStdString();
+        if (tspl) {
+            EXPECT_EQ(head.contains("SPEED"), !c.speedLine.isEmpty()) << head.toStdString();
+            EXPECT_TRUE(head.startsWith("SIZE 38.00 mm, 20.00 mm\r\n")) << head.toStdString();
+        }
         if (!c.speedLine.isEmpty())
             EXPECT_TRUE(head.contains(c.speedLine)) << head.toStdString();
-        EXPECT_TRUE(head.startsWith("SIZE 38.00 mm, 20.00 mm\r\n")) << head.toStdString();
     }
 }
