@@ -183,6 +183,14 @@ LabelCreateNewSize::LabelCreateNewSize(QWidget *parent) : SlidingWindowContainer
         QWidget::setTabOrder(field(kTabOrder[i]), field(kTabOrder[i + 1]));
 
     connect(list, &kinds::Listbox::Change, this, [this] { sizesLst_Change(); });
+    // A click on the stock already chosen moves no selection, yet the user
+    // means that stock: after sizes typed on the custom panel it takes the
+    // stock as listed again, so the list never shows one size while the
+    // layout is written with another.
+    connect(list, &QTableWidget::cellClicked, this, [this, list](int row, int) {
+        if (row >= 0 && row == list->listIndex())
+            sizesLst_Change();
+    });
     connect(list, &kinds::Listbox::DoubleClick, this, [] {
         if (LabelCreateNew1 *wizard = LabelCreateNew1::current())
             wizard->nextBtn()->push();

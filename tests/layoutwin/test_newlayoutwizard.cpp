@@ -290,6 +290,49 @@ TEST_F(Wizard, SizePageMessagesAndTheStockListsPageFields)
     }
 }
 
+// A stock chosen, a size typed over it on "Create Custom Size", then the
+// same stock clicked again in the list: the click takes the stock as it is
+// listed, as a click on any other stock does. The list showed the stock
+// chosen while the layout was written with the size typed.
+TEST_F(Wizard, AClickOnTheChosenStockTakesItAgainOverATypedSize)
+{
+    LabelCreateNew1 *w = wizard();
+    LabelCreateNewSize *size = w->LabelCreateNewSize1();
+    kinds::Listbox *list = size->sizesLst();
+    Tabbar *tabs = size->Tabbar1();
+    tabs->grab();
+    const Tabbar::Geometry g = tabs->geometry();
+    auto clickTab = [&](int tab) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(g.tabMinX + g.tabWidth * (2 * tab + 1) / 2, tabs->height() / 2));
+    };
+    testutil::clickCell(list, 1, 0); // "Tall": 1 across, 2 down of 50 x 20 on 200 x 280
+    ASSERT_EQ(field(w, "lblWidFld")->text(), QStringLiteral("50"));
+    clickTab(1);
+    for (const auto &[box, typed] : {std::pair{"lblWidFld", "33"}, std::pair{"lblHeiFld", "15"}}) {
+        kinds::TextField *f = field(w, box);
+        QTest::mouseClick(f, Qt::LeftButton);
+        testutil::typeOver(f, QString::fromLatin1(typed));
+        QTest::keyClick(f, Qt::Key_Tab);
+    }
+    clickTab(0);
+    ASSERT_EQ(size->PagePanel1()->value(), 0);
+    ASSERT_EQ(list->listIndex(), 1);
+    testutil::clickCell(list, 1, 0);
+    EXPECT_EQ(field(w, "lblWidFld")->text(), QStringLiteral("50"));
+    EXPECT_EQ(field(w, "lblHeiFld")->text(), QStringLiteral("20"));
+
+    QTest::mouseClick(size->nameFld(), Qt::LeftButton);
+    QTest::keyClicks(size->nameFld(), QStringLiteral("Tall tags"));
+    testutil::clickButton(w->nextBtn());
+    ASSERT_EQ(panel(w), 1) << rec.ui.messages().join(", ").toStdString();
+    w->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(4); // a label layout, no data
+    testutil::clickButton(w->nextBtn());
+    testutil::clickButton(w->nextBtn()); // Create
+    const QByteArray header = readAll(QDir(templates).filePath(QStringLiteral("Tall tags"))).split('\r').value(0);
+    EXPECT_TRUE(header.contains("|A=1|D=2|W=50.|H=20.|")) << header.toStdString();
+    EXPECT_TRUE(header.contains("|PW=50.|PH=280.|")) << header.toStdString();
+}
+
 // A page field that one row or one column locks to the label's size takes
 // no typing: it must look it. Typed as a user types, "1" into Number
 // Across (and into Number Down) greys Page Width (Page Height) as drawn,
