@@ -898,8 +898,10 @@ void LabelCreateNewOnscreenFields::OnscreenFlds_CellAction(int row, int column)
         setCell(column, column == 0 ? prevText : m_cellBefore);
         return;
     }
+    // The layout keeps each name trimmed: names that differ only by blanks
+    // around them would be two print-time fields of one name.
     for (int i = 0; i < list->ListCount(); ++i) {
-        if (i == row || !same(cell(list, i, 0), cell(list, row, 0)))
+        if (i == row || !same(cell(list, i, 0).trimmed(), cell(list, row, 0).trimmed()))
             continue;
         ui::msgbox(QStringLiteral("Field names must be unique"));
         setCell(0, prevText);

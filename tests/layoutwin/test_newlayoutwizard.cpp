@@ -664,6 +664,40 @@ TEST_F(Wizard, CreateWritesTheFieldNameBeingTyped)
     EXPECT_EQ(open.names, QStringList{QStringLiteral("Typed")});
 }
 
+// Names are written trimmed, so a name that differs from another row's
+// only by blanks around it is the same name: typed into the second row's
+// cell it is refused as any duplicate is, and the layout gets one "Batch"
+// (it got two print-time fields of that name).
+TEST_F(Wizard, AFieldNameLikeAnotherBarTheBlanksIsRefused)
+{
+    int made = 0;
+    for (const char *typed : {"Batch ", " batch"}) {
+        SCOPED_TRACE(typed);
+        rec.ui.clear();
+        LabelCreateNew1 *w = wizard();
+        const QString name = QStringLiteral("Batches %1").arg(++made);
+        toSource(w, name, 4);
+        ASSERT_EQ(panel(w), 3);
+        LabelCreateNewOnscreenFields *page = w->LabelCreateNewOnscreenFields1();
+        kinds::Listbox *list = page->OnscreenFlds();
+        testutil::clickButton(page->single<ButtonBox>(QStringLiteral("AddOnscreenFld")));
+        ASSERT_EQ(list->ListCount(), 2);
+        for (const auto &[row, text] : {std::pair{0, "Batch"}, std::pair{1, typed}}) {
+            testutil::clickCell(list, row, 0);
+            QLineEdit *editor = testutil::openCellEditor(list);
+            ASSERT_NE(editor, nullptr);
+            testutil::typeOver(editor, QString::fromLatin1(text));
+        }
+        testutil::clickButton(w->nextBtn()); // Create, which ends the cell's edit
+        EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Field names must be unique")});
+        const QByteArray header = readAll(QDir(templates).filePath(name)).split('\r').value(0);
+        EXPECT_TRUE(header.endsWith("|PH=297.|Batch^^^|Untitled Field 1^^^|>")) << header.toStdString();
+        if (LabelCreateNew1::isOpen())
+            testutil::clickButton(w->cancelBtn());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // A stock over a thousand millimetres wide under a decimal-comma locale:
 // shown without a group separator, so the size check takes it back.
 TEST_F(Wizard, AWideStockPassesTheSizeCheckUnderADecimalComma)
@@ -1332,3 +1366,4 @@ TEST_F(WizardX11, FieldPageAfterCreateLooksRight)
     EXPECT_EQ(list->Cell(0, 0), QStringLiteral("Batch"));
     shoot(w, "wizard_fields_after_create.png");
 }
+
