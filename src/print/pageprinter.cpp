@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -104,6 +105,12 @@ public:
     {
         if (!printed)
             return;
+        // One page of the range at a time: a run's next page is left out.
+        if (m_onePage > 0 && m_pagesBegun > m_pagesBefore) {
+            m_full = true;
+            return;
+        }
+        ++m_pagesBegun;
         if (!m_opened) {
             m_opened = true;
             m_ok = m_painter.begin(&m_printer);
@@ -172,15 +179,26 @@ public:
         m_breakAsked = m_opened;
         return true;
     }
-    int fromPage() const override { return m_printer.fromPage(); }
-    int toPage() const override { return m_printer.toPage(); }
+    int fromPage() const override { return m_onePage > 0 ? m_onePage : m_printer.fromPage(); }
+    int toPage() const override { return m_onePage > 0 ? m_onePage : m_printer.toPage(); }
     int paperHeight() const override { return int(m_printer.paperRect(QPrinter::Point).height()); }
     QSizeF paperMm() const override { return m_printer.pageLayout().fullRect(QPageLayout::Millimeter).size(); }
+    // The runs that follow print this page of the job alone (0: the range
+    // the dialog left).
+    void printOnly(int page)
+    {
+        m_onePage = page;
+        m_pagesBefore = m_pagesBegun;
+        m_full = false;
+    }
+    bool full() const override { return m_full; }
 
 private:
     QPrinter &m_printer;
     QPainter m_painter;
     bool m_opened = false, m_ok = false, m_breakAsked = false;
+    int m_onePage = 0, m_pagesBegun = 0, m_pagesBefore = 0;
+    bool m_full = false;
 };
 
 // Pages as images of the layout's page size: the PNG form of the tools' output.
@@ -483,9 +501,53 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
         // opens: a cancelled dialog leaves it alone.
         advanceLabelSerial();
         init::saveprefs();
+        // The copies asked for in the print dialog are the job's own pages:
+        // Qt hands the count to the print system as a job option, which a
+        // raw queue answers by sending the whole file again (collated
+        // whatever was asked) and Print to File drops (one copy written).
+        // The print system is asked for one copy of pages that hold them
+        // all, in the order asked for. Each copy is the same run again, so
+        // its labels and numbers are the first copy's.
+        const int copies = std::max(1, printer.copyCount());
+        const bool collate = printer.collateCopies();
+        printer.setCopyCount(1);
         PrinterJob job(printer);
         setScale(run, printer.resolution());
-        runJob(layout, run, job, spec, outcome);
+        const auto again = [&](int copy) {
+            if (copy == 0)
+                return runJob(layout, run, job, spec, outcome);
+            // A fault of the layout or its data is told once, not per copy.
+            const QStringList told = outcome.faults;
+            job.newPage();
+            runJob(layout, run, job, spec, outcome);
+            QStringList faults = told;
+            for (const QString &fault : outcome.faults.mid(told.size()))
+                if (!faults.contains(fault))
+                    faults << fault;
+            outcome.faults = faults;
+        };
+        const auto stopped = [&] { return job.failed() || outcome.stoppedByUser; };
+        // A quantity list's lines each number their pages from 1: its copies
+        // are whole sets, so that no line's page is lost.
+        if (copies == 1 || collate || !spec.quantities.isEmpty()) {
+            for (int copy = 0; copy < copies && !stopped(); ++copy)
+                again(copy);
+        } else {
+            // Each page of the range with its copies before the next page;
+            // the job ends with the page after which the run had no other.
+            const int first = std::max(1, printer.fromPage());
+            const int last = printer.toPage() < 1 ? std::numeric_limits<int>::max() : printer.toPage();
+            for (int page = first; page <= last && !stopped(); ++page) {
+                bool more = false;
+                for (int copy = 0; copy < copies && !stopped(); ++copy) {
+                    job.printOnly(page);
+                    again(page == first && copy == 0 ? 0 : 1);
+                    more = job.full();
+                }
+                if (!more)
+                    break;
+            }
+        }
         if (job.failed())
             throw jobFault(QStringLiteral("The printer \"%1\" cannot be opened").arg(printer.printerName()));
         QString why;

@@ -143,6 +143,9 @@ public:
     // The job could not be opened on its device as its first page began:
     // the run stops there, and the front that made the job tells why.
     virtual bool failed() const { return false; }
+    // The job takes no more pages from this run (it prints one page of its
+    // range at a time): the run ends quietly where the next page began.
+    virtual bool full() const { return false; }
 };
 
 // The dialogs of a run, which the front that starts it hands it (the

@@ -542,7 +542,7 @@ void Run::page()
     state.epage = epage;
     if (mode == 2 && job) {
         job->pageBegins(inRange);
-        if (job->failed())
+        if (job->failed() || job->full())
             throw RunEnd{};
     }
     const int width = pl::toPoints(doc.lwidth.mm.value, state.scaler), height = pl::toPoints(doc.lheight.mm.value, state.scaler);

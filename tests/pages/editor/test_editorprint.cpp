@@ -63,6 +63,7 @@
 #include <QTest>
 #include <QScreen>
 #include <QTimer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -2603,6 +2604,103 @@ TEST_F(EditorPaper, ThePagesFromToOfThePrintDialogPrintThoseSheetsAlone)
         printed.sort();
         EXPECT_EQ(printed, (QStringList{"S22", "S23", "S24", "S25"}));
     }
+}
+
+// Two copies of a job of two sheets (25 items, 21 labels a sheet), typed
+// into the print dialog's "Copies" with "Collate" ticked or not: four
+// sheets, in the order asked for (1 2 1 2 collated, 1 1 2 2 not), on the
+// Letter queue and in Print to File alike.
+TEST_F(EditorPaper, TheCopiesOfThePrintDialogPrintEverySheetInTheOrderAskedFor)
+{
+    for (int i = 1; i <= 25; ++i)
+        addItem(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')));
+    openLayout("<Label|T=15.1|L=7.2|A=3|D=7|W=66|H=38.1|SELECT * FROM items WHERE itemfield0 LIKE 'S%' ORDER BY "
+               "itemfield0|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=3|Y=32|W=60|H=6|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r"
+               "</Footer>\r");
+    const struct {
+        const char *name;
+        bool toFile, collate;
+        QStringList firstOfEachSheet;
+    } cases[] = {
+        {"queue, collated", false, true, {"S01", "S22", "S01", "S22"}},
+        {"queue, not collated", false, false, {"S01", "S01", "S22", "S22"}},
+        {"file, collated", true, true, {"S01", "S22", "S01", "S22"}},
+        {"file, not collated", true, false, {"S01", "S01", "S22", "S22"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.ui.clear();
+        const QString file = c.toFile ? dir.filePath("copies.pdf") : QString();
+        QFile::remove(file);
+        printThroughTheDialog(file, false, [&c] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (QPushButton *b : dialog->findChildren<QPushButton *>())
+                if (b->text().contains("Options >>"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            auto *copies = dialog->findChild<QSpinBox *>("copies");
+            ASSERT_NE(copies, nullptr);
+            copies->setFocus();
+            copies->selectAll();
+            QTest::keyClicks(copies, "2");
+            QTest::keyClick(copies, Qt::Key_Tab);
+            auto *collate = dialog->findChild<QCheckBox *>("collate");
+            ASSERT_NE(collate, nullptr);
+            ASSERT_TRUE(collate->isEnabled());
+            if (collate->isChecked() != c.collate)
+                QTest::mouseClick(collate, Qt::LeftButton, {}, QPoint(4, collate->height() / 2));
+            ASSERT_EQ(collate->isChecked(), c.collate);
+        });
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        QString pdf = file;
+        if (!c.toFile) {
+            const QByteArray job = letter.nextJob();
+            ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+            EXPECT_EQ(job.count("%PDF-"), 1) << "the queue's device was sent the file more than once";
+            pdf = dir.filePath("copies-queue.pdf");
+            ASSERT_TRUE(testutil::writeFile(pdf, job));
+        }
+        QByteArray text;
+        EXPECT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        QStringList sheets;
+        static const QRegularExpression id(QStringLiteral("S\\d\\d"));
+        for (const QString &page : QString::fromUtf8(text).split(QLatin1Char('\f'), Qt::SkipEmptyParts)) {
+            QStringList on;
+            for (auto m = id.globalMatch(page); m.hasNext();)
+                on << m.next().captured();
+            on.sort();
+            if (!on.isEmpty())
+                sheets << on.first();
+        }
+        EXPECT_EQ(sheets, c.firstOfEachSheet);
+    }
+    EXPECT_TRUE(letter.nextJob(1500).isEmpty()) << "a job more than asked for reached the queue";
+    // A layout without data is one page: three copies not collated are
+    // three pages, and the job ends.
+    openLayout("<Label|T=10|L=10|A=1|D=1|W=60|H=30|,||PW=210|PH=297|False|>\r<Vers=0>\r<Title=Door Sign>\r"
+               "<Header=0>\r</Header>\r<Text|X=3|Y=5|W=50|H=6|Data=Static sign|Font=Arial|Size=12|Style=|Align=Left|>\r"
+               "<Footer=0>\r</Footer>\r");
+    const QString file = dir.filePath("sign.pdf");
+    printThroughTheDialog(file, false, [] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *copies = dialog->findChild<QSpinBox *>("copies");
+        ASSERT_NE(copies, nullptr);
+        copies->setFocus();
+        copies->selectAll();
+        QTest::keyClicks(copies, "3");
+        QTest::keyClick(copies, Qt::Key_Tab);
+        auto *collate = dialog->findChild<QCheckBox *>("collate");
+        ASSERT_NE(collate, nullptr);
+        if (collate->isChecked())
+            QTest::mouseClick(collate, Qt::LeftButton, {}, QPoint(4, collate->height() / 2));
+    });
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    QByteArray text;
+    EXPECT_EQ(testutil::run("pdftotext", {file, "-"}, &text), 0);
+    EXPECT_EQ(text.count("Static sign"), 3) << text.toStdString();
+    EXPECT_EQ(text.count('\f'), 3) << text.toStdString();
 }
 
 // A queue that will not take the job tells the user so, with the print
