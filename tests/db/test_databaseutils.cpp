@@ -632,6 +632,23 @@ protected:
             HX_MISSING("MariaDB not running");
         dbname = QStringLiteral("hxt_dbu_%1").arg(QCoreApplication::applicationPid());
     }
+    // The test's database on the server through the server's own ODBC
+    // driver, as a user's ODBC source reaches it; empty (the test ended)
+    // when the source is not configured or does not connect.
+    void throughOdbc(std::shared_ptr<QtDatabase> &odbc)
+    {
+        odbc.reset();
+        const QString dsn = testutil::env("HX_ODBC_MARIADB_DSN");
+        if (dsn.isEmpty())
+            HX_MISSING("the MariaDB ODBC source is not configured");
+        auto db = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
+        db->db().setDatabaseName(dsn);
+        db->db().setUserName(datastore::dbconn.dbusername);
+        db->db().setPassword(datastore::dbconn.dbpassword);
+        ASSERT_TRUE(db->Connect()) << db->ErrorMessage().toStdString();
+        ASSERT_TRUE(db->SQLExecute(QStringLiteral("USE ") + quoteIdentifier(dbname, 1)));
+        odbc = db;
+    }
     void TearDown() override
     {
         if (dbname.isEmpty() || testutil::env("HX_MYSQL_HOST").isEmpty())
@@ -706,16 +723,11 @@ TEST_F(MySqlLive, ForwardReadingCountsAndStepsBack)
 // reaches it.
 TEST_F(MySqlLive, ForwardReadingThroughOdbc)
 {
-    const QString dsn = testutil::env("HX_ODBC_MARIADB_DSN");
-    if (dsn.isEmpty())
-        HX_MISSING("the MariaDB ODBC source is not configured");
     createnewdb(dbname);
-    auto db = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
-    db->db().setDatabaseName(dsn);
-    db->db().setUserName(datastore::dbconn.dbusername);
-    db->db().setPassword(datastore::dbconn.dbpassword);
-    ASSERT_TRUE(db->Connect()) << db->ErrorMessage().toStdString();
-    ASSERT_TRUE(db->SQLExecute(QStringLiteral("USE ") + quoteIdentifier(dbname, 1)));
+    std::shared_ptr<QtDatabase> db;
+    throughOdbc(db);
+    if (!db)
+        return;
     makeSevenRows(db);
     checkForwardReading(db);
     db->Close();
@@ -729,16 +741,11 @@ TEST_F(MySqlLive, ForwardReadingThroughOdbc)
 // ODBC finds it again, also when it is counted and read forward.
 TEST_F(MySqlLive, ValuesBoundThroughOdbcReachTheServerAsTheyAre)
 {
-    const QString dsn = testutil::env("HX_ODBC_MARIADB_DSN");
-    if (dsn.isEmpty())
-        HX_MISSING("the MariaDB ODBC source is not configured");
     createnewdb(dbname);
-    auto odbc = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
-    odbc->db().setDatabaseName(dsn);
-    odbc->db().setUserName(datastore::dbconn.dbusername);
-    odbc->db().setPassword(datastore::dbconn.dbpassword);
-    ASSERT_TRUE(odbc->Connect()) << odbc->ErrorMessage().toStdString();
-    ASSERT_TRUE(odbc->SQLExecute(QStringLiteral("USE ") + quoteIdentifier(dbname, 1)));
+    std::shared_ptr<QtDatabase> odbc;
+    throughOdbc(odbc);
+    if (!odbc)
+        return;
     ASSERT_TRUE(odbc->SQLExecute(QStringLiteral("CREATE TABLE w (id VARCHAR(10), name VARCHAR(30), n BIGINT, "
                                                 "price DOUBLE) CHARACTER SET utf8mb4")))
         << odbc->ErrorMessage().toStdString();
@@ -1092,15 +1099,10 @@ TEST_F(MySqlLive, TheServerGivesTheWidthsOfTheTextColumns)
     EXPECT_EQ(widths, expected);
     dbclose(db);
 
-    const QString dsn = testutil::env("HX_ODBC_MARIADB_DSN");
-    if (dsn.isEmpty())
-        HX_MISSING("the MariaDB ODBC source is not configured");
-    auto odbc = std::make_shared<QtDatabase>(2, QStringLiteral("QODBC"));
-    odbc->db().setDatabaseName(dsn);
-    odbc->db().setUserName(datastore::dbconn.dbusername);
-    odbc->db().setPassword(datastore::dbconn.dbpassword);
-    ASSERT_TRUE(odbc->Connect()) << odbc->ErrorMessage().toStdString();
-    ASSERT_TRUE(odbc->SQLExecute(QStringLiteral("USE ") + quoteIdentifier(dbname, 1)));
+    std::shared_ptr<QtDatabase> odbc;
+    throughOdbc(odbc);
+    if (!odbc)
+        return;
     widths.clear();
     EXPECT_TRUE(columnwidths(odbc, QStringLiteral("w"), widths));
     EXPECT_EQ(widths, expected);
