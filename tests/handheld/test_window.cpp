@@ -9,6 +9,7 @@
 #include "app/menucommands.h"
 #include "mainwindow/mainwindow.h"
 #include "records/wireddatabases.h"
+#include "support/cancelpresser.h"
 #include "serialfixture.h"
 #include "state/appstate.h"
 #include "uicommon/ButtonBox.h"
@@ -372,36 +373,16 @@ TEST_F(MobileWindow, CancelEndsALookupImportWaitingForAServiceThatNeverAnswers)
     service.reply("K1.mode", "silence");
     service.reply("K2", kMakingMoney);
     rec.ui.realProgress = true;
-    struct Presser {
-        StandInService *service;
-        int pressed = 0;
-        QElapsedTimer clock;
-        static void observe(quint64, void *context)
-        {
-            auto *p = static_cast<Presser *>(context);
-            if (p->clock.elapsed() > 20000) {
-                std::fprintf(stderr, "FAILED: the reader's import still held the window after 20 s\n");
-                std::fflush(stderr);
-                std::_Exit(1);
-            }
-            booking *b = booking::openWindow();
-            if (p->pressed || !b || !b->isVisible() || !b->CancelButton() || !b->CancelButton()->isVisible() ||
-                p->service->requests().isEmpty())
-                return;
-            ++p->pressed;
-            QTest::mouseClick(b->CancelButton(), Qt::LeftButton, {}, QPoint(10, 10));
-        }
-    } presser{&service};
+    testutil::CancelPresser presser("the reader's import", [&] { return !service.requests().isEmpty(); });
     whileOpen(0, [&](mobilewindow &w) {
         typeScans(w, {"K1", "K2"});
-        presser.clock.start();
-        yielding::setObserver(&Presser::observe, &presser);
+        presser.start();
         chooseMode(w, QStringLiteral("Import New Item Data With Internet Lookup"));
-        yielding::setObserver(nullptr, nullptr);
+        presser.stop();
         ASSERT_TRUE(mobilewindow::current());
         EXPECT_EQ(w.scanList(), QStringLiteral("K1\rK2"));
     });
-    EXPECT_EQ(presser.pressed, 1);
+    EXPECT_EQ(presser.pressed(), 1);
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     EXPECT_EQ(service.requests(), QStringList{"GET /ama.php?it=K1&la=co.uk HTTP/1.1"});
     EXPECT_FALSE(rec.ui.progressOpen);

@@ -6,6 +6,7 @@
 // the Search menu, the navigation command's lookup, the code box's Return,
 // the import wizard's lookup option.
 #include "records/wireddatabases.h"
+#include "support/cancelpresser.h"
 #include "state/yield.h"
 
 #include "app/App.h"
@@ -453,29 +454,8 @@ TEST_F(OnlineLookup, CancelEndsAWaitForAServiceThatNeverAnswers)
                          "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield36) VALUES (?, '', 'NEW', '')",
                          {id}));
     rec.ui.realProgress = true;
-    // The user's Cancel, pressed once the request has reached the service
-    // and the progress window shows it. A wait that still runs long after
-    // ends the test program as a failure, not a hang.
-    struct Presser {
-        QString log;
-        int pressed = 0;
-        QElapsedTimer clock;
-        static void observe(quint64, void *context)
-        {
-            auto *p = static_cast<Presser *>(context);
-            if (p->clock.elapsed() > 20000) {
-                std::fprintf(stderr, "FAILED: the lookup still held the window after 20 s\n");
-                std::fflush(stderr);
-                std::_Exit(1);
-            }
-            booking *b = booking::openWindow();
-            if (p->pressed || !b || !b->isVisible() || !b->CancelButton() || !b->CancelButton()->isVisible() ||
-                QFileInfo(p->log).size() == 0)
-                return;
-            ++p->pressed;
-            QTest::mouseClick(b->CancelButton(), Qt::LeftButton, {}, QPoint(10, 10));
-        }
-    };
+    // The user's Cancel, pressed once the request has reached the service.
+    const auto asked = [&] { return QFileInfo(dir.filePath("requests.log")).size() > 0; };
     const struct {
         const char *what;
         std::function<void()> run;
@@ -489,12 +469,11 @@ TEST_F(OnlineLookup, CancelEndsAWaitForAServiceThatNeverAnswers)
         rec.ui.clear();
         QFile::remove(dir.filePath("requests.log"));
         w().Itemfield(1)->setText("kept");
-        Presser presser{dir.filePath("requests.log")};
-        presser.clock.start();
-        yielding::setObserver(&Presser::observe, &presser);
+        testutil::CancelPresser presser("the lookup", asked);
+        presser.start();
         c.run();
-        yielding::setObserver(nullptr, nullptr);
-        EXPECT_EQ(presser.pressed, 1);
+        presser.stop();
+        EXPECT_EQ(presser.pressed(), 1);
         EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
         EXPECT_FALSE(datastore::lookupWaiting());
         EXPECT_FALSE(rec.ui.progressOpen);
@@ -826,31 +805,12 @@ TEST_F(OnlineLookup, CancelEndsALookupImportWaitingForAServiceThatNeverAnswers)
     w().CheckBox8()->setChecked(true);
     rec.ui.clear();
     rec.ui.realProgress = true;
-    struct Presser {
-        QString log;
-        int pressed = 0;
-        QElapsedTimer clock;
-        static void observe(quint64, void *context)
-        {
-            auto *p = static_cast<Presser *>(context);
-            if (p->clock.elapsed() > 20000) {
-                std::fprintf(stderr, "FAILED: the import still held the window after 20 s\n");
-                std::fflush(stderr);
-                std::_Exit(1);
-            }
-            booking *b = booking::openWindow();
-            if (p->pressed || !b || !b->isVisible() || !b->CancelButton() || !b->CancelButton()->isVisible() ||
-                QFileInfo(p->log).size() == 0)
-                return;
-            ++p->pressed;
-            QTest::mouseClick(b->CancelButton(), Qt::LeftButton, {}, QPoint(10, 10));
-        }
-    } presser{dir.filePath("requests.log")};
-    presser.clock.start();
-    yielding::setObserver(&Presser::observe, &presser);
+    testutil::CancelPresser presser("the import",
+                                    [&] { return QFileInfo(dir.filePath("requests.log")).size() > 0; });
+    presser.start();
     w().BevelButton1(17)->push();
-    yielding::setObserver(nullptr, nullptr);
-    EXPECT_EQ(presser.pressed, 1);
+    presser.stop();
+    EXPECT_EQ(presser.pressed(), 1);
     EXPECT_EQ(messages(), QStringList{"Import cancelled"});
     EXPECT_EQ(requests(), QStringList{"GET /ama.php?it=9780552154901&la=co.uk HTTP/1.1"});
     EXPECT_TRUE(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****'").isEmpty());
