@@ -8,6 +8,7 @@
 #include "state/exceptions.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "uitable/kinds.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
@@ -515,7 +516,10 @@ namespace {
 
 // The server says the transaction lost a deadlock or waited out its lock:
 // the work can run again. MySQL/MariaDB: 1213 deadlock, 1205 lock wait
-// timeout; SQLite: busy or locked (also as extended codes).
+// timeout; SQL Server: 1205 deadlock, 1222 lock request timed out; SQLite:
+// busy or locked (also as extended codes). Behind ODBC the driver hands on
+// the server's own code, read as the server it names reads it; a source
+// naming none of these has no code known to mean a conflict.
 bool isConflict(const du::DbHandle &db)
 {
     const int code = db->ErrorCode();
@@ -524,6 +528,15 @@ bool isConflict(const du::DbHandle &db)
         return (code & 0xff) == 5 || (code & 0xff) == 6;
     case 1:
         return code == 1213 || code == 1205;
+    case 2:
+        switch (du::dialectOf(db)) {
+        case du::SqlDialect::MySql:
+            return code == 1213 || code == 1205;
+        case du::SqlDialect::SqlServer:
+            return code == 1205 || code == 1222;
+        default:
+            return false;
+        }
     default:
         return false;
     }

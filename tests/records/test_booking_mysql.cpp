@@ -183,22 +183,41 @@ TEST_F(BookingMySql, ASecondConnectionSeesTheBookingWholeOrNotAtAll)
 // Another connection holds the item's row: the booking waits, the server
 // ends the wait, the booking is rolled back and run again; when the row
 // stays held past the last attempt, the server's message is shown and
-// nothing is written.
-TEST_F(BookingMySql, ALockWaitIsRunAgainThenShowsTheServersMessage)
+// nothing is written. The same on the server's own connection and on one
+// through its ODBC driver, whose errors carry the server's codes.
+class LockWaits : public BookingMySql, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override { setUpDatabases(GetParam(), false); }
+    QString itemsTable() const
+    {
+        return QStringLiteral("`%1`.items").arg(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, LockWaits, ::testing::Values(1, 2),
+                         [](const auto &info) { return info.param == 1 ? "MariaDb" : "MariaDbThroughOdbc"; });
+
+TEST_P(LockWaits, ALockWaitIsRunAgainThenShowsTheServersMessage)
 {
     addUser("U1");
     addItem("I1", "IN", "1");
     const QString saved = mysql("SELECT @@GLOBAL.innodb_lock_wait_timeout");
     mysql("SET GLOBAL innodb_lock_wait_timeout = 1");
+    // The wait is a session's, taken when it connects: the program's one
+    // ODBC connection is opened again, as at a start.
+    if (GetParam() == 2) {
+        du::closeSharedConnections();
+        ASSERT_TRUE(testutil::useMariaDbThroughOdbc(odbcBase));
+    }
     struct Case {
         double heldSeconds;
         bool booked;
     };
     for (const Case c : {Case{2.5, true}, Case{12, false}}) {
         rec.ui.clear();
-        auto holder = mysqlAside(QStringLiteral("BEGIN; SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'I1' "
+        auto holder = mysqlAside(QStringLiteral("BEGIN; SELECT itemfield0 FROM %1 WHERE itemfield0 = 'I1' "
                                                 "FOR UPDATE; SELECT SLEEP(%2); ROLLBACK;")
-                                     .arg(init::dbNames.itemsbase)
+                                     .arg(itemsTable())
                                      .arg(c.heldSeconds));
         // Until the other connection holds the row: it sleeps inside its
         // transaction, past its SELECT ... FOR UPDATE.
@@ -215,7 +234,11 @@ TEST_F(BookingMySql, ALockWaitIsRunAgainThenShowsTheServersMessage)
             EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
             EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status FROM log"), QStringList{"U1|OUT"});
         } else {
-            EXPECT_EQ(messages(), QStringList{"Lock wait timeout exceeded; try restarting transaction"});
+            // Through ODBC the driver puts its own and the server's names in front.
+            const QString said = QStringLiteral("Lock wait timeout exceeded; try restarting transaction");
+            ASSERT_EQ(messages().size(), 1) << messages().join("\n").toStdString();
+            EXPECT_TRUE(GetParam() == 1 ? messages().front() == said : messages().front().endsWith(said))
+                << messages().front().toStdString();
             EXPECT_EQ(count(init::dbNames.logbase, "log"), 1);  // the first case's
             EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 0);
             EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items"), "IN");
