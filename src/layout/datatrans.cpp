@@ -69,7 +69,9 @@ bool reachesKind(const Context &ctx, int kind)
     return own < 0 || own == kind || !relationshipTo(ctx, kind).isNull();
 }
 
-namespace {
+// Named, not anonymous: the translator's tables (declared in the header)
+// hold these types as members.
+namespace tables {
 
 // A form as the RTF codec writes it inside a run of text.
 QString codecForm(const QString &text)
@@ -185,7 +187,9 @@ struct Index {
     }
 };
 
-} // namespace
+} // namespace tables
+
+using namespace tables;
 
 struct Translator::Table {
     bool styled = false;

@@ -59,8 +59,6 @@ protected:
 
 constexpr int kItems = 2, kUsers = 1, kBooking = 0, kImport = 6;
 
-} // namespace
-
 // From the first start's main menu to the first item's page and back, then
 // back and back again: the main menu is titled as every visit titles it,
 // the item page as its own.
@@ -161,3 +159,5 @@ TEST_F(BackTitles, TheImportPageComesBackTitledForItsKind)
     ASSERT_EQ(shown(), 6);
     EXPECT_EQ(title(), "Item Data Import Instructions");
 }
+
+} // namespace

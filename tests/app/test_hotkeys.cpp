@@ -267,8 +267,6 @@ struct XTest {
     }
 };
 
-} // namespace
-
 class HotKeysX11 : public HotKeys {
 protected:
     void SetUp() override
@@ -303,7 +301,6 @@ protected:
     XTest::Display *other = nullptr;
 };
 
-namespace {
 int g_xErrors = 0;
 int countXError(XTest::Display *, void *)
 {
@@ -317,7 +314,6 @@ union XEventBuffer {
 };
 constexpr long kKeyPressMask = 1L << 0, kExposureMask = 1L << 15;
 constexpr int kKeyPress = 2, kExpose = 12;
-} // namespace
 
 // The keys as start-up registers them, pressed for real on the shared X
 // display: another program can take F5 and F6 for itself and receives them
@@ -386,3 +382,5 @@ TEST_F(HotKeysX11, ThePrintKeysActInTheProgramAndAreNotTakenFromOthers)
     thermalwin::ThermalWin::instance().close();
     ThermalPrinter::setThermalWin(nullptr);
 }
+
+} // namespace

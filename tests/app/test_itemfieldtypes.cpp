@@ -56,8 +56,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(ItemFieldTypes, APickOnlyBoxShowsItsListAndReturnMovesOn)
 {
     LimitedField *description = w().Itemfield(1), *category = w().Itemfield(2);
@@ -364,3 +362,5 @@ TEST_F(ItemFieldTypes, ABoxsListAndItsArrowOfferTheSameValues)
     EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield1 = 'Bench'"),
               QStringList{"Desk"});
 }
+
+} // namespace

@@ -51,8 +51,6 @@ protected:
     }
 };
 
-} // namespace
-
 // A new user typed box by box with Tab: every box the page shows takes its
 // text, the e-mail and notes boxes below the unnamed rows too, and a Tab in
 // the notes box goes round to the title box.
@@ -180,3 +178,5 @@ TEST_F(KeyboardWalk, TabInTheSettingsWindowStopsOnlyWhereTheWindowShows)
         EXPECT_TRUE(round) << "the Tab order never came back round to the check box";
     }
 }
+
+} // namespace

@@ -736,8 +736,6 @@ TEST_F(Library, AReportTitledAsAGroupIsRefused)
     EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault"}));
 }
 
-} // namespace
-
 // A search kept in the library's box lists its hits when the library's
 // layouts are listed again (a layout added meanwhile, the window hidden and
 // shown again).
@@ -913,6 +911,8 @@ TEST_F(Library, ALayoutFromTheDesktopShowsTheImportWindowOverTheMainWindow)
     EXPECT_TRUE(rows(porter->layoutLst()).contains("Second"));
 }
 
+} // namespace
+
 namespace {
 
 // The open dialog of a CSV layout's data file, answered as a user does:
@@ -948,8 +948,6 @@ private:
 const QByteArray kCsvLayout = "<Label|T=0|L=0|A=1|D=1|W=50|H=25||~|PW=50|PH=25|>\r<Vers=0>\r<Title=Parts>\r"
                               "<Headings=|>\r<Body=25>\r<Text|X=1|Y=1|W=40|H=9|Data=~CSV Column Item 1~|"
                               "Font=Arial|Size=9|Style=|Align=Left|>\r</Body>\r";
-
-} // namespace
 
 // A layout fed by a CSV file, opened from the label page's Choose Layout:
 // its file is asked for once, whatever the answer. Cancelled, the layout
@@ -1060,3 +1058,5 @@ TEST_F(Library, ACsvPopularReportListedAsksForItsFileOnce)
     EXPECT_TRUE(rec.ui.messages().isEmpty());
     EXPECT_EQ(w().TabPanel1()->value(), 3);
 }
+
+} // namespace

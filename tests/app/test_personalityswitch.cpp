@@ -114,8 +114,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(PersonalitySwitch, TheItemBoxesTakeTheNewTypesAndListsWithoutARestart)
 {
     ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Library")));
@@ -561,3 +559,5 @@ TEST_F(PersonalitySwitch, EscapeInAFieldNameEditGivesTheNameBack)
     ASSERT_TRUE(names.open(QIODevice::ReadOnly));
     EXPECT_TRUE(names.readAll().contains("<Item>\rAsset Number\rDescription\rKind\rManufacturer\rModel\rSerial Number\r"));
 }
+
+} // namespace

@@ -52,8 +52,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Preferences, EachRowDoesItsOwnThing)
 {
     runOpenEvent();
@@ -426,3 +424,5 @@ TEST_F(Preferences, APersonalityWithFewerItemNamesEmptiesTheCaptionsItLacks)
     for (int slot : {2, 3, 8, 119, 120, 125})
         EXPECT_EQ(w.Fieldlabel(slot)->text(), "") << slot;
 }
+
+} // namespace

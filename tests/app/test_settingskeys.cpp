@@ -143,8 +143,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(SettingsKeys, ReturnInABoxMovesOnToTheNextBox)
 {
     settings *w = openPreferences();
@@ -1101,3 +1099,5 @@ TEST_F(SettingsKeys, BookAllInAfterAQuantityRefusedBringsBackEveryUnitLent)
     EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29 FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0"),
               (QStringList{"A1|1", "S1|5"}));
 }
+
+} // namespace

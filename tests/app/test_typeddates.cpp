@@ -98,8 +98,6 @@ QList<Case> cases()
             {QStringLiteral("soon"), false},       {QString(), true}};
 }
 
-} // namespace
-
 // Each box, each case, typed with a new description beside it and Update
 // pressed: a date or nothing is stored as typed; anything else is refused
 // by the box's name, the keyboard goes back to it, the row keeps what it
@@ -269,3 +267,5 @@ TEST_F(TypedDates, TheHistoryRangeRefusesWhatIsNoDate)
         EXPECT_EQ(QApplication::focusWidget(), r.refused);
     }
 }
+
+} // namespace

@@ -110,8 +110,6 @@ const Page kPages[] = {
      [] { return init::dbNames.locbase; }, "SELECT locfield1 FROM locations WHERE locfield0 = ?"},
 };
 
-} // namespace
-
 // Update pressed with the keyboard still in the box, then more typed into
 // the same box and the page left through the toolbar's Menu button: each
 // time the row holds the text as the page shows it.
@@ -266,3 +264,5 @@ TEST_F(TypedText, AnIdTypedOverWithAnotherRecordsIdKeepsThePageAndItsEdits)
         EXPECT_EQ(bookingdb::rows(p.base(), QString::fromLatin1(p.select), {ids[0]}), QStringList{"First"});
     }
 }
+
+} // namespace

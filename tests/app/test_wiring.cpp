@@ -1900,8 +1900,6 @@ TEST_F(Wired, AListLayoutsDataTextsFillTheRecordList)
     testutil::editorLayout().records.globd.reset();
 }
 
-} // namespace
-
 // The thermal printer window through the program's wiring: Print Thermal on
 // the layout page shows it within the main window, and it is what the
 // thermal output reads its settings from.
@@ -2634,6 +2632,8 @@ TEST_F(WiredPrinting, AQuickReportPrintsTheRecordsValuesOnNumberedPages)
     EXPECT_FALSE(text.contains("Page 0") || text.contains("Page 65535")) << text.toStdString();
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
+
+} // namespace
 
 namespace {
 

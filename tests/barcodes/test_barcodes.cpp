@@ -78,8 +78,6 @@ double draw(Canvas &c, const Symbol &s, int module, double size = 0, int height 
 
 class Barcodes : public ::testing::Test {};
 
-} // namespace
-
 TEST(CheckDigits, Table)
 {
     struct Case {
@@ -430,6 +428,8 @@ TEST_F(Barcodes, DirectImageFillMatchesThePainter)
     }
 }
 
+} // namespace
+
 namespace {
 
 // A vector device that counts what the painter asks of its engine.
@@ -463,8 +463,6 @@ public:
     }
     mutable CountingEngine engine;
 };
-
-} // namespace
 
 TEST_F(Barcodes, VectorDeviceGetsOneFillPerSymbol)
 {
@@ -536,3 +534,5 @@ TEST_F(Barcodes, EveryOfferedDataMatrixSizeIsThatSize)
     for (const Qr &q : qrs)
         EXPECT_EQ(makecode("QRCode", "HI", q.size).columns, q.modules) << q.size;
 }
+
+} // namespace

@@ -52,8 +52,6 @@ protected:
     QDateTime clock;
 };
 
-} // namespace
-
 TEST_F(Backup, FirstCheckBacksUpAtOnceWithDatedNames)
 {
     dbbackupprep(false);
@@ -179,3 +177,5 @@ TEST_F(Backup, DataFolderWithoutTrailingSlash)
     dbbackup(QStringLiteral("halvxitems"));
     EXPECT_EQ(testutil::readFile(QDir(backups()).filePath("halvxitems05032024.bak")), QByteArray("items"));
 }
+
+} // namespace

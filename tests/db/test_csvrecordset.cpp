@@ -63,8 +63,6 @@ struct Case {
     int errorNo = -1;
 };
 
-} // namespace
-
 TEST_F(CsvFiles, StateMachineCases)
 {
     const std::vector<Case> cases = {
@@ -360,3 +358,5 @@ TEST_F(CsvFiles, LargeFileCountsAndReadsEveryRecord)
     }
     EXPECT_EQ(i, n);
 }
+
+} // namespace

@@ -165,8 +165,6 @@ void makeSevenRows(const DbHandle &db)
         << db->ErrorMessage().toStdString();
 }
 
-} // namespace
-
 TEST_F(LocalDb, CreatesOpensAndRunsBoundStatements)
 {
     createnewdb(QStringLiteral("halvxitems"));
@@ -242,7 +240,7 @@ TEST_F(LocalDb, ForwardReadingGivesWhatTheScrollableReadingGives)
     const QList<Row> rows = {
         {{1, 2.5, QStringLiteral("plain"), QByteArray("\x01\x00\xff", 3), true, 7}},
         {{-9007199254740993LL, -0.125, QStringLiteral("Caf\u00e9 \u20ac \u65e5\u672c e\u0301 \U0001F600"),
-          QByteArray("\xEF\xBB\xBFbom"), false, QStringLiteral("text in an untyped column")}},
+          QByteArray("\xEF\xBB\xBF" "bom"), false, QStringLiteral("text in an untyped column")}},
         // A text that starts with a byte order mark keeps it; a NUL inside a text stays.
         {{0, 0.0, QString(QChar(0xFEFF)) + QStringLiteral("marked"), QByteArray(), 0, 3.75}},
         {{QVariant(), QVariant(), QString(QStringLiteral("a\0b")), QVariant(), QVariant(), QVariant()}},
@@ -1171,3 +1169,5 @@ TEST_F(LocalDb, ValuesKeepTheirLeadingByteOrderMarks)
     rs->Close();
     dbclose(db);
 }
+
+} // namespace

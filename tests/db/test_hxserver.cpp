@@ -64,8 +64,6 @@ protected:
     ui::ScopedRecordingUi rec;
 };
 
-} // namespace
-
 TEST_F(HxServer, DefaultPortIs1919)
 {
     hxserver::resetSettings();
@@ -365,3 +363,5 @@ TEST(HxServerParse, ArbitraryRepliesNeverCrash)
         EXPECT_TRUE(code == 0 || code == hxErrMalformed || code == hxErrTooManyColumns);
     }
 }
+
+} // namespace

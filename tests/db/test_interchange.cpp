@@ -136,8 +136,6 @@ protected:
     ui::ScopedRecordingUi rec;
 };
 
-} // namespace
-
 // The file's bytes for a small database, and the same file read back into a
 // database of the same tables gives the same rows.
 TEST_F(Interchange, ExactBytesAndBack)
@@ -476,3 +474,5 @@ TEST_F(Interchange, OfferAfterSetupOnlyWithExportsFolder)
     EXPECT_EQ(rec.ui.questions(),
               QStringList{QStringLiteral("Some data exists from a previous version, do you want to import it?")});
 }
+
+} // namespace

@@ -48,8 +48,6 @@ protected:
     DbHandle db;
 };
 
-} // namespace
-
 TEST_F(MyRecordSetTest, PassThroughOnLocalFile)
 {
     RecordSetPtr src = select(QStringLiteral("SELECT id, name, qty FROM t ORDER BY id"));
@@ -199,6 +197,8 @@ TEST_F(MyRecordSetTest, WritingOneValueBack)
     EXPECT_EQ(value(5), QStringLiteral("five"));
 }
 
+} // namespace
+
 namespace {
 
 // The print run's query re-run on a database server, on an open handle that
@@ -262,8 +262,6 @@ void checkServerPath(const DbHandle &db)
     databaseutils::mainRecordSet.reset();
 }
 
-} // namespace
-
 TEST_F(MyRecordSetTest, ServerPathOverALocalHandle)
 {
     datastore::dbconn.server = 1;  // what the adapter reads; the handle itself stays a SQLite one
@@ -287,3 +285,5 @@ TEST_F(MyRecordSetTest, ServerPathOnMariaDb)
     datasqlexecute(my, QStringLiteral("DROP DATABASE ") + quoteIdentifier(dbname, 1));
     dbclose(my);
 }
+
+} // namespace

@@ -176,8 +176,6 @@ protected:
     }
 };
 
-} // namespace
-
 // Every fixed pair, both ways, plain and styled.
 TEST_F(DataTransTest, FixedTokensBothWays)
 {
@@ -442,6 +440,8 @@ TEST(DataTransValue, AfterFirstEquals)
     EXPECT_EQ(dataValue(QStringLiteral("Data=")), QString());
 }
 
+} // namespace
+
 namespace {
 
 // A styled stored text as the editor stores one: formatted runs holding
@@ -469,8 +469,6 @@ QString styledStored()
     d.paragraphs << p1 << p2;
     return rtf::write(d);
 }
-
-} // namespace
 
 // A styled text shown in a text area and stored again from what the area
 // holds: the same bytes; an edit in the area is stored as its codes.
@@ -785,3 +783,5 @@ TEST(DataSourceRecognition, Cases)
         EXPECT_EQ(v.secondRow, SourceView::Unchanged);
     }
 }
+
+} // namespace

@@ -124,8 +124,6 @@ protected:
     // Last, so the workbook's values are cleared before its folder goes.
 };
 
-} // namespace
-
 TEST_F(ExcelTest, OpenpyxlWorkbookSheetsValuesAndCounts)
 {
     const QString path = workbook(kOpenpyxl, QStringLiteral("it's a workbook.xlsx"));
@@ -485,6 +483,8 @@ TEST_F(ExcelTest, BadWorkbooksKeepTheSheetBefore)
     EXPECT_EQ(xi::selectworksheet(1), QStringLiteral("You need to choose an excel file"));
 }
 
+} // namespace
+
 namespace {
 class Windows : public parselabels::DataSourceWindows {
 public:
@@ -507,7 +507,6 @@ public:
     }
     void showODBCSelect() override {}
 };
-} // namespace
 
 TEST_F(ExcelTest, WorkbookQuestionAndCellTexts)
 {
@@ -550,3 +549,5 @@ TEST_F(ExcelTest, WorkbookQuestionAndCellTexts)
     EXPECT_FALSE(testutil::editorDocument().source.showingOpenCSV);
     parselabels::setDataSourceWindows(nullptr);
 }
+
+} // namespace

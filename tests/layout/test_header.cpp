@@ -48,8 +48,6 @@ struct Criteria {
     }
 };
 
-} // namespace
-
 class HeaderTest : public LayoutTest {
 protected:
     void SetUp() override
@@ -175,6 +173,8 @@ TEST_F(HeaderTest, CriteriaRowsOnTheRecordListPage)
     EXPECT_EQ(testutil::editorDocument().source.lsqlvalues, QVariantList{QStringLiteral("O'Brien\\")});
 }
 
+} // namespace
+
 namespace {
 
 void findsTheItem(HeaderTest *t, QLineEdit *entry)
@@ -202,8 +202,6 @@ void findsTheItem(HeaderTest *t, QLineEdit *entry)
     EXPECT_EQ(like->IdxField(1)->StringValue(), QStringLiteral("O'Brien\\"));
 }
 
-} // namespace
-
 TEST_F(HeaderTest, QuotedEntryFindsItsItemOnSqlite)
 {
     datastore::dbconn.server = 0;
@@ -224,3 +222,5 @@ TEST_F(HeaderTest, QuotedEntryFindsItsItemOnMariaDB)
     findsTheItem(this, qobject_cast<QLineEdit *>(criteria.get(QStringLiteral("labstart"), 5)));
     datastore::dbconn.server = 0;
 }
+
+} // namespace

@@ -19,8 +19,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(OdbcTest, SqliteSourceQuotedTablesAndCounts)
 {
     const QString dsn = source("HX_ODBC_DSN");
@@ -124,3 +122,5 @@ TEST_F(OdbcTest, MariaDbSourceBackQuotesAndLoginRefusal)
     EXPECT_FALSE(messages().first().contains(QStringLiteral("p;UID")));
     admin->SQLExecute(QStringLiteral("DROP USER '%1'@'127.0.0.1'").arg(odd));
 }
+
+} // namespace

@@ -63,8 +63,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(QuickReportTest, ExampleByteForByteAndItsDownBody)
 {
     ASSERT_TRUE(createquickreport(example(), windows)) << messages().join('\n').toStdString();
@@ -198,3 +196,5 @@ TEST_F(QuickReportTest, RefusalsAndTheOverwriteQuestion)
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().first().startsWith(QStringLiteral("The report \"Stock List\" could not be written")));
 }
+
+} // namespace

@@ -102,8 +102,6 @@ protected:
     QStringList words;
 };
 
-} // namespace
-
 TEST_F(ClassicWindows, PaperSetupShowsTheLayoutAndWritesItBack)
 {
     labelsetup *w = openShelf();
@@ -519,6 +517,8 @@ TEST_F(ClassicWindows, AnEmptyOrUnreadableLayoutOpensNoForm)
 
 }
 
+} // namespace
+
 namespace {
 
 // A report layout with every line the form shows: four widths, two
@@ -533,8 +533,6 @@ const char kReport[] =
     "<Calculations|q|halvxitems|sum(itemfield20)|count(*)>\r<Total|sum(itemfield20)|halvxitems|>\r"
     "<Header>\r<Headings=Name|Place|Qty|Value|||||||>\r</Header>\r#Layout descriptions start\r"
     "#Layout items come after this line\r<Line|X=1|Y=1|W=10|H=0|LW=1|>\r#Next Item\r<Footer=25>\r</Footer>\r";
-
-} // namespace
 
 // The form reads a report layout whole and writes it back byte for byte;
 // one change typed changes that field alone.
@@ -812,3 +810,5 @@ TEST_F(ClassicWindows, AStockFillsTheSizePageAndTheHiddenRowsKeepTheirRule)
     EXPECT_EQ(top("fld2lab"), 163);
     EXPECT_TRUE(w->field("fld1labsql")->text().isEmpty());
 }
+
+} // namespace

@@ -25,8 +25,6 @@ protected:
     // Last, so the sources are cleared before the folder goes.
 };
 
-} // namespace
-
 TEST_F(Choosers, WorksheetChooserListsAndLoadsSheets)
 {
     const QString path = dir.filePath(QStringLiteral("two sheets.xlsx"));
@@ -111,3 +109,5 @@ TEST_F(Choosers, OdbcChooserConnectsAndTakesTheFirstTable)
     odbcfilemaker::gmDB().reset();
     testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
 }
+
+} // namespace

@@ -147,8 +147,6 @@ protected:
     QString templates;
 };
 
-} // namespace
-
 TEST_F(LayoutLibrary, GroupsAreAddedByCheckedNamesAndTheDeleteQuestionNamesTheLayout)
 {
     openLabel *w = openLabel::instance(testutil::editorLayout(), mainSide);
@@ -706,3 +704,5 @@ TEST(LayoutHeaderPassword, TheFieldIsReadFromTheFirstLineAlone)
     EXPECT_TRUE(layoutfiles::passwordOfFile(dir.filePath(QStringLiteral("gone")), &readable).isEmpty());
     EXPECT_FALSE(readable);
 }
+
+} // namespace

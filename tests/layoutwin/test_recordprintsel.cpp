@@ -102,8 +102,6 @@ protected:
     QString csv;
 };
 
-} // namespace
-
 TEST_F(PrintSelection, CsvRowsTagsHeadingsAndText)
 {
     recordPrintSel w(testutil::editorLayout());
@@ -294,3 +292,5 @@ TEST_F(PrintSelection, OdbcTableRows)
     odbcfilemaker::gmDB().reset();
     testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
 }
+
+} // namespace

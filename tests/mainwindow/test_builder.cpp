@@ -130,7 +130,7 @@ TEST_F(Builder, ATimerRaisesItsActionHandler)
     int fired = 0;
     w.setHandler("Timer4_Action", [&](mainwin::ControlEvent &) { ++fired; });
     w.Timer4()->setMode(2);
-    QTest::qWaitFor([&] { return fired >= 2; }, 2000);
+    (void)QTest::qWaitFor([&] { return fired >= 2; }, 2000);  // the count below says whether it came
     w.Timer4()->setMode(0);
     EXPECT_GE(fired, 2);
 }

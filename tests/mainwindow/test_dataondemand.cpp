@@ -63,8 +63,6 @@ struct ListFixture : ::testing::Test {
     }
 };
 
-} // namespace
-
 TEST_F(ListFixture, RowsThatFitFollowTheRoundingSetting)
 {
     // 424 pixels less a 22-pixel heading leave 402, 18.27 rows of 22.
@@ -258,3 +256,5 @@ TEST_F(ListFixture, TwoReleasesWithinThirtyTicksAreADoubleClick)
     QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, row2);
     EXPECT_EQ(list.SelectedRows(), (QList<int>{0, 2}));
 }
+
+} // namespace

@@ -93,8 +93,6 @@ protected:
 
 const QString kIds = QStringLiteral("select itemfield0 from items order by itemfield0");
 
-} // namespace
-
 TEST_P(IpShare, RowsAndTheirWindows)
 {
     EXPECT_EQ(ask("|select itemfield0, itemfield1 from items where itemfield0 in ('A001', 'A002') order by itemfield0"),
@@ -802,6 +800,8 @@ TEST_P(IpShareMariaDb, ThePeersRightsAreTheServersOwn)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+} // namespace
+
 namespace {
 
 // The test run's server as its administrator (the test's own connection).
@@ -870,8 +870,6 @@ int heavyRunning()
                                     "info LIKE '%items a, items b%'"))
         .toInt();
 }
-
-} // namespace
 
 // While one peer's slow statement runs on the server, the window answers a
 // click within 100 ms, another peer's cheap line is answered within a
@@ -1220,3 +1218,5 @@ TEST_F(IpShareOdbc, AQueryNeverWrites)
     EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
+
+} // namespace

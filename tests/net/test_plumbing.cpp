@@ -113,8 +113,6 @@ protected:
     QLineEdit *field = nullptr;
 };
 
-} // namespace
-
 // Two heavy lines of one peer: the window, the scanner and the web share
 // answer within a second meanwhile; another peer's cheap line goes before
 // the first peer's second heavy one; the first peer has spent its own
@@ -273,3 +271,5 @@ TEST_F(Plumbing, ADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
     // The items database still answers.
     EXPECT_EQ(peers({peer(2081, "127.0.3.1", cheap())}).value(0).reply, "120|\r");
 }
+
+} // namespace

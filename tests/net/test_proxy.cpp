@@ -71,8 +71,6 @@ protected:
     int proxyPort = 0;
 };
 
-} // namespace
-
 TEST_F(Proxy, TheLoginGoesToTheProxyOnly)
 {
     useProxy("webuser", "s3cret");
@@ -95,3 +93,5 @@ TEST_F(Proxy, TheLoginGoesToTheProxyOnly)
     EXPECT_TRUE(datastore::fetchPage(page("login")).isEmpty());
     EXPECT_EQ(originLog(), (QStringList{"/page||", "/login||", "/login||"}));
 }
+
+} // namespace

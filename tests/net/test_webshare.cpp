@@ -59,8 +59,6 @@ protected:
 const QByteArray kSameSite = "Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\n"
                              "Referer: http://127.0.0.1:2080/Bookout.html\r\n";
 
-} // namespace
-
 TEST_F(WebShare, PagesWithTheirTagsFilled)
 {
     const QByteArray home = get("/");
@@ -663,6 +661,8 @@ TEST_F(WebShare, ADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
 // booked on at once. The share tells the log each open it waited through:
 // at most one for each few seconds the failure is remembered, however slow
 // the machine makes the forms, where forms each retried would be twenty.
+
+} // namespace
 namespace {
 QStringList g_said;
 QtMessageHandler g_before = nullptr;
@@ -673,7 +673,6 @@ void keepSaid(QtMsgType type, const QMessageLogContext &context, const QString &
     if (g_before)
         g_before(type, context, text);
 }
-} // namespace
 
 TEST_F(WebShare, ABookingOnADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
 {
@@ -725,3 +724,5 @@ TEST_F(WebShare, ABookingOnADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
     EXPECT_TRUE(booked.bytes.contains("<p>Last Item Booked Out<BR><BR></p>")) << booked.bytes.toStdString();
     EXPECT_EQ(item("itemfield7"), "OUT");
 }
+
+} // namespace

@@ -56,8 +56,6 @@ b = plistlib.load(open(sys.argv[2], "rb"))
 print("equal" if a == b else "differ: %r\n%r" % (a, b))
 )";
 
-} // namespace
-
 TEST_F(Documents, PlistlibReadsBackWhatItWroteThroughBothForms)
 {
     plisttest::python(QString::fromLatin1(kFixture), {file("in.plist")});
@@ -294,3 +292,5 @@ TEST_F(Documents, LoadingMergesIntoWhatTheDictionaryHolds)
     EXPECT_EQ(n.Keys(), QStringList({"keep", "add"}));
     EXPECT_EQ(plist::toList(d.Value(QStringLiteral("l"))), QVariantList({9}));
 }
+
+} // namespace

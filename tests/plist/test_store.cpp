@@ -38,8 +38,6 @@ protected:
     QTemporaryDir dir;
 };
 
-} // namespace
-
 TEST_F(Store, NumbersKeepTheirWidthByTypeCode)
 {
     // Each code with the kind it reads back as; long, the index and the
@@ -452,3 +450,5 @@ TEST_F(Store, FileModeKeepsADictionaryAndLogsItsProblems)
     EXPECT_TRUE(blocked.IsDirty());
     EXPECT_TRUE(log.lines().value(0).startsWith(QStringLiteral("App data folder not a dir at: "))) << qPrintable(log.lines().join('\n'));
 }
+
+} // namespace

@@ -244,8 +244,6 @@ TEST_F(PrintJobTest, AQuantityListPrintsEachLineWithItsCopies)
     EXPECT_FALSE(pages[firstK2].contains(QLatin1String("K1"))) << text.toStdString();
 }
 
-} // namespace
-
 // An element line a label cannot be drawn from ends that label's walk; the
 // job goes on with the next and tells it once in its outcome, not in a box
 // a label, whatever the target (the line's own fault follows in the list
@@ -279,3 +277,5 @@ TEST_F(PrintJobTest, AnElementFaultIsToldOnceInTheOutcomeNotInABoxALabel)
         }
     }
 }
+
+} // namespace

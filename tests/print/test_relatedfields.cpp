@@ -86,8 +86,6 @@ int openConnections(const QString &name)
 
 class RelatedOpens : public printtest::PrintTest {};
 
-} // namespace
-
 // A relationship on another local database is opened once for the job,
 // whatever the number of records, and let go when the job ends; each label
 // still prints its own record's related field.
@@ -133,3 +131,5 @@ TEST_F(RelatedOpens, AnotherDatabaseIsOpenedOncePerJob)
     EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
+
+} // namespace

@@ -91,8 +91,6 @@ TEST_F(Report, TheRunAnswersFromTheRecordHandedToIt)
     EXPECT_GT(pageAsked, 0);
 }
 
-} // namespace
-
 // "%<…>" codes in count and total queries are bound as values: a typed
 // criterion holding quotes counts what it says, never widens the query.
 TEST_F(Report, CountAndTotalQueriesBindTheirCodesAsValues)
@@ -123,3 +121,5 @@ TEST_F(Report, CountAndTotalQueriesBindTheirCodesAsValues)
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
+
+} // namespace

@@ -50,8 +50,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Sources, AWorkbookPrintsItsCellsThroughTheTool)
 {
     if (testutil::run(QStringLiteral("pdftotext"), {QStringLiteral("-v")}) < 0)
@@ -178,3 +176,5 @@ TEST_F(Sources, CsvColumnCodesReadTheRowPrinted)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty()) << testutil::editorLayout().run.datafaults.join('\n').toStdString();
 }
+
+} // namespace

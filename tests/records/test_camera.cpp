@@ -258,7 +258,8 @@ TEST_F(Camera, EveryFailureOfTheBackendIsSaid)
             EXPECT_TRUE(QTest::qWaitFor([this] { return !rec.ui.messages().isEmpty(); }, 3000));
         if (c->captureBtn()->isEnabled())
             QTest::mouseClick(c->captureBtn(), Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::qWaitFor([this] { return !rec.ui.messages().isEmpty(); }, 2000);
+        // The message, or the time out: the comparison below says which.
+        (void)QTest::qWaitFor([this] { return !rec.ui.messages().isEmpty(); }, 2000);
         EXPECT_EQ(rec.ui.messages(), QStringList{k.message});
         EXPECT_FALSE(c->captureBtn()->isEnabled());
         EXPECT_FALSE(c->saveBtn()->isEnabled());

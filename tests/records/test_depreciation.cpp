@@ -203,7 +203,6 @@ QSizeF drawnSize(kinds::Label &label)
     return QSizeF(doc.idealWidth(), doc.size().height());
 }
 
-} // namespace
 
 // A schedule of ten and of twenty years, typed into the boxes: every line,
 // the current value last among them, is inside the label, the label inside
@@ -250,3 +249,5 @@ TEST_F(Depreciation, ALongScheduleIsShownWholeOnItsPage)
             EXPECT_EQ(values->geometry(), drawn) << c.bought;
     }
 }
+
+} // namespace

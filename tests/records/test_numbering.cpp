@@ -145,8 +145,6 @@ TEST_F(Numbering, CountingLeavesTheNumberingRowOut)
     EXPECT_EQ(datastore::dbcount("log"), 0);
 }
 
-} // namespace
-
 // serialinc's cases: the row's counter (items) or this computer's body
 // (users, locations) plus one, padded, into memory, preference and row.
 class SerialInc : public Numbering, public ::testing::WithParamInterface<int> {
@@ -244,3 +242,5 @@ TEST_P(SerialInc, TwoStationsOnOneDatabaseFollowTheSharedItemCounter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SerialInc, ::testing::Values(0, 1), testutil::serverName);
+
+} // namespace

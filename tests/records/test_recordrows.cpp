@@ -31,8 +31,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_P(RecordRowsTest, TheNumberingRecordIsNeitherListedNorCounted)
 {
     addItem("*****");
@@ -190,6 +188,8 @@ INSTANTIATE_TEST_SUITE_P(Servers, RecordRowsTest, ::testing::Values(0, 1), testu
 
 // ---- Export -------------------------------------------------------------------
 
+} // namespace
+
 namespace {
 
 class ExportTest : public RecordRowsTest {
@@ -219,8 +219,6 @@ protected:
         return QString::fromUtf8(out);
     }
 };
-
-} // namespace
 
 TEST_P(ExportTest, LinesAreQuotedFieldsEndedByTheSeparatorAndACarriageReturn)
 {
@@ -257,3 +255,5 @@ TEST_P(ExportTest, AFileThatCannotBeWrittenIsReportedByName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ExportTest, ::testing::Values(0, 1), testutil::serverName);
+
+} // namespace

@@ -176,8 +176,6 @@ TEST_F(LogoWell, WhatIsNoPictureChangesNothing)
     EXPECT_EQ(path(w), good);
 }
 
-} // namespace
-
 // A photo from a camera is stored on its side with a tag saying how it is
 // to be turned; the labels print it turned. Chosen with a click, the well
 // shows it upright as the labels print it: taller than wide, its red corner
@@ -215,3 +213,5 @@ TEST_F(LogoWell, APhotoTaggedToBeTurnedIsShownUpright)
     EXPECT_GT(std::min({left.red(), left.green(), left.blue()}), 220) << left.name().toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
+
+} // namespace

@@ -163,8 +163,6 @@ protected:
     QTemporaryDir dir;
 };
 
-} // namespace
-
 // The source menu for each kind of layout (Default titles).
 TEST_F(DataEditors, SourceMenuByLayout)
 {
@@ -830,3 +828,5 @@ TEST_F(DataEditors, ScreenshotsX11)
     // The screen: the sheet over the window it belongs to.
     EXPECT_TRUE(main.screen()->grabWindow(0).save(out.filePath(QStringLiteral("over-main.png"))));
 }
+
+} // namespace

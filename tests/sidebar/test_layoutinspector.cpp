@@ -90,8 +90,6 @@ protected:
     KorvaneLabelEditorSidebar w;
 };
 
-} // namespace
-
 TEST_F(Inspector, OpensWithItsStripsPagesAndDataTabs)
 {
     EXPECT_TRUE(w.buildIssues().isEmpty()) << w.buildIssues().join('\n').toStdString();
@@ -507,6 +505,8 @@ TEST_F(InspectorX11, OnTheScreen)
     EXPECT_GT(dark, 100); // captions and fields drawn
 }
 
+} // namespace
+
 namespace {
 
 // The selection as a host gives it: elements viewing the open layout's
@@ -537,8 +537,6 @@ protected:
     }
     ui::ScopedRecordingUi rec;
 };
-
-} // namespace
 
 // Each panel row sends its edit, and the edit reaches the element's line:
 // place, size, turn, a line's far end, alignment, font and picture source.
@@ -711,3 +709,5 @@ TEST_F(InspectorX11, PanelRowsOnTheScreen)
         EXPECT_GT(dark, 100) << "captions and fields drawn";
     }
 }
+
+} // namespace

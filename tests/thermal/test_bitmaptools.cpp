@@ -167,8 +167,6 @@ protected:
     QImage picture;
 };
 
-} // namespace
-
 TEST_F(Tools, ZplDecoderRoundTripsEveryRunLength)
 {
     // Runs of 1 to 4,219 digits and beyond, in mid-row and at the row's end,
@@ -440,3 +438,5 @@ TEST_F(Tools, PicturesDecodeBackForZbarimg)
     EXPECT_EQ(rows, packed(picture, Darkness::BlueUpTo));
     EXPECT_EQ(zbar(toImage(rows, 304), QStringLiteral("bmp")), "HX-4711");
 }
+
+} // namespace

@@ -130,8 +130,6 @@ protected:
     ui::ScopedRecordingUi rec;
 };
 
-} // namespace
-
 // ---- Printer-model database ------------------------------------------------------------
 
 TEST_F(InstallTest, ShippedDatabaseHasModelsForEveryMakeAndKnownLanguages)
@@ -259,6 +257,8 @@ TEST_F(InstallTest, AModelOfEachMakePassesCupstestppdWithItsRowAndTalkCode)
     EXPECT_TRUE(messages().isEmpty());
 }
 
+} // namespace
+
 namespace {
 
 // The shipped table with rows of its own: each value quoted for SQL.
@@ -284,8 +284,6 @@ QStringList rowWith(const QString &model, int column = -1, const QString &value 
         row[column] = value;
     return row;
 }
-
-} // namespace
 
 TEST_F(InstallTest, EveryShippedRowAtEachResolutionPassesCupstestppd)
 {
@@ -684,6 +682,8 @@ TEST_F(InstallTest, FailedLpadminLeavesPageAndPortAndSendsNothing)
 
 // ---- Whole installs against the test print scheduler ----------------------------------------
 
+} // namespace
+
 namespace {
 
 class CupsInstallTest : public InstallTest {
@@ -712,8 +712,6 @@ protected:
     QStringList made;
     testutil::SupportFolder prefs;
 };
-
-} // namespace
 
 TEST_F(CupsInstallTest, UsbPrinterBecomesAQueueTheDriverListsAndIsCalibrated)
 {
@@ -997,3 +995,5 @@ TEST_F(InstallTest, AHangingLpadminIsStoppedAndNamed)
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.error.contains(QLatin1String("did not finish in time"))) << r.error.toStdString();
 }
+
+} // namespace

@@ -88,8 +88,6 @@ protected:
     QString ppds, good;
 };
 
-} // namespace
-
 TEST_F(PrinterHelperTest, BadArgumentsAreRefusedWithNothingRun)
 {
     const QString uri = QStringLiteral("socket://127.0.0.1:9/");
@@ -184,3 +182,5 @@ TEST(SecureShell, TrueOnlyOnExitZeroAndPkexecRefusalsReadNotAuthorised)
     platform::privileged::setRunner({});
     platform::privileged::setHelperPath({});
 }
+
+} // namespace

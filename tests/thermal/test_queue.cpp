@@ -33,8 +33,6 @@ protected:
     testutil::CupsQueue captured;
 };
 
-} // namespace
-
 TEST_F(Queue, CalibrationAndReset)
 {
     struct Case {
@@ -165,3 +163,5 @@ TEST_F(Queue, FailedBitmapLabelLeavesTheOthersWhole)
     EXPECT_EQ(nextJob(), one + one);
     EXPECT_EQ(rec.ui.messages(), QStringList{"Exception in thermal loop"});
 }
+
+} // namespace

@@ -351,8 +351,6 @@ protected:
     testutil::CupsQueue queue;
 };
 
-} // namespace
-
 TEST_F(SymbolsOnPaper, EverySymbolDecodesWithinItsFrameFromThePdf)
 {
     const QString pdf = file(QStringLiteral("symbols.pdf"));
@@ -499,3 +497,5 @@ TEST_F(SymbolsOnPaper, APrintersOwnBarcodeWiderThanItsFrameAtOneDotIsRefused)
         EXPECT_FALSE(job.contains("HX-128-a")) << make << "\n" << job.toStdString();
     }
 }
+
+} // namespace

@@ -147,8 +147,6 @@ protected:
     testutil::CupsQueue queue;
 };
 
-} // namespace
-
 TEST_F(ThermalRun, ACsvLayoutPrintsOneLabelPerRowInOrder)
 {
     openCsvLayout("TR-0001,Alpha\r\nTR-0002,Beta\r\nTR-0003,Gamma\r\n");
@@ -673,3 +671,5 @@ TEST_F(ThermalRun, SetUpLinesStayCommandsForEmptyBoxesAndIgnore)
             EXPECT_TRUE(head.contains(c.speedLine)) << head.toStdString();
     }
 }
+
+} // namespace

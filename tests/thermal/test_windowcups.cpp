@@ -33,8 +33,6 @@ protected:
     testutil::CupsQueue captured;
 };
 
-} // namespace
-
 TEST_F(Cups, TheMenuListsTheTalkQueuesAndAPickSetsQueueAndMake)
 {
     ThermalWin &w = win();
@@ -161,3 +159,5 @@ TEST_F(Cups, TheDuplicatesTypedReachThePrinterAsACountOnly)
     EXPECT_EQ(rec.ui.messages(), QStringList{"You need to enter the number of duplicates to print"});
     EXPECT_TRUE(nextJob(2500).isEmpty());
 }
+
+} // namespace

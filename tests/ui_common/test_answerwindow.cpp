@@ -17,7 +17,6 @@ protected:
     dialogtest::Fresh fresh;
     void TearDown() override { commondialogs::uninstall(); }
 };
-} // namespace
 
 TEST_F(Answer, TheStartupPasswordIsAskedOverTheMainWindowAndOnlyOkAnswers)
 {
@@ -92,3 +91,5 @@ TEST_F(Answer, TheStartupPasswordIsAskedOverTheMainWindowAndOnlyOkAnswers)
     EXPECT_EQ(password, QStringLiteral("pw"));
     dialogtest::flush();
 }
+
+} // namespace

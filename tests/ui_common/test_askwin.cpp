@@ -28,7 +28,6 @@ protected:
         return w;
     }
 };
-} // namespace
 
 TEST_F(AskWin, ConfirmAndCancel)
 {
@@ -128,3 +127,5 @@ TEST_F(AskWin, TheProgramsPromptIsThisWindow)
         dialogtest::flush();
     }
 }
+
+} // namespace

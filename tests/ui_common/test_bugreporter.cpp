@@ -69,8 +69,6 @@ protected:
     void SetUp() override { StubOpener::get().reset(); }
 };
 
-} // namespace
-
 TEST(BugReporterText, EncodeURLKeepsOnlyLettersAndDigits)
 {
     const struct {
@@ -217,3 +215,5 @@ TEST_F(BugReport, TheCrashLogIsOfferedAndThenDeleted)
     BugReporter::offerCrashLog(log);
     EXPECT_FALSE(StubOpener::get().called());
 }
+
+} // namespace

@@ -44,8 +44,6 @@ protected:
     void TearDown() override { uicommon::setAppActive(true); }
 };
 
-} // namespace
-
 TEST(ButtonBoxState, TransitionsRaiseTheEventsInOrderAndSetTheLook)
 {
     const std::vector<StepCase> cases = {
@@ -176,6 +174,8 @@ TEST(ButtonBoxRules, ImageIsOnlyScaledDownAndCentred)
     EXPECT_NE(uitest::rgb(img, 31, 15), QColor(255, 0, 0));
 }
 
+} // namespace
+
 namespace {
 enum class Scheme { Plain, Default, Custom };
 struct ColourCase {
@@ -199,7 +199,6 @@ void putInLook(ButtonBox &b, Look look)
     if (look == Look::Down)
         uitest::press(&b, {5, 5});
 }
-} // namespace
 
 TEST_F(ButtonBoxTest, BackgroundAndBorderColoursOfEachLook)
 {
@@ -481,3 +480,5 @@ TEST_F(ButtonBoxTest, OneButtonShowsEachChangeAsAButtonMadeAfresh)
         EXPECT_EQ(most, 0);
     }
 }
+
+} // namespace

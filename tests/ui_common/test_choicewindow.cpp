@@ -62,8 +62,6 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-} // namespace
-
 TEST_F(ChoiceList, ShowsTheListFileAsItIs)
 {
     const struct {
@@ -195,3 +193,5 @@ TEST_F(ChoiceList, FailuresToDeleteOrCreateAreShownAndKeepTheWindow)
     EXPECT_EQ(w->EditField1()->toPlainText(), QStringLiteral("Red"));
     w->PushButton2_Action();
 }
+
+} // namespace

@@ -30,7 +30,6 @@ protected:
         return out;
     }
 };
-} // namespace
 
 TEST_F(OperatorChooser, OffersTheOperatorsAndDownThenOkTakesTheNext)
 {
@@ -103,3 +102,5 @@ TEST_F(OperatorChooser, AnEmptyPreferenceGivesAnEmptyListAndAnEmptyName)
     EXPECT_EQ(entries(w), (QStringList{"Ada", "", "Ken\nLin"}));
     w->closeWindow();
 }
+
+} // namespace

@@ -28,7 +28,6 @@ protected:
         parselabels::exportChoices().exportHeadings = true;
     }
 };
-} // namespace
 
 TEST(LayoutHeadings, TheTitleIsSkippedAndEmptyHeadingsDropped)
 {
@@ -129,3 +128,5 @@ TEST_F(ExportChooser, RowsAlternateAndASelectedRowKeepsItsColour)
     EXPECT_EQ(uitest::rgb(img, 400, 75), QColor(245, 244, 245)) << "row 2";
     w.closeWindow();
 }
+
+} // namespace

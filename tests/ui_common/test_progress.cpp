@@ -30,7 +30,6 @@ protected:
             b->closeWindow();
     }
 };
-} // namespace
 
 TEST_F(Progress, TheServiceShowsUpdatesAndClosesTheBookingWindow)
 {
@@ -148,3 +147,5 @@ TEST_F(Progress, TheLogoShowsBehindTheCaption)
     EXPECT_FALSE(uitest::anyPixel(img, QRect(20, 60, 200, 4), QColor(170, 200, 238), 10));
     b->closeWindow();
 }
+
+} // namespace

@@ -53,8 +53,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(LabelCount, BatchAppendsOneLinePerSelectedRecordInListOrder)
 {
     picker.selected = {4, 1, 3};
@@ -146,3 +144,5 @@ TEST_F(LabelCount, CancelLeavesTheListAsItWas)
     EXPECT_EQ(batched, QStringLiteral("9,*\r"));
     EXPECT_EQ(Quantity::openWindow(), nullptr);
 }
+
+} // namespace

@@ -112,8 +112,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(Screenshots, Splash)
 {
     splashscreen *w = splashscreen::instance();
@@ -194,3 +192,5 @@ TEST_F(Screenshots, TheOtherWindows)
     shoot(hp, "helppop");
     hp->closeWindow();
 }
+
+} // namespace

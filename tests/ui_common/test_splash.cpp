@@ -19,7 +19,6 @@ protected:
     dialogtest::Fresh fresh;
     void TearDown() override { splashscreen::closeIfOpen(); }
 };
-} // namespace
 
 TEST_F(Splash, ThePictureFollowsTheEdition)
 {
@@ -118,3 +117,5 @@ TEST_F(Splash, ClosingWhenNoneIsOpenLeavesNothingOnScreen)
     for (QWidget *top : QApplication::topLevelWidgets())
         EXPECT_FALSE(top->isVisible() && top->objectName() == QLatin1String("splashscreen"));
 }
+
+} // namespace

@@ -29,7 +29,6 @@ protected:
     }
     static QString viewerText(started *w) { return w->HTMLViewer1()->toPlainText(); }
 };
-} // namespace
 
 TEST_F(GettingStarted, ShowsTheBuiltInStartPageCopiedIntoTheSupportFolder)
 {
@@ -208,3 +207,5 @@ TEST_F(GettingStarted, FaintRulesAtTheTopAndAboveTheBottomBar)
     EXPECT_TRUE(near(uitest::rgb(img, 5, 549), rule)) << uitest::rgb(img, 5, 549);
     EXPECT_EQ(uitest::rgb(img, 5, 548), QColor(255, 255, 255));
 }
+
+} // namespace

@@ -11,7 +11,6 @@ class MergeTags : public ::testing::Test {
 protected:
     dialogtest::Fresh fresh;
 };
-} // namespace
 
 TEST_F(MergeTags, ListsExactlyTheEightTagsWithTheirDescriptions)
 {
@@ -69,3 +68,5 @@ TEST_F(MergeTags, EvenRowsAreTintedAlsoBelowTheLastTag)
     w->close();
     EXPECT_EQ(tagswin::openWindow(), nullptr);
 }
+
+} // namespace

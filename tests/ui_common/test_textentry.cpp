@@ -15,7 +15,6 @@ class TextEntry : public ::testing::Test {
 protected:
     dialogtest::Fresh fresh;
 };
-} // namespace
 
 TEST_F(TextEntry, StartsInTheDesignState)
 {
@@ -118,3 +117,5 @@ TEST_F(TextEntry, AWaitingCallerResumesWhenTheWindowCloses)
     EXPECT_FALSE(w.didCancel);
     EXPECT_EQ(w.myText, QStringLiteral("new"));
 }
+
+} // namespace

@@ -45,7 +45,6 @@ protected:
     }
     void TearDown() override { testutil::onQuit(nullptr); }
 };
-} // namespace
 
 TEST_F(Welcome, ShowsItsDesignAsASheetOfTheMainWindow)
 {
@@ -180,3 +179,5 @@ TEST_F(Welcome, StartUpShowsItWhenStartedgIsAbsentOrTrue)
         dialogtest::flush();
     }
 }
+
+} // namespace

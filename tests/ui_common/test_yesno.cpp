@@ -17,7 +17,6 @@ protected:
     dialogtest::Fresh fresh;
     void TearDown() override { commondialogs::uninstall(); }
 };
-} // namespace
 
 TEST_F(YesNo, EachButtonStoresItsAnswerAndClosesTheWindow)
 {
@@ -219,3 +218,5 @@ TEST_F(YesNo, HeadingBarIsBlueWithAWhiteTitle)
     EXPECT_NE(uitest::rgb(empty, 60, 91), QColor(255, 255, 255));
     w->closeWindow();
 }
+
+} // namespace

@@ -43,8 +43,6 @@ QByteArray item(const char *title, const char *version, const QByteArray &more =
 
 QString iso(const QDateTime &d) { return d.toUTC().toString(Qt::ISODate); }
 
-} // namespace
-
 TEST_F(Appcast, FeedsAndTheirAnswers)
 {
     startServer();
@@ -430,3 +428,5 @@ TEST_F(UpdateWindowX11, OnTheScreen)
 }
 
 #include "test_appcast.moc"
+
+} // namespace

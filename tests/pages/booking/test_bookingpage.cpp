@@ -2267,8 +2267,6 @@ TEST_F(BookingPageX11, TypedIdsBookAndThePanelsArePainted)
     EXPECT_TRUE(QStringList({"srgb(220,220,220)", "gray(220)", "grey(220)"}).contains(pixel(shot, band))) << pixel(shot, band).toStdString();
 }
 
-} // namespace
-
 // On the deposit pages the item box holds an amount: the "Book In/Out"
 // button pays it in or takes it out as Return does, and books no item
 // whose id reads like the amount.
@@ -2304,3 +2302,5 @@ TEST_F(BookingPage, TheButtonOfADepositPageMovesTheMoney)
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid FROM log"), QStringList());
     }
 }
+
+} // namespace

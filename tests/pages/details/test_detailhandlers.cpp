@@ -977,8 +977,6 @@ TEST_F(DetailHandlers, AWellsPictureIsStoredWithItsRecord)
     EXPECT_EQ(count(init::dbNames.itemsbase, "Pictures"), 0);
 }
 
-} // namespace
-
 // A user made with "New", then "Previous": the new user is saved and the user
 // made before it shown, its row selected in the list of every user; "Next"
 // then walks that list and stops at its last row.
@@ -2009,3 +2007,5 @@ TEST_F(DetailHandlersInProgram, AnEditLeftWhenItsRecordCannotBeReadIsSaidOnceAnd
     EXPECT_EQ(m.TabPanel1()->value(), 0);
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'"), "Lamp Stand");
 }
+
+} // namespace

@@ -167,8 +167,6 @@ protected:
     app::LabelCanvas *canvas = nullptr;
 };
 
-} // namespace
-
 // Preview: the block pressed, then every element command of the Edit menu;
 // the layout in memory and on disk stays as it was, and the inspector keeps
 // the print-time fields. The literal pressed shows its text in place.
@@ -1042,3 +1040,5 @@ TEST_F(EditorClicks, ARoundedBoxsFillStaysInsideItsOutline)
     rec.ui.answers = {ui::Answer::No};
     app::runLayoutOption(QStringLiteral("Save Layout"));
 }
+
+} // namespace

@@ -1692,7 +1692,7 @@ TEST_F(EditorPrintX11, AfterASerialPrintThePageShowsTheNumbersTheNextPrintStarts
     EXPECT_TRUE(queue.nextJob().startsWith("%PDF"));
     ASSERT_TRUE(testutil::readFile(path).contains("\xC2\xA7N.8..999.1.4\xC2\xA7")) << testutil::readFile(path).toStdString();
     QStringList after;
-    QTest::qWaitFor([&] { return (after = shown()) == numbers(8); }, 3000);
+    (void)QTest::qWaitFor([&] { return (after = shown()) == numbers(8); }, 3000);
     EXPECT_EQ(after, numbers(8)) << "the numbers the canvas shows after the print";
 
     // File > Print Thermal, one row of the sheet on the label printer: the
@@ -1716,11 +1716,9 @@ TEST_F(EditorPrintX11, AfterASerialPrintThePageShowsTheNumbersTheNextPrintStarts
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_FALSE(queue.nextJob().isEmpty());
     ASSERT_TRUE(testutil::readFile(path).contains("\xC2\xA7N.10..999.1.4\xC2\xA7")) << testutil::readFile(path).toStdString();
-    QTest::qWaitFor([&] { return (after = shown()) == numbers(10); }, 3000);
+    (void)QTest::qWaitFor([&] { return (after = shown()) == numbers(10); }, 3000);
     EXPECT_EQ(after, numbers(10)) << "the numbers the canvas shows after the thermal print";
 }
-
-} // namespace
 
 // A transaction document printed from the booking page while a layout is
 // open and being changed in the editor's Design: the document is opened
@@ -2795,6 +2793,8 @@ TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
     }
 }
 
+} // namespace
+
 namespace {
 
 // A long work's yields watched against a time limit: a work still running
@@ -2835,8 +2835,6 @@ QByteArray numberedSheet(const char *element)
                       "<Header=0>\r</Header>\r") +
            element + "\r<Footer=0>\r</Footer>\r";
 }
-
-} // namespace
 
 // A layout with a billion labels across (one zero too many, as a layout
 // written elsewhere may hold it: "Paper Setup" refuses such a count, but a
@@ -3007,6 +3005,8 @@ TEST_F(EditorPrint, ABillionSerialLabelsPrintUntilCancelledAndTellHowManyWereSen
         << "the layout's next number follows the last label sent (" << sent << "): " << testutil::readFile(path).toStdString();
 }
 
+} // namespace
+
 namespace {
 
 // An older layout's sheet of 70 x 40 mm labels, 4 across and 8 down, on an
@@ -3099,8 +3099,6 @@ QStringList overfullRecords()
     return ids;
 }
 
-} // namespace
-
 // An older layout whose sheet has places past its page (4 across and 8
 // down of 70 x 40 mm on A4) prints every record, each once, at the places
 // that lie on the page (3 across, 7 down) and on as many pages as they
@@ -3149,6 +3147,8 @@ TEST_F(EditorPrint, AStartPastTheSheetsLastPlaceIsRefusedBeforeAnythingPrints)
     }
 }
 
+} // namespace
+
 namespace {
 
 // The safety net's sheet of 50 x 25 mm labels, 2 across and 2 down from
@@ -3163,8 +3163,6 @@ QByteArray columnPastThePage()
            "<Barcode|X=4|Y=8|W=100%|H=14|Data=[itemfield0]|Type=Code 128|Width=24|Align=Left|Item=|Humans=0|>\r"
            "<Footer=0>\r</Footer>\r";
 }
-
-} // namespace
 
 // Preview shows the page a print gives first: on a sheet whose second
 // column lies past its page, the labels of the places on the page and
@@ -3386,3 +3384,5 @@ TEST_F(EditorPrint, APageTypedInPaperSetupNearAStandardPaperPrintsEveryRowOnItsO
         page.sort();
     EXPECT_EQ(pages, expected) << "pages: " << pages.size();
 }
+
+} // namespace

@@ -410,8 +410,6 @@ TEST_F(InspectorSource, LeavingEditModeShowsThePrintTimeFields)
     }
 }
 
-} // namespace
-
 // A quoted literal keeps its characters: a display token in it ("Call {Fax}
 // now") is shown as it is, and saved from the editor it is still that text,
 // never the code the token stands for outside quotes.
@@ -458,3 +456,5 @@ TEST_F(InspectorSource, AnUnquotedTokenIsSavedAsItsCode)
     EXPECT_FALSE(saved.contains(QStringLiteral("{Fax}"))) << saved.toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
 }
+
+} // namespace

@@ -1119,8 +1119,6 @@ TEST_F(EditorInAWidenedWindow, TheToolStripAndTheParkedListKeepTheirDistancesToT
     }
 }
 
-} // namespace
-
 // The tool strip's element buttons: the section menu offers only the
 // sections the layout has (the footer alone asks only outside the
 // label-design editions), its choice makes the kind of the button pressed,
@@ -1947,3 +1945,5 @@ TEST_F(LabelCanvasView, AnElementPastedIntoAnotherSectionStaysWhereAPressFindsIt
         layoutCommand("Save Layout");
     }
 }
+
+} // namespace
