@@ -250,11 +250,18 @@ void prepare()
     du::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
     for (const char *t : {"log", "curlist", "reservelist", "complist"})
         du::dbcreatetablesB(init::dbNames.logbase, QLatin1String(t));
+    // Each a single item: one unit, in store while it is in and on its loan
+    // while it is out (one in store beside a loan would make it a stock
+    // item of two units, which a user who holds none of them cannot bring
+    // back).
     const QString item = QStringLiteral("INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield12, itemfield29, "
-                                        "itemfield36) VALUES (?, ?, ?, ?, '1', '')");
-    exec(init::dbNames.itemsbase, item, {QStringLiteral("I1"), QStringLiteral("Drill"), QStringLiteral("IN"), QString()});
-    exec(init::dbNames.itemsbase, item, {QStringLiteral("I2"), QStringLiteral("Saw"), QStringLiteral("OUT"), QStringLiteral("U2")});
-    exec(init::dbNames.itemsbase, item, {QStringLiteral("I0"), QStringLiteral("Hammer"), QStringLiteral("IN"), QString()});
+                                        "itemfield36) VALUES (?, ?, ?, ?, ?, '')");
+    exec(init::dbNames.itemsbase, item,
+         {QStringLiteral("I1"), QStringLiteral("Drill"), QStringLiteral("IN"), QString(), QStringLiteral("1")});
+    exec(init::dbNames.itemsbase, item,
+         {QStringLiteral("I2"), QStringLiteral("Saw"), QStringLiteral("OUT"), QStringLiteral("U2"), QStringLiteral("0")});
+    exec(init::dbNames.itemsbase, item,
+         {QStringLiteral("I0"), QStringLiteral("Hammer"), QStringLiteral("IN"), QString(), QStringLiteral("1")});
     for (const char *u : {"U1", "U2"})
         exec(init::dbNames.userbase,
              QStringLiteral("INSERT INTO users (userfield0, userfield1, userfield2, userfield3) VALUES (?, 'Ms', 'Ann', 'Lee')"),
@@ -430,6 +437,25 @@ int main(int argc, char **argv)
                 std::printf("  item %s %s %s\n", qPrintable(rs->IdxField(1)->StringValue()),
                             qPrintable(rs->IdxField(2)->StringValue()), qPrintable(rs->IdxField(3)->StringValue()));
             du::dbclose(db);
+        }
+        // The booking was made, not refused: a walk that ended in a
+        // refusal's message would measure the refusal.
+        {
+            du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
+            const QString status = du::firstcolumn(du::datasqlselect(
+                                                       db, QStringLiteral("SELECT itemfield7, itemfield12 FROM items WHERE itemfield0 = ?"),
+                                                       {QLatin1String(walk.item)}))
+                                       ? du::datasqlselect(db, QStringLiteral("SELECT itemfield7 || '/' || itemfield12 FROM items WHERE itemfield0 = ?"),
+                                                           {QLatin1String(walk.item)})
+                                             ->IdxField(1)
+                                             ->StringValue()
+                                       : QString();
+            du::dbclose(db);
+            const QString expected = walk.listed ? QStringLiteral("OUT/U1") : QStringLiteral("IN/");
+            if (status != expected) {
+                std::printf("%s: the item is %s, not %s\n", walk.name, qPrintable(status), qPrintable(expected));
+                ++failed;
+            }
         }
         if (rows.split(QLatin1Char(' ')).contains(QLatin1String(walk.item)) != walk.listed) {
             std::printf("%s: the item booked is %s\n", walk.name, walk.listed ? "not listed" : "listed");
