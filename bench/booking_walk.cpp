@@ -442,14 +442,10 @@ int main(int argc, char **argv)
         // refusal's message would measure the refusal.
         {
             du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
-            const QString status = du::firstcolumn(du::datasqlselect(
-                                                       db, QStringLiteral("SELECT itemfield7, itemfield12 FROM items WHERE itemfield0 = ?"),
-                                                       {QLatin1String(walk.item)}))
-                                       ? du::datasqlselect(db, QStringLiteral("SELECT itemfield7 || '/' || itemfield12 FROM items WHERE itemfield0 = ?"),
-                                                           {QLatin1String(walk.item)})
-                                             ->IdxField(1)
-                                             ->StringValue()
-                                       : QString();
+            const du::FieldPtr f = du::firstcolumn(du::datasqlselect(
+                db, QStringLiteral("SELECT itemfield7 || '/' || itemfield12 FROM items WHERE itemfield0 = ?"),
+                {QLatin1String(walk.item)}));
+            const QString status = f ? f->StringValue() : QString();
             du::dbclose(db);
             const QString expected = walk.listed ? QStringLiteral("OUT/U1") : QStringLiteral("IN/");
             if (status != expected) {
