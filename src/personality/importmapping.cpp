@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QSaveFile>
 #include <QScrollBar>
+#include <QStringDecoder>
+#include <optional>
 #include <utility>
 #include <QTableWidget>
 
@@ -403,6 +405,15 @@ private:
 
 } // namespace
 
+bool utf16Text(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray mark = f.read(2);
+    return mark == QByteArray("\xFF\xFE") || mark == QByteArray("\xFE\xFF");
+}
+
 bool tabconvert(const QString &source)
 {
     QSaveFile out(tempCsvPath());
@@ -432,11 +443,20 @@ bool tabconvert(const QString &source)
         // that begins the file is read as one.
         if (in.peek(3) == QByteArray("\xEF\xBB\xBF"))
             in.skip(3);
+        // A spreadsheet's "Unicode Text" is UTF-16 with its mark: decoded
+        // (a character split between two blocks waits in the decoder) and
+        // passed on as UTF-8, which the comma-separated reader reads.
+        const QByteArray mark = in.peek(2);
+        std::optional<QStringDecoder> utf16;
+        if (mark == QByteArray("\xFF\xFE") || mark == QByteArray("\xFE\xFF")) {
+            utf16.emplace(mark.at(0) == '\xFF' ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+            in.skip(2);
+        }
         for (;;) {
             const QByteArray block = in.read(64 * 1024);
             const bool last = in.atEnd() || block.isEmpty();
             converted.clear();
-            converter.feed(QString::fromLatin1(block));
+            converter.feed(QString::fromLatin1(utf16 ? QString(utf16->decode(block)).toUtf8() : block));
             if (last)
                 converter.finish();
             const QByteArray bytes = converted.toLatin1();

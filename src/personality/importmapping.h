@@ -32,9 +32,14 @@ void loadfirstlineimport(QTableWidget *list, const QString &path, int recnum);
 // it stands, quotes and all, except a field in quotes as spreadsheets and
 // this program's own export write it: a field that begins with a quote and
 // closes its quote before a tab, a line end or the end of the file is one
-// field, its inner doubled quotes made one and its line ends kept. False,
-// after a message, when the file cannot be written.
+// field, its inner doubled quotes made one and its line ends kept. A file
+// in UTF-16 with its byte order mark is written as UTF-8. False, after a
+// message, when the file cannot be written.
 bool tabconvert(const QString &source);
+
+// The file begins with a UTF-16 byte order mark (the zero bytes of its
+// text are no sign of a binary file).
+bool utf16Text(const QString &path);
 
 // The comma-separated form of one tab-separated line.
 QString csvLineFromTabs(const QString &line);

@@ -5,6 +5,7 @@
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
 #include "prefs/prefslinks.h"
+#include "personality/importmapping.h"
 #include "records/bulkrun.h"
 #include "records/count.h"
 #include "records/datastore.h"
@@ -634,7 +635,10 @@ bool readable(const ImportRun &run)
         ui::msgbox(QStringLiteral("The file \"%1\" could not be read. %2").arg(chosen.fileName(), kNothing));
         return false;
     }
-    if (binaryFile(run.chosenFile) || binaryFile(run.readFile)) {
+    // A tab-separated file in UTF-16 is read from its UTF-8 copy: its own
+    // zero bytes are its text's.
+    const bool copied = run.readFile != run.chosenFile && importstuff::utf16Text(run.chosenFile);
+    if ((!copied && binaryFile(run.chosenFile)) || binaryFile(run.readFile)) {
         ui::msgbox(QStringLiteral("\"%1\" is not a text file. %2").arg(chosen.fileName(), kNothing));
         return false;
     }

@@ -337,6 +337,43 @@ TEST_F(ImportWizardFirstShown, ThePageIsMadeWhenTheMenuFirstShowsIt)
 
 namespace {
 
+// A spreadsheet's "Unicode Text" (UTF-16 with its byte order mark, tab
+// separated, CR LF) is previewed and imported as its text, accents and all,
+// not refused as a binary file for the zero bytes of its characters.
+TEST_F(ImportWizard, ASpreadsheetsUnicodeTextIsPreviewedAndStored)
+{
+    kinds::Listbox *fields = w().ListBox8();
+    ASSERT_NE(fields, nullptr);
+    QStringList line(fields->rowCount());
+    int location = -1;
+    for (int r = 0; r < fields->rowCount(); ++r)
+        if (fields->Cell(r, 0) == "Location")
+            location = r;
+    ASSERT_GT(location, 0);
+    line[0] = "Z9";
+    line[location] = "Café crème €";
+    const QString text = line.join('\t') + "\r\n";
+    for (const bool little : {true, false}) {
+        SCOPED_TRACE(little ? "little-endian" : "big-endian");
+        QByteArray bytes(little ? "\xFF\xFE" : "\xFE\xFF");
+        for (const QChar c : text) {
+            const char low = char(c.unicode() & 0xff), high = char(c.unicode() >> 8);
+            bytes.append(little ? low : high).append(little ? high : low);
+        }
+        choose(file(little ? "unicode-le.txt" : "unicode-be.txt", bytes));
+        w().PopupMenu1()->setListIndex(1);  // "Tab Seperated"
+        EXPECT_TRUE(values().contains("Café crème €")) << values().join('|').toStdString();
+        EXPECT_EQ(values().value(0), "Z9");
+        rec.ui.clear();
+        w().BevelButton1(17)->push();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'Z9'"),
+                  QStringList{"Café crème €"});
+        exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 = 'Z9'");
+        startpages::openImportWizard("items");
+    }
+}
+
 // A file whose columns face the field list's rows one for one: each column
 // is stored in the field its row's caption stands beside on the details
 // page. A user's column facing "Email" is the address the reminders mail
