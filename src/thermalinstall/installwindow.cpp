@@ -503,18 +503,8 @@ bool installPrinterWindow::installPrinter()
         ui::msgbox(problem);
         return false;
     }
-    // lpadmin -p changes a queue that already has the name: another printer
-    // of the computer would lose its device and driver to the label printer.
-    // A label printer of this driver may be set up again under its own name.
-    if (const ExistingQueue taken = existingQueue(queue); !taken.name.isEmpty() && !taken.labelPrinter) {
-        ui::msgbox(QStringLiteral("There is already a printer named \"%1\". Please give the label printer another name.")
-                       .arg(taken.name));
-        return false;
-    }
-    const PPDResult ppd = makePPD();
-    if (ppd.path.isEmpty())
-        return false;
     QString url;
+    ThermalDriver::AvailablePrinter *usb = nullptr;
     if (TypeTab()->selectedCell() == 1) {
         url = networkUri(networkTypePop()->listIndex(), ipFld()->text());
     } else {
@@ -524,12 +514,39 @@ bool installPrinterWindow::installPrinter()
             ui::msgbox(QStringLiteral("No Printer selected"));
             return false;
         }
-        // The record the listing holds is the one installed.
-        it->name = typed;
-        it->internalname = queue;
+        usb = &*it;
         url = it->url;
     }
-    const QueueResult made = addQueue(queue, deviceUriFor(url), queueDescription(typed), ppd.path);
+    const QString device = deviceUriFor(url);
+    // lpadmin -p changes a queue that already has the name: another printer
+    // of the computer would lose its device and driver to the label printer.
+    // A label printer of this driver may be set up again under its own name;
+    // one that prints to another device is another printer (the name field
+    // starts with the USB printer's name, also for a network printer), so
+    // the user says whether it is to be replaced.
+    if (const ExistingQueue taken = existingQueue(queue); !taken.name.isEmpty()) {
+        if (!taken.labelPrinter) {
+            ui::msgbox(
+                QStringLiteral("There is already a printer named \"%1\". Please give the label printer another name.")
+                    .arg(taken.name));
+            return false;
+        }
+        if (taken.uri != device &&
+            !ui::askYesNo(QStringLiteral("There is already a label printer named \"%1\", printing to %2. Do you "
+                                         "want to replace it with this printer?")
+                              .arg(taken.name, taken.uri),
+                          QString(), this))
+            return false;
+    }
+    const PPDResult ppd = makePPD();
+    if (ppd.path.isEmpty())
+        return false;
+    if (usb) {
+        // The record the listing holds is the one installed.
+        usb->name = typed;
+        usb->internalname = queue;
+    }
+    const QueueResult made = addQueue(queue, device, queueDescription(typed), ppd.path);
     if (!made.ok) {
         ui::msgbox(QStringLiteral("The printer could not be installed: ") + made.error);
         return false;

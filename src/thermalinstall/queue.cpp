@@ -134,6 +134,7 @@ ExistingQueue existingQueue(const QString &name)
         if (queue.compare(name, Qt::CaseInsensitive) != 0)
             continue;
         found.name = queue;
+        found.uri = uri;
         const ThermalDriver::ToolRun options =
             ThermalDriver::runTool(QStringLiteral("lpoptions"), {QStringLiteral("-p"), queue, QStringLiteral("-l")});
         found.labelPrinter = options.ok && options.out.contains(QLatin1String("Talk/Talk"), Qt::CaseInsensitive);

@@ -51,9 +51,11 @@ QueueResult addQueue(const QString &name, const QString &uri, const QString &des
 // of the driver's label printers (its options hold "Talk/Talk"); installing
 // over such a queue sets it up again, over any other it would replace some
 // other printer. An empty name when no queue has that name, or when the
-// print system could not be asked (lpadmin then says why).
+// print system could not be asked (lpadmin then says why). uri is the
+// device the queue prints to now.
 struct ExistingQueue {
     QString name;
+    QString uri;
     bool labelPrinter = false;
 };
 ExistingQueue existingQueue(const QString &name);

@@ -881,6 +881,66 @@ TEST_F(CupsInstallTest, ANameTakenByAnotherPrinterIsRefusedAndALabelPrinterCanBe
     EXPECT_TRUE(opts.out.contains(QRegularExpression(QStringLiteral("Resolution[^\\n]*\\*300")))) << opts.out.toStdString();
 }
 
+// The name field starts with the USB printer's name, on the network page
+// too: a second printer installed under it would take the first one's
+// queue. The user is asked first; "No" leaves that queue as it was.
+TEST_F(CupsInstallTest, AnotherDeviceUnderALabelPrintersNameAsksBeforeTakingItsQueue)
+{
+    QTcpServer printer;
+    if (!printer.listen(QHostAddress::LocalHost, 9100)) {
+        HX_MISSING("port 9100 is taken here (./test.sh runs in a network of its own)");
+    }
+    made << QStringLiteral("Falconet5");
+    const QStringList device{QStringLiteral("-v"), QStringLiteral("Falconet5")};
+    {
+        // The USB printer under the name the window offers.
+        installPrinterWindow usb;
+        usb.show();
+        usb.Event_Open();
+        QTest::keyClick(&usb, Qt::Key_Return); // Next
+        ASSERT_EQ(usb.PagePanel1()->value(), 2) << messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(usb.nameFld()->text(), QStringLiteral("Falconet 5"));
+        usb.mediaPop()->setListIndex(1); // Continuous
+        QTest::keyClick(usb.nameFld(), Qt::Key_Return); // Install
+        ASSERT_EQ(usb.result(), QDialog::Accepted) << messages().join(QLatin1Char('|')).toStdString();
+    }
+    const ToolOut usbDevice = run(QStringLiteral("lpstat"), device);
+    ASSERT_TRUE(usbDevice.out.contains(QLatin1String("usb://Korvane/"))) << usbDevice.out.toStdString();
+    ThermalPrinter::gport = QStringLiteral("previous");
+
+    // A network printer, its name left as offered.
+    installPrinterWindow net;
+    net.show();
+    net.Event_Open();
+    net.TypeTab()->setSelectedCell(1);
+    net.networkTypePop()->setListIndex(1); // Zebra Print Server
+    QTest::keyClicks(net.ipFld(), QStringLiteral("127.0.0.1"));
+    QTest::keyClick(net.ipFld(), Qt::Key_Return); // Next
+    ASSERT_EQ(net.PagePanel1()->value(), 2) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(net.nameFld()->text(), QStringLiteral("Falconet 5"));
+    net.mediaPop()->setListIndex(1);
+    const QString question = QStringLiteral("There is already a label printer named \"Falconet5\", printing to %1. Do "
+                                            "you want to replace it with this printer?")
+                                 .arg(usbDevice.out.section(QLatin1String(": "), 1).trimmed());
+    rec.ui.answers.push_back(ui::Answer::No);
+    QTest::keyClick(net.nameFld(), Qt::Key_Return); // Install
+    EXPECT_EQ(rec.ui.questions(), QStringList{question});
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(net.PagePanel1()->value(), 2);
+    EXPECT_NE(net.result(), QDialog::Accepted);
+    EXPECT_EQ(ThermalPrinter::gport, QStringLiteral("previous"));
+    EXPECT_EQ(run(QStringLiteral("lpstat"), device).out, usbDevice.out);
+
+    // "Yes": the queue is the network printer's now.
+    rec.ui.answers.push_back(ui::Answer::Yes);
+    QTest::keyClick(net.nameFld(), Qt::Key_Return);
+    EXPECT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_EQ(net.result(), QDialog::Accepted) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ThermalPrinter::gport, QStringLiteral("Falconet5"));
+    const ToolOut netDevice = run(QStringLiteral("lpstat"), device);
+    EXPECT_TRUE(netDevice.out.contains(QLatin1String("socket://127.0.0.1/"))) << netDevice.out.toStdString();
+}
+
 // The windows as a user sees them, grabbed to PNG in the build tree's
 // installwin/ (run under xvfb-run with QT_QPA_PLATFORM=xcb to see the X
 // server's rendering).
