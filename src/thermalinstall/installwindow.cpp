@@ -254,13 +254,17 @@ void installPrinterWindow::Event_Open() { RefrBtn()->push(); }
 
 void installPrinterWindow::RefrBtn_Action()
 {
-    listUsbPrinters();
+    const QString failed = listUsbPrinters();
     kinds::PopupMenu *pop = PrintersPop();
     pop->DeleteAllRows();
     if (ThermalDriver::availablePrinters.isEmpty()) {
         pop->AddRow(QStringLiteral("No Printers Found"));
         pop->setListIndex(0);
         pop->setEnabled(false);
+        // A print system that could not be asked found nothing either, but
+        // the user is told so rather than left looking for a cable.
+        if (!failed.isEmpty())
+            ui::msgbox(QStringLiteral("The USB printers could not be listed: ") + failed);
         return;
     }
     pop->setEnabled(true);
@@ -271,7 +275,7 @@ void installPrinterWindow::RefrBtn_Action()
     pop->setListIndex(0);
 }
 
-void listUsbPrinters()
+QString listUsbPrinters()
 {
     const ThermalDriver::ToolRun r = ThermalDriver::runTool(
         QStringLiteral("lpinfo"), {QStringLiteral("-l"), QStringLiteral("--include-schemes"), QStringLiteral("usb"),
@@ -279,13 +283,14 @@ void listUsbPrinters()
     if (r.ok || !r.error.contains(QLatin1String("Forbidden"), Qt::CaseInsensitive)) {
         ThermalDriver::availablePrinters = r.ok ? ThermalDriver::parseLpinfo(r.out)
                                                 : QMap<QString, ThermalDriver::AvailablePrinter>();
-        return;
+        return r.ok ? QString() : r.error;
     }
     // Only root and the print administrators may list devices: once through
     // the printer helper.
     const securestuff::Outcome o = securestuff::doSecureShell({QStringLiteral("listusb")});
     ThermalDriver::availablePrinters =
         o.ok ? ThermalDriver::parseLpinfo(o.output) : QMap<QString, ThermalDriver::AvailablePrinter>();
+    return o.ok ? QString() : o.error;
 }
 
 void installPrinterWindow::TypeTab_Open() { TypeTab()->setItemCount(2); }

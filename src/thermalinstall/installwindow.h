@@ -101,7 +101,9 @@ private:
 
 // Fills ThermalDriver::availablePrinters from lpinfo's USB devices; when
 // CUPS answers "Forbidden", once through the printer helper's "listusb".
-void listUsbPrinters();
+// Returns why the devices could not be listed (the map is then empty), or
+// nothing when the listing ran.
+QString listUsbPrinters();
 
 // Shows the installation window modally and scans the USB printers first.
 void showInstallPrinterWindow(QWidget *parent);

@@ -881,6 +881,32 @@ TEST_F(CupsInstallTest, ANameTakenByAnotherPrinterIsRefusedAndALabelPrinterCanBe
     EXPECT_TRUE(opts.out.contains(QRegularExpression(QStringLiteral("Resolution[^\\n]*\\*300")))) << opts.out.toStdString();
 }
 
+// A print system that does not answer is not "No Printers Found" alone:
+// the user is told why nothing is listed, and Refresh lists the printer
+// once the print system answers again.
+TEST_F(CupsInstallTest, AListingThatFailsSaysSoAndRefreshListsAgain)
+{
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    QTcpServer gone;
+    ASSERT_TRUE(gone.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = gone.serverPort();
+    gone.close();
+    qputenv("CUPS_SERVER", "127.0.0.1:" + QByteArray::number(closedPort));
+    installPrinterWindow w;
+    w.Event_Open(); // as File > Add Label Printer opens it
+    qputenv("CUPS_SERVER", server);
+    w.show();
+    EXPECT_EQ(w.PrintersPop()->Text(), QStringLiteral("No Printers Found"));
+    EXPECT_FALSE(w.PrintersPop()->isEnabled());
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("The USB printers could not be listed: lpinfo"))) << messages().first().toStdString();
+
+    QTest::mouseClick(w.RefrBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(messages().size(), 1) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(w.PrintersPop()->isEnabled());
+    EXPECT_EQ(w.PrintersPop()->Text(), QStringLiteral("Falconet 5"));
+}
+
 // The name field starts with the USB printer's name, on the network page
 // too: a second printer installed under it would take the first one's
 // queue. The user is asked first; "No" leaves that queue as it was.
