@@ -162,7 +162,10 @@ QString checkconnection(const QString &address, const QString &port, int timeout
 {
     static const QRegularExpression lead(QStringLiteral("^\\d+"));
     const auto m = lead.match(port);
-    const quint16 number = m.hasMatch() ? quint16(m.captured(0).toUInt()) : 0;
+    // A number past the last TCP port is no port (0, which never connects),
+    // not the port it would wrap round to: "70000" is not port 4464.
+    const uint typed = m.hasMatch() ? m.captured(0).toUInt() : 0;
+    const quint16 number = typed <= 65535 ? quint16(typed) : 0;
     QTcpSocket socket;
     socket.connectToHost(address, number);
     QString result;

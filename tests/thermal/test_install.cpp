@@ -627,6 +627,22 @@ TEST_F(InstallTest, PageChecksShowTheirMessages)
     EXPECT_EQ(messages(), QStringList({"No Printer selected", "No IP Address entered",
                                        QStringLiteral("Could not connect to printer at 127.0.0.1:%1").arg(port)}));
     EXPECT_EQ(w.PagePanel1()->value(), 1);
+
+    // A port typed past 65535 is not the port it would wrap round to.
+    QTcpServer listening;
+    quint16 low = 0;
+    for (quint16 p = 1024; p < 4000 && !low; ++p)
+        if (listening.listen(QHostAddress::LocalHost, p))
+            low = p;
+    ASSERT_NE(low, 0);
+    const QString wrapped = QStringLiteral("127.0.0.1:%1").arg(int(low) + 65536);
+    w.ipFld()->selectAll();
+    QTest::keyClick(w.ipFld(), Qt::Key_Delete);
+    QTest::keyClicks(w.ipFld(), wrapped);
+    QTest::keyClick(w.ipFld(), Qt::Key_Return); // Next, tested on the typed port (LPR/LPD)
+    ASSERT_EQ(messages().size(), 4);
+    EXPECT_EQ(messages().last(), QStringLiteral("Could not connect to printer at ") + wrapped);
+    EXPECT_EQ(w.PagePanel1()->value(), 1);
 }
 
 TEST_F(InstallTest, FailedLpadminLeavesPageAndPortAndSendsNothing)
