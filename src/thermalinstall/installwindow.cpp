@@ -280,7 +280,7 @@ QString listUsbPrinters()
     const ThermalDriver::ToolRun r = ThermalDriver::runTool(
         QStringLiteral("lpinfo"), {QStringLiteral("-l"), QStringLiteral("--include-schemes"), QStringLiteral("usb"),
                                    QStringLiteral("-v")});
-    if (r.ok || !r.error.contains(QLatin1String("Forbidden"), Qt::CaseInsensitive)) {
+    if (r.ok || !refusedToUser(r.error)) {
         ThermalDriver::availablePrinters = r.ok ? ThermalDriver::parseLpinfo(r.out)
                                                 : QMap<QString, ThermalDriver::AvailablePrinter>();
         return r.ok ? QString() : r.error;

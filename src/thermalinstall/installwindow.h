@@ -100,7 +100,7 @@ private:
 };
 
 // Fills ThermalDriver::availablePrinters from lpinfo's USB devices; when
-// CUPS answers "Forbidden", once through the printer helper's "listusb".
+// CUPS refuses the user (refusedToUser), once through the printer helper's "listusb".
 // Returns why the devices could not be listed (the map is then empty), or
 // nothing when the listing ran.
 QString listUsbPrinters();

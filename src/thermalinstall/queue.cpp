@@ -124,6 +124,12 @@ QueueResult runLpadmin(const QStringList &args, int timeoutMs)
 
 void setLpadminProgram(const QString &program) { g_lpadmin = program; }
 
+bool refusedToUser(const QString &error)
+{
+    return error.contains(QLatin1String("Forbidden"), Qt::CaseInsensitive) ||
+           error.contains(QLatin1String("Unauthorized"), Qt::CaseInsensitive);
+}
+
 ExistingQueue existingQueue(const QString &name)
 {
     ExistingQueue found;
@@ -147,7 +153,7 @@ QueueResult addQueue(const QString &name, const QString &uri, const QString &des
                      int timeoutMs)
 {
     QueueResult r = runLpadmin(lpadminArguments(name, uri, description, ppdPath), timeoutMs);
-    if (r.ok || !r.error.contains(QLatin1String("Forbidden"), Qt::CaseInsensitive))
+    if (r.ok || !refusedToUser(r.error))
         return r;
     // Only root and the print administrators may add queues: the fixed
     // helper does it through pkexec, which asks for the rights itself.

@@ -41,7 +41,7 @@ QString errorLines(const QString &output);
 
 // Runs lpadmin with the arguments (LC_ALL=C.UTF-8, no standard input, a
 // session of its own so no password prompt reaches a terminal, 60 s). When
-// CUPS answers "Forbidden" the printer helper is asked once to add the
+// CUPS refuses the user (refusedToUser) the printer helper is asked once to add the
 // queue. ok only when the queue was made.
 QueueResult addQueue(const QString &name, const QString &uri, const QString &description, const QString &ppdPath,
                      int timeoutMs = 60000);
@@ -59,6 +59,12 @@ struct ExistingQueue {
     bool labelPrinter = false;
 };
 ExistingQueue existingQueue(const QString &name);
+
+// Whether a CUPS tool's error says the user may not do this: "Forbidden"
+// over the local socket, "Unauthorized" where CUPS asks for a password
+// that a tool run without a terminal cannot give (a scheduler reached over
+// TCP). Either way the printer helper may do it.
+bool refusedToUser(const QString &error);
 
 // The program run, for tests ("lpadmin" unless set).
 void setLpadminProgram(const QString &program);

@@ -1042,45 +1042,62 @@ TEST_F(InstallTest, DriverPromptOpensNothingWithoutAnAddressOrOutsideTheLabelEdi
     init::tagora = edition;
 }
 
-// Where CUPS answers "Forbidden" (a user outside the print administrators),
-// the device listing and the queue go once through the printer helper.
+// Where CUPS refuses the user (a user outside the print administrators:
+// "Forbidden" over the local socket, "Unauthorized" from a scheduler reached
+// over TCP, whose password a tool without a terminal cannot give), the
+// device listing and the queue go once through the printer helper.
 TEST_F(InstallTest, ForbiddenGoesOnceThroughThePrinterHelper)
 {
-    const QString bin = QDir(tmp.path()).filePath(QStringLiteral("bin"));
-    QDir().mkpath(bin);
-    for (const char *tool : {"lpinfo", "lpadmin"}) {
-        const QString path = QDir(bin).filePath(QString::fromLatin1(tool));
-        ASSERT_TRUE(testutil::writeFile(path, QByteArray("#!/bin/sh\necho '") + tool + ": Forbidden' >&2\nexit 1\n"));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const char *answer : {"Forbidden", "Unauthorized"}) {
+        SCOPED_TRACE(answer);
+        const QString bin = QDir(tmp.path()).filePath(QStringLiteral("bin-") + QString::fromLatin1(answer));
+        QDir().mkpath(bin);
+        for (const char *tool : {"lpinfo", "lpadmin"}) {
+            const QString path = QDir(bin).filePath(QString::fromLatin1(tool));
+            ASSERT_TRUE(testutil::writeFile(path, QByteArray("#!/bin/sh\necho '") + tool + ": " + answer +
+                                                      "' >&2\nexit 1\n"));
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ':' + oldPath);
+        setLpadminProgram(QDir(bin).filePath(QStringLiteral("lpadmin")));
+        QList<QStringList> commands;
+        platform::privileged::setRunner([&commands](const QStringList &command) {
+            commands << command;
+            platform::privileged::Result r;
+            r.started = true;
+            r.exitCode = command.contains(QStringLiteral("addqueue")) ? 126 : 0;
+            r.output = QStringLiteral("Device: uri = usb://Korvane/LX200?serial=7\n"
+                                      "        class = direct\n"
+                                      "        info = LX200\n"
+                                      "        make-and-model = Korvane LX200 (203dpi)\n");
+            return r;
+        });
+        rec.ui.clear();
+        installPrinterWindow w;
+        w.show();
+        w.Event_Open(); // the USB listing, as File > Add Label Printer opens the window
+        EXPECT_TRUE(w.PrintersPop()->isEnabled()) << messages().join(QLatin1Char('|')).toStdString();
+        QTest::keyClick(&w, Qt::Key_Return); // Next
+        ASSERT_EQ(w.PagePanel1()->value(), 2) << messages().join(QLatin1Char('|')).toStdString();
+        w.nameFld()->selectAll();
+        QTest::keyClick(w.nameFld(), Qt::Key_Delete);
+        QTest::keyClicks(w.nameFld(), QStringLiteral("Q 1"));
+        QTest::keyClick(w.nameFld(), Qt::Key_Return); // Install
+        platform::privileged::setRunner({});
+        qputenv("PATH", oldPath);
+        ASSERT_EQ(ThermalDriver::availablePrinters.size(), 1);
+        EXPECT_EQ(ThermalDriver::availablePrinters.first().url, QStringLiteral("usb://Korvane/LX200?serial=7"));
+        ASSERT_EQ(commands.size(), 2);
+        EXPECT_EQ(commands.at(0).last(), QStringLiteral("listusb"));
+        const QStringList add = commands.at(1).mid(commands.at(1).indexOf(QStringLiteral("addqueue")));
+        ASSERT_EQ(add.size(), 5);
+        EXPECT_EQ(add.mid(0, 4), QStringList({"addqueue", "Q1", "usb://Korvane/LX200?serial=7",
+                                              QStringLiteral("Q 1 \U0001F6AB - Tagora")}));
+        EXPECT_TRUE(add.at(4).endsWith(QLatin1String(".ppd"))) << add.at(4).toStdString();
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("The printer could not be installed: not authorised")});
+        EXPECT_EQ(w.PagePanel1()->value(), 2);
     }
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", bin.toUtf8() + ':' + oldPath);
-    setLpadminProgram(QDir(bin).filePath(QStringLiteral("lpadmin")));
-    QList<QStringList> commands;
-    platform::privileged::setRunner([&commands](const QStringList &command) {
-        commands << command;
-        platform::privileged::Result r;
-        r.started = true;
-        r.exitCode = command.contains(QStringLiteral("addqueue")) ? 126 : 0;
-        r.output = QStringLiteral("Device: uri = usb://Korvane/LX200?serial=7\n"
-                                  "        class = direct\n"
-                                  "        info = LX200\n"
-                                  "        make-and-model = Korvane LX200 (203dpi)\n");
-        return r;
-    });
-    listUsbPrinters();
-    const QueueResult q = addQueue(QStringLiteral("Q1"), QStringLiteral("usb://K/M"), QStringLiteral("Q 1"),
-                                   QStringLiteral("/x/PPDs/KorvaneZebraGK420d.ppd"));
-    platform::privileged::setRunner({});
-    qputenv("PATH", oldPath);
-    ASSERT_EQ(ThermalDriver::availablePrinters.size(), 1);
-    EXPECT_EQ(ThermalDriver::availablePrinters.first().url, QStringLiteral("usb://Korvane/LX200?serial=7"));
-    ASSERT_EQ(commands.size(), 2);
-    EXPECT_EQ(commands.at(0).last(), QStringLiteral("listusb"));
-    EXPECT_EQ(commands.at(1).mid(commands.at(1).indexOf(QStringLiteral("addqueue"))),
-              QStringList({"addqueue", "Q1", "usb://K/M", "Q 1", "/x/PPDs/KorvaneZebraGK420d.ppd"}));
-    EXPECT_FALSE(q.ok);
-    EXPECT_EQ(q.error, QStringLiteral("not authorised"));
 }
 
 TEST_F(InstallTest, AHangingLpadminIsStoppedAndNamed)
