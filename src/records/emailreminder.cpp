@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace datastore {
@@ -46,8 +47,8 @@ struct Job {
     QString recipient;
     QByteArray payload;
     QPointer<kinds::SMTPSocket> socket;
-    // Told the outcome once the transfer has ended (true: the server took it).
-    std::function<void(bool)> done;
+    // Told the outcome once the transfer has ended.
+    std::function<void(Delivery)> done;
 };
 
 QString oneLine(const QString &text) { return datastore::replacedInTurn(text, {{"\r", " "}, {"\n", " "}}); }
@@ -213,7 +214,7 @@ private:
     void failStarting()
     {
         if (m_job.done)
-            std::exchange(m_job.done, nullptr)(false);
+            std::exchange(m_job.done, nullptr)(Delivery::ConnectionFailed);
         yielding::atRest(this, [this] { startNext(); });
     }
 
@@ -247,7 +248,9 @@ private:
                 Q_EMIT socket->Error(outcome.result);
         }
         if (m_job.done)
-            std::exchange(m_job.done, nullptr)(outcome.sent);
+            std::exchange(m_job.done, nullptr)(outcome.sent               ? Delivery::Sent
+                                               : outcome.connectionFailed ? Delivery::ConnectionFailed
+                                                                          : Delivery::Refused);
         yielding::atRest(this, [this] { startNext(); });
     }
 
@@ -315,10 +318,11 @@ QByteArray compose(const QString &from, const QString &recipient, const QString 
 
 namespace {
 
-// Builds the message from the preferences and queues it; false (and the
-// reason shown) when it cannot go.
-bool queueMessage(const QString &recipient, const QString &body, const QString &subject,
-                  std::function<void(bool)> done)
+// Builds the message from the preferences and queues it; when it cannot
+// go, the reason is shown and the answer says whether any other message
+// could (a recipient's address) or not (the settings).
+std::optional<mail::Delivery> queueMessage(const QString &recipient, const QString &body, const QString &subject,
+                                           std::function<void(mail::Delivery)> done)
 {
     try {
         auto pref = [](const char *key) {
@@ -358,26 +362,26 @@ bool queueMessage(const QString &recipient, const QString &body, const QString &
         static const QRegularExpression badAddress(QStringLiteral("[\\r\\n<>]"));
         if (job.host.isEmpty()) {
             ui::msgbox(QStringLiteral("Error: No outgoing mail server is set."));
-            return false;
+            return mail::Delivery::ConnectionFailed;
         }
         if (!senderOk) {
             ui::msgbox(QStringLiteral("Error: The From Address \"") + mail::oneLine(sender.trimmed()) +
                        QStringLiteral("\" is not an e-mail address."));
-            return false;
+            return mail::Delivery::ConnectionFailed;
         }
         if (job.recipient.isEmpty() || job.recipient.contains(badAddress)) {
             ui::msgbox(QStringLiteral("Error: \"") + mail::oneLine(job.recipient) +
                        QStringLiteral("\" is not an e-mail address."));
-            return false;
+            return mail::Delivery::Refused;
         }
         job.payload = mail::compose(sender, job.recipient, subject, body);
         job.done = std::move(done);
         mail::queue().enqueue(std::move(job));
-        return true;
+        return std::nullopt;
     } catch (...) {
         // Nothing was queued.
         ui::tellCaught("e-mail");
-        return false;
+        return mail::Delivery::ConnectionFailed;
     }
 }
 
@@ -388,21 +392,20 @@ void emailreminder(const QString &recipient, const QString &body, const QString 
     queueMessage(recipient, body, subject, nullptr);
 }
 
-bool mail::send(const QString &recipient, const QString &body, const QString &subject)
+mail::Delivery mail::deliver(const QString &recipient, const QString &body, const QString &subject)
 {
     if (!QCoreApplication::instance())
-        return false;
+        return Delivery::ConnectionFailed;
     struct Outcome {
         bool ended = false;
-        bool sent = false;
+        Delivery delivery = Delivery::ConnectionFailed;
     };
     auto outcome = std::make_shared<Outcome>();
-    const bool queued = queueMessage(recipient, body, subject, [outcome](bool sent) {
-        outcome->ended = true;
-        outcome->sent = sent;
-    });
-    if (!queued)
-        return false;
+    if (const auto refused = queueMessage(recipient, body, subject, [outcome](Delivery delivery) {
+            outcome->ended = true;
+            outcome->delivery = delivery;
+        }))
+        return *refused;
     // The connection and transfer time-outs bound the wait; a quit of the
     // application ends it too (the message then counts as not sent).
     {
@@ -410,7 +413,12 @@ bool mail::send(const QString &recipient, const QString &body, const QString &su
         const yielding::Allow own(&queue());
         yielding::waitUntil([outcome] { return outcome->ended; }, -1);
     }
-    return outcome->ended && outcome->sent;
+    return outcome->ended ? outcome->delivery : Delivery::ConnectionFailed;
+}
+
+bool mail::send(const QString &recipient, const QString &body, const QString &subject)
+{
+    return deliver(recipient, body, subject) == Delivery::Sent;
 }
 
 } // namespace datastore

@@ -36,10 +36,26 @@ void emailreminder(const QString &recipient, const QString &body, const QString 
 
 namespace mail {
 
+// How one message went.
+enum class Delivery {
+    // The mail server took it.
+    Sent,
+    // Refused for itself (its recipient's address, its content): the next
+    // message may still go.
+    Refused,
+    // Not sent for a reason no other message would escape: the mail server
+    // could not be reached or never answered, took no login or dropped the
+    // line, or the mail settings name no server or no usable sender.
+    ConnectionFailed,
+};
+
 // Queues one message as emailreminder does, then lets the event loop run
 // until that message has gone out or failed (the connection and transfer
-// time-outs bound the wait). True when the mail server took it. The reminder
-// run sends through this, so it knows whether every reminder went out.
+// time-outs bound the wait). The reminder run sends through this, so it
+// knows whether every reminder went out, and stops at a connection that
+// fails instead of waiting on it once more for every reminder.
+Delivery deliver(const QString &recipient, const QString &body, const QString &subject);
+// The same; true when the mail server took the message.
 bool send(const QString &recipient, const QString &body, const QString &subject);
 
 // Messages queued or on their way (0 when the queue is idle).

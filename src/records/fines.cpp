@@ -63,9 +63,9 @@ QString abbreviated(const QDate &date) { return QLocale::system().toString(date,
 // all go out is offered again.
 class MailConnection : public ReminderMail {
 public:
-    bool emailreminder(const QString &address, const QString &body, const QString &subject) override
+    mail::Delivery emailreminder(const QString &address, const QString &body, const QString &subject) override
     {
-        return mail::send(address, body, subject);
+        return mail::deliver(address, body, subject);
     }
 };
 
@@ -158,7 +158,9 @@ struct Reminder {
     QString address;
 };
 
-bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &delivered)
+// How a reminder went: every message of it out (true), or not (false);
+// `connection` is set when one failed for the connection's sake.
+bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &delivered, bool &connection)
 {
     // A user without an e-mail address has no reminder to send: not a
     // message that failed, which would hold the run back, offer it again at
@@ -184,13 +186,16 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
     auto deliver = [&](const QString &to) {
         if (delivered.sentBefore(r.userid, to))
             return true;
-        if (!remindermail()->emailreminder(to, body, subject))
+        const mail::Delivery d = remindermail()->emailreminder(to, body, subject);
+        if (d == mail::Delivery::ConnectionFailed)
+            connection = true;
+        if (d != mail::Delivery::Sent)
             return false;
         delivered.add(r.userid, to);
         return true;
     };
     bool sent = !toUser || deliver(r.address);
-    if (!cc.trimmed().isEmpty())
+    if (!cc.trimmed().isEmpty() && !connection)
         sent = deliver(cc) && sent;
     return sent;
 }
@@ -365,8 +370,16 @@ void checkforreminders()
             }
             item->Close();
         }
-        for (const Reminder &r : reminders)
-            allSent = sendReminder(r, cc, delivered) && allSent;
+        // A connection that fails (a server that never answers, a refused
+        // login, no server set) would fail every further message too, after
+        // another wait of the window and another box each: the rest stay
+        // for the run offered again.
+        bool connection = false;
+        for (const Reminder &r : reminders) {
+            allSent = sendReminder(r, cc, delivered, connection) && allSent;
+            if (connection)
+                break;
+        }
         // A run whose messages did not all go out is offered again, for
         // those that did not.
         if (allSent) {

@@ -3,6 +3,7 @@
 // booking engine.
 #include "state/wiring.h"
 #include "db/database.h"
+#include "records/emailreminder.h"
 
 #include <QString>
 #include <functional>
@@ -34,16 +35,18 @@ int calcquantityfromdate(const QString &dueback, const RunSettings &settings);
 // "emailRemDays" days only when every message of the run went out; until
 // then the messages that did go out are kept ("emailRemSent", saved with
 // the preferences at once), and the run offered again sends only the
-// others.
+// others. A message that fails for the connection's sake (no server
+// answering, a refused login) ends the sending: the rest would only fail
+// the same way, one wait and one box each.
 void checkforreminders();
 
 // The mail connection the reminders go out through.
 class ReminderMail {
 public:
     virtual ~ReminderMail() = default;
-    // Hands one message (recipient, body, subject) to the connection; true
-    // when it went out.
-    virtual bool emailreminder(const QString &address, const QString &body, const QString &subject) = 0;
+    // Hands one message (recipient, body, subject) to the connection and
+    // says how it went.
+    virtual mail::Delivery emailreminder(const QString &address, const QString &body, const QString &subject) = 0;
 };
 // The program's own mail client (mail::send, emailreminder.h); tests install
 // a recorder.

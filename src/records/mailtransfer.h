@@ -37,6 +37,10 @@ struct Outcome {
     bool sent = false;
     // The server offered no STARTTLS where it was required.
     bool tlsRefused = false;
+    // Not sent for a reason of the connection, not of this message: the
+    // server could not be reached or never answered, took no login, or
+    // dropped the line. Any other message would fail the same way.
+    bool connectionFailed = false;
     // The client's own result code (0 when sent).
     int result = 0;
     // The server's last reply code (0 when none).

@@ -49,6 +49,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QPaintEvent>
 #include <QWidget>
@@ -1404,5 +1405,97 @@ TEST_F(Startup, ARemindersRunCutShortSendsTheNextStartOnlyWhatFailed)
             init::closeapp();
             EXPECT_EQ(quitCodes, QList<int>{0});
         }
+    }
+}
+
+// The start-up's reminder run when the mail connection itself fails: a
+// server that takes the connection and never answers, a login the server
+// refuses, a port where nothing listens. The first message finds it out;
+// the run does not try every other reminder and copy in turn, each holding
+// the window for the connection's time-out and ending in a box of its own.
+// Nothing is sent, the run is offered again, and once the mail settings are
+// put right the next start sends every reminder and copy once.
+TEST_F(Startup, AMailConnectionThatFailsEndsTheRemindersAtItsFirstMessage)
+{
+    const mailtest::TestMailServer server = mailtest::testMailServer();
+    ASSERT_FALSE(server.host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
+    mailtest::trustTestMailServer();
+    datastore::mail::setTimeouts(2, 4);
+    const auto untrust = qScopeGuard([] { datastore::mail::setExtraCaFile(QString()); });
+    // Takes connections (the system completes them) and says nothing.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    const QStringList users{"ann-" + tag + "@reader.test", "bob-" + tag + "@reader.test",
+                            "cy-" + tag + "@reader.test"};
+    const QString copies = "desk-" + tag + "@reader.test";
+
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
+                                "VALUES ('U1', 'Ms', 'Ann', 'Lee', ?), ('U2', 'Mr', 'Bob', 'Day', ?), "
+                                "('U3', 'Mx', 'Cy', 'Noe', ?)",
+                                {users[0], users[1], users[2]}));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
+                                "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
+                                "VALUES ('A', 'Drill', 'OUT', '2000-01-03', ''), ('B', 'Saw', 'OUT', '2000-01-03', ''), "
+                                "('C', 'Ladder', 'OUT', '2000-01-03', '')"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
+                                "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
+                                "dispnum, serial, usernamef) VALUES "
+                                "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee'), "
+                                "('2000-01-01', '10:00', '2000-01-03', 'B', 'U2', 'Bob', 'OUT', 1, 'T2', '', 'Day'), "
+                                "('2000-01-01', '10:00', '2000-01-03', 'C', 'U3', 'Cy', 'OUT', 1, 'T3', '', 'Noe')"));
+    Dictionary &prefs = init::prefsdictionary;
+    prefs.setValue("emailreminder", 1);
+    prefs.setValue("emailFromAddr", "library@halvex.test");
+    prefs.setValue("emailNotifCCAddr", copies);
+    prefs.setValue("emailRemDays", "2");
+    const double due = double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 86400);
+    prefs.setValue("emailSendDate", due);
+
+    struct Start {
+        const char *what;
+        QString server;
+        bool auth;
+        const char *password;
+        int errors;
+        int each;  // messages each address holds by then
+    };
+    const std::vector<Start> starts{
+        {"a server that never answers", server.host + ":" + QString::number(silent.serverPort()), false, "", 1, 0},
+        {"a refused login", server.host + ":" + server.port, true, "not the password", 1, 0},
+        {"nothing listening", server.host + ":1", false, "", 1, 0},
+        {"the settings put right", server.host + ":" + server.port, false, "", 0, 1},
+    };
+    for (const Start &s : starts) {
+        SCOPED_TRACE(s.what);
+        prefs.setValue("emailOutSrv", s.server);
+        prefs.setValue("emailUseSSL", false);
+        prefs.setValue("emailUseAuth", s.auth);
+        prefs.setValue("emailOutUsr", server.user);
+        prefs.setValue("emailOutPass", QString::fromLatin1(s.password));
+        init::closeapp();
+        ASSERT_EQ(quitCodes, QList<int>{0});
+        TearDown();
+        SetUp();
+        quitCodes.clear();
+        rec.ui.clear();
+        QElapsedTimer clock;
+        clock.start();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        ASSERT_TRUE(mailtest::waitIdle());
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+        const QStringList errors = rec.ui.messages().filter(QStringLiteral("Error: "));
+        EXPECT_EQ(errors.size(), s.errors) << rec.ui.messages().join('\n').toStdString();
+        // One wait for the connection's time-out, not one for each message.
+        EXPECT_LT(clock.elapsed(), 7000);
+        for (const QString &to : users + QStringList{copies})
+            EXPECT_EQ(mailtest::storedCount(to), to == copies ? 3 * s.each : s.each) << to.toStdString();
+        // Offered again while anything is still to go.
+        EXPECT_EQ(prefs.Double("emailSendDate"), s.errors ? due : due + 2 * 86400.0);
     }
 }

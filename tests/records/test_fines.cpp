@@ -127,10 +127,11 @@ protected:
     // The mail connection, recorded; a recipient in failFor is refused.
     struct Mail : datastore::ReminderMail {
         explicit Mail(Reminders &t) : test(t) {}
-        bool emailreminder(const QString &to, const QString &body, const QString &subject) override
+        datastore::mail::Delivery emailreminder(const QString &to, const QString &body,
+                                                const QString &subject) override
         {
             test.sent << to + "\n" + subject + "\n" + body;
-            return !test.failFor.contains(to);
+            return test.failFor.contains(to) ? datastore::mail::Delivery::Refused : datastore::mail::Delivery::Sent;
         }
         Reminders &test;
     } mail{*this};

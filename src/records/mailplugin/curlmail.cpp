@@ -190,6 +190,13 @@ private:
         outcome.sent = result == CURLE_OK;
         outcome.result = int(result);
         outcome.tlsRefused = result == CURLE_USE_SSL_FAILED;
+        // A refusal of this message (its sender, recipient or content) is a
+        // server reply of 4xx or 5xx to a command of the message; curl says
+        // SEND_ERROR for MAIL, RCPT and DATA, WEIRD_SERVER_REPLY for the
+        // reply to the message's end. Everything else is the connection's.
+        outcome.connectionFailed =
+            !outcome.sent &&
+            !(outcome.serverCode >= 400 && (result == CURLE_SEND_ERROR || result == CURLE_WEIRD_SERVER_REPLY));
         if (!outcome.sent) {
             outcome.reason = QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(result)).trimmed();
             // A refusal in the server's words, when its latest refusal is
