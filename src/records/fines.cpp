@@ -303,8 +303,18 @@ void checkforreminders()
             closeAll();
             return;
         }
-        const double nextRun = storedSeconds + prefs().Int(QStringLiteral("emailRemDays")) * 86400.0;
-        DeliveredReminders delivered(double(bookingforms::totalsecondsof(now)));
+        // The next run is the stored time moved on by whole intervals: one
+        // interval, or as many as it takes to pass now. A run that comes
+        // after a pause longer than the interval (the program not started
+        // over a holiday) would otherwise leave the next run in the past,
+        // and the next start, perhaps an hour later, would send every user
+        // the same reminder again.
+        const double nowSeconds = double(bookingforms::totalsecondsof(now));
+        const double interval = prefs().Int(QStringLiteral("emailRemDays")) * 86400.0;
+        double nextRun = storedSeconds + interval;
+        if (interval > 0 && nextRun <= nowSeconds)
+            nextRun = storedSeconds + (std::floor((nowSeconds - storedSeconds) / interval) + 1) * interval;
+        DeliveredReminders delivered(nowSeconds);
 
         bool allSent = true;
         // Each user's reminder, in the order of the user's first overdue

@@ -32,7 +32,9 @@ int calcquantityfromdate(const QString &dueback, const RunSettings &settings);
 // current loans are overdue, asks whether to send and e-mails each user one
 // reminder listing the overdue items, their due dates and fines (with a
 // copy to "emailNotifCCAddr" when set). The next-run time moves on by
-// "emailRemDays" days only when every message of the run went out; until
+// "emailRemDays" days (by as many such intervals as it takes to pass now,
+// after a pause longer than one) only when every message of the run went
+// out; until
 // then the messages that did go out are kept ("emailRemSent", saved with
 // the preferences at once), and the run offered again sends only the
 // others. A message that fails for the connection's sake (no server

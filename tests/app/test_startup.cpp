@@ -1499,3 +1499,57 @@ TEST_F(Startup, AMailConnectionThatFailsEndsTheRemindersAtItsFirstMessage)
         EXPECT_EQ(prefs.Double("emailSendDate"), s.errors ? due : due + 2 * 86400.0);
     }
 }
+
+// Reminders every 3 days, and the program not started for ten days: the
+// first start sends the reminders, and a second start that day offers
+// nothing and sends nothing more. The next run is the first in the 3-day
+// rhythm after now, not one still in the past.
+TEST_F(Startup, RemindersAfterALongPauseGoOnceNotAgainAtTheNextStart)
+{
+    const mailtest::TestMailServer server = mailtest::testMailServer();
+    ASSERT_FALSE(server.host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
+    mailtest::trustTestMailServer();
+    const auto untrust = qScopeGuard([] { datastore::mail::setExtraCaFile(QString()); });
+    const QString ann = "ann-" + QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
+                                "VALUES ('U1', 'Ms', 'Ann', 'Lee', ?)",
+                                {ann}));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
+                                "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
+                                "VALUES ('A', 'Drill', 'OUT', '2000-01-03', '')"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
+                                "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
+                                "dispnum, serial, usernamef) VALUES "
+                                "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee')"));
+    Dictionary &prefs = init::prefsdictionary;
+    prefs.setValue("emailreminder", 1);
+    prefs.setValue("emailOutSrv", server.host + ":" + server.port);
+    prefs.setValue("emailUseSSL", false);
+    prefs.setValue("emailUseAuth", false);
+    prefs.setValue("emailFromAddr", "library@halvex.test");
+    prefs.setValue("emailRemDays", "3");
+    const double stored =
+        double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 10 * 86400);
+    prefs.setValue("emailSendDate", stored);
+    for (const bool asked : {true, false}) {
+        SCOPED_TRACE(asked ? "the first start" : "a second start that day");
+        init::closeapp();
+        ASSERT_EQ(quitCodes, QList<int>{0});
+        TearDown();
+        SetUp();
+        quitCodes.clear();
+        rec.ui.clear();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        ASSERT_TRUE(mailtest::waitIdle());
+        EXPECT_EQ(rec.ui.questions(),
+                  asked ? QStringList{"Do you want to send reminders for overdue items."} : QStringList());
+        EXPECT_TRUE(rec.ui.messages().filter("Error: ").isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(mailtest::storedCount(ann), 1);
+        EXPECT_EQ(prefs.Double("emailSendDate"), stored + 12 * 86400.0);
+    }
+}
