@@ -1805,12 +1805,14 @@ void settings::testbtn1_Action()
     }
     // The outcome is told: the mail connection reports a failure itself
     // ("Error: ..."), and a delivery here.
+    QObject *once = nullptr;
+    const int before = datastore::mail::pending();
     if (mainwin::exists()) {
         kinds::SMTPSocket *socket = mainwin::instance().TCPSocket2();
         // Messages queued before the test go out first; their outcomes
         // are theirs.
-        auto *once = new QObject(this);
-        auto skip = std::make_shared<int>(datastore::mail::pending());
+        once = new QObject(this);
+        auto skip = std::make_shared<int>(before);
         connect(socket, &kinds::SMTPSocket::MailSent, once, [once, address, skip] {
             if ((*skip)-- > 0)
                 return;
@@ -1824,6 +1826,11 @@ void settings::testbtn1_Action()
         });
     }
     datastore::emailreminder(address, QStringLiteral("Hi this is a test email"), QStringLiteral("Email Test"));
+    // A test refused before it was queued (no server, no sender, an address
+    // that is none) has said why and is over: left waiting, it would take
+    // the next test's delivery for its own and say "sent" to its address.
+    if (once && datastore::mail::pending() == before)
+        delete once;
 }
 
 void settings::Canvas1_MouseUp()

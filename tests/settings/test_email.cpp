@@ -189,6 +189,45 @@ TEST_F(EmailPage, ARefusedTestSaysWhyAndNoAddressSendsNothing)
     }
 }
 
+// A test that could not even be sent (no server typed yet, an address that
+// is none) says why, and is over: the next test, once that is put right,
+// says "sent" once, for its own address only.
+TEST_F(EmailPage, ATestThatCouldNotGoIsNotToldSentByTheNextOne)
+{
+    struct Case {
+        const char *what;
+        bool server;
+        QString typed;
+    };
+    const std::vector<Case> cases{
+        {"no server typed", false, QUuid::createUuid().toString(QUuid::Id128) + "@reader.test"},
+        {"no address", true, QStringLiteral("a@reader.test>")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.ui.clear();
+        fillServer(testutil::env("HX_SMTP_PORT"), testutil::env("HX_SMTP_PASSWORD"));
+        if (!c.server)
+            field(201)->clear();
+        rec.ui.promptAnswers.push_back(c.typed);
+        press("testbtn1");
+        ASSERT_TRUE(mailtest::waitIdle());
+        ASSERT_EQ(rec.ui.messages().size(), 1);
+        EXPECT_TRUE(rec.ui.messages().first().startsWith(QStringLiteral("Error: "))) << rec.ui.messages().first().toStdString();
+
+        rec.ui.clear();
+        field(201)->setText(host + ":" + testutil::env("HX_SMTP_PORT"));
+        const QString to = QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+        rec.ui.promptAnswers.push_back(to);
+        press("testbtn1");
+        ASSERT_TRUE(mailtest::waitIdle());
+        EXPECT_EQ(rec.ui.messages(), QStringList{"Test e-mail sent to " + to})
+            << rec.ui.messages().join('\n').toStdString();
+        EXPECT_TRUE(mailtest::storedMessage(c.typed).isEmpty());
+        check("CheckBox27")->click();  // fillServer ticks it again
+    }
+}
+
 // A message the server refuses says what the server said, not only the
 // command and the code: the user learns whether the password or the
 // address was wrong.
