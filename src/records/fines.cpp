@@ -316,6 +316,16 @@ void checkforreminders()
             nextRun = storedSeconds + (std::floor((nowSeconds - storedSeconds) / interval) + 1) * interval;
         DeliveredReminders delivered(nowSeconds);
 
+        // A letter in HTML (as the mail connection tells one: it holds
+        // "<html") takes the records' text as text: an item "Cable <5m> &
+        // plug" or a name with an ampersand is escaped, not read as markup
+        // and lost, and each item of the list is a line of its own, where
+        // the line end alone would run them together.
+        const QString letter = prefs().Text(QStringLiteral("emailNotifMessage"));
+        const bool html = letter.contains(QLatin1String("<html")) || letter.contains(QLatin1String("<HTML"));
+        const auto shown = [html](const QString &text) { return html ? text.toHtmlEscaped() : text; };
+        const QString lineEnd = html ? QStringLiteral("<br>\r") : QStringLiteral("\r");
+
         bool allSent = true;
         // Each user's reminder, in the order of the user's first overdue
         // loan. The loans come by name, and the rows of one user need not
@@ -351,8 +361,8 @@ void checkforreminders()
             if (met != byUser.constEnd()) {
                 if (*met >= 0) {
                     Reminder &r = reminders[*met];
-                    r.list += QChar(13) + name + QChar(9) + QStringLiteral(" | Due Back: ") +
-                              abbreviated(tableDate(loanDue));
+                    r.list += lineEnd + shown(name) + QChar(9) + QStringLiteral(" | Due Back: ") +
+                              shown(abbreviated(tableDate(loanDue)));
                     r.count += 1;
                     r.total += fine;
                 }
@@ -362,11 +372,13 @@ void checkforreminders()
                 if (user && !user->atEOF()) {
                     Reminder r;
                     r.userid = userid;
-                    r.body = prefs().Text(QStringLiteral("emailNotifMessage"));
-                    r.body.replace(QLatin1String("<Title>"), lookuputil::text(user, QStringLiteral("userfield1")));
-                    r.body.replace(QLatin1String("<FirstName>"), lookuputil::text(user, QStringLiteral("userfield2")));
-                    r.body.replace(QLatin1String("<SurName>"), lookuputil::text(user, QStringLiteral("userfield3")));
-                    r.list = name + QChar(9) + QStringLiteral(" | Due Back: ") + abbreviated(tableDate(loanDue));
+                    r.body = letter;
+                    r.body.replace(QLatin1String("<Title>"), shown(lookuputil::text(user, QStringLiteral("userfield1"))));
+                    r.body.replace(QLatin1String("<FirstName>"),
+                                   shown(lookuputil::text(user, QStringLiteral("userfield2"))));
+                    r.body.replace(QLatin1String("<SurName>"), shown(lookuputil::text(user, QStringLiteral("userfield3"))));
+                    r.list = shown(name) + QChar(9) + QStringLiteral(" | Due Back: ") +
+                             shown(abbreviated(tableDate(loanDue)));
                     r.count = 1;
                     r.total = fine;
                     r.address = lookuputil::text(user, QStringLiteral("userfield19"));

@@ -51,6 +51,7 @@
 
 #include <QElapsedTimer>
 #include <QTcpSocket>
+#include <QTextDocument>
 #include <QPaintEvent>
 #include <QWidget>
 #include "support/editorlayout.h"
@@ -1552,4 +1553,59 @@ TEST_F(Startup, RemindersAfterALongPauseGoOnceNotAgainAtTheNextStart)
         EXPECT_EQ(mailtest::storedCount(ann), 1);
         EXPECT_EQ(prefs.Double("emailSendDate"), stored + 12 * 86400.0);
     }
+}
+
+// An overdue letter written in HTML, and records whose text holds what HTML
+// reads as markup: the reader sees the names and items as stored, accents
+// and all, each item on a line of its own.
+TEST_F(Startup, AnHtmlReminderShowsTheRecordsTextAsStored)
+{
+    const mailtest::TestMailServer server = mailtest::testMailServer();
+    ASSERT_FALSE(server.host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
+    mailtest::trustTestMailServer();
+    const auto untrust = qScopeGuard([] { datastore::mail::setExtraCaFile(QString()); });
+    const QString to = "sian-" + QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
+                                "VALUES ('U1', 'Mx', 'Si\u00e2n', 'O''Neil & <Sons>', ?)",
+                                {to}));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
+                                "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
+                                "VALUES ('A', 'Cable <5m> & plug', 'OUT', '2000-01-03', ''), "
+                                "('B', 'Caf\u00e9 table', 'OUT', '2000-01-03', '')"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
+                                "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
+                                "dispnum, serial, usernamef) VALUES "
+                                "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Si\u00e2n', 'OUT', 1, 'T1', '', 'O'), "
+                                "('2000-01-01', '10:00', '2000-01-03', 'B', 'U1', 'Si\u00e2n', 'OUT', 1, 'T2', '', 'O')"));
+    Dictionary &prefs = init::prefsdictionary;
+    prefs.setValue("emailreminder", 1);
+    prefs.setValue("emailOutSrv", server.host + ":" + server.port);
+    prefs.setValue("emailUseSSL", false);
+    prefs.setValue("emailUseAuth", false);
+    prefs.setValue("emailFromAddr", "library@halvex.test");
+    prefs.setValue("emailNotifMessage",
+                   "<html><body><p>Dear <Title> <FirstName> <SurName></p><p><ItemList></p></body></html>");
+    prefs.setValue("emailSendDate",
+                   double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 86400));
+    init::closeapp();
+    ASSERT_EQ(quitCodes, QList<int>{0});
+    TearDown();
+    SetUp();
+    quitCodes.clear();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_TRUE(mailtest::waitIdle());
+    const QJsonObject msg = mailtest::storedMessage(to);
+    ASSERT_FALSE(msg.isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    QTextDocument read;
+    read.setHtml(msg["html"].toString());
+    const QStringList lines = read.toPlainText().split(QChar::ParagraphSeparator).join('\n').split('\n');
+    // The tab before the date is white space in HTML, shown as one space.
+    const QString due = " | Due Back: " + QLocale::system().toString(QDate(2000, 1, 3), "d MMM yyyy");
+    EXPECT_EQ(lines, (QStringList{"Dear Mx Si\u00e2n O'Neil & <Sons>", "Cable <5m> & plug" + due, "Caf\u00e9 table" + due}))
+        << msg["html"].toString().toStdString();
 }
