@@ -3,6 +3,7 @@
 #include "layout/layoutlinks.h"
 #include "platform/savefile.h"
 #include "layout/loader.h"
+#include "layout/macroman.h"
 #include "layout/templates.h"
 #include "ui/uiservice.h"
 
@@ -10,7 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QStringDecoder>
 
 namespace MainMod {
 
@@ -38,38 +39,40 @@ bool looksLikeLayout(const QString &path)
 
 QString programName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName(); }
 
-// Copies to a temporary file beside the target, then renames it over the
-// target, so an existing layout is replaced whole or not at all. When it
-// fails, why gets the system's reason, for the message.
-bool copyOver(const QString &source, const QString &target, QString &why)
+// The bytes a file imports as, or false with why not. A file saved as
+// UTF-16 (with its mark, as editors on Windows save "Unicode" text) comes in
+// as the UTF-8 with mark that every reader of layouts takes; a file whose
+// first line is no layout header (empty, cut short, another kind of file)
+// is not a layout, and would only stand in the group as one that cannot be
+// opened, or replace a good one of its name.
+bool layoutBytes(const QString &source, QByteArray &bytes, QString &why)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) {
         why = in.errorString();
         return false;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        why = out.errorString();
-        return false;
-    }
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 16);
-        if (chunk.isEmpty() && in.error() != QFile::NoError)
-            break;
-        if (out.write(chunk) != chunk.size()) {
-            why = out.errorString();
-            out.cancelWriting();
-            return false;
-        }
-    }
+    bytes = in.readAll();
     if (in.error() != QFile::NoError) {
         why = in.errorString();
-        out.cancelWriting();
         return false;
     }
-    if (!platform::commitWhole(out)) {
-        why = platform::failureText(out);
+    const bool little = bytes.startsWith("\xFF\xFE"), big = bytes.startsWith("\xFE\xFF");
+    if (little || big) {
+        QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        const QString text = decoder.decode(bytes.mid(2));
+        if (decoder.hasError()) {
+            why = QStringLiteral("not a label layout");
+            return false;
+        }
+        bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    }
+    const QString text = parselabels::decodeLayoutBytes(bytes);
+    qsizetype lead = 0;
+    while (lead < text.size() && text.at(lead).isSpace())
+        ++lead;
+    if (!QStringView(text).mid(lead).startsWith(QLatin1String("<Label"), Qt::CaseInsensitive)) {
+        why = QStringLiteral("not a label layout");
         return false;
     }
     return true;
@@ -132,6 +135,13 @@ void importLabel(const QString &file, int mode, const QString &group, parselabel
             failed << QFileInfo(source).fileName();
             continue;
         }
+        // Read, and found a layout, before anything there is asked about.
+        QByteArray bytes;
+        QString why;
+        if (!layoutBytes(source, bytes, why)) {
+            failed << QStringLiteral("%1 (%2)").arg(QFileInfo(source).fileName(), why);
+            continue;
+        }
         const QString target = QDir(folder).filePath(name);
         // The name is taken in any letter case, as a folder that ignores it
         // would take it; the file imported replaces the one there.
@@ -152,8 +162,7 @@ void importLabel(const QString &file, int mode, const QString &group, parselabel
         // A file that could not be read or written is named with the
         // system's reason (a group that cannot be written, an unreadable
         // file): the name alone does not tell the user what to put right.
-        QString why;
-        if (QFileInfo(target).isDir() || !copyOver(source, target, why))
+        if (QFileInfo(target).isDir() || !platform::writeWhole(target, bytes, &why))
             failed << (why.isEmpty() ? QFileInfo(source).fileName()
                                      : QStringLiteral("%1 (%2)").arg(QFileInfo(source).fileName(), why));
         else if (!layoutfiles::dropCaseTwin(folder, name, existing).ok)

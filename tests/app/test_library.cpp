@@ -585,6 +585,63 @@ TEST_F(Library, AFolderOfExportedLayoutsImportsBackAndAnEmptyOneSaysSo)
     EXPECT_EQ(rec.ui.messages(), QStringList{"No label layouts were found in the folder " + QDir(empty.path()).dirName()});
 }
 
+// A file that is no layout (empty, cut short, another kind of file) is
+// not imported, not even asked about over a layout of its name: the
+// message names it, the group keeps what it had. A layout saved as UTF-16
+// arrives as its text and opens with every character.
+TEST_F(Library, AFileThatIsNoLayoutIsNotImportedAndAUtf16OneArrivesAsItsText)
+{
+    QTemporaryDir outside;
+    const QString wideText = QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Title=Wide>\r"
+                                            "<Header>\r</Header>\r<Text|X=1|Y=1|W=40|H=9|Data=\"\u00c9tiquette \u20ac\"|"
+                                            "Font=Arial|Size=9|Style=|Align=>\r");
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : wideText)
+        utf16 += char(c.unicode() & 0xFF), utf16 += char(c.unicode() >> 8);
+    const struct {
+        const char *file;
+        QByteArray bytes;
+        const char *message;
+    } cases[] = {
+        {"Vault.lbl", QByteArray(), "These files could not be imported: Vault.lbl (not a label layout)"},
+        {"Torn.lbl", "bel|T=0|L=0|A=1|D=1|W=50|H=", "These files could not be imported: Torn.lbl (not a label layout)"},
+        {"Wide.lbl", utf16, "The label(s) have been imported into the software"},
+    };
+    impexpLabels *porter = openImportExport();
+    ASSERT_NE(porter, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString imported = QDir(outside.path()).filePath(QLatin1String(c.file));
+        ASSERT_TRUE(testutil::writeFile(imported, c.bytes));
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        {
+            ChooserAnswers chooser(imported);
+            click(porter->findChild<ButtonBox *>(QStringLiteral("importBtn")));
+        }
+        EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join(" | ").toStdString();
+        EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromUtf8(c.message)});
+    }
+    EXPECT_EQ(testutil::readFile(file("Vault")), kVault);
+    EXPECT_FALSE(QFileInfo::exists(file("Torn")));
+    EXPECT_EQ(testutil::readFile(file("Wide")), QByteArray("\xEF\xBB\xBF") + wideText.toUtf8());
+    EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault", "Wide"}));
+    porter->closeWindow();
+    settle();
+
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    clickRow(library->layoutLst(), QStringLiteral("Wide"));
+    rec.ui.clear();
+    click(library->openBtn());
+    settle();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    const label::Document &doc = testutil::editorDocument();
+    EXPECT_EQ(QFileInfo(doc.file.labellayoutname).fileName(), "Wide");
+    EXPECT_TRUE(doc.items().join(QLatin1Char('\n')).contains(QStringLiteral("{\\u201}tiquette {\\u8364}"))) // "É", "€"
+        << doc.items().join(QLatin1Char('\n')).toStdString();
+}
+
 // No to a replace question stops a folder import: the layout copied
 // before it is listed and named, the ones after it are not copied.
 TEST_F(Library, AFolderImportStoppedByNoListsAndNamesWhatItCopied)

@@ -74,8 +74,10 @@ TEST_F(LayoutTest, FolderImportTakesLayoutsOnly)
     MainMod::importLabel(folder.path(), 1, QStringLiteral("Main"), windows);
     QStringList stored = QDir(templates).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     stored.sort();
-    EXPECT_EQ(stored, (QStringList{"a", "b.txt", "c.txt"}));
-    EXPECT_EQ(messages(), QStringList{kImported});
+    // A ".lbl" file is taken whatever its name says, and is read: one with
+    // no layout header is no layout, and is named as not imported.
+    EXPECT_EQ(stored, (QStringList{"b.txt", "c.txt"}));
+    EXPECT_EQ(messages(), (QStringList{"These files could not be imported: a.lbl (not a label layout)", kImported}));
 }
 
 TEST_F(LayoutTest, StockSizes)
