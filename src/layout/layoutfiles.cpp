@@ -299,6 +299,28 @@ QString passwordOfFile(const QString &path, bool *readable)
     return decodedHeaderText(head.mid(p.begin, p.end - p.begin));
 }
 
+QString guardOfFile(const QString &path, bool *opened)
+{
+    *opened = false;
+    bool header = false;
+    const QString field = passwordOfFile(path, &header);
+    if (header) {
+        *opened = true;
+        return field;
+    }
+    QFile in(path);
+    if (!QFileInfo(path).isFile() || !in.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = in.read(kMaxHeaderBytes);
+    if (in.error() != QFileDevice::NoError)
+        return {};
+    *opened = true;
+    // What the editor and the set-up window take for the header: a file
+    // they open as protected is protected here too.
+    label::LayoutSourceForm form;
+    return passwordOfHeader(parselabels::layoutTextOf(bytes, parselabels::decodeLayoutBytes(bytes), form));
+}
+
 bool isPlainPassword(const QString &stored) { return !passwordhash::looksLikeHash(stored.trimmed()); }
 
 bool passwordMatches(const QString &stored, const QString &typed)

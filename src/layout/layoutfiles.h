@@ -66,6 +66,11 @@ Outcome dropCaseTwin(const QString &folder, const QString &name, const QString &
 // The password field of a file's first line; readable false when the file
 // cannot be read or holds no "<Label" header.
 QString passwordOfFile(const QString &path, bool *readable = nullptr);
+// The password field that guards a layout file, read as the loader reads
+// the file (blanks before the header, a header tag cut at its start); empty
+// for a file that holds no header, which nothing guards. opened false when
+// the file cannot be read.
+QString guardOfFile(const QString &path, bool *opened);
 // The password field of a header line (text or bytes, a mark allowed).
 QString passwordOfHeader(const QString &line);
 // True when typed is the stored password: a hash made from the trimmed,

@@ -284,7 +284,7 @@ void enterPassword::check()
     QString stored;
     if (passMode == 2) {
         bool readable = false;
-        stored = layoutfiles::passwordOfFile(fileToDel, &readable);
+        stored = layoutfiles::guardOfFile(fileToDel, &readable);
         if (!readable) {
             ui::msgbox(QStringLiteral("The layout \"%1\" could not be read; nothing was deleted.").arg(fname));
             closeWindow();

@@ -462,8 +462,10 @@ void openLabel::delLayoutBtn_Action()
                       QStringLiteral("Delete Layout"), this))
         return;
     const QString path = rowFolder(r) + name;
+    // A file with no header at all (empty, cut, not a layout) has no
+    // password to ask for: it goes after the Yes like any other.
     bool readable = false;
-    const QString password = layoutfiles::passwordOfFile(path, &readable);
+    const QString password = layoutfiles::guardOfFile(path, &readable);
     if (!readable) {
         ui::msgbox(QStringLiteral("The layout \"%1\" could not be read; nothing was deleted.").arg(name));
         return;

@@ -642,6 +642,48 @@ TEST_F(Library, AFileThatIsNoLayoutIsNotImportedAndAUtf16OneArrivesAsItsText)
         << doc.items().join(QLatin1Char('\n')).toStdString();
 }
 
+// A file in the layouts folder that holds no layout header (an empty or
+// cut file, a note left there) has no password to ask for: Yes deletes it,
+// where the library once said it could not be read and kept it listed for
+// good. A protected layout with blanks before its header, which the editor
+// opens as protected, still asks for its own password.
+TEST_F(Library, AFileWithoutAHeaderIsDeletedAndABlankBeforeAHeaderStillGuardsIt)
+{
+    ASSERT_TRUE(testutil::writeFile(file("Blank"), QByteArray()));
+    ASSERT_TRUE(testutil::writeFile(file("Notes"), "shopping list\r"));
+    ASSERT_TRUE(testutil::writeFile(file("Indented"), "\r\n  " + kVault));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    for (const char *name : {"Blank", "Notes"}) {
+        SCOPED_TRACE(name);
+        clickRow(library->layoutLst(), QLatin1String(name));
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        click(library->findChild<ButtonBox *>(QStringLiteral("delLayoutBtn")));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+        EXPECT_EQ(shown<enterPassword>(), nullptr);
+        EXPECT_FALSE(QFileInfo::exists(file(name)));
+        EXPECT_FALSE(rows(library->layoutLst()).contains(QLatin1String(name)));
+    }
+
+    clickRow(library->layoutLst(), QStringLiteral("Indented"));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    click(library->findChild<ButtonBox *>(QStringLiteral("delLayoutBtn")));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    enterPassword *prompt = shown<enterPassword>();
+    ASSERT_NE(prompt, nullptr);
+    typeAndReturn(prompt->passTxt(), QStringLiteral("guess"));
+    EXPECT_TRUE(QFileInfo::exists(file("Indented")));
+    EXPECT_EQ(prompt->passHelpLbl()->text(), QStringLiteral("Incorrect Password Please Try Again"));
+    QTest::keyClick(prompt->passTxt(), Qt::Key_A, Qt::ControlModifier); // the wrong entry selected, typed over
+    typeAndReturn(prompt->passTxt(), QStringLiteral("Open Sesame"));
+    settle();
+    EXPECT_FALSE(QFileInfo::exists(file("Indented")));
+    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault"}));
+}
+
 // No to a replace question stops a folder import: the layout copied
 // before it is listed and named, the ones after it are not copied.
 TEST_F(Library, AFolderImportStoppedByNoListsAndNamesWhatItCopied)
