@@ -152,6 +152,13 @@ void importLabel(const QString &file, int mode, const QString &group, parselabel
             failed << QFileInfo(source).fileName();
             continue;
         }
+        // A protected layout of the name goes only with its password (the
+        // library's Delete asks it), never under an import.
+        if (!layoutfiles::protectedReplaceProblem(folder, name).isEmpty()) {
+            failed << QStringLiteral("%1 (%2)").arg(QFileInfo(source).fileName(),
+                                                    QStringLiteral("the layout it would replace is protected by a password"));
+            continue;
+        }
         if (!existing.isEmpty() &&
             !ui::askYesNo(QStringLiteral("A label or layout with this name already exists. Do you wish to overwrite the "
                                          "existing label/layout."),

@@ -321,6 +321,19 @@ QString guardOfFile(const QString &path, bool *opened)
     return passwordOfHeader(parselabels::layoutTextOf(bytes, parselabels::decodeLayoutBytes(bytes), form));
 }
 
+QString protectedReplaceProblem(const QString &folder, const QString &name)
+{
+    const QString entry = existingEntry(folder, name);
+    if (entry.isEmpty() || !QFileInfo(QDir(folder).filePath(entry)).isFile())
+        return {};
+    bool opened = false;
+    if (guardOfFile(QDir(folder).filePath(entry), &opened).trimmed().isEmpty())
+        return {};
+    return QStringLiteral("The layout \"%1\" is protected by a password and cannot be replaced. Delete it first, "
+                          "with its password, or choose another name.")
+        .arg(entry);
+}
+
 bool isPlainPassword(const QString &stored) { return !passwordhash::looksLikeHash(stored.trimmed()); }
 
 bool passwordMatches(const QString &stored, const QString &typed)

@@ -73,6 +73,11 @@ QString passwordOfFile(const QString &path, bool *readable = nullptr);
 QString guardOfFile(const QString &path, bool *opened);
 // The password field of a header line (text or bytes, a mark allowed).
 QString passwordOfHeader(const QString &line);
+// Why the entry name of folder may not be replaced by another layout: it
+// is a layout protected by a password, which a copy, a move or an import
+// over it would remove without that password (a sentence naming it);
+// empty when it may be replaced (asked about first), or there is none.
+QString protectedReplaceProblem(const QString &folder, const QString &name);
 // True when typed is the stored password: a hash made from the trimmed,
 // case-folded entry, or a plain field equal to the entry, both trimmed and
 // letter case aside. An empty stored field takes an empty entry.

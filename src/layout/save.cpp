@@ -83,6 +83,14 @@ SaveOutcome savetemplatelines(label::Document &doc, int flag, const QString &typ
     // library lists names: it is asked about like the name itself, and on
     // Yes the file takes the spelling typed (one file, one entry).
     const QString question = QStringLiteral("Are you sure you want to overwrite the file ") + typedName + QLatin1Char('?');
+    // Another protected layout of the name goes only with its own password
+    // (the library's Delete asks it), not under a save over it.
+    if (!openOne)
+        if (const QString problem = layoutfiles::protectedReplaceProblem(info.absolutePath(), info.fileName());
+            !problem.isEmpty()) {
+            ui::msgbox(problem);
+            return SaveOutcome::Failed;
+        }
     QString twin;
     if (!info.exists()) {
         twin = layoutfiles::existingEntry(info.absolutePath(), info.fileName());

@@ -210,6 +210,12 @@ void nameDupe::confirm()
                        .arg(replaced));
         return;
     }
+    // A protected layout goes only with its password (Delete asks it): a
+    // copy over it would take it away without.
+    if (const QString problem = layoutfiles::protectedReplaceProblem(folder, name); !problem.isEmpty()) {
+        ui::msgbox(problem);
+        return;
+    }
     if (!replaced.isEmpty() &&
         !ui::askYesNo(QStringLiteral("A label or layout with this name already exists. Do you wish to overwrite the "
                                      "existing label/layout."),

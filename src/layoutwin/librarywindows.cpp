@@ -521,6 +521,10 @@ void openLabel::dropOnGroup(const QMimeData *data, int groupRow, bool copy)
     const QString from = folderOf(origin), to = folderOf(target);
     if (QFileInfo(from) == QFileInfo(to) || QDir(from) == QDir(to))
         return; // dropped where it lies
+    if (const QString problem = layoutfiles::protectedReplaceProblem(to, name); !problem.isEmpty()) {
+        ui::msgbox(problem);
+        return;
+    }
     if (!mayReplace(to, name, this))
         return;
     const QString replaced = layoutfiles::existingEntry(to, name);

@@ -1194,6 +1194,10 @@ parselabels::SaveOutcome LabelCreateNew1::BuildLayout()
     // A layout of the name in other letter case is the same layout.
     const QString existing = layoutfiles::existingEntry(folder, name);
     const QString path = QDir(folder).filePath(existing.isEmpty() ? name : existing);
+    if (const QString problem = layoutfiles::protectedReplaceProblem(folder, name); !problem.isEmpty()) {
+        ui::msgbox(problem);
+        return SaveOutcome::Failed;
+    }
     const SaveOutcome written = pl::writeLayoutFile(
         path, bytes,
         QStringLiteral("A layout with this name already exists\rWould you like to overwrite the existing layout?"),

@@ -743,10 +743,15 @@ TEST_F(LayoutOptions, MarginsSettingsAndAProtectedLayout)
 // "Paper Setup" saves under the Layout Name typed. A layout or group the
 // library holds in other letter case is that name: the layout is asked
 // about (No writes nothing and keeps the window; Yes leaves one file, in
-// the spelling typed), the group's folder is never written beside.
+// the spelling typed), the group's folder is never written beside. Another
+// layout protected by a password is not replaced: it goes only with its
+// own password, which the library's Delete asks.
 TEST_F(LayoutOptions, PaperSetupAsksAboutANameTheLibraryHoldsInOtherLetterCase)
 {
     ASSERT_TRUE(QDir().mkpath(path("Crates")));
+    const QByteArray locked = "<Label=Open Sesame|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Title=Locked>\r"
+                              "<Header>\r</Header>\r";
+    ASSERT_TRUE(testutil::writeFile(path("Locked"), locked));
     init::loadTemplatesArray(parselabels::libraryWindowLists());
     const QString overwrite = QStringLiteral("Are you sure you want to overwrite the file bin?");
     const struct {
@@ -756,6 +761,13 @@ TEST_F(LayoutOptions, PaperSetupAsksAboutANameTheLibraryHoldsInOtherLetterCase)
         bool stays;
     } cases[] = {
         {"crates", ui::Answer::Yes, {}, {"The file could not be created"}, {"Bin", "Crates", "Shelf"}, true},
+        {"LOCKED",
+         ui::Answer::Yes,
+         {},
+         {"The layout \"Locked\" is protected by a password and cannot be replaced. Delete it first, with its "
+          "password, or choose another name."},
+         {"Bin", "Crates", "Shelf"},
+         true},
         {"bin", ui::Answer::No, {overwrite}, {}, {"Bin", "Crates", "Shelf"}, true},
         {"bin", ui::Answer::Yes, {overwrite}, {}, {"Crates", "Shelf", "bin"}, false},
     };
@@ -786,6 +798,8 @@ TEST_F(LayoutOptions, PaperSetupAsksAboutANameTheLibraryHoldsInOtherLetterCase)
         EXPECT_EQ(files, c.files);
         EXPECT_EQ(labelsetup::isOpen(), c.stays);
     }
+    EXPECT_EQ(testutil::readFile(path("Locked")), locked);
+    EXPECT_FALSE(QFileInfo::exists(path("LOCKED")));
     EXPECT_TRUE(testutil::readFile(path("bin")).startsWith("\xEF\xBB\xBF<Label"));
     EXPECT_TRUE(testutil::readFile(path("bin")).contains("<Title=bin>"));
     // The library lists the one file once.

@@ -30,7 +30,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -684,12 +687,96 @@ TEST_F(Library, AFileWithoutAHeaderIsDeletedAndABlankBeforeAHeaderStillGuardsIt)
     EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault"}));
 }
 
+// A protected layout goes only with its own password, which the library's
+// Delete asks: a duplicate named as it, an import of its name and a layout
+// dragged onto its group are refused with a message, nothing asked, the
+// layout left as it was.
+TEST_F(Library, AProtectedLayoutIsNotReplacedByADuplicateAnImportOrADrag)
+{
+    ASSERT_TRUE(testutil::writeFile(file("Bins/vault"), kAssetTag));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    const QString refused = QStringLiteral("The layout \"Vault\" is protected by a password and cannot be replaced. "
+                                           "Delete it first, with its password, or choose another name.");
+    QTemporaryDir outside;
+    const QString imported = QDir(outside.path()).filePath(QStringLiteral("VAULT.lbl"));
+    ASSERT_TRUE(testutil::writeFile(imported, kAssetTag));
+    const struct {
+        const char *route;
+        std::function<void()> act;
+        QString message;
+    } cases[] = {
+        {"duplicate",
+         [&] {
+             openLabel *library = openLibrary();
+             ASSERT_NE(library, nullptr);
+             clickRow(library->layoutLst(), QStringLiteral("Shelf"));
+             click(library->findChild<ButtonBox *>(QStringLiteral("dupeLayoutBtn")));
+             QPointer<nameDupe> prompt = shown<nameDupe>();
+             ASSERT_NE(prompt, nullptr);
+             typeAndReturn(prompt->nameTxt(), QStringLiteral("vault"));
+             settle();
+             EXPECT_EQ(shown<nameDupe>(), prompt.data()); // another name may be typed
+             if (prompt)
+                 QTest::keyClick(prompt->nameTxt(), Qt::Key_Escape);
+             settle();
+         },
+         refused},
+        {"import",
+         [&] {
+             impexpLabels *porter = openImportExport();
+             ASSERT_NE(porter, nullptr);
+             ChooserAnswers chooser(imported);
+             click(porter->findChild<ButtonBox *>(QStringLiteral("importBtn")));
+             porter->closeWindow();
+             settle();
+         },
+         QStringLiteral("These files could not be imported: VAULT.lbl (the layout it would replace is protected by "
+                        "a password)")},
+        {"drag",
+         [&] {
+             openLabel *library = openLibrary();
+             ASSERT_NE(library, nullptr);
+             clickRow(library->groupsLst(), QStringLiteral("Bins"));
+             const int row = int(rows(library->layoutLst()).indexOf(QStringLiteral("vault")));
+             ASSERT_GE(row, 0);
+             QMimeData *data = library->dragData(row);
+             QWidget *viewport = library->groupsLst()->viewport();
+             const QPoint at =
+                 library->groupsLst()->visualRect(library->groupsLst()->model()->index(0, 0)).center();
+             QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(viewport, &enter);
+             QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(viewport, &move);
+             QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+             QCoreApplication::sendEvent(viewport, &dropped);
+             delete data;
+             library->closeWindow();
+             settle();
+         },
+         refused},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        rec.ui.clear();
+        rec.ui.defaultAnswer = ui::Answer::Yes;
+        c.act();
+        EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join(" | ").toStdString();
+        EXPECT_EQ(rec.ui.messages(), QStringList{c.message});
+        EXPECT_EQ(testutil::readFile(file("Vault")), kVault);
+        EXPECT_EQ(testutil::readFile(file("Bins/vault")), kAssetTag);
+        EXPECT_EQ(entries(templates), (QStringList{"Asset Tag", "Bins", "Empty", "Popular Reports", "Shelf", "Vault",
+                                                   "alpha"}));
+    }
+}
+
 // No to a replace question stops a folder import: the layout copied
 // before it is listed and named, the ones after it are not copied.
 TEST_F(Library, AFolderImportStoppedByNoListsAndNamesWhatItCopied)
 {
     QTemporaryDir outside;
-    for (const char *name : {"Aisle.lbl", "Vault.lbl", "Zone.lbl"})
+    // "Shelf" is the layout asked about (the protected "Vault" is not
+    // replaced at all, and not asked about).
+    for (const char *name : {"Aisle.lbl", "Shelf.lbl", "Zone.lbl"})
         ASSERT_TRUE(testutil::writeFile(QDir(outside.path()).filePath(QLatin1String(name)), "<Label=|T=0|>\r"));
     impexpLabels *porter = openImportExport();
     ASSERT_NE(porter, nullptr);
@@ -702,7 +789,7 @@ TEST_F(Library, AFolderImportStoppedByNoListsAndNamesWhatItCopied)
     EXPECT_EQ(rec.ui.questions(), QStringList{kOverwrite});
     EXPECT_EQ(rec.ui.messages(), QStringList{"The import was stopped. These labels were imported before it: Aisle"});
     EXPECT_EQ(testutil::readFile(file("Aisle")), QByteArray("<Label=|T=0|>\r"));
-    EXPECT_EQ(testutil::readFile(file("Vault")), kVault);
+    EXPECT_EQ(testutil::readFile(file("Shelf")), kAssetTag);
     EXPECT_FALSE(QFileInfo::exists(file("Zone")));
     EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Aisle", "Asset Tag", "Shelf", "Vault"}));
 }

@@ -603,9 +603,25 @@ TEST_F(Wizard, CreateWritesTheLayoutAndOpensItAfterAskingBeforeAnOverwrite)
     list->setCell(0, 0, QStringLiteral("Batch Number"));
     list->setCell(0, 3, QStringLiteral("100"));
 
+    // A protected layout of the name is not replaced, nor asked about: it
+    // goes only with its own password, which the library's Delete asks.
+    const QString old = QDir(templates).filePath(QStringLiteral("asset tag"));
+    const QByteArray locked = "<Label=pw|T=0|>\r";
+    testutil::writeFile(old, locked);
+    rec.ui.clear();
+    rec.ui.answers.push_back(ui::Answer::Yes);
+    w->nextBtn()->push();
+    EXPECT_EQ(readAll(old), locked);
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The layout \"asset tag\" is protected by a password and cannot be "
+                                             "replaced. Delete it first, with its password, or choose another name."});
+    ASSERT_TRUE(LabelCreateNew1::isOpen());
+    EXPECT_EQ(panel(w), 3);
+    EXPECT_TRUE(open.names.isEmpty());
+    rec.ui.clear();
+
     // An older file of the name in other letter case is the same layout: No
     // leaves it and the wizard where it was.
-    const QString old = QDir(templates).filePath(QStringLiteral("asset tag"));
     testutil::writeFile(old, "old");
     rec.ui.answers.push_back(ui::Answer::No);
     w->nextBtn()->push();
