@@ -257,6 +257,11 @@ bool createquickreport(const QuickReport &r, LayoutListWindows &windows)
                        .arg(r.title, existing));
         return false;
     }
+    // A protected layout of the title goes only with its own password.
+    if (const QString problem = layoutfiles::protectedReplaceProblem(lpath2(), r.title); !problem.isEmpty()) {
+        ui::msgbox(problem);
+        return false;
+    }
     if (!existing.isEmpty() &&
         !datastore::yesnobox(QStringLiteral("This report already exists") + QChar(13) +
                                  QStringLiteral("Are you sure you wish to overwrite it"),

@@ -897,7 +897,8 @@ TEST_F(Library, AReportMadeInTheRunIsListedAtOnceAndFound)
 
 // A report titled as a group, in any letter case, is refused with a
 // message that names the group: nothing is asked, no file lands beside
-// the group's folder and the library lists nothing new.
+// the group's folder and the library lists nothing new. A report titled as
+// a layout protected by a password does not replace it either.
 TEST_F(Library, AReportTitledAsAGroupIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(reportWizardAtItsTitle());
@@ -917,6 +918,16 @@ TEST_F(Library, AReportTitledAsAGroupIsRefused)
         EXPECT_EQ(entries(templates), before);
         EXPECT_TRUE(QFileInfo(file("Bins")).isDir());
     }
+    w().reportedit(4)->selectAll();
+    QTest::keyClicks(w().reportedit(4), QStringLiteral("vault"));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    click(w().BevelButton1(2)); // "Create"
+    EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join(" | ").toStdString();
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The layout \"Vault\" is protected by a password and cannot be replaced. "
+                                             "Delete it first, with its password, or choose another name."});
+    EXPECT_EQ(entries(templates), before);
+    EXPECT_EQ(testutil::readFile(file("Vault")), kVault);
     openLabel *library = openLibrary();
     ASSERT_NE(library, nullptr);
     EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault"}));
