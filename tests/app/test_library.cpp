@@ -115,6 +115,22 @@ bool enabled(QWidget *window, const char *button)
 
 using testutil::ChooserAnswers;
 
+// The layouts list's row dragged onto the groups list's row, as the mouse
+// drops it there (no Alt: a move).
+void dragOntoGroup(openLabel *library, int row, int groupRow)
+{
+    QMimeData *data = library->dragData(row);
+    QWidget *viewport = library->groupsLst()->viewport();
+    const QPoint at = library->groupsLst()->visualRect(library->groupsLst()->model()->index(groupRow, 0)).center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &move);
+    QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &dropped);
+    delete data;
+}
+
 class Library : public AppTest {
 protected:
     void SetUp() override
@@ -739,17 +755,7 @@ TEST_F(Library, AProtectedLayoutIsNotReplacedByADuplicateAnImportOrADrag)
              clickRow(library->groupsLst(), QStringLiteral("Bins"));
              const int row = int(rows(library->layoutLst()).indexOf(QStringLiteral("vault")));
              ASSERT_GE(row, 0);
-             QMimeData *data = library->dragData(row);
-             QWidget *viewport = library->groupsLst()->viewport();
-             const QPoint at =
-                 library->groupsLst()->visualRect(library->groupsLst()->model()->index(0, 0)).center();
-             QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-             QCoreApplication::sendEvent(viewport, &enter);
-             QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-             QCoreApplication::sendEvent(viewport, &move);
-             QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, data, Qt::LeftButton, Qt::NoModifier);
-             QCoreApplication::sendEvent(viewport, &dropped);
-             delete data;
+             dragOntoGroup(library, row, 0);
              library->closeWindow();
              settle();
          },
