@@ -315,6 +315,14 @@ QString guardOfFile(const QString &path, bool *opened)
     if (in.error() != QFileDevice::NoError)
         return {};
     *opened = true;
+    // A layout saved as UTF-16 (the import turns it into UTF-8) keeps its
+    // password in that form.
+    const bool little = bytes.startsWith("\xFF\xFE"), big = bytes.startsWith("\xFE\xFF");
+    if (little || big) {
+        QStringDecoder decoder(little ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        const QString text = decoder.decode(bytes.mid(2));
+        return passwordOfHeader(QStringView(text).trimmed().toString());
+    }
     // What the editor and the set-up window take for the header: a file
     // they open as protected is protected here too.
     label::LayoutSourceForm form;

@@ -671,6 +671,10 @@ TEST_F(Library, AFileWithoutAHeaderIsDeletedAndABlankBeforeAHeaderStillGuardsIt)
     ASSERT_TRUE(testutil::writeFile(file("Blank"), QByteArray()));
     ASSERT_TRUE(testutil::writeFile(file("Notes"), "shopping list\r"));
     ASSERT_TRUE(testutil::writeFile(file("Indented"), "\r\n  " + kVault));
+    QByteArray utf16("\xFF\xFE");
+    for (const QChar c : QString::fromUtf8(kVault))
+        utf16 += char(c.unicode() & 0xFF), utf16 += char(c.unicode() >> 8);
+    ASSERT_TRUE(testutil::writeFile(file("Wide"), utf16));
     init::loadTemplatesArray(parselabels::libraryWindowLists());
     openLabel *library = openLibrary();
     ASSERT_NE(library, nullptr);
@@ -700,7 +704,20 @@ TEST_F(Library, AFileWithoutAHeaderIsDeletedAndABlankBeforeAHeaderStillGuardsIt)
     typeAndReturn(prompt->passTxt(), QStringLiteral("Open Sesame"));
     settle();
     EXPECT_FALSE(QFileInfo::exists(file("Indented")));
-    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault"}));
+    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault", "Wide"}));
+
+    // Saved as UTF-16, the header still holds the password: asked, and
+    // Escape keeps the file.
+    clickRow(library->layoutLst(), QStringLiteral("Wide"));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    click(library->findChild<ButtonBox *>(QStringLiteral("delLayoutBtn")));
+    prompt = shown<enterPassword>();
+    ASSERT_NE(prompt, nullptr);
+    QTest::keyClick(prompt->passTxt(), Qt::Key_Escape);
+    settle();
+    EXPECT_TRUE(QFileInfo::exists(file("Wide")));
+    EXPECT_TRUE(rows(library->layoutLst()).contains(QStringLiteral("Wide")));
 }
 
 // A protected layout goes only with its own password, which the library's
