@@ -334,19 +334,6 @@ bool Server::Listen()
     return true;
 }
 
-void Server::StopListening()
-{
-    // The notifiers are off before their sockets close.
-    for (QSocketNotifier *n : std::as_const(m_acceptors))
-        n->setEnabled(false);
-    m_acceptors.clear();
-    for (QTcpServer *s : std::as_const(m_listeners)) {
-        s->close();
-        s->deleteLater();
-    }
-    m_listeners.clear();
-}
-
 QString Server::errorMessage(int code) const
 {
     QString cause;
@@ -751,6 +738,30 @@ private:
 public:
     QString m_peer;              // its peer address (the per-peer count)
 };
+
+// Defined after Connection, whose open ones it closes.
+void Server::StopListening()
+{
+    // The notifiers are off before their sockets close.
+    for (QSocketNotifier *n : std::as_const(m_acceptors))
+        n->setEnabled(false);
+    m_acceptors.clear();
+    for (QTcpServer *s : std::as_const(m_listeners)) {
+        s->close();
+        s->deleteLater();
+    }
+    m_listeners.clear();
+    // A server switched off takes no more requests, also from a peer whose
+    // connection was open before: left open, it could finish its line or
+    // form afterwards and have it run on a share the user has turned off.
+    // A request already taken (being answered, or its answer on the way)
+    // still ends as it would have; one still arriving or waiting its turn
+    // is closed unanswered.
+    const QList<Connection *> open = m_open;
+    for (Connection *c : open)
+        if (c->m_fd >= 0 && !c->m_busy && !c->m_done)
+            c->closeNow();
+}
 
 void Server::accept(int fd, const QHostAddress &peer)
 {

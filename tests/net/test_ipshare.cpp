@@ -215,6 +215,23 @@ TEST_P(IpShare, PeersFromElsewhereAreClosedAtAccept)
     EXPECT_FALSE(net::ipShare().isListening());
 }
 
+// Switched off, the share runs no more lines: one whose connection was open
+// before, finished after the switch, is closed unanswered and changes
+// nothing.
+TEST_P(IpShare, ALineFinishedAfterTheSwitchIsOffIsNotRun)
+{
+    QTimer::singleShot(700, [] {
+        init::prefsdictionary.setValue(QStringLiteral("enableipshare"), false);
+        settingsui::settings::applySharing();
+    });
+    const nettest::Reply r =
+        exchange(2081, {(init::dbNames.itemsbase + "|delete from ").toUtf8(), QByteArray("items\r\n")}, 2.0);
+    EXPECT_FALSE(net::ipShare().isListening());
+    EXPECT_TRUE(r.bytes.isEmpty()) << r.bytes.toStdString();
+    EXPECT_TRUE(r.eof || r.reset);
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "select count(*) from items"), QStringList{"120"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, IpShare, ::testing::Values(0, 1), testutil::serverName);
 
 // On a local file the queries of a run of lines share one connection: it

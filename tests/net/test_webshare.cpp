@@ -182,6 +182,26 @@ TEST_F(WebShare, BooksOnlyFromItsOwnPages)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// Switched off, the share books no more: a form whose connection was open
+// before, its body sent after the switch, is closed unanswered and the item
+// stays in.
+TEST_F(WebShare, AFormFinishedAfterTheSwitchIsOffBooksNothing)
+{
+    const QByteArray body = "action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book";
+    const QByteArray head = "POST /Bookout.html HTTP/1.1\r\n" + kSameSite +
+                            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                            QByteArray::number(body.size()) + "\r\n\r\n";
+    QTimer::singleShot(700, [] {
+        setPrefs({{"enablewebshare", false}});
+        settingsui::settings::applySharing();
+    });
+    const nettest::Reply r = exchange(2080, {head, body}, 2.0);
+    EXPECT_FALSE(net::webShare().isListening());
+    EXPECT_TRUE(r.bytes.isEmpty()) << r.bytes.toStdString();
+    EXPECT_TRUE(r.eof || r.reset);
+    EXPECT_EQ(item("itemfield7, itemfield12"), "IN|");
+}
+
 // The rows "*****" keep the numbering of new ids: a form that names one
 // books nothing, neither as the item nor as the user, and reports nothing
 // of it; the numbering row stays as it was.
