@@ -1429,6 +1429,22 @@ QByteArray mariaLine(QSqlDatabase &db, ServerJob &j)
 QByteArray odbcLine(QSqlDatabase &db, ServerJob &j)
 {
     const SqlDialect dialect = databaseutils::dialectOf(db);
+    if (dialect == SqlDialect::MySql) {
+        // A MariaDB server behind the source reads the text as MariaDB does,
+        // whatever the program's own server setting says: the comments it
+        // runs, other databases' names and its own statements are refused
+        // here as on a direct connection. The source's own database is the
+        // one its connection is in.
+        QString own;
+        {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT DATABASE()")) && q.next())
+                own = q.value(0).toString();
+        }
+        const QString why = mariaProblem(db, own, j.line.statement);
+        if (!why.isEmpty())
+            return why.toUtf8();
+    }
     if (j.query && dialect == SqlDialect::SQLite) {
         // Its own connection, read-only for its life; no transaction, so
         // that it holds no more of the file than its read.

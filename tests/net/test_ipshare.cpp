@@ -1210,6 +1210,38 @@ TEST_F(IpShareOdbc, AQueryOnASqliteSourceStopsWhenItsPeerLeavesOrItsTimeIsUp)
     EXPECT_EQ(ask("|select itemfield1 from items where itemfield0 = 'A002'", "127.0.0.2"), "Saw|\r");
 }
 
+// Through an ODBC source whose server is MariaDB the text is read as that
+// server reads it, as on a direct connection: another database's table,
+// read or written, and a comment the server runs are refused; the other
+// database and the items come out as they were.
+TEST_F(IpShareOdbc, AMariaDbSourceReadsTheTextAsTheServerDoes)
+{
+    open(true);
+    const QString other = m_maria + QStringLiteral("_other");
+    mariaRoot(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(other));
+    mariaRoot(QStringLiteral("CREATE DATABASE `%1`").arg(other));
+    mariaRoot(QStringLiteral("CREATE TABLE `%1`.t (v VARCHAR(20))").arg(other));
+    mariaRoot(QStringLiteral("INSERT INTO `%1`.t VALUES ('secret')").arg(other));
+    const QStringList refused{
+        "|select v from `" + other + "`.t",
+        "|select itemfield0 from items union select v from " + other + " . t",
+        "|delete from `" + other + "`.t",
+        "|update items set itemfield1 = 'x' /*M! , itemfield1 = 'hidden' */ where itemfield0 = 'A001'",
+        "|update items set itemfield1 = 'x' /*!50000 , itemfield1 = 'hidden' */ where itemfield0 = 'A001'",
+    };
+    for (const QString &line : refused) {
+        const QByteArray reply = ask(line);
+        EXPECT_TRUE(reply != "OK" && !reply.isEmpty() && !reply.contains('|') && !reply.contains("secret"))
+            << line.toStdString() << ": " << reply.toStdString();
+    }
+    EXPECT_EQ(mariaRoot(QStringLiteral("SELECT count(*) FROM `%1`.t").arg(other)), "1");
+    EXPECT_EQ(count("itemfield1 = 'Tool 001'"), 1);
+    EXPECT_EQ(ask("|select itemfield1 from items where itemfield0 = 'A002'"), "Tool 002|\r");
+    EXPECT_EQ(ask("|update items set itemfield1 = 'Saw' where itemfield0 = 'A002'"), "OK");
+    EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
+    mariaRoot(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(other));
+}
+
 // A query line runs in a read-only session: a function that writes, which
 // the text check cannot see into, is refused by the server, and nothing is
 // written; a statement line still writes.
