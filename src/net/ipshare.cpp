@@ -1623,6 +1623,17 @@ bool postServerJob(const QString &database, const ShareLine &line, qint64 budget
     return true;
 }
 
+// True when a line on a database server must wait for a worker: each is
+// still busy with a line, maybe one whose peer has gone (its statement is
+// being stopped, or its open still waits on the server). Run here instead,
+// its open and statement would hold the window as long as the server
+// keeps them waiting.
+bool serverWorkersFull()
+{
+    return (datastore::dbconn.server == 1 || datastore::dbconn.server == 2) && g_mayDefer &&
+           g_serverJobs.size() >= kServerJobs;
+}
+
 void serverJobDone(const std::shared_ptr<ServerJob> &j)
 {
     g_serverJobs.removeOne(j);
@@ -1677,6 +1688,8 @@ QByteArray query(const QString &database, const ShareLine &line)
     if (budget <= 0)
         return kBusy;
     // On a database server it runs on a worker; the answer comes later.
+    if (!local && serverWorkersFull())
+        return kBusy;
     if (!local && postServerJob(database, line, budget, true, nullptr))
         return {};
     if (local) {
@@ -1761,7 +1774,7 @@ QByteArray statement(const QString &database, const ShareLine &line)
     if (!problem.isEmpty())
         return problem.toUtf8();
     const qint64 budget = TimeBudget::instance().available();
-    if (budget <= 0)
+    if (budget <= 0 || serverWorkersFull())
         return kBusy;
     // An insert into a record table: a stored id is refused before the
     // statement runs, and the record count moves once the row is in.

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTimer>
 #include <QTemporaryDir>
 
@@ -954,6 +955,36 @@ TEST_P(IpShareMariaDb, APeerThatLeavesStopsItsStatement)
                        QStringLiteral("127.0.0.4"))
                   .bytes,
               "120|\r");
+}
+
+// A server that takes connections and never answers them: the share's
+// workers all wait on it, for lines whose peers have gone at their time
+// limit. The next line is answered busy at once; it never runs on the
+// program's thread, where its open would hold the window as long as the
+// server keeps it waiting.
+TEST_P(IpShareMariaDb, LinesWhileEveryWorkerWaitsAreBusyNotRunHere)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    const QString host = datastore::dbconn.host;
+    datastore::dbconn.host = QStringLiteral("127.0.0.1:%1").arg(silent.serverPort());
+    net::ipShare().RequestTime = 800;
+    const QByteArray line = (init::dbNames.itemsbase + "|select count(*) from items\r\n").toUtf8();
+    for (int i = 2; i <= 5; ++i)
+        EXPECT_TRUE(exchange(2081, {line}, 0, QStringLiteral("127.0.0.%1").arg(i)).bytes.isEmpty());
+    nettest::ClickProbe probe;
+    QElapsedTimer t;
+    t.start();
+    const nettest::Reply r = exchange(2081, {line}, 0, QStringLiteral("127.0.0.6"));
+    EXPECT_EQ(r.bytes, "The IP share is busy: try again later");
+    EXPECT_LT(t.elapsed(), 700);
+    EXPECT_LT(probe.worstMs(), 100);
+    // The silent server goes: the workers' opens fail and they are free.
+    silent.close();
+    datastore::dbconn.host = host;
+    net::ipShare().RequestTime = 20000;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return exchange(2081, {line}).bytes == "120|\r"; }, 40000));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
 // Every kind of value a query gives on MariaDB comes out as the database
