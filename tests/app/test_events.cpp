@@ -256,14 +256,16 @@ TEST_F(Events, ALayoutOfTheSameNameIsReplacedOnlyWhenTheUserSaysSo)
     const QString file = home.filePath(QStringLiteral("Tag.lbl"));
     ASSERT_TRUE(testutil::writeFile(file, kLayout));
     const QString existing = support(QStringLiteral("LabelTemplates/Tag"));
-    ASSERT_TRUE(testutil::writeFile(existing, "<Label=Old>\n"));
+    // An unprotected layout: a header's first field holds the password.
+    const QByteArray old = "<Label|T=0|><Title=Old>\n";
+    ASSERT_TRUE(testutil::writeFile(existing, old));
 
     rec.ui.answers.push_back(ui::Answer::No);
     App::Event_OpenDocument(file);
     EXPECT_EQ(rec.ui.questions(), QStringList{QStringLiteral("A label or layout with this name already exists. Do you "
                                                              "wish to overwrite the existing label/layout.")});
-    EXPECT_EQ(testutil::readFile(existing), QByteArray("<Label=Old>\n"));
-    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    EXPECT_EQ(testutil::readFile(existing), old);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 
     rec.ui.clear();
     rec.ui.answers.push_back(ui::Answer::Yes);
