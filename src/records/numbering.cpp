@@ -69,6 +69,11 @@ QString columnText(const du::RecordSetPtr &rs, const QString &column)
 Dictionary &prefs() { return init::prefsdictionary; }
 
 // Copies the numbering row into "serialdigits" and the kind's preferences.
+// Every kind counts from its row's counter: the row is what all stations on
+// the database share and move on. A station counting users or locations
+// from its own memory would keep offering a number another station has
+// since used, be refused it as a duplicate at every New, and write that
+// stale number back over the shared row at its next settings save.
 void copyRowToPrefs(const Kind &k, const du::RecordSetPtr &rs)
 {
     const QString digits = columnText(rs, k.column(1));
@@ -175,9 +180,7 @@ QString getserialnumber(const QString &kind, const du::DbHandle &db)
         h.rs() = du::datasqlselect(h.db(), selectRowSql(*k));
         if (lookuputil::hasRow(h.rs())) {
             copyRowToPrefs(*k, h.rs());
-            // Items count from their row; users and locations from memory.
-            const QString source = k->number == 0 ? prefs().Text(QLatin1String(k->counterKey)) : k->body();
-            id = compose(*k, source);
+            id = compose(*k, prefs().Text(QLatin1String(k->counterKey)));
         } else {
             lookuputil::close(h.rs());
             insertRow(*k, h.db());
@@ -253,8 +256,7 @@ void serialinc(const QString &kind, const du::DbHandle &db)
         h.rs() = du::datasqlselect(h.db(), selectRowSql(*k));
         if (lookuputil::hasRow(h.rs())) {
             copyRowToPrefs(*k, h.rs());
-            const QString source = k->number == 0 ? prefs().Text(QLatin1String(k->counterKey)) : k->body();
-            compose(*k, plusOne(source));
+            compose(*k, plusOne(prefs().Text(QLatin1String(k->counterKey))));
             lookuputil::close(h.rs());
             du::datasqlexecute(h.db(),
                                QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")

@@ -651,6 +651,46 @@ TEST_P(PageCommands, ANewItemFromTheFileMenuIsStoredBySave)
     EXPECT_EQ(rowsOf(init::dbNames.itemsbase, "items"), 2);
 }
 
+// Two stations share the users' numbering row: this one makes a user with
+// the keys, another station (its own connection, the server's client) then
+// makes the next user and moves the shared counter on, as its program
+// does. This station's next new user takes the number after that one,
+// instead of offering the number the other station has used, being told it
+// is taken and sent back to the menu at every try.
+TEST_P(PageCommands, ANewUserAfterAnotherStationsTakesTheSharedNextNumber)
+{
+    countRecords();
+    w().show();
+    QApplication::setActiveWindow(&w());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
+    const auto newUser = [this](const QString &name) {
+        QTest::keyClick(&w(), Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_EQ(shown(), 5);
+        const QString id = w().Userfield(0)->text();
+        QWidget *first = w().Userfield(2);
+        first->setFocus();
+        QTest::keyClicks(first, name);
+        // Back to the menu: leaving the page stores the new user.
+        QTest::keyClick(&w(), Qt::Key_M, Qt::ControlModifier);
+        EXPECT_EQ(shown(), 0);
+        return id;
+    };
+    const QString counter = "SELECT userfield2 FROM users WHERE userfield0 = '*****'";
+    EXPECT_EQ(newUser("Ann"), "U-000100");
+    EXPECT_EQ(cli(init::dbNames.userbase, counter), "000101");
+
+    // The other station's user and its move of the shared counter.
+    ASSERT_TRUE(exec(init::dbNames.userbase, "INSERT INTO users (userfield0, userfield2) VALUES ('U-000101', 'Bob')"));
+    ASSERT_TRUE(exec(init::dbNames.userbase, "UPDATE users SET userfield2 = '000102' WHERE userfield0 = '*****'"));
+
+    EXPECT_EQ(newUser("Cy"), "U-000102");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U-000102'"), "Cy");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U-000101'"), "Bob");
+    EXPECT_EQ(cli(init::dbNames.userbase, counter), "000103");
+    EXPECT_EQ(rowsOf(init::dbNames.userbase, "users"), 3);
+}
+
 TEST_P(PageCommands, NextAndPreviousStoreTheEditAndStopAtTheEnds)
 {
     for (const char *id : {"U1", "U2", "U3"})

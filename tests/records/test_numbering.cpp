@@ -68,12 +68,14 @@ TEST_F(Numbering, TheItemIdIsComposedFromTheNumberingRow)
     EXPECT_EQ(datastore::getserialnumber("dispnum"), "");
 }
 
-TEST_F(Numbering, UsersCountFromMemoryAndAMissingRowIsMadeFromThePreferences)
+TEST_F(Numbering, UsersCountFromTheSharedRowAndAMissingRowIsMadeFromThePreferences)
 {
+    // This computer's memory lags behind the row another station moved on.
     numberingRow(init::dbNames.userbase, "users", "user", {"6", "000100", "U-", ""});
     datastore::nextIds.user.body = "57";
-    EXPECT_EQ(datastore::getserialnumber("user"), "U-000057");
-    EXPECT_EQ(pref("userserialstart"), "000057");
+    EXPECT_EQ(datastore::getserialnumber("user"), "U-000100");
+    EXPECT_EQ(pref("userserialstart"), "000100");
+    EXPECT_EQ(datastore::nextIds.user.body, "000100");
     EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = '*****'"), "000100");
 
     // Locations have no row yet: the first call makes it.
@@ -145,8 +147,8 @@ TEST_F(Numbering, CountingLeavesTheNumberingRowOut)
     EXPECT_EQ(datastore::dbcount("log"), 0);
 }
 
-// serialinc's cases: the row's counter (items) or this computer's body
-// (users, locations) plus one, padded, into memory, preference and row.
+// serialinc's cases: the row's counter plus one (whatever this computer's
+// memory holds), padded, into memory, preference and row.
 class SerialInc : public Numbering, public ::testing::WithParamInterface<int> {
 protected:
     int server() const override { return GetParam(); }
@@ -162,12 +164,13 @@ TEST_P(SerialInc, MovesTheCounterOnAsEachKindCounts)
     };
     const std::vector<Case> cases{
         {"item", {"3", "041", "", ""}, "037", "042"},
-        {"user", {"3", "041", "", ""}, "037", "038"},
-        {"loc", {"3", "041", "", ""}, "037", "038"},
+        {"user", {"3", "041", "", ""}, "037", "042"},
+        {"loc", {"3", "041", "", ""}, "037", "042"},
         {"item", {"3", "999", "", ""}, "", "000"},
         {"item", {"30", "4", "", ""}, "", QString(21, '0') + "5"},
         {"item", {"3", "ABC", "", ""}, "", "001"},
-        {"user", {"3", "1", "", ""}, "ABC", "001"},
+        {"user", {"3", "1", "", ""}, "ABC", "002"},
+        {"loc", {"3", "ABC", "", ""}, "7", "001"},
         {"item", {"x", "5", "", ""}, "", ""},
         {"item", {"-1", "5", "", ""}, "", ""},
         {"item", {"3", "-1", "", ""}, "", "000"},
