@@ -453,6 +453,7 @@ const Rule kRunningNumber{"running number", nullptr, saveRunning};
 // The numbering rows "*****": read into the preferences after the load has
 // shown them (not on the first start), written from them by every save
 // (a first start's never putting a counter back).
+void showNumberingFields(Pass &p, bool remembered);
 void loadNumbering(const Row &r, Pass &p)
 {
     // The save asks whether the rows were read (the first run has ended by
@@ -462,6 +463,12 @@ void loadNumbering(const Row &r, Pass &p)
         return;
     for (const char *kind : {"item", "user", "loc"})
         p.numbering->getserialnumber(QLatin1String(kind));
+    // The fields were filled from this station's preferences before the
+    // rows were read. Another station may have moved the shared counters on
+    // since: the window shows what the rows hold, or its OK would put the
+    // older numbers back over them and every station would be offered ids
+    // already given.
+    showNumberingFields(p, false);
 }
 // A first start shows the running numbers' defaults without reading the
 // rows (its load says so), but the database it has just set up may hold
@@ -1131,10 +1138,18 @@ void screenloadnumbering(SettingsWindows &windows, Numbering &numbering)
         return;
     for (const char *kind : {"item", "user", "loc"})
         numbering.getserialnumber(QLatin1String(kind));
+    showNumberingFields(p, g_memory.window == p.surface->widget() && g_memory.label == p.label);
+}
+
+namespace {
+
+// The id numbering fields shown from the preferences the numbering rows
+// were just read into; with `remembered`, the save compares with them too.
+void showNumberingFields(Pass &p, bool remembered)
+{
     static const char *const keys[] = {"serialdigits", "itemprefix", "itemserialstart", "itemsuffix",
                                        "userprefix",   "userserialstart", "usersuffix", "locprefix",
                                        "locserialstart", "locsuffix"};
-    const bool remembered = g_memory.window == p.surface->widget() && g_memory.label == p.label;
     for (const Row &r : kRows) {
         if (!inEdition(r, p.label) || !*r.control ||
             std::none_of(std::begin(keys), std::end(keys), [&](const char *k) { return qstrcmp(k, r.key) == 0; }))
@@ -1150,6 +1165,8 @@ void screenloadnumbering(SettingsWindows &windows, Numbering &numbering)
             g_memory.shown.insert(rowId(r), stateOf(c));
     }
 }
+
+} // namespace
 
 bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
 {

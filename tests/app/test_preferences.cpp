@@ -333,6 +333,67 @@ TEST_F(Preferences, ALowerNumberTypedOnTheSerialPageIsStored)
     }
 }
 
+// Another station on the same database moves the counters on while this
+// one runs. The serial-number page then shows the next numbers the
+// database holds, and OK with nothing typed leaves them there: it does not
+// put this station's older numbers back over the shared rows, which would
+// have every station offered ids already given.
+TEST_F(Preferences, TheSerialPageShowsAndKeepsTheCountersAnotherStationMovedOn)
+{
+    mainwin::main &w = startShown();
+    ASSERT_FALSE(HasFailure());
+    const struct {
+        const char *field, *kind, *table;
+        QString file;
+    } kinds[] = {{"itemserialstart", "item", "items", support(init::dbNames.itemsbase + QStringLiteral(".hdb"))},
+                 {"userserialstart", "user", "users", support(init::dbNames.userbase + QStringLiteral(".hdb"))},
+                 {"locserialstart", "loc", "locations", support(init::dbNames.locbase + QStringLiteral(".hdb"))}};
+    const auto counter = [](const QString &file, const char *kind, const char *table) {
+        return testutil::sqlite3(file, QStringLiteral("SELECT %1field2 FROM %2 WHERE %1field0 = '*****'")
+                                           .arg(QLatin1String(kind), QLatin1String(table)))
+            .trimmed();
+    };
+    const auto open = [&] {
+        settingsui::settings *s = settingsui::settings::showStep(3, &w, &app::settingsWindows());
+        EXPECT_NE(s, nullptr);
+        if (s)
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(s, 2000));
+        return s;
+    };
+    const auto ok = [&](settingsui::settings *s) {
+        QTest::mouseClick(s->Box2(1), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(settingsui::settings::isOpen()) << rec.ui.messages().join("\n").toStdString();
+    };
+    // This station's settings saved once: the rows hold its numbers.
+    settingsui::settings *s = open();
+    ASSERT_NE(s, nullptr);
+    ok(s);
+    for (const auto &k : kinds)
+        ASSERT_EQ(counter(k.file, k.kind, k.table), "000001") << k.kind;
+
+    // The other station, on a connection of its own.
+    for (const auto &k : kinds)
+        ASSERT_EQ(testutil::sqlite3(k.file, QStringLiteral("UPDATE %2 SET %1field2 = '000042' WHERE %1field0 = '*****'")
+                                                .arg(QLatin1String(k.kind), QLatin1String(k.table))),
+                  "");
+
+    rec.ui.clear();
+    s = open();
+    ASSERT_NE(s, nullptr);
+    for (const auto &k : kinds) {
+        auto *f = qobject_cast<QLineEdit *>(s->control(QLatin1String(k.field)));
+        ASSERT_NE(f, nullptr) << k.field;
+        EXPECT_EQ(f->text(), "000042") << k.kind;
+    }
+    ok(s);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    for (const auto &k : kinds) {
+        EXPECT_EQ(counter(k.file, k.kind, k.table), "000042") << k.kind;
+        EXPECT_EQ(datastore::getserialnumber(QLatin1String(k.kind)), "000042") << k.kind;
+    }
+}
+
 // "Import Upgrade Databases" from the settings of a running installation,
 // then OK: the earlier installation's numbering comes over for each kind,
 // so the next new item, user and location take the ids that installation

@@ -24,6 +24,9 @@ protected:
             setPref(k, "1");
         setPref("serialdigits", "4");
         setPref("labdigits", "4");
+        // The next ids in memory, as the preferences load sets them.
+        for (QString *body : {&datastore::nextIds.item.body, &datastore::nextIds.user.body, &datastore::nextIds.loc.body})
+            *body = QStringLiteral("1");
     }
     void TearDown() override
     {
