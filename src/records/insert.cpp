@@ -17,6 +17,7 @@
 #include "records/datastorelinks.h"
 #include "records/save.h"
 #include "records/insertnumbering.h"
+#include "records/numbering.h"
 #include "records/displaykinds.h"
 #include "ui/uiservice.h"
 
@@ -131,6 +132,27 @@ bool isDuplicateKeyError(const du::DbHandle &db)
     }
 }
 
+// The id a new record is stored under. The page was offered the next
+// automatic id when New was pressed; another station sharing the database
+// may have stored a record under that number since and moved the shared
+// counter on. The record typed here then takes the next number, said,
+// rather than being dropped as a duplicate. Any other id stays as typed
+// (a taken one is refused below).
+QString idToStore(const RecordKind &k)
+{
+    const QString id = k.idText();
+    if (import != 0 || id.trimmed().isEmpty() || id != k.proposedId() ||
+        !insertsteps()->recordalreadyexists(k.tableName(), id, 1))
+        return id;
+    const QString next = getserialnumber(QLatin1String(k.counter));
+    if (next.trimmed().isEmpty() || next == id || insertsteps()->recordalreadyexists(k.tableName(), next, 1))
+        return id;
+    k.setText(0, next);
+    ui::msgbox(QStringLiteral("The %1 id \"%2\" was given to another %1 meanwhile; this %1 is stored as \"%3\".")
+                   .arg(QLatin1String(k.noun), id, next));
+    return next;
+}
+
 } // namespace
 
 bool dbaddrecord(const QString &kindWord)
@@ -144,7 +166,7 @@ bool dbaddrecord(const QString &kindWord)
             init::saveprefs();
             return true;
         }
-        const QString id = k->idText();
+        const QString id = idToStore(*k);
         const bool taken = insertsteps()->recordalreadyexists(k->tableName(), id, 0);
         if (taken || id.trimmed().isEmpty()) {
             // A taken id was reported by the test; a blank one is said here,

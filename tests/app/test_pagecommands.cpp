@@ -691,6 +691,36 @@ TEST_P(PageCommands, ANewUserAfterAnotherStationsTakesTheSharedNextNumber)
     EXPECT_EQ(rowsOf(init::dbNames.userbase, "users"), 3);
 }
 
+// Two stations pressed New at once and were offered the same number; the
+// other one stored its user first. The user typed here is stored under the
+// next number, said, instead of being dropped for a duplicate id.
+TEST_P(PageCommands, ANewUserWhoseNumberAnotherStationStoredFirstTakesTheNext)
+{
+    countRecords();
+    w().show();
+    QApplication::setActiveWindow(&w());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
+    QTest::keyClick(&w(), Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_EQ(shown(), 5);
+    ASSERT_EQ(w().Userfield(0)->text(), "U-000100");
+
+    // The other station's user under the same number, and its counter move.
+    ASSERT_TRUE(exec(init::dbNames.userbase, "INSERT INTO users (userfield0, userfield2) VALUES ('U-000100', 'Bob')"));
+    ASSERT_TRUE(exec(init::dbNames.userbase, "UPDATE users SET userfield2 = '000101' WHERE userfield0 = '*****'"));
+
+    QWidget *name = w().Userfield(2);
+    name->setFocus();
+    QTest::keyClicks(name, "Cy");
+    QTest::keyClick(&w(), Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(shown(), 0);
+    EXPECT_EQ(messages(), QStringList{"The user id \"U-000100\" was given to another user meanwhile; this user is "
+                                      "stored as \"U-000101\"."});
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U-000101'"), "Cy");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U-000100'"), "Bob");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = '*****'"), "000102");
+    EXPECT_EQ(rowsOf(init::dbNames.userbase, "users"), 2);
+}
+
 TEST_P(PageCommands, NextAndPreviousStoreTheEditAndStopAtTheEnds)
 {
     for (const char *id : {"U1", "U2", "U3"})
