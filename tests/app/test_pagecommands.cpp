@@ -721,6 +721,45 @@ TEST_P(PageCommands, ANewUserWhoseNumberAnotherStationStoredFirstTakesTheNext)
     EXPECT_EQ(rowsOf(init::dbNames.userbase, "users"), 2);
 }
 
+// Records typed by hand earlier hold the next numbers the numbering would
+// give. New passes over them to the first number no record has, instead of
+// offering a taken one, saying it is a duplicate and going back to the menu
+// at every press.
+TEST_P(PageCommands, NewPassesOverNumbersRecordsTypedByHandHold)
+{
+    addItem("I-000100");
+    addItem("I-000101");
+    addUser("U-000100");
+    countRecords();
+    w().show();
+    QApplication::setActiveWindow(&w());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
+    const struct {
+        Qt::KeyboardModifiers keys;
+        int page;
+        QWidget *name;
+        const char *table, *stem, *next, *after;
+    } kinds[] = {{Qt::ControlModifier, 4, w().Itemfield(1), "items", "item", "I-000102", "000103"},
+                 {Qt::ControlModifier | Qt::AltModifier, 5, w().Userfield(2), "users", "user", "U-000101", "000102"}};
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.table);
+        const QString base = k.page == 4 ? init::dbNames.itemsbase : init::dbNames.userbase;
+        QTest::keyClick(&w(), Qt::Key_N, k.keys);
+        ASSERT_EQ(shown(), k.page) << messages().join("\n").toStdString();
+        EXPECT_EQ(k.page == 4 ? w().Itemfield(0)->text() : w().Userfield(0)->text(), k.next);
+        k.name->setFocus();
+        QTest::keyClicks(k.name, "Typed");
+        QTest::keyClick(&w(), Qt::Key_M, Qt::ControlModifier);
+        EXPECT_EQ(shown(), 0);
+        EXPECT_EQ(cli(base, QStringLiteral("SELECT %1field%2 FROM %3 WHERE %1field0 = '%4'")
+                                .arg(k.stem, k.page == 4 ? "1" : "2", k.table, k.next)),
+                  "Typed");
+        EXPECT_EQ(cli(base, QStringLiteral("SELECT %1field2 FROM %2 WHERE %1field0 = '*****'").arg(k.stem, k.table)),
+                  k.after);
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 TEST_P(PageCommands, NextAndPreviousStoreTheEditAndStopAtTheEnds)
 {
     for (const char *id : {"U1", "U2", "U3"})

@@ -103,10 +103,20 @@ TEST_P(NewRecord, ADuplicateKeepsTheShownFieldsButResetsOneItemsValues)
     EXPECT_EQ(w().Itemfield(7)->text(), QStringLiteral("NEW"));
 }
 
-TEST_P(NewRecord, ATakenProposedIdGivesOneMessageAndTheStartPage)
+TEST_P(NewRecord, ATakenProposedIdIsPassedOverOrGivesOneMessageAndTheStartPage)
 {
+    // A record holding the next number: the number after it is offered.
     putRow("users", {{"userfield0", "U0003"}});
     init::mainscreen = 0;
+    start(5);
+    EXPECT_TRUE(messages().isEmpty()) << messages();
+    EXPECT_EQ(w().Userfield(0)->text(), QStringLiteral("U0004"));
+    EXPECT_EQ(w().newrec, 1);
+    EXPECT_EQ(w().TabPanel1()->value(), 5);
+
+    // A digit count of 0 gives the one id the prefix makes, which a record
+    // holds: nothing to pass on to.
+    sqlOn("users", "UPDATE users SET userfield1 = '0', userfield3 = 'U0003' WHERE userfield0 = '*****'");
     start(5);
     EXPECT_EQ(messages(), QStringList{"Duplicated number for user. Could not update record.  Please check "
                                       "serial number settings."});
