@@ -134,17 +134,16 @@ bool isDuplicateKeyError(const du::DbHandle &db)
 
 // The id a new record is stored under. The page was offered the next
 // automatic id when New was pressed; another station sharing the database
-// may have stored a record under that number since and moved the shared
-// counter on. The record typed here then takes the next number, said,
-// rather than being dropped as a duplicate. Any other id stays as typed
-// (a taken one is refused below).
+// may have stored a record under that number since. The record typed here
+// then takes the next free number, said, rather than being dropped as a
+// duplicate. Any other id stays as typed (a taken one is refused below).
 QString idToStore(const RecordKind &k)
 {
     const QString id = k.idText();
     if (import != 0 || id.trimmed().isEmpty() || id != k.proposedId() ||
         !insertsteps()->recordalreadyexists(k.tableName(), id, 1))
         return id;
-    const QString next = getserialnumber(QLatin1String(k.counter));
+    const QString next = nextfreeserialnumber(QLatin1String(k.counter));
     if (next.trimmed().isEmpty() || next == id || insertsteps()->recordalreadyexists(k.tableName(), next, 1))
         return id;
     k.setText(0, next);

@@ -26,37 +26,6 @@ bool boolPreference(const QString &key)
     return Dictionary::boolOf(init::prefsdictionary.Lookup(key, false));
 }
 
-// How far New looks for a number no record holds before it gives up and
-// says the one it has is taken.
-constexpr int kFreeNumberTries = 100000;
-
-// The next automatic id no record holds. Records typed by hand (or brought
-// in under their own ids) may hold the numbers the counter comes to: New
-// moves the counter past them, as the import does, rather than offering a
-// taken number, being refused and leaving the user no way to add a record
-// until the settings are changed. A look-up that fails stops the search;
-// the check after it says why.
-QString nextFreeId(const RecordKind &k, const du::DbHandle &db)
-{
-    const QString counter = QLatin1String(k.counter);
-    QString id = getserialnumber(counter, db);
-    try {
-        for (int tries = 0; tries < kFreeNumberTries; ++tries) {
-            if (id.trimmed().isEmpty() || !insertsteps()->recordalreadyexists(k.tableName(), id, 2))
-                break;
-            serialinc(counter, db);
-            const QString next = getserialnumber(counter, db);
-            // A digit count of 0 gives one id only.
-            if (next == id)
-                break;
-            id = next;
-        }
-    } catch (const RecordCheckFailed &) {
-        // Logged by the look-up; the check that follows says it.
-    }
-    return id;
-}
-
 } // namespace
 
 void addnewrecord()
@@ -69,7 +38,10 @@ void addnewrecord()
         return;
     const du::DbHandle db = du::dbopen(k->base());
     clearscreen(k->clearCode);
-    k->setText(0, nextFreeId(*k, db));
+    // Records typed by hand (or brought in under their own ids) may hold the
+    // numbers the counter comes to: New offers the first number none holds,
+    // rather than a taken one that would be refused at every press.
+    k->setText(0, nextfreeserialnumber(QLatin1String(k->counter), db));
     if (k->number == 0) {
         k->setText(29, QStringLiteral("1"));
         k->setText(15, QStringLiteral("0"));

@@ -9,6 +9,8 @@
 #include "records/datastore.h"
 #include "records/lookuputil.h"
 #include "records/savekinds.h"
+#include "records/datastorelinks.h"
+#include "records/save.h"
 
 #include <QCoreApplication>
 #include <cmath>
@@ -190,6 +192,30 @@ QString getserialnumber(const QString &kind, const du::DbHandle &db)
     } catch (...) {
         // The id when it was composed, else nothing.
         ui::tellCaught("getserialnumber");
+    }
+    return id;
+}
+
+QString nextfreeserialnumber(const QString &kind, const du::DbHandle &db)
+{
+    // How far the counter is moved on before the search gives up.
+    constexpr int kTries = 100000;
+    const Kind *k = savekinds::bycounter(kind);
+    QString id = getserialnumber(kind, db);
+    if (!k)
+        return id;
+    try {
+        for (int tries = 0; tries < kTries; ++tries) {
+            if (id.trimmed().isEmpty() || !insertsteps()->recordalreadyexists(k->tableName(), id, 2))
+                break;
+            serialinc(kind, db);
+            const QString next = getserialnumber(kind, db);
+            if (next == id)
+                break;
+            id = next;
+        }
+    } catch (const RecordCheckFailed &) {
+        // Logged by the look-up; the caller's duplicate test says it.
     }
     return id;
 }

@@ -28,6 +28,14 @@ namespace datastore {
 // counter: asking twice gives the same id. Empty for an unknown kind.
 QString getserialnumber(const QString &kind, const databaseutils::DbHandle &db = nullptr);
 
+// The next automatic id that no record of the kind holds: the counter is
+// moved on past numbers records already use (typed by hand, brought in
+// under their own ids, or stored by another station meanwhile), as the
+// import does. Gives the id it came to when a look-up fails or the
+// numbering gives one id only (a digit count of 0); the caller's duplicate
+// test then says why.
+QString nextfreeserialnumber(const QString &kind, const databaseutils::DbHandle &db = nullptr);
+
 // Writes the kind's numbering settings from the preferences into its
 // numbering row (updating it, or creating it when missing). The settings
 // window's save calls it for "item", "user" and "loc". False when the

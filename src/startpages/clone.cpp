@@ -37,7 +37,9 @@ void cloneitemonscreen()
     if (!updateornot())
         return;
     mainwin::main &w = mainwin::instance();
-    w.Itemfield(0)->setText(getserialnumber(QStringLiteral("item"), nullptr));
+    // The next number no item holds: one typed by hand earlier is passed
+    // over, so the copy is not refused as a duplicate.
+    w.Itemfield(0)->setText(nextfreeserialnumber(QStringLiteral("item"), nullptr));
     w.Itemfield(29)->setText(QStringLiteral("1"));
     w.Itemfield(15)->setText(QStringLiteral("0"));
     w.Itemfield(35)->setText(QString());

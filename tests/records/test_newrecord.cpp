@@ -185,6 +185,23 @@ TEST_P(NewRecord, TheCloneStoresTheSourceFirstThenItsCopyUnderTheNextId)
     EXPECT_TRUE(messages().isEmpty()) << messages();
 }
 
+// An item typed by hand earlier holds the number after the source's: the
+// copy takes the next number no item holds.
+TEST_P(NewRecord, TheClonePassesOverANumberAnItemHolds)
+{
+    start(4);
+    ASSERT_EQ(w().Itemfield(0)->text(), QStringLiteral("T0007"));
+    putRow("items", {{"itemfield0", "T0008"}, {"itemfield1", "Typed"}, {"itemfield36", ""}});
+    w().Itemfield(1)->setText("Ladder");
+    startpages::cloneitemonscreen();
+    EXPECT_TRUE(messages().isEmpty()) << messages();
+    EXPECT_EQ(column("items", "itemfield1", "T0007"), QStringLiteral("Ladder"));
+    EXPECT_EQ(column("items", "itemfield1", "T0008"), QStringLiteral("Typed"));
+    EXPECT_EQ(w().Itemfield(0)->text(), QStringLiteral("T0009"));
+    EXPECT_EQ(column("items", "itemfield1", "T0009"), QStringLiteral("Ladder"));
+    EXPECT_EQ(column("items", "itemfield2", "*****"), QStringLiteral("0010"));
+}
+
 TEST_P(NewRecord, TheIdBoxMenuOffersTheClone)
 {
     startpages::installCloneMenu(w());
