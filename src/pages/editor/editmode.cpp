@@ -177,6 +177,13 @@ bool enterPrintMode(pl::OpenLayout &layout, main &w)
     // keeps the editor as it is, in edit mode.
     pl::EditorState &ed = *layout.editor;
     const bool wasEditing = ed.editmode;
+    // A value still being typed in the inspector (a line size, a barcode's
+    // height or a font size is taken when its box is left or Return is
+    // pressed) goes into the selected element first: Control-S leaves the
+    // focus where it is, and the edit would otherwise be neither asked
+    // about nor saved.
+    if (wasEditing)
+        pl::inspector()->CommitPending();
     if (unsaved(layout) &&
         datastore::yesnobox(QStringLiteral("Save any changes to the layout?"), QStringLiteral("Save Changes?")) &&
         !saveLayout(layout))

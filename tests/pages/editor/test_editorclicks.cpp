@@ -21,6 +21,7 @@
 #include "layoutwin/newlayoutwizard.h"
 #include "state/wordforms.h"
 #include "mainwindow/kinds.h"
+#include "sidebar/barcodepanel.h"
 #include "sidebar/datapanels.h"
 #include "sidebar/editmodecontainer.h"
 #include "sidebar/panels.h"
@@ -1039,6 +1040,56 @@ TEST_F(EditorClicks, ARoundedBoxsFillStaysInsideItsOutline)
     }
     rec.ui.answers = {ui::Answer::No};
     app::runLayoutOption(QStringLiteral("Save Layout"));
+}
+
+
+// A block, a text and a barcode whose inspector boxes take their value when
+// the box is left: the line size, the font size, the barcode's height.
+const QByteArray kPending = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|>\r<Title=Pending>\r"
+                            "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                            "<Rectangle|X=2|Y=2|W=20|H=10|WW=1||||>\r#Next Item\r"
+                            "<Text|X=30|Y=2|W=60|H=12|Data=\"Fragile\"|Font=Arial|Size=12|Style=Plain|Align=Left|>\r"
+                            "#Next Item\r"
+                            "<Barcode|X=2|Y=25|W=100%|H=15|Data=\"A1\"|Type=Code 128|Width=30|Align=Left|Item=|Humans=1|>\r"
+                            "#Next Item\r<Footer=0>\r</Footer>\r";
+
+// Typed into an inspector box and, without Return or leaving the box,
+// Control-S pressed: the save asks and writes what the box shows.
+TEST_F(EditorClicks, ControlSSavesTheValueStillBeingTypedInTheInspector)
+{
+    auto *panels = shell()->EditModeSidebarContainer1();
+    const struct {
+        const char *what;
+        double x, y; // where the element is clicked
+        std::function<QWidget *()> box;
+        const char *typed, *saved;
+    } cases[] = {
+        {"line size", 10, 6, [panels] { return panels->ItemSpecificSidebarContainer1()->LineSizeSidebar1()->LineSizeFld(); },
+         "3", "<Rectangle|X=2|Y=2|W=20|H=10|WW=3|"},
+        {"font size", 40, 6, [] { return textSidebar()->FontSidebarContainer1()->fontSizePop()->lineEdit(); }, "14",
+         "|Font=Arial|Size=14|"},
+        {"barcode height", 10, 30,
+         [panels] { return panels->ItemSpecificSidebarContainer1()->BarcodeSidebar1()->BarcodeHeight(); }, "22",
+         "|Y=25|W=100%|H=22.0|"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
+        QApplication::setActiveWindow(&w());
+        click(c.x, c.y);
+        QWidget *box = c.box();
+        ASSERT_TRUE(box->isVisible());
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QLatin1String(c.typed));
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(editorpage::pageEditor().editmode);
+        EXPECT_TRUE(rec.ui.answers.empty()) << "the save was not asked about";
+        const QString saved = QString::fromUtf8(readAll(path("Pending")));
+        EXPECT_TRUE(saved.contains(QLatin1String(c.saved))) << saved.toStdString();
+    }
 }
 
 } // namespace
