@@ -159,6 +159,13 @@ int markOf(const label::Document &d, int line) { return d.headlen + 2 * line; }
 
 void forgetCut() { el().cutFrom = nullptr, el().cutLeft.clear(); }
 
+// A value still being typed in the inspector (a line size, a barcode's
+// height, a font size: taken when the box is left) belongs to the element
+// selected while it was typed. It goes in before a command adds, copies,
+// moves, stacks or turns elements, which would otherwise reload the
+// inspector over it or copy the element without it.
+void takeInspectorEdit() { inspector()->CommitPending(); }
+
 void markSelected(EditorState &ed, label::Document &d, int line, Section section)
 {
     forgetCut();
@@ -707,6 +714,7 @@ void resizeSelection(EditorState &ed, label::Document &d, int handle, Millimetre
 
 void itemcentre(EditorState &ed, label::Document &d, int direction)
 {
+    takeInspectorEdit();
     ensureSheet(d);
     EditorWindow &w = editorWindow();
     double x = cdblg(w.fieldText(EditorWindow::LeftField)), y = cdblg(w.fieldText(EditorWindow::TopField));
@@ -746,6 +754,7 @@ void commitRotation(const EditorState &ed, label::Document &d)
 
 void rotateSelection(const EditorState &ed, label::Document &d)
 {
+    takeInspectorEdit();
     // A plain reset past a full turn: 270 and an odd 300 both give 0.
     el().grot += 90;
     if (el().grot > 359)
@@ -891,6 +900,7 @@ void deleteitem(EditorState &ed, label::Document &d)
 
 void movetofront(EditorState &ed, label::Document &d)
 {
+    takeInspectorEdit();
     const int line = selectedLine(ed, d);
     if (line < 0)
         return;
@@ -909,6 +919,7 @@ void movetofront(EditorState &ed, label::Document &d)
 
 void movetoback(EditorState &ed, label::Document &d)
 {
+    takeInspectorEdit();
     const int line = selectedLine(ed, d);
     if (line < 0)
         return;
@@ -938,6 +949,7 @@ void movetoback(EditorState &ed, label::Document &d)
 
 bool addanitem(EditorState &ed, label::Document &d, int kind, Section section, PagePoint scroll)
 {
+    takeInspectorEdit();
     ensureSheet(d);
     const double v = scroll.y.value, h = scroll.x.value;
     const double headhei = d.headhei, foothei = d.foothei;
@@ -1047,6 +1059,7 @@ void putOnClipboard(const QString &line)
 
 void itemcopy(const EditorState &ed, label::Document &d)
 {
+    takeInspectorEdit();
     // A copy (Duplicate's too) is no paste straight after a cut.
     forgetCut();
     const int line = selectedLine(ed, d);
@@ -1057,6 +1070,7 @@ void itemcopy(const EditorState &ed, label::Document &d)
 
 void itemcut(EditorState &ed, label::Document &d)
 {
+    takeInspectorEdit();
     const int line = selectedLine(ed, d);
     if (line < 0)
         return;
@@ -1081,6 +1095,7 @@ void itemcut(EditorState &ed, label::Document &d)
 
 void itempaste(EditorState &ed, label::Document &d)
 {
+    takeInspectorEdit();
     int line = selectedLine(ed, d);
     const bool afterCut = line < 0 && el().cutFrom == &d && d.text() == el().cutLeft;
     if (line < 0 && !afterCut)

@@ -1092,4 +1092,45 @@ TEST_F(EditorClicks, ControlSSavesTheValueStillBeingTypedInTheInspector)
     }
 }
 
+// A line size typed and, without Return, a tool or command that adds,
+// copies, stacks or turns elements: the size goes into the block it was
+// typed for (and so into its copy), never into the new element, and the
+// saved layout holds it.
+TEST_F(EditorClicks, ALineSizeBeingTypedGoesIntoItsBlockBeforeAToolActs)
+{
+    editorpage::Page *page = editorpage::Page::of(w());
+    ASSERT_NE(page, nullptr);
+    const auto press = [](ButtonBox *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5)); };
+    const struct {
+        const char *route;
+        std::function<void()> act;
+        int blocks; // blocks that hold the typed size
+    } routes[] = {
+        {"Text tool", [&] { press(page->textBtn); }, 1},
+        {"Duplicate button", [&] { press(page->dupeBtn); }, 2},
+        {"Edit > Duplicate", [] { App::menuCommand(QStringLiteral("EditDuplicate")); }, 2},
+        {"To Front button", [&] { press(page->frontBtn); }, 1},
+        {"To Back button", [&] { press(page->backBtn); }, 1},
+        {"Turn button", [&] { press(page->rotBtn); }, 1},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
+        QApplication::setActiveWindow(&w());
+        click(10, 6);
+        kinds::TextField *size =
+            shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->LineSizeSidebar1()->LineSizeFld();
+        size->setFocus();
+        size->selectAll();
+        QTest::keyClicks(size, QLatin1String("3"));
+        r.act();
+        rec.ui.answers = {ui::Answer::Yes};
+        app::runLayoutOption(QStringLiteral("Save Layout"));
+        ASSERT_FALSE(editorpage::pageEditor().editmode);
+        const QString saved = QString::fromUtf8(readAll(path("Pending")));
+        EXPECT_EQ(saved.count(QLatin1String("|WW=3|")), r.blocks) << saved.toStdString();
+        EXPECT_EQ(saved.count(QLatin1String("|WW=1|")), 0) << saved.toStdString();
+    }
+}
+
 } // namespace
