@@ -253,6 +253,10 @@ bool mayCloseWithLayoutEdits()
     if (!exists())
         return true;
     pl::OpenLayout &layout = editorpage::pageLayout();
+    // A value still being typed in the inspector is one of the edits the
+    // question is about.
+    if (layout.editor->editmode)
+        pl::inspector()->CommitPending();
     if (!unsaved(layout))
         return true;
     const ui::Answer answer = ui::service().question(QStringLiteral("Save any changes to the layout?"),

@@ -1133,4 +1133,37 @@ TEST_F(EditorClicks, ALineSizeBeingTypedGoesIntoItsBlockBeforeAToolActs)
     }
 }
 
+
+
+// A line size typed and, without Return, the program quit by Control-Q:
+// the quit asks about the layout, and Yes saves the size typed.
+TEST_F(EditorClicks, QuittingAsksAboutAndSavesTheValueStillBeingTyped)
+{
+    const struct {
+        const char *route;
+        std::function<void()> quit;
+    } routes[] = {
+        {"Control-Q", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier); }},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
+        QApplication::setActiveWindow(&w());
+        click(10, 6);
+        kinds::TextField *size =
+            shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->LineSizeSidebar1()->LineSizeFld();
+        size->setFocus();
+        size->selectAll();
+        QTest::keyClicks(size, QLatin1String("3"));
+        rec.ui.clear();
+        quitCodes.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        r.quit();
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+        EXPECT_EQ(quitCodes, QList<int>{0});
+        const QString saved = QString::fromUtf8(readAll(path("Pending")));
+        EXPECT_TRUE(saved.contains(QLatin1String("<Rectangle|X=2|Y=2|W=20|H=10|WW=3|"))) << saved.toStdString();
+    }
+}
+
 } // namespace
