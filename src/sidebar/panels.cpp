@@ -256,6 +256,13 @@ FontSidebarContainer::FontSidebarContainer(QWidget *parent)
     // the focus stays in the box until the user moves it.
     const auto apply = [this](const QString &text) {
         const int size = numbertext::wholeNumber<int>(numbertext::leadingDecimal(text));
+        // No text is set in a size of 0 or less (the styled text keeps the
+        // size it has, and the print with it): such a size is not taken, and
+        // the box shows the size the element keeps, not one it never prints.
+        if (size <= 0) {
+            m_sizePop->setEditText(QString::number(mFontSize));
+            return;
+        }
         if (size == mFontSize)
             return;
         guarded([&] { setFontSize(size); });

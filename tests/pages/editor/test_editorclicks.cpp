@@ -1166,4 +1166,35 @@ TEST_F(EditorClicks, QuittingAsksAboutAndSavesTheValueStillBeingTyped)
     }
 }
 
+
+// A size typed that is no size (letters, 0, a negative number) and Return:
+// the element keeps its size, the box shows it again and the saved layout
+// holds it; a real size typed after it is taken.
+TEST_F(EditorClicks, ASizeBoxTypedWithNoSizeKeepsTheElementsSize)
+{
+    ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
+    QApplication::setActiveWindow(&w());
+    click(40, 6);
+    QComboBox *box = textSidebar()->FontSidebarContainer1()->fontSizePop();
+    const struct {
+        const char *typed, *kept;
+    } cases[] = {{"abc", "12"}, {"0", "12"}, {"-5", "12"}, {"", "12"}, {"16", "16"}, {"0", "16"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        box->setFocus();
+        box->lineEdit()->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(selectedField("Size"), QStringLiteral("Size=") + QLatin1String(c.kept));
+        EXPECT_EQ(box->currentText(), QLatin1String(c.kept));
+    }
+    click(10, 6);
+    click(40, 6);
+    EXPECT_EQ(box->currentText(), QStringLiteral("16"));
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    const QString saved = QString::fromUtf8(readAll(path("Pending")));
+    EXPECT_TRUE(saved.contains(QLatin1String("|Font=Arial|Size=16|"))) << saved.toStdString();
+}
+
 } // namespace
