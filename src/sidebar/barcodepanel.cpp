@@ -124,6 +124,8 @@ BarcodeSidebar::BarcodeSidebar(QWidget *parent) : Container(QStringLiteral("Barc
     connect(m_size, &ButtonBox::MouseDown, this, &BarcodeSidebar::CodeSizeButton_MouseDown);
     connect(m_height, &kinds::TextField::KeyDown, this, [this](const QString &, bool *) { commitHeight(); });
     connect(m_height, &kinds::TextField::LostFocus, this, &BarcodeSidebar::commitHeight);
+    connect(m_height, &kinds::TextField::LostFocus, this, &BarcodeSidebar::HeightEditEnded);
+    connect(m_height, &QLineEdit::returnPressed, this, &BarcodeSidebar::HeightEditEnded);
     connect(m_align, &Segments::Action, this, [this](int i) {
         fromControl([&] {
             SetAlignment(i);

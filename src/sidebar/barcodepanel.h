@@ -70,6 +70,11 @@ public:
 
     bool changing = false;
 
+Q_SIGNALS:
+    // The height field's edit is over (Return in it, or the focus left
+    // it), after its last commit.
+    void HeightEditEnded();
+
 private:
     void commitHeight();
     template <class F> void fromControl(F assign);

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <cmath>
 
 namespace sidebar {
 
@@ -80,6 +81,8 @@ SidebarContainer::SidebarContainer(QWidget *parent)
     m_caption = single<kinds::Label>(QStringLiteral("customFldListLbl"));
     connect(m_editMode, &Container::Changed, this, &SidebarContainer::EditModeSidebarContainer1_Changed);
     connect(m_editMode->TransformSidebarContainer1(), &TransformSidebarContainer::EditEnded, this,
+            &SidebarContainer::showSelectedGeometry);
+    connect(m_editMode->ItemSpecificSidebarContainer1()->BarcodeSidebar1(), &BarcodeSidebar::HeightEditEnded, this,
             &SidebarContainer::showSelectedGeometry);
     connect(m_noSel, &Canvas::Paint, this, &SidebarContainer::noSelCanv_Paint);
 }
@@ -155,6 +158,9 @@ void SidebarContainer::showSelectedGeometry()
     const LabelManager::KorvaneLabelItem item(layout.doc.item(line));
     m_editMode->LoadPosition(parselabels::numberForm(item.x().value), parselabels::numberForm(item.y().value));
     m_editMode->LoadSize(parselabels::numberForm(item.width().value), parselabels::numberForm(item.height().value));
+    // The barcode panel's height field likewise.
+    if (item.type().compare(QLatin1String("Barcode"), Qt::CaseInsensitive) == 0)
+        m_editMode->ItemSpecificSidebarContainer1()->BarcodeSidebar1()->setCodeHeight(item.height().value);
 }
 
 void SidebarContainer::LoadPosition(const QString &x, const QString &y) { m_editMode->LoadPosition(x, y); }
@@ -185,9 +191,17 @@ void SidebarContainer::EditModeSidebarContainer1_Changed(const QString &name, co
 {
     // The two height fields show each other's edits (from outside: no
     // second change).
-    if (name.compare(QLatin1String("BarcodeHeight"), Qt::CaseInsensitive) == 0)
-        m_editMode->TransformSidebarContainer1()->setItemHeight(value.toDouble());
-    else if (name.compare(QLatin1String("Height"), Qt::CaseInsensitive) == 0)
+    if (name.compare(QLatin1String("BarcodeHeight"), Qt::CaseInsensitive) == 0) {
+        // A barcode is at least 1 mm high, as the Arrange tab's height is: a
+        // height of 0 or less (an empty or mistyped field among them) would
+        // leave bars that neither print nor can be pressed on again.
+        const double typed = value.toDouble();
+        const double height = std::isfinite(typed) && typed >= 1 ? typed : 1;
+        m_editMode->TransformSidebarContainer1()->setItemHeight(height);
+        Q_EMIT Changed(name, height);
+        return;
+    }
+    if (name.compare(QLatin1String("Height"), Qt::CaseInsensitive) == 0)
         m_editMode->ItemSpecificSidebarContainer1()->BarcodeSidebar1()->setCodeHeight(value.toDouble());
     Q_EMIT Changed(name, value);
 }

@@ -1197,4 +1197,43 @@ TEST_F(EditorClicks, ASizeBoxTypedWithNoSizeKeepsTheElementsSize)
     EXPECT_TRUE(saved.contains(QLatin1String("|Font=Arial|Size=16|"))) << saved.toStdString();
 }
 
+
+// The barcode's height typed as no height (0, negative, letters, nothing)
+// and the field left by Tab or Return: the barcode keeps 1 mm, both height
+// fields show it once the edit is over, and it can be pressed on again.
+TEST_F(EditorClicks, ABarcodeHeightTypedBelowOneMillimetreKeepsOne)
+{
+    ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
+    QApplication::setActiveWindow(&w());
+    auto *panels = shell()->EditModeSidebarContainer1();
+    QLineEdit *box = panels->ItemSpecificSidebarContainer1()->BarcodeSidebar1()->BarcodeHeight();
+    const struct {
+        const char *typed;
+        Qt::Key finish;
+        const char *stored, *shown;
+    } cases[] = {{"0", Qt::Key_Tab, "H=1.0", "1"},   {"-5", Qt::Key_Return, "H=1.0", "1"},
+                 {"abc", Qt::Key_Tab, "H=1.0", "1"}, {"", Qt::Key_Return, "H=1.0", "1"},
+                 {"22", Qt::Key_Tab, "H=22.0", "22"}};
+    double top = 25 + 15 / 2.0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        click(10, top);
+        ASSERT_EQ(selectedField("Type"), QStringLiteral("Type=Code 128"));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(c.typed));
+        QTest::keyClick(box, c.finish);
+        EXPECT_EQ(selectedField("H"), QLatin1String(c.stored));
+        EXPECT_EQ(box->text(), QLatin1String(c.shown));
+        EXPECT_EQ(panels->TransformSidebarContainer1()->sizHFld()->text(), QLatin1String(c.shown));
+        // Pressed on again at its middle, after another element.
+        click(40, 6);
+        top = 25 + QString::fromLatin1(c.shown).toDouble() / 2;
+    }
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    const QString saved = QString::fromUtf8(readAll(path("Pending")));
+    EXPECT_TRUE(saved.contains(QLatin1String("|Y=25|W=100%|H=22.0|"))) << saved.toStdString();
+}
+
 } // namespace
