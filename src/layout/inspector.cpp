@@ -64,6 +64,11 @@ double numberFromForm(const QString &text)
     double v = locale.toDouble(t, &ok);
     if (!ok)
         v = QLocale::c().toDouble(t, &ok);
+    // Nor is a comma where the locale's point is ".": "12,5" typed into a
+    // millimetre field is twelve and a half, as "12.5" is in German, not a
+    // text that moves the element to 0.
+    if (!ok && t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
+        v = QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
     if (!ok || !std::isfinite(v))
         return 0;
     return v;

@@ -43,7 +43,7 @@ wiring::Slot<Inspector> &inspector();
 // separator, no grouping, at most eight decimals, no trailing zeros
 // ("12,5" in German, "3", "-0.25"); NaN and infinity show "0".
 QString numberForm(double value);
-// A typed text in that form (or with "." as the point): the number, or 0
+// A typed text in that form (or with "." or "," as the point): the number, or 0
 // for a text that is none (the empty text, "-", "abc", NaN, infinity).
 double numberFromForm(const QString &text);
 

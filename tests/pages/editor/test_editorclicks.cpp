@@ -353,7 +353,8 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
 // The Arrange tab's boxes, typed over and left with Return or Tab: while
 // the user types, a box keeps the text as typed; once the edit is over it
 // shows what the element took (what is no number as 0, a place below 0 as
-// 0, a size below 1 as 1), never a value the element does not hold.
+// 0, a size below 1 as 1, a comma read as the point), never a value the
+// element does not hold.
 TEST_F(EditorClicks, TheArrangeTabShowsWhatTheElementTookOnceTheEditIsOver)
 {
     app::runLayoutOption(QStringLiteral("Edit Layout"));
@@ -387,6 +388,8 @@ TEST_F(EditorClicks, TheArrangeTabShowsWhatTheElementTookOnceTheEditIsOver)
         {transform->sizHFld(), "0", Qt::Key_Return, "1", "H", "H=1.0"},
         {transform->sizWFld(), "0.5", Qt::Key_Tab, "1", "W", "W=1.0"},
         {transform->sizWFld(), "60", Qt::Key_Return, "60", "W", "W=60.0"},
+        {transform->posXFld(), "12,5", Qt::Key_Tab, "12.5", "X", "X=12.5"},
+        {transform->sizHFld(), "7,25", Qt::Key_Return, "7.25", "H", "H=7.25"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
