@@ -744,10 +744,13 @@ void commitRotation(const EditorState &ed, label::Document &d)
     QStringList f = d.fields(line);
     // Texts, barcodes and pictures carry their angle in the tag, which is
     // replaced, not added to; the other kinds keep theirs.
-    if (!f.isEmpty() && (starts(f[0], "<B") || starts(f[0], "<P") || starts(f[0], "<T")))
+    const bool turns = !f.isEmpty() && (starts(f[0], "<B") || starts(f[0], "<P") || starts(f[0], "<T"));
+    if (turns)
         f[0] = f[0].section(QLatin1Char('='), 0, 0) + QLatin1Char('=') + QString::number(el().grot);
     putFields(d, line, f);
-    inspector()->LoadRotation(el().grot);
+    // The inspector shows the turn the element now has: a line, box or oval
+    // has none, whatever turn was asked for.
+    inspector()->LoadRotation(turns ? el().grot : 0);
     rebuildText(d);
     editorWindow().repaint(false);
 }

@@ -161,8 +161,10 @@ void TransformSidebarContainer::setItemRotation(int v)
     }
     mItemRotation = v;
     if (changing) {
-        Q_EMIT Changed(QStringLiteral("Rotation"), v);
+        // The engine reports the turn it applied back (LoadRotation) while
+        // it handles this change; that report is shown, as any load is.
         changing = false;
+        Q_EMIT Changed(QStringLiteral("Rotation"), v);
         return;
     }
     changing = true;

@@ -338,11 +338,17 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
     clickTurn(2);
     EXPECT_TRUE(testutil::editorDocument().item(turned).startsWith(QLatin1String("<Text=180|")));
 
-    // The block, never turned: "0", and "90" turns it.
+    // The block, never turned: "0"; a box has no turn, so "90" leaves it
+    // as it is and the mark goes back to "0".
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
     ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 3);
     EXPECT_EQ(marked(), QList<int>{0});
+    const QString block = testutil::editorDocument().item(3);
+    clickTurn(1);
+    EXPECT_EQ(testutil::editorDocument().item(3), block);
+    EXPECT_EQ(marked(), QList<int>{0});
+    EXPECT_EQ(transform->ItemRotation(), 0);
     // Back to the turned text: its 180 shows again.
     QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
     QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(75, 8));
