@@ -376,10 +376,6 @@ bool CSVRecordSet::atEOF() const { return !isOpen() || (m_fieldEnds.empty() && !
 
 CSVFieldPtr CSVRecordSet::Field(const QString &) const { return nullptr; }
 
-namespace {
-
-// A Windows-1252 byte as Unicode: 0x80 to 0x9F hold the typographic
-// characters, the undefined five stay as their C1 codes.
 QChar windows1252(unsigned char b)
 {
     static const char16_t k80[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
@@ -388,8 +384,6 @@ QChar windows1252(unsigned char b)
                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     return b >= 0x80 && b < 0xA0 ? QChar(k80[b - 0x80]) : QChar(b);
 }
-
-} // namespace
 
 const CSVFieldPtr &CSVRecordSet::IdxField(int n) const
 {

@@ -38,6 +38,10 @@ protected:
 };
 using CSVFieldPtr = std::shared_ptr<CSVField>;
 
+// A Windows-1252 byte as Unicode: 0x80 to 0x9F hold the typographic
+// characters, the undefined five stay as their C1 codes.
+QChar windows1252(unsigned char b);
+
 class CSVRecordSet {
 public:
     static constexpr qint64 kBufferSize = 64 * 1024;

@@ -41,7 +41,9 @@ QString updateisbns(const QString &isbn);
 bool isvalidisbn10(const QString &text);
 
 // Reads "Exports/<name>.TXT" into the logical database `name`, adding rows
-// to the tables that set-up created. Each table is read in one transaction:
+// to the tables that set-up created. A line that is not valid UTF-8 (the
+// file saved again in an editor's Windows code page) is read as
+// Windows-1252. Each table is read in one transaction:
 // a table whose block is damaged (cut short, a row of the wrong form or
 // width, a picture that is not valid base64) is rolled back whole. A row the
 // database refuses for another reason than an existing key (a value too long

@@ -3,6 +3,7 @@
 
 #include "state/runstate.h"
 #include "db/backup.h"
+#include "db/csvrecordset.h"
 #include "db/databaseutils.h"
 #include "db/interchange_p.h"
 #include "db/schema.h"
@@ -25,6 +26,20 @@ namespace databaseutils {
 namespace {
 
 using namespace interchange;
+
+// A line's text. The writer gives UTF-8; a file opened and saved again in an
+// editor that keeps the Windows code page holds accents as single bytes,
+// which read as UTF-8 would each become a replacement character and be
+// stored so. A line that is not valid UTF-8 is read as Windows-1252.
+QString lineText(const QByteArray &raw)
+{
+    if (QUtf8StringView(raw).isValidUtf8())
+        return QString::fromUtf8(raw);
+    QString text(raw.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < raw.size(); ++i)
+        text[i] = windows1252(static_cast<unsigned char>(raw.at(i)));
+    return text;
+}
 
 // Splits the file into lines without holding it whole. Lines end at CR (the
 // form the writer uses), at LF, or at the pair CR LF. The first line end met
@@ -56,7 +71,7 @@ public:
                     ++m_pos;
                 if (m_mode == '\n' && raw.endsWith('\r'))
                     raw.chop(1);
-                line = QString::fromUtf8(raw);
+                line = lineText(raw);
                 ++m_line;
                 return true;
             }
@@ -67,7 +82,7 @@ public:
             if (m_pos < m_buf.size()) {
                 // The last line has no line end.
                 m_unterminated = true;
-                line = QString::fromUtf8(m_buf.mid(m_pos));
+                line = lineText(m_buf.mid(m_pos));
                 m_pos = m_buf.size();
                 ++m_line;
                 return true;

@@ -613,6 +613,52 @@ TEST_F(Pages, ImportUpgradeSaysWhenAFileIsNoExport)
     }
 }
 
+// An export opened and saved again in an editor that keeps the Windows code
+// page (accents as single bytes) reads back with its accents, not with a
+// replacement character in their place.
+TEST_F(Pages, ImportUpgradeReadsAnExportSavedInTheWindowsCodePage)
+{
+    loadFile({});
+    testutil::defaultDatabaseNames();
+    const QStringList names{init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase,
+                            init::dbNames.locbase};
+    const auto makeDatabases = [&] {
+        for (const QString &db : names)
+            databaseutils::createnewdb(db);
+        databaseutils::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+        databaseutils::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
+        databaseutils::dbcreatetablesB(init::dbNames.locbase, QStringLiteral("locations"));
+    };
+    makeDatabases();
+    const QString itemsDb = QDir(support.path()).filePath(init::dbNames.itemsbase + ".hdb");
+    const QString described = QStringLiteral("Crème brûlée « spéciale » – O'Hara’s €5 | tab\there");
+    testutil::sqlite3(itemsDb, QStringLiteral("INSERT INTO items (itemfield0, itemfield1) VALUES ('Müller-1', '%1')")
+                                   .arg(QString(described).replace(QLatin1String("'"), QLatin1String("''"))));
+
+    w = settings::showStep(0, nullptr);
+    w->prefpanel()->setValue(1);
+    get<Tabbar>("defaultTabs")->setSelectedTab(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    rec.ui.clear();
+    QTest::mouseClick(w->Box2(6), Qt::LeftButton); // "Export Databases For Upgrade"
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    const QString file = QDir(support.path()).filePath(QStringLiteral("Exports/") + init::dbNames.itemsbase + ".TXT");
+    QByteArray cp1252;
+    ASSERT_EQ(testutil::run(QStringLiteral("iconv"), {"-f", "UTF-8", "-t", "WINDOWS-1252", file}, &cp1252), 0);
+    ASSERT_NE(cp1252, testutil::readFile(file));
+    ASSERT_TRUE(testutil::writeFile(file, cp1252));
+
+    for (const QString &db : names)
+        ASSERT_TRUE(QFile::remove(QDir(support.path()).filePath(db + ".hdb")));
+    makeDatabases();
+    rec.ui.clear();
+    QTest::mouseClick(w->Box2(7), Qt::LeftButton); // "Import Upgrade Databases"
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    EXPECT_EQ(testutil::sqlite3(itemsDb, QStringLiteral("SELECT itemfield0 || '=' || itemfield1 FROM items "
+                                                        "WHERE itemfield0 <> '*****'")),
+              QStringLiteral("Müller-1=") + described);
+}
+
 // The ports the platform reports.
 class Ports : public settingsui::SerialPorts {
 public:
