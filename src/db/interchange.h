@@ -49,8 +49,11 @@ bool isvalidisbn10(const QString &text);
 // database refuses for another reason than an existing key (a value too long
 // for its column) is left out alone, the rest of its table stored. One
 // message at the end names every such table and row. Rows refused because
-// their key is already present are passed over and not counted. Returns true when every
-// table of the file was read without fault; false also when the database or
+// their key is already present are passed over and not counted; so is a
+// row of a table without a key (loans, history, deposits) that the table
+// holds already, each held row standing for one row of the file, so that a
+// file read again adds nothing and the file's own repeated rows still go in.
+// Returns true when every table of the file was read without fault; false also when the database or
 // the file cannot be opened (no message for a missing file), and when the
 // file holds no database line and no table: another program's file, which
 // a message names.

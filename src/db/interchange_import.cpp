@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <exception>
@@ -430,6 +432,21 @@ private:
             sql += j ? QStringLiteral(", ?") : QStringLiteral("?");
         sql += QLatin1Char(')');
 
+        // The rows a table without a key already holds: a file read again
+        // (the button pressed a second time, the offer after set-up taken
+        // and the button pressed too) would otherwise add every loan,
+        // reservation, deposit and history row once more. Each row of the
+        // file is matched with at most one held row that is the same in
+        // every column, so the file's own repeated rows still go in.
+        QHash<QString, qint64> held;
+        if (!picture && !isRecordTable(target)) {
+            QString error;
+            if (!heldRows(target, targets, held, error)) {
+                fault(table, reader.lineNumber(), error);
+                return skipBlock(reader, table);
+            }
+        }
+
         // The whole table is one unit: a fault anywhere in it stores none of its rows.
         if (!m_db->BeginTransaction()) {
             fault(table, reader.lineNumber(), m_db->ErrorMessage());
@@ -456,12 +473,12 @@ private:
             ++row;
             QVariantList values;
             QString error;
+            QStringList texts;
             if (picture) {
-                const QStringList texts = parsePictureRow(line, fields, error);
+                texts = parsePictureRow(line, fields, error);
                 if (error.isEmpty())
                     values = pictureValues(texts, fields, targets, error);
             } else {
-                QStringList texts;
                 if (!parsePlainRow(line, texts))
                     error = QStringLiteral("the row is not a list of quoted values");
                 else if (texts.size() != targets.size())
@@ -474,7 +491,18 @@ private:
                 failTable(error);
                 return skipBlock(reader, table);
             }
-            if (m_db->SQLExecute(sql, values)) {
+            bool alreadyHeld = false;
+            if (!held.isEmpty()) {
+                const auto it = held.find(rowKey(texts));
+                if (it != held.end()) {
+                    alreadyHeld = true;
+                    if (--*it == 0)
+                        held.erase(it);
+                }
+            }
+            if (alreadyHeld) {
+                // The database holds this row already.
+            } else if (m_db->SQLExecute(sql, values)) {
                 ++inserted;
                 if (!picture)
                     followRunningNumber(target, targets, values);
@@ -529,6 +557,58 @@ private:
             init::numusers += int(inserted);
         else if (target.compare(QLatin1String("locations"), Qt::CaseInsensitive) == 0)
             init::numlocations += int(inserted);
+    }
+
+    // The items, users and locations are keyed by their id: a row the
+    // database holds already is refused by that key.
+    static bool isRecordTable(const QString &table)
+    {
+        for (const char *t : {"items", "users", "locations"})
+            if (table.compare(QLatin1String(t), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
+    // A row as one text, its values as the file spells them (a missing value
+    // as an empty one, numbers as the export writes them).
+    static QString rowKey(const QStringList &texts)
+    {
+        QString key;
+        for (const QString &t : texts)
+            key += QString::number(t.size()) + QLatin1Char(':') + t;
+        return key;
+    }
+
+    // How often each row stands in the table now, read in the file's column
+    // order; false with the reason when the table cannot be read.
+    bool heldRows(const QString &table, const QList<Target> &targets, QHash<QString, qint64> &held, QString &error)
+    {
+        auto *qt = dynamic_cast<QtDatabase *>(m_db.get());
+        if (!qt)
+            return true;
+        const int type = m_db->serverType();
+        QString sql = QStringLiteral("SELECT ");
+        for (int j = 0; j < targets.size(); ++j)
+            sql += (j ? QStringLiteral(", ") : QString()) + quoteIdentifier(targets[j].name, type);
+        sql += QStringLiteral(" FROM ") + quoteIdentifier(table, type);
+        QSqlQuery q(qt->db());
+        q.setForwardOnly(true);
+        if (!q.exec(sql)) {
+            error = QStringLiteral("the rows the table holds cannot be read: ") + q.lastError().text();
+            return false;
+        }
+        QStringList texts;
+        while (q.next()) {
+            texts.clear();
+            for (int j = 0; j < targets.size(); ++j)
+                texts << DatabaseField(QString(), q.value(j)).StringValue();
+            ++held[rowKey(texts)];
+        }
+        if (q.lastError().isValid()) {
+            error = QStringLiteral("the rows the table holds cannot be read: ") + q.lastError().text();
+            return false;
+        }
+        return true;
     }
 
     // The hidden numbering row ("*****") of the items, users or locations

@@ -287,6 +287,10 @@ TEST_F(Interchange, ThroughMariaDbAndBack)
     importforimport();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
     EXPECT_EQ(init::numitems, 62);
+    // Read a second time, the server's history rows are not doubled.
+    importforimport();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
+    EXPECT_EQ(init::numitems, 62);
     exportforimport();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
 

@@ -659,6 +659,57 @@ TEST_F(Pages, ImportUpgradeReadsAnExportSavedInTheWindowsCodePage)
               QStringLiteral("Müller-1=") + described);
 }
 
+// "Import Upgrade Databases" pressed a second time (nothing says the first
+// has ended) leaves the loans and deposits as the earlier installation held
+// them: none is doubled, and two loans alike in every column stay two.
+TEST_F(Pages, ImportUpgradePressedAgainDoublesNoLoanOrDeposit)
+{
+    loadFile({});
+    testutil::defaultDatabaseNames();
+    const QStringList names{init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase,
+                            init::dbNames.locbase};
+    const auto makeDatabases = [&] {
+        for (const QString &db : names)
+            databaseutils::createnewdb(db);
+        databaseutils::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+        databaseutils::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
+        databaseutils::dbcreatetablesB(init::dbNames.locbase, QStringLiteral("locations"));
+        for (const char *t : {"log", "curlist", "loclist", "complist", "reservelist", "depositlist"})
+            databaseutils::dbcreatetablesB(init::dbNames.logbase, QString::fromLatin1(t));
+    };
+    makeDatabases();
+    const QString logDb = QDir(support.path()).filePath(init::dbNames.logbase + ".hdb");
+    testutil::sqlite3(logDb, QStringLiteral(
+                                 "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units) VALUES"
+                                 " ('2026-12-01','10:22','2026-12-08','A1','U1','Ann','OUT',1),"
+                                 " ('2026-12-01','10:22','2026-12-08','A1','U1','Ann','OUT',1),"
+                                 " ('2026-12-02','09:00','2026-12-09','B7','U2','Bob','OUT',NULL);"
+                                 "INSERT INTO depositlist VALUES ('2026-12-01','10:22','U1',2.5);"));
+    const auto rows = [&] {
+        return testutil::sqlite3(logDb, QStringLiteral("SELECT itemid, userid, units FROM curlist ORDER BY 1, 2;"
+                                                       "SELECT userid, units FROM depositlist"));
+    };
+    const QString before = rows();
+
+    w = settings::showStep(0, nullptr);
+    w->prefpanel()->setValue(1);
+    get<Tabbar>("defaultTabs")->setSelectedTab(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    rec.ui.clear();
+    QTest::mouseClick(w->Box2(6), Qt::LeftButton); // "Export Databases For Upgrade"
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+
+    for (const QString &db : names)
+        ASSERT_TRUE(QFile::remove(QDir(support.path()).filePath(db + ".hdb")));
+    makeDatabases();
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        QTest::mouseClick(w->Box2(7), Qt::LeftButton); // "Import Upgrade Databases"
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+        EXPECT_EQ(rows(), before);
+    }
+}
+
 // The ports the platform reports.
 class Ports : public settingsui::SerialPorts {
 public:
