@@ -48,7 +48,9 @@ bool isvalidisbn10(const QString &text);
 // width, a picture that is not valid base64) is rolled back whole. A row the
 // database refuses for another reason than an existing key (a value too long
 // for its column) is left out alone, the rest of its table stored. One
-// message at the end names every such table and row. Rows refused because
+// message at the end names every such table and row. A connection to the
+// server lost part way ends its table as a damaged one, and the tables after
+// it on that connection are named as not stored, not as refused rows. Rows refused because
 // their key is already present are passed over and not counted; so is a
 // row of a table without a key (loans, history, deposits) that the table
 // holds already, each held row standing for one row of the file, so that a

@@ -262,6 +262,19 @@ bool refusedByKey(const DbHandle &db)
     }
 }
 
+// Whether a failed statement failed because the connection to the server is
+// gone (the server stopped, the link dropped, the session killed) rather
+// than because the database refused the row: the MySQL client's own errors.
+// Every row after it fails the same way, and the server has undone the
+// table's open transaction.
+bool connectionLost(const DbHandle &db)
+{
+    if (db->serverType() != 1)
+        return false;
+    const int code = db->ErrorCode();
+    return code >= 2000 && code < 3000;
+}
+
 // Where the rows of a table of the file go: the logical database and its
 // table; none when no database of this installation keeps such a table.
 struct Route {
@@ -387,6 +400,10 @@ private:
         }
         m_db = m_handles.value(to->dbname);
         const QString target = to->table;
+        if (m_lost.contains(m_db.get())) {
+            fault(table, reader.lineNumber(), QStringLiteral("the connection to the database was lost before it"));
+            return skipBlock(reader, table);
+        }
 
         // A table goes in once per run, also when several logical names
         // reach the same database (under ODBC every name does).
@@ -511,6 +528,10 @@ private:
                     carryNumbering(target, targets, values);
                     followRunningNumber(target, targets, values);
                 }
+            } else if (connectionLost(m_db)) {
+                m_lost.insert(m_db.get());
+                failTable(QStringLiteral("the connection to the database was lost: ") + m_db->ErrorMessage());
+                return skipBlock(reader, table);
             } else {
                 // A row the database will not take (a value longer than
                 // its column, say) is that row's loss alone: the rows
@@ -772,6 +793,8 @@ private:
     QSet<QString> *m_done;
     QStringList m_faults;
     QStringList m_refused;
+    // The databases whose connection was lost while the file was read.
+    QSet<const Database *> m_lost;
     bool m_export = false;
 };
 

@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <csignal>
 #include <functional>
@@ -307,6 +308,75 @@ TEST_F(Interchange, ThroughMariaDbAndBack)
     };
     for (const QString &n : names)
         EXPECT_EQ(rows(dbFile(n)), rows(origFile(n))) << n.toStdString();
+}
+
+// The recording UI, which also runs `onCaption` whenever the progress
+// window's caption changes: a test acts at a point of a long run.
+struct CaptionHookUi : ui::RecordingUi {
+    std::function<void(const QString &)> onCaption;
+    void progressSetCaption(const QString &caption) override
+    {
+        RecordingUi::progressSetCaption(caption);
+        if (onCaption)
+            onCaption(caption);
+    }
+};
+
+// The server's connection lost part way through the import of a table: the
+// table is stored not at all, and the message says the connection was lost,
+// not that each row after it was refused or that the tables after it are
+// missing. The databases after it are read as usual.
+TEST_F(Interchange, ConnectionLostPartWayIsSaidOnce)
+{
+    if (testutil::env("HX_MYSQL_HOST").isEmpty())
+        HX_MISSING("no MySQL server");
+    const QString prefix = QStringLiteral("hxlost_%1_").arg(QCoreApplication::applicationPid());
+    init::dbNames.itemsbase = prefix + "items";
+    init::dbNames.userbase = prefix + "users";
+    init::dbNames.locbase = prefix + "loc";
+    init::dbNames.logbase = prefix + "log";
+    const auto mariadb = testutil::MariaDbClient::fromEnv();
+    const auto dropAfter = qScopeGuard([&] {
+        for (const QString &n : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase,
+                                 init::dbNames.logbase})
+            mariadb.run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(n));
+    });
+    makeDatabases();
+    sql(init::dbNames.logbase, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c WHERE x<300)"
+                               " INSERT INTO log (itemid, userid) SELECT printf('B%05d', x), 'U1' FROM c;");
+    sql(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L1', 'Hall');");
+    exportforimport();
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
+
+    ASSERT_TRUE(testutil::useMariaDb());
+    makeDatabases();
+    CaptionHookUi hook;
+    ui::install(&hook);
+    const auto uninstall = qScopeGuard([] { ui::install(nullptr); });
+    bool killed = false;
+    hook.onCaption = [&](const QString &caption) {
+        if (killed || !caption.endsWith(QLatin1String("log 100 of 300")))
+            return;
+        killed = true;
+        const QString id = mariadb.run(QStringLiteral("SELECT id FROM information_schema.processlist WHERE db = '%1'")
+                                           .arg(init::dbNames.logbase));
+        mariadb.run(QStringLiteral("KILL ") + id);
+    };
+    importforimport();
+    ASSERT_TRUE(killed);
+    EXPECT_EQ(mariadb.run(QStringLiteral("SELECT count(*) FROM `%1`.log").arg(init::dbNames.logbase)), "0");
+    EXPECT_EQ(mariadb.run(QStringLiteral("SELECT locfield1 FROM `%1`.locations WHERE locfield0 = 'L1'")
+                              .arg(init::dbNames.locbase)),
+              "Hall");
+    const QStringList messages = hook.messages();
+    ASSERT_EQ(messages.size(), 1) << messages.join("\n").toStdString();
+    const QString &text = messages.first();
+    EXPECT_TRUE(text.contains(QStringLiteral("table log, line 108: the connection to the database was lost")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("table curlist, line ")));
+    EXPECT_FALSE(text.contains(QStringLiteral("refused"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("no table of that name"))) << text.toStdString();
+    EXPECT_LT(text.size(), 1200);
 }
 
 TEST(IsbnConversion, ValidIsbnTenBecomesEan13)
