@@ -336,6 +336,9 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
         const bool questionPath = transmode != 2 && transmode != 3 && !pos;
         const BookingFlags flags = flagsOf(request);
         std::optional<int> typedQuantity;
+        // The quantity is the time the item is hired for (hours, days, weeks
+        // or months to its due date), not a number of items.
+        bool hiredByTime = false;
 
         for (int round = 0; round < kRounds; ++round) {
             Lookup item(settings, names.itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
@@ -403,8 +406,10 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     quantity = bookingforms::typedunits(request.quantity).value_or(1);
                 } else {
                     const QString unit = prefs.Text(QStringLiteral("duedatequantity"));
-                    if (!unit.isEmpty() && !same(unit, QStringLiteral("Do not evaluate")))
+                    if (!unit.isEmpty() && !same(unit, QStringLiteral("Do not evaluate"))) {
                         quantity = calcquantityfromdate(request.dueback, settings);
+                        hiredByTime = true;
+                    }
                 }
                 typedQuantity = quantity;
             }
@@ -468,7 +473,10 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     stockNow = u.lockItem(itemid).stock;
                 }
                 const int available = stockNow.isEmpty() ? 1 : int(bookingforms::numberof(stockNow));
-                if (!extended && available < quantity) {
+                // Hired by time, one item goes out whatever the time it is
+                // hired for: compared with the days, a single item could
+                // never be hired for more than one.
+                if (!extended && available < (hiredByTime ? 1 : quantity)) {
                     tooFew = true;
                     return false;
                 }

@@ -75,20 +75,25 @@ TEST_F(Fines, HireQuantitiesCountStartedUnitsToTheDueDate)
     }
 }
 
-// The book-out takes its quantity from the due date when the unit asks for it.
-TEST_F(Fines, ADailyHireBooksItsDaysAndIsRefusedWhenTooFewAreInStore)
+// The book-out takes its quantity from the due date when the unit asks for
+// it: the item goes out for that many days, and one that is not in store is
+// refused.
+TEST_F(Fines, ADailyHireBooksItsDaysAndIsRefusedWhenNoneIsInStore)
 {
     addUser("U1");
-    addItem("I1", "IN", "2");
+    addItem("I1", "IN", "0");
+    addItem("I2", "IN", "1");
     setPref("duedatequantity", "Daily");
     page("U1", "I1");
     mainwin::instance().dueback()->setText("2026-03-13");
     EXPECT_FALSE(mainwin::dbbookout(0, ""));
     EXPECT_EQ(messages(), QStringList{"You cannot book this out as there are not enough available"});
-    mainwin::instance().dueback()->setText("2026-03-12");
+    EXPECT_EQ(count(init::dbNames.logbase, "log"), 0);
+    page("U1", "I2");
+    mainwin::instance().dueback()->setText("2026-03-13");
     EXPECT_TRUE(mainwin::dbbookout(0, ""));
-    EXPECT_EQ(value(init::dbNames.logbase, "SELECT units FROM log"), "2");
-    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items"), "0");
+    EXPECT_EQ(value(init::dbNames.logbase, "SELECT units FROM log"), "3");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'I2'"), "0");
 }
 
 class Reminders : public Fines {

@@ -1383,6 +1383,39 @@ TEST_F(BookingPage, TheDueDateFormsThePageReadsAndTheOnesItRefuses)
     }
 }
 
+// An item hired by time ("Use Due Date Quantities"): the due date typed
+// gives the days or weeks it is hired for, and the single item goes out for
+// that time.
+TEST_F(BookingPage, AnItemHiredByTimeGoesOutForTheTimeTyped)
+{
+    struct Case {
+        const char *unit;
+        int days;  // to the due date typed
+        const char *units;
+    };
+    const Case cases[] = {{"Daily", 3, "3"}, {"Weekly", 10, "2"}, {"Daily", 1, "1"}};
+    addUser("U1");
+    mainwin::main &m = w();
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " " + std::to_string(c.days));
+        setPref("duedatequantity", c.unit);
+        const QString item = QStringLiteral("H%1").arg(++n);
+        ASSERT_NO_FATAL_FAILURE(
+            bookOutTypingTheDueDate(item, label::now().date().addDays(c.days).toString("yyyy-MM-dd")));
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        rec.ui.clear();
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, units FROM curlist WHERE itemid = ?", {item}),
+                  QStringList{QStringLiteral("U1|") + c.units});
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT status, units FROM log WHERE itemid = ?", {item}),
+                  QStringList{QStringLiteral("OUT|") + c.units});
+        EXPECT_EQ(value(init::dbNames.itemsbase,
+                        "SELECT itemfield7 || '|' || itemfield12 || '|' || itemfield29 FROM items WHERE itemfield0 = ?",
+                        {item}),
+                  "OUT|U1|0");
+    }
+}
+
 // A loan period in hours or minutes: the page proposes the due day and
 // time in the user's forms, and Return books the loan due at that time,
 // under a 12-hour clock as under a 24-hour one.
