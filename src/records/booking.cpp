@@ -28,6 +28,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <limits>
 #include <utility>
 
 #include <sys/stat.h>
@@ -143,8 +144,13 @@ std::optional<LoanLeft> loanLeft(BookingUnit &unit, const QString &itemid, const
 double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &stock)
 {
     double total = std::max(0.0, bookingforms::numberof(stock));
+    // Hired by time, a loan's units are the hours, days, weeks or months it
+    // was hired for, of the one item lent: each loan is one unit out.
+    const bool hired = !unevaluatedQuantity(unit.settings().prefs.Text(QStringLiteral("duedatequantity")));
     du::RecordSetPtr rs = unit.query(
-        QStringLiteral("SELECT sum(units) FROM %1 WHERE itemid = ?").arg(unit.table(QStringLiteral("curlist"))),
+        (hired ? QStringLiteral("SELECT count(*) FROM %1 WHERE itemid = ? AND units > 0")
+               : QStringLiteral("SELECT sum(units) FROM %1 WHERE itemid = ?"))
+            .arg(unit.table(QStringLiteral("curlist"))),
         {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid, unit.settings())});
     if (const du::FieldPtr f = du::firstcolumn(rs))
         total += f->DoubleValue();
@@ -1061,9 +1067,14 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
         // loan (the hand-over). The units of a stock item are held by
         // several users at once: a return lowers only the returning user's
         // own loan, never the units another user still has.
+        // Hired by time, the loan's units are the time it was hired for: the
+        // item brought back ends the whole loan (lowered by one unit, a loan
+        // of three days stayed open with two and the item stayed out).
+        const int returned =
+            unevaluatedQuantity(prefs.Text(QStringLiteral("duedatequantity"))) ? units : std::numeric_limits<int>::max();
         if (!same(userid, holder) && unitsThereAre(unit, itemid, row.stock) <= 1)
-            lowerLoan(unit, itemid, holder, units);
-        lowerLoan(unit, itemid, userid, units);
+            lowerLoan(unit, itemid, holder, returned);
+        lowerLoan(unit, itemid, userid, returned);
         // The item stays out while anyone still holds units of it (a stock
         // item's part returned, or one user's loan back while another's is
         // not): marked in, it dropped out of the out-items list and the

@@ -1416,6 +1416,55 @@ TEST_F(BookingPage, AnItemHiredByTimeGoesOutForTheTimeTyped)
     }
 }
 
+// The hired item brought back ends its hire, by its own user and by
+// another who hands it in: the loan of its days goes whole, the item is in
+// and on the shelf, and it goes out again to the next user.
+TEST_F(BookingPage, AnItemHiredByTimeComesBackWhole)
+{
+    addUser("U1");
+    addUser("U2", "Bob", "Jones");
+    setPref("duedatequantity", "Daily");
+    addItem("H1", "IN", "1");
+    mainwin::main &m = w();
+    const auto scan = [&](const char *user) {
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), user);
+        key(m.userid(), Qt::Key_Return);
+        m.itemid()->selectAll();
+        QTest::keyClicks(m.itemid(), "H1");
+        key(m.itemid(), Qt::Key_Return);
+    };
+    const auto hire = [&](const char *user, int days) {
+        scan(user);
+        ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+        m.dueback()->selectAll();
+        QTest::keyClicks(m.dueback(), label::now().date().addDays(days).toString("yyyy-MM-dd"));
+        key(m.dueback(), Qt::Key_Return);
+    };
+    const QString item = "SELECT itemfield7 || '|' || itemfield12 || '|' || itemfield29 FROM items WHERE itemfield0 = 'H1'";
+    const QString loans = "SELECT userid, units FROM curlist";
+    ASSERT_NO_FATAL_FAILURE(hire("U1", 3));
+    EXPECT_EQ(rows(init::dbNames.logbase, loans), QStringList{"U1|3"});
+    // Its user brings it back: booked in at once.
+    scan("U1");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.logbase, loans), QStringList{});
+    EXPECT_EQ(value(init::dbNames.itemsbase, item), "IN||1");
+    ASSERT_NO_FATAL_FAILURE(hire("U2", 5));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.logbase, loans), QStringList{"U2|5"});
+    // Another user hands it in for its hirer, as asked.
+    rec.ui.answers = {ui::Answer::Yes};
+    scan("U1");
+    EXPECT_EQ(rec.ui.questions().size(), 1) << rec.ui.questions().join("\n").toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.logbase, loans), QStringList{});
+    EXPECT_EQ(value(init::dbNames.itemsbase, item), "IN||1");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status, units FROM log ORDER BY rowid").join(' '),
+              "U1|OUT|3 U1|IN|1 U2|OUT|5 U1|IN|1");
+}
+
 // A loan period in hours or minutes: the page proposes the due day and
 // time in the user's forms, and Return books the loan due at that time,
 // under a 12-hour clock as under a 24-hour one.
