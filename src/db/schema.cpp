@@ -214,17 +214,20 @@ void recordBranch(const DbHandle &db, const RecordTable &t)
 const char *const kLoanNames[] = {"date", "time", "seconds", "itemid", "userid", "username", "status", "dispnum"};
 // The id columns take an id as whole as the record's own key column
 // (varchar(50)) holds it.
+// The status takes what the item's status field takes: besides "OUT" and
+// "IN", the process name or stage the managers record and "SCANNED".
 const char *const kLoanWidths[] = {"varchar(10)", "varchar(10)", "varchar(15)", "varchar(50)",
-                                   "varchar(50)", "varchar(90)", "varchar(3)",  "varchar(30)"};
+                                   "varchar(50)", "varchar(90)", "varchar(100)", "varchar(30)"};
 constexpr int kIdWidth = 50;
+constexpr int kStatusWidth = 100;
 
 // The statement that widens a text column in place, its rows kept, in the
 // form the server takes: MariaDB and MySQL (also behind an ODBC driver)
 // MODIFY the column, SQL Server ALTERs it. Empty for an ODBC source of
 // another kind, whose form is not known here.
-QString widenColumnSql(const DbHandle &db, const QString &table, const QString &column)
+QString widenColumnSql(const DbHandle &db, const QString &table, const QString &column, int width)
 {
-    const QString type = QStringLiteral("varchar(%1)").arg(kIdWidth);
+    const QString type = QStringLiteral("varchar(%1)").arg(width);
     QString product = mysql() ? QStringLiteral("MySQL") : QString();
     if (datastore::dbconn.server == 2)
         product = odbcproductname(db);
@@ -305,7 +308,11 @@ void restoreCutIds(const DbHandle &db, const QString &table, const QString &colu
 // and kit parts were refused or kept cut, and no list found them by the
 // whole id. Such a column is widened where it stands; a local file keeps
 // any text whole and is left as it is.
-void widenIdColumns(const DbHandle &db, const QString &table, std::initializer_list<const char *> columns)
+// The status columns of an earlier version held 3 characters: on a server
+// the managers' process names and stages, and "SCANNED", were kept cut in
+// the history ("Don" for "Done"). They are widened the same way.
+void widenIdColumns(const DbHandle &db, const QString &table, std::initializer_list<const char *> columns,
+                    int toWidth = kIdWidth)
 {
     if (localFile() || datastore::dbconn.server == 3)
         return;
@@ -319,11 +326,11 @@ void widenIdColumns(const DbHandle &db, const QString &table, std::initializer_l
     for (const char *c : columns) {
         const QString column = QLatin1String(c);
         const int width = widths.value(column, 0);
-        if (width > 0 && width < kIdWidth) {
-            const QString sql = widenColumnSql(db, table, column);
+        if (width > 0 && width < toWidth) {
+            const QString sql = widenColumnSql(db, table, column, toWidth);
             if (sql.isEmpty()) {
                 qWarning().noquote() << "The column" << column << "of" << table << "holds" << width
-                                     << "characters of an id; this source's way of widening it is not known";
+                                     << "characters; this source's way of widening it is not known";
                 continue;
             }
             if (datasqlexecute(db, sql))
@@ -543,6 +550,7 @@ void logRequest(const DbHandle &db)
     if (p.below(15))
         addColumns(db, log, kSurnameColumns);
     widenIdColumns(db, log, {"itemid", "userid"});
+    widenIdColumns(db, log, {"status"}, kStatusWidth);
     ensureIndex(db, log, QStringLiteral("log_itemid"), QStringLiteral("itemid"), p.missing());
 
     const QString transdata = QStringLiteral("transdata");
@@ -583,6 +591,7 @@ void curlistRequest(const DbHandle &db)
         addColumns(db, curlist, kSurnameColumns);
     report(db);
     widenIdColumns(db, curlist, {"itemid", "userid"});
+    widenIdColumns(db, curlist, {"status"}, kStatusWidth);
     ensureIndex(db, curlist, QStringLiteral("curlist_itemid_userid"), QStringLiteral("itemid, userid"), p.missing());
     // The booking page lists a user's loans at each booking: by the user,
     // not a read of everybody's loans.
@@ -605,6 +614,7 @@ void reservelistRequest(const DbHandle &db)
     if (p.below(13))
         addColumns(db, table, kSurnameColumns);
     widenIdColumns(db, table, {"itemid", "userid"});
+    widenIdColumns(db, table, {"status"}, kStatusWidth);
     ensureIndex(db, table, QStringLiteral("reservelist_itemid"), QStringLiteral("itemid"), p.missing());
 }
 
@@ -656,6 +666,7 @@ void complistRequest(const DbHandle &db)
     // Its columns are otherwise left alone; an id is taken whole here as in
     // the log.
     widenIdColumns(db, quotes, {"itemid", "userid"});
+    widenIdColumns(db, quotes, {"status"}, kStatusWidth);
 }
 
 void dispRequest(const DbHandle &db)

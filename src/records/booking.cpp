@@ -175,7 +175,7 @@ QString fittedcolumn(const QString &table, const QString &column, const QString 
     // check widens those an earlier version made narrower), so an id is
     // stored and looked for whole.
     static const QHash<QString, int> common{{"date", 10},   {"time", 10},    {"seconds", 15}, {"itemid", 50},
-                                            {"userid", 50}, {"username", 90}, {"status", 3},   {"dispnum", 30},
+                                            {"userid", 50}, {"username", 90}, {"status", 100}, {"dispnum", 30},
                                             {"serial", 50}, {"usernamef", 50}, {"locid", 50}};
     static const QHash<QString, int> amounts{{"price", 10}, {"discount", 10}, {"tax", 6}, {"week", 10}};
     const QString c = column.toLower();

@@ -73,7 +73,7 @@ inline QMap<QString, Table> expectedSchema(Dialect d, int idWidth = 50)
 
     const Table booking{col("date", "varchar(10)"),   col("time", "varchar(10)"),  col("seconds", "varchar(15)"),
                         col("itemid", idType),       col("userid", idType), col("username", "varchar(90)"),
-                        col("status", "varchar(3)"),  col("dispnum", "varchar(30)"), col("units", intType),
+                        col("status", "varchar(100)"), col("dispnum", "varchar(30)"), col("units", intType),
                         col("price", "varchar(10)"),  col("discount", "varchar(10)"), col("tax", "varchar(6)"),
                         col("serial", "varchar(50)")};
     s["quotes"] = booking;
@@ -86,7 +86,7 @@ inline QMap<QString, Table> expectedSchema(Dialect d, int idWidth = 50)
     const Table loan{col("date", lv("varchar(10)")),   col("time", lv("varchar(10)")),
                      col("seconds", lv("varchar(15)")), col("itemid", lv(idType)),
                      col("userid", lv(idType)),         col("username", lv("varchar(90)")),
-                     col("status", lv("varchar(3)")),   col("dispnum", lv("varchar(30)")),
+                     col("status", lv("varchar(100)")), col("dispnum", lv("varchar(30)")),
                      col("units", local ? QStringLiteral("integer") : intType)};
     s["curlist"] = loan + Table{col("serial", "varchar(50)"), col("duesecs", "varchar(15)"),
                                 col("extras", "varchar(50)"), col("usernamef", "varchar(50)"),

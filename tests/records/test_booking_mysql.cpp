@@ -51,14 +51,16 @@ TEST_F(BookingMySql, FirstBookOutAndBookIn)
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items"), "IN||1");
 }
 
-// The server refuses "Done" in the three-character status column; the
-// history row is written with what fits, the item keeps the whole status.
-TEST_F(BookingMySql, AStatusLongerThanItsColumnStillWritesTheHistoryRow)
+// The server refuses a status longer than its column; the history keeps
+// the whole of the operation manager's process name and of "SCANNED", as the
+// item does.
+TEST_F(BookingMySql, TheHistoryKeepsAProcessNameAndScannedWhole)
 {
+    const QString tooLong(101, QLatin1Char('x'));
     bool ok = true;
     mysql(QStringLiteral("SET SESSION sql_mode = 'STRICT_TRANS_TABLES'; INSERT INTO `%1`.log (status) VALUES "
-                         "('Done')")
-              .arg(init::dbNames.logbase),
+                         "('%2')")
+              .arg(init::dbNames.logbase, tooLong),
           &ok);
     EXPECT_FALSE(ok) << "the server does not enforce the column width";
     const QString mode = mysql("SELECT @@GLOBAL.sql_mode");
@@ -74,7 +76,8 @@ TEST_F(BookingMySql, AStatusLongerThanItsColumnStillWritesTheHistoryRow)
     page("U1", "I2");
     ASSERT_TRUE(bookout());
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
-    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status FROM log ORDER BY itemid"), (QStringList{"I1|Don", "I2|SCA"}));
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status FROM log ORDER BY itemid"),
+              (QStringList{"I1|Done", "I2|SCANNED"}));
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield7 FROM items ORDER BY itemfield0"),
               (QStringList{"Done", "SCANNED"}));
 }

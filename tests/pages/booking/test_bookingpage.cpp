@@ -1932,6 +1932,48 @@ TEST_F(BookingPageMysql, OutThenIn)
 // page's user look-up, its current-items list, the overdue check and the
 // item's look-up read through the connection the booking engine keeps, so
 // a booking opens no connection of its own; the rate goes to the report.
+// The operation and process managers record each scan under the process's
+// name or the stage typed; on the server the history keeps the whole of it,
+// as the item's status does, also in a history an earlier version made with
+// a status of three characters.
+TEST_F(BookingPageMysql, TheManagersHistoryKeepsTheWholeProcessName)
+{
+    ASSERT_TRUE(exec(init::dbNames.logbase, "ALTER TABLE log MODIFY COLUMN status varchar(3) NULL"));
+    // The history's check of the program's start.
+    datastore::startingup = true;
+    databaseutils::dbcreatetablesB(init::dbNames.logbase, "log");
+    datastore::startingup = false;
+    ASSERT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    addUser("U1");
+    addItem("A1", "IN");
+    addItem("A2", "IN");
+    mainwin::main &m = w();
+    const auto scan = [&](const char *item) {
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        m.itemid()->selectAll();
+        QTest::keyClicks(m.itemid(), item);
+        key(m.itemid(), Qt::Key_Return);
+    };
+    setPref("bookingmode", 9);
+    setPref("processname", "Cleaned and checked");
+    app::menuparts()->dobuttons(0);
+    scan("A1");
+    setPref("bookingmode", 10);
+    app::menuparts()->dobuttons(0);
+    scan("A2");
+    ASSERT_EQ(QApplication::focusWidget(), m.BookQuantity());
+    QTest::keyClicks(m.BookQuantity(), "Painting");
+    key(m.BookQuantity(), Qt::Key_Return);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status FROM log ORDER BY itemid").join(' '),
+              "A1|Cleaned and checked A2|Painting");
+    EXPECT_EQ(status("A1"), "Cleaned and checked");
+    EXPECT_EQ(status("A2"), "Painting");
+}
+
 TEST_F(BookingPageMysql, BookingsThroughThePageOpenNoConnectionOfTheirOwn)
 {
     addUser("U1");
