@@ -105,10 +105,25 @@ public:
     }
 
 private:
+    // A look-up the database could not answer is no answer: read as "no
+    // such master" or "no components" it would list a kit whose parts are
+    // gone as complete, or leave the stock of a missing part as it was
+    // while the check says it is done. The run stops and says why.
+    void readable(const du::RecordSetPtr &rs, const du::DbHandle &db, const QString &what)
+    {
+        if (rs)
+            return;
+        const QString why = db ? db->ErrorMessage() : QString();
+        throw bulk::Stop{QStringLiteral("Line %1 of the file: the database could not read %2.%3")
+                             .arg(m_line)
+                             .arg(what, why.isEmpty() ? QString() : QStringLiteral(" (") + why + QStringLiteral(")"))};
+    }
+
     bool knownItem(const QString &id)
     {
         const du::RecordSetPtr rs = m_items.select(QStringLiteral("SELECT itemfield0 FROM items WHERE itemfield0 = ?"), {id});
-        const bool found = rs && !rs->atEOF();
+        readable(rs, m_items.db(), QStringLiteral("the %1 \"%2\"").arg(init::data1title, id));
+        const bool found = !rs->atEOF();
         if (rs)
             rs->Close();
         return found;
@@ -119,7 +134,8 @@ private:
         std::vector<Entry> list;
         const du::RecordSetPtr rs = du::datasqlselect(
             m_log, QStringLiteral("SELECT itemid, itename FROM complist WHERE masteritemid = ?"), {master});
-        for (; rs && !rs->atEOF(); rs->MoveNext()) {
+        readable(rs, m_log, QStringLiteral("the component list of \"%1\"").arg(master));
+        for (; !rs->atEOF(); rs->MoveNext()) {
             const du::FieldPtr id = rs->IdxField(1), name = rs->IdxField(2);
             if (id && !id->StringValue().isEmpty())
                 list.push_back({id->StringValue(), name ? name->StringValue() : QString()});
@@ -185,10 +201,10 @@ private:
     void lowerStock(const QString &id)
     {
         const du::RecordSetPtr rs = m_items.select(QStringLiteral("SELECT itemfield29 FROM items WHERE itemfield0 = ?"), {id});
-        if (!rs || rs->atEOF()) {
+        readable(rs, m_items.db(), QStringLiteral("the stock of the %1 \"%2\"").arg(init::data1title, id));
+        if (rs->atEOF()) {
             // An item no longer there has no stock to lower.
-            if (rs)
-                rs->Close();
+            rs->Close();
             return;
         }
         const du::FieldPtr f = rs->IdxField(1);
@@ -238,6 +254,8 @@ AuditOutcome run(bool counts, const QString &file, int mode)
     bool written = false;
     try {
         items.open();
+        if (!log)
+            throw bulk::Stop{QStringLiteral("The database of the component lists could not be opened.")};
         auditor.walk(out);
         if (!out.lines.isEmpty()) {
             // The result and the quantities go together.

@@ -15,10 +15,12 @@
 #include "devices/handheld/mobilewindow.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
+#include "state/appstate.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTableWidgetItem>
@@ -324,6 +326,54 @@ TEST_P(StockCommands, TheKitAuditFromTheMainMenuListsItsResult)
     }
     EXPECT_EQ(rec.ui.messages(), QStringList{"Update cancelled no file chosen"});
     EXPECT_EQ(w().TabPanel1()->value(), 0);
+}
+
+// A kit list the database cannot read is no complete kit: the audit from
+// the main menu and the stock audit from the reader window stop and say
+// so; the last result stays as it was, no kit is listed as complete and no
+// part's stock changes.
+TEST_P(StockCommands, AKitListTheDatabaseCannotReadIsNoCompleteKit)
+{
+    addItem("K", "IN", "1");
+    addItem("c1", "IN", "5");
+    ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('K', 'c1', 'Part,')"));
+    const QString result = QDir(AppState::supportLoc()).filePath("importcomponents.txt");
+    {
+        QFile f(result);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("EARLIER,,Complete\r");
+    }
+    // The component lists' table gone from under the program, as a server
+    // that lost it would answer.
+    cli(init::dbNames.logbase, "ALTER TABLE complist RENAME TO complist_away");
+    const auto restore = qScopeGuard([&] { cli(init::dbNames.logbase, "ALTER TABLE complist_away RENAME TO complist"); });
+    const struct {
+        const char *route;
+        std::function<void()> run;
+        const char *nothing;
+    } routes[] = {
+        {"Check For Missing Components",
+         [&] {
+             ScanFileAnswer answer(file("kit.txt", "K\r\nc1\r\nK\r\n"));
+             mainMenu("Check For Missing Components");
+         },
+         "Nothing was checked."},
+        {"Find Missing Stock (Inventory)", [&] { fromReader({"K", "K"}, "Find Missing Stock (Inventory)"); },
+         "Nothing was changed."},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        rec.ui.clear();
+        w().TabPanel1()->setValue(0);
+        r.run();
+        const QStringList said = rec.ui.messages().filter("The component check stopped.");
+        ASSERT_EQ(said.size(), 1) << rec.ui.messages().join("\n").toStdString();
+        EXPECT_TRUE(said.first().contains("component list of \"K\"")) << said.first().toStdString();
+        EXPECT_TRUE(said.first().endsWith(r.nothing)) << said.first().toStdString();
+        EXPECT_NE(w().TabPanel1()->value(), 3);
+        EXPECT_EQ(testutil::readFile(result), QByteArray("EARLIER,,Complete\r"));
+        EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'c1'"), QStringList{"5"});
+    }
 }
 
 // The stock audit as the reader window runs it: the scans typed into its
