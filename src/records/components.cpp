@@ -14,18 +14,23 @@ namespace du = databaseutils;
 
 namespace {
 
-// The item of that id: its two name fields joined by a comma, or false.
-bool itemName(const RunSettings &settings, const QString &id, QString *name)
+// The item of that id: its id as stored and its two name fields joined by
+// a comma, or false.
+bool itemName(const RunSettings &settings, const QString &id, QString *name, QString *stored)
 {
     const du::DbHandle db = du::dbopen(settings.names.itemsbase, settings);
     if (!db)
         return false;
-    const du::RecordSetPtr rs =
-        du::datasqlselect(db, QStringLiteral("SELECT itemfield1, itemfield2 FROM items WHERE itemfield0 = ?"), {id});
+    const du::RecordSetPtr rs = du::datasqlselect(
+        db, QStringLiteral("SELECT itemfield1, itemfield2, itemfield0 FROM items WHERE itemfield0 = ?"), {id});
     const bool found = rs && !rs->atEOF();
     if (found && name) {
         const du::FieldPtr one = rs->IdxField(1), two = rs->IdxField(2);
         *name = (one ? one->StringValue() : QString()) + QLatin1Char(',') + (two ? two->StringValue() : QString());
+    }
+    if (found && stored) {
+        const du::FieldPtr key = rs->IdxField(3);
+        *stored = key ? key->StringValue() : id;
     }
     if (rs)
         rs->Close();
@@ -39,16 +44,22 @@ ComponentOutcome dbattachcomponent(const QString &master, const QString &compone
                                    const RunSettings &settings)
 {
     try {
-        if (!master.trimmed().isEmpty() && !itemName(settings, master, nullptr)) {
+        QString masterItem = master, componentItem = component;
+        if (!master.trimmed().isEmpty() && !itemName(settings, master, nullptr, &masterItem)) {
             ui::msgbox(QStringLiteral("No such Item"));
             return ComponentOutcome::NoMaster;
         }
         QString name;
-        if (!itemName(settings, component, &name)) {
+        if (!itemName(settings, component, &name, &componentItem)) {
             ui::msgbox(QStringLiteral("No such item"));
             return ComponentOutcome::NoComponent;
         }
-        if (component.compare(master, Qt::CaseInsensitive) == 0) {
+        // The two ids name one item when they are the same text, or when the
+        // database found the same item for both (a server that ignores
+        // trailing spaces finds "KIT" for "KIT "): a kit is never a part of
+        // itself, or every audit of it would find it missing.
+        if (component.compare(master, Qt::CaseInsensitive) == 0 ||
+            componentItem.compare(masterItem, Qt::CaseInsensitive) == 0) {
             ui::msgbox(QStringLiteral("You cannot insert an item into itself"));
             return ComponentOutcome::Itself;
         }

@@ -280,6 +280,51 @@ TEST_P(StockCommands, TheComponentModesAttachAndDetach)
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT count(*) FROM complist"), QStringList{"2"});
 }
 
+// Scanned on the booking page's component mode, an id with a space after
+// it names the item the database finds for it: on a server that ignores
+// trailing spaces the kit itself, which is refused as a part of itself
+// rather than stored as one (every audit of the kit would then find it
+// missing). No row is written, on any server.
+TEST_P(StockCommands, AKitIsNoPartOfItselfWhateverSpacesFollowItsId)
+{
+    addItem("KIT");
+    addItem("BIT");
+    init::numitems = 3;
+    // The local file finds no item for an id with a space after it; the
+    // server finds the kit.
+    const bool server = GetParam() != 0;
+    const QString itself = "You cannot insert an item into itself";
+    const struct {
+        const char *master, *part;
+        QString local;
+    } cases[] = {{"KIT ", "KIT", "No such Item"}, {"KIT", "kit ", "No such item"}, {"kit  ", "KIT", "No such Item"}};
+    for (const auto &[master, part, local] : cases) {
+        SCOPED_TRACE(std::string(master) + "|" + part);
+        rec.ui.clear();
+        mainMenu("Add An Item as a component of another");
+        ASSERT_EQ(w().Toplabel()->text(), "Set Item Component");
+        ASSERT_EQ(w().focusWidget(), w().userid());
+        QTest::keyClicks(w().userid(), master);
+        QTest::keyClick(w().userid(), Qt::Key_Return);
+        ASSERT_EQ(w().focusWidget(), w().itemid());
+        QTest::keyClicks(w().itemid(), part);
+        QTest::keyClick(w().itemid(), Qt::Key_Return);
+        EXPECT_EQ(rec.ui.messages(), QStringList{server ? itself : local});
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT count(*) FROM complist"), QStringList{"0"});
+        w().userid()->clear();
+        w().itemid()->clear();
+    }
+    // The kit takes its real part as before.
+    rec.ui.clear();
+    mainMenu("Add An Item as a component of another");
+    QTest::keyClicks(w().userid(), "KIT");
+    QTest::keyClick(w().userid(), Qt::Key_Return);
+    QTest::keyClicks(w().itemid(), "BIT");
+    QTest::keyClick(w().itemid(), Qt::Key_Return);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT masteritemid, itemid FROM complist"), QStringList{"KIT|BIT"});
+}
+
 // A component whose two name fields together run longer than a kit's list
 // keeps (both may hold 100 characters, the list's name 90): it is attached,
 // its name cut to what the list holds, on every server.
