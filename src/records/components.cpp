@@ -68,6 +68,14 @@ ComponentOutcome dbattachcomponent(const QString &master, const QString &compone
         // what the list keeps, as a booking cuts the holder's name, rather
         // than the server refusing the component.
         name = name.left(90);
+        // The row names each item as typed, letter case kept; an id the
+        // server found for a text that differs from it by more than case (a
+        // space after it) is stored as the item's own id, or the audits,
+        // which hold a kit's list against the scans text for text, would
+        // find the part both missing and extra.
+        const auto kept = [](const QString &typed, const QString &stored) {
+            return typed.compare(stored, Qt::CaseInsensitive) == 0 ? typed : stored;
+        };
         const QDateTime now = QDateTime::currentDateTime();
         // A list the database did not change is no change: the database
         // layer has said why, and the page keeps the ids for another try.
@@ -80,7 +88,8 @@ ComponentOutcome dbattachcomponent(const QString &master, const QString &compone
                                QStringLiteral("INSERT INTO complist (date, time, seconds, masteritemid, itemid, itename, "
                                               "username) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                                {now.date().toString(QStringLiteral("yyyy-MM-dd")), du::textvalue(stamptime(now)),
-                                stampseconds(now), du::textvalue(master), du::textvalue(component),
+                                stampseconds(now), du::textvalue(kept(master, masterItem)),
+                                du::textvalue(kept(component, componentItem)),
                                 du::textvalue(name), du::textvalue()});
         } else {
             changed = du::datasqlexecute(log, QStringLiteral("DELETE FROM complist WHERE masteritemid = ? AND itemid = ?"),

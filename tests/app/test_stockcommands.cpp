@@ -325,6 +325,38 @@ TEST_P(StockCommands, AKitIsNoPartOfItselfWhateverSpacesFollowItsId)
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT masteritemid, itemid FROM complist"), QStringList{"KIT|BIT"});
 }
 
+// A part scanned with a space after its id, on a server that finds the
+// item for it, is stored under the id the item has: the kit's audit then
+// matches the part's own scan and finds the kit complete, not the part
+// missing and its scan extra. The local file finds no such item.
+TEST_P(StockCommands, APartScannedWithASpaceAfterItsIdIsKeptUnderItsItemsId)
+{
+    addItem("KIT");
+    addItem("BIT");
+    init::numitems = 3;
+    rec.ui.clear();
+    mainMenu("Add An Item as a component of another");
+    ASSERT_EQ(w().Toplabel()->text(), "Set Item Component");
+    QTest::keyClicks(w().userid(), "KIT");
+    QTest::keyClick(w().userid(), Qt::Key_Return);
+    QTest::keyClicks(w().itemid(), "BIT ");
+    QTest::keyClick(w().itemid(), Qt::Key_Return);
+    if (GetParam() == 0) {
+        EXPECT_EQ(rec.ui.messages(), QStringList{"No such item"});
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT count(*) FROM complist"), QStringList{"0"});
+        return;
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT concat('[', masteritemid, '|', itemid, ']') FROM complist"),
+              QStringList{"[KIT|BIT]"});
+    {
+        ScanFileAnswer answer(file("kit.txt", "KIT\r\nBIT\r\nKIT\r\n"));
+        mainMenu("Check For Missing Components");
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(listed(), QStringList{"KIT||Complete"});
+}
+
 // A component whose two name fields together run longer than a kit's list
 // keeps (both may hold 100 characters, the list's name 90): it is attached,
 // its name cut to what the list holds, on every server.
