@@ -208,22 +208,23 @@ public:
 private:
     void run(const QString &sql, const QVariantList &v)
     {
-        QSqlQuery q(log);
+        QSqlQuery fresh(log);
+        QSqlQuery *q = &fresh;
         if (!kept) {
-            q.prepare(sql);
-        } else if (const auto it = statements.constFind(sql); it != statements.cend()) {
-            q = *it;
+            fresh.prepare(sql);
+        } else if (const auto it = statements.find(sql); it != statements.end()) {
+            q = &*it;
         } else {
-            q.prepare(sql);
-            statements.insert(sql, q);
+            fresh.prepare(sql);
+            q = &*statements.emplace(sql, std::move(fresh));
         }
         for (int i = 0; i < v.size(); ++i)
-            q.bindValue(i, v.at(i));
-        if (!q.exec())
-            qFatal("%s", qPrintable(q.lastError().text()));
-        while (q.next()) {
+            q->bindValue(i, v.at(i));
+        if (!q->exec())
+            qFatal("%s", qPrintable(q->lastError().text()));
+        while (q->next()) {
         }
-        q.finish();
+        q->finish();
     }
     QSqlDatabase log;
     bool kept;
