@@ -120,6 +120,8 @@ public:
     }
     // The printer (a queue or a PDF file) would not open for the first page.
     bool failed() const override { return m_opened && !m_ok; }
+    // Whether a page was begun: a job that placed nothing opens nothing.
+    bool opened() const { return m_opened; }
     // Ends the job; false with the reason when it did not reach its target.
     // Qt hands a queue's job to the print system at the painter's end and
     // drops the answer: a queue that refuses it (not accepting jobs, deleted
@@ -498,9 +500,23 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
             return;
         }
         // The label serial start moves on once per job, when the job
-        // opens: a cancelled dialog leaves it alone.
+        // opens: a cancelled dialog leaves it alone. A job that sends
+        // nothing (no label to place, the printer not opened, the queue
+        // refusing it) takes its number back, so the next print does not
+        // skip one that no label carries.
+        const QVariant serialBefore = init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QVariant());
         advanceLabelSerial();
         init::saveprefs();
+        bool delivered = false;
+        const auto takeBack = qScopeGuard([&] {
+            if (delivered)
+                return;
+            if (serialBefore.isValid())
+                init::prefsdictionary.setValue(QStringLiteral("labserialstart"), serialBefore);
+            else
+                init::prefsdictionary.Remove(QStringLiteral("labserialstart"));
+            init::saveprefs();
+        });
         // The copies asked for in the print dialog are the job's own pages:
         // Qt hands the count to the print system as a job option, which a
         // raw queue answers by sending the whole file again (collated
@@ -554,6 +570,7 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
         if (!job.finish(&why))
             throw jobFault(QStringLiteral("The job did not reach the printer \"%1\"%2")
                                .arg(printer.printerName(), why.isEmpty() ? QString() : ": " + why));
+        delivered = job.opened();
         writeBackLayout(doc, run, outcome);
     } catch (const std::exception &e) {
         outcome.faults << QStringLiteral("Error in print function P ") + QString::fromUtf8(e.what());

@@ -2702,8 +2702,9 @@ TEST_F(EditorPaper, TheCopiesOfThePrintDialogPrintEverySheetInTheOrderAskedFor)
 }
 
 // A queue that will not take the job tells the user so, with the print
-// system's reason; one that is stopped takes it and prints it whole once it
-// starts again. Print clicked in the print dialog on the Letter queue (the
+// system's reason, and the label serial start is where it was; one that is
+// stopped takes it (its number used) and prints it whole once it starts
+// again. Print clicked in the print dialog on the Letter queue (the
 // queue deleted while the dialog is up, then put back as it was).
 // A layout whose first label lies wholly off its A4 paper (its top margin
 // past the page's foot, as a layout written elsewhere may have it) places
@@ -2766,6 +2767,10 @@ TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         rec.ui.clear();
+        // The job's number is the label serial start moved on; a job that
+        // did not reach the queue gives its number back.
+        setPref("labdigits", "4");
+        setPref("labserialstart", "0007");
         int stopped = -1;
         auto stop = [&] { stopped = testutil::run(c.stop, c.stopArgs); };
         if (!c.whileUp)
@@ -2778,6 +2783,8 @@ TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
         } else {
             EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
         }
+        EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(),
+                  c.arrives ? "0008" : "0007");
         EXPECT_TRUE(letter.nextJob(1500).isEmpty()) << "a job printed while the queue was " << c.name;
         ASSERT_EQ(testutil::run(c.start, c.startArgs), 0);
         const QByteArray job = letter.nextJob(c.arrives ? 20000 : 3000);
