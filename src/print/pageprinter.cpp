@@ -502,15 +502,23 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
         // The label serial start moves on once per job, when the job
         // opens: a cancelled dialog leaves it alone. A job that sends
         // nothing (no label to place, the printer not opened, the queue
-        // refusing it) takes its number back, so the next print does not
-        // skip one that no label carries.
+        // refusing it) takes its numbers back, the label serial start's and
+        // those its labels moved on in the layout, so the next print does
+        // not skip numbers that no label carries.
         const QVariant serialBefore = init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QVariant());
+        const QStringList itemsBefore = doc.items();
         advanceLabelSerial();
         init::saveprefs();
         bool delivered = false;
         const auto takeBack = qScopeGuard([&] {
             if (delivered)
                 return;
+            if (layout.doc.text() != before && layout.doc.itemCount() == itemsBefore.size()) {
+                for (int i = 0; i < itemsBefore.size(); ++i)
+                    if (layout.doc.item(i) != itemsBefore.at(i))
+                        layout.doc.setItem(i, itemsBefore.at(i));
+                layout.doc.setText(before);
+            }
             if (serialBefore.isValid())
                 init::prefsdictionary.setValue(QStringLiteral("labserialstart"), serialBefore);
             else

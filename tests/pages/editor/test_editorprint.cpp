@@ -2731,6 +2731,57 @@ TEST_F(EditorPaper, AFirstLabelOffThePaperSendsNoJobAndWritesNoFile)
     }
 }
 
+// Labels numbered from 5, three asked for, on a queue that refuses the
+// job: the numbers go back with it, so the print once the queue takes jobs
+// again starts from 5, and the one after it from 8.
+TEST_F(EditorPaper, SerialNumbersOfARefusedJobAreNotSkippedByTheNextPrint)
+{
+    const QString path = openLayout(numberedSheet(
+        "<Text|X=2|Y=2|W=50|H=8|Data=\u00a7N.5..999.1.4\u00a7|Font=Arial|Size=12|Style=|Align=Left|>"));
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] {
+        if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
+            testutil::typeOver(ask->TextField1(), QStringLiteral("3"));
+            testutil::clickButton(ask->BevelButton1());
+        }
+    });
+    const auto accept = qScopeGuard([] { testutil::run("cupsaccept", {"hxletter"}); });
+    const struct {
+        const char *name;
+        bool refused;
+        QStringList printed;
+    } cases[] = {
+        {"refused", true, {}},
+        {"taken", false, {"N0005", "N0006", "N0007"}},
+        {"taken again", false, {"N0008", "N0009", "N0010"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(testutil::run(c.refused ? "cupsreject" : "cupsaccept", {"hxletter"}), 0);
+        rec.ui.clear();
+        counter.start(50);
+        printThroughTheDialog(QString(), false);
+        counter.stop();
+        if (c.refused) {
+            ASSERT_EQ(rec.ui.messages().size(), 1);
+            EXPECT_TRUE(rec.ui.messages()[0].contains("is not accepting jobs")) << rec.ui.messages()[0].toStdString();
+            EXPECT_TRUE(letter.nextJob(3000).isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QByteArray job = letter.nextJob(20000);
+        ASSERT_TRUE(job.startsWith("%PDF"));
+        const QString pdf = dir.filePath(QStringLiteral("numbers.pdf"));
+        ASSERT_TRUE(testutil::writeFile(pdf, job));
+        QStringList words;
+        for (const Word &w : wordsOf(pdf))
+            words << w.text;
+        EXPECT_EQ(words, c.printed);
+        EXPECT_TRUE(testutil::readFile(path).contains(c.printed.last() == "N0007" ? "N.8..999.1.4" : "N.11..999.1.4"))
+            << testutil::readFile(path).toStdString();
+    }
+}
+
 TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
 {
     for (int i = 1; i <= 3; ++i)
