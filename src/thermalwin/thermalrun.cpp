@@ -3,6 +3,7 @@
 // goes to the printer through the bitmap output.
 #include "thermalwin/thermallinks.h"
 
+#include "state/dictionary.h"
 #include "state/enginestate.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
@@ -174,8 +175,30 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
             return; // the port has said why
         portOpen = true;
         // The run can start: the label serial number moves on, once a run.
+        // A run that hands the queue nothing (no label made, the job
+        // refused) gives back that number and the ones its labels moved on
+        // in the layout, so the next print does not skip them.
+        const QVariant serialBefore = init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QVariant());
+        const QString textBefore = layout.doc.text();
+        const QStringList itemsBefore = layout.doc.items();
         printrun::advanceLabelSerial();
         init::saveprefs();
+        bool delivered = false;
+        const auto takeBack = qScopeGuard([&] {
+            if (delivered)
+                return;
+            if (layout.doc.text() != textBefore && layout.doc.itemCount() == itemsBefore.size()) {
+                for (int i = 0; i < itemsBefore.size(); ++i)
+                    if (layout.doc.item(i) != itemsBefore.at(i))
+                        layout.doc.setItem(i, itemsBefore.at(i));
+                layout.doc.setText(textBefore);
+            }
+            if (serialBefore.isValid())
+                init::prefsdictionary.setValue(QStringLiteral("labserialstart"), serialBefore);
+            else
+                init::prefsdictionary.Remove(QStringLiteral("labserialstart"));
+            init::saveprefs();
+        });
 
         run.state().scaler = dpi / 72.0;
         QPainter painter;
@@ -222,15 +245,16 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
             }
         } else {
             pass(job);
-            // A serial number that moved on in the layout's text is kept
-            // (after a list of chosen records the layout is left as it is).
-            printrun::writeBackLayout(layout.doc, run.state());
         }
         painter.end();
         closeport();
         portOpen = false;
-        if (pages.sent > 0)
-            sendfileprinter(spoolPath(), queue);
+        delivered = pages.sent > 0 && sendfileprinter(spoolPath(), queue);
+        // A serial number that moved on in the layout's text is kept once
+        // the queue has the job (after a list of chosen records the layout
+        // is left as it is).
+        if (delivered && job.quantities.isEmpty())
+            printrun::writeBackLayout(layout.doc, run.state());
     } catch (const std::exception &e) {
         ui::msgbox(QStringLiteral("Error in print function T ") + QString::fromUtf8(e.what()));
     }

@@ -260,6 +260,36 @@ TEST_F(ThermalRun, TheLabelRangeStartsAtFromLabelAndAMovedSerialIsKept)
     win().labelnum(0)->setText(QStringLiteral("1"));
 }
 
+// A job the queue refuses is told, and gives back its numbers: the label
+// serial start and the layout's serial stay where they were, so the print
+// once the queue takes jobs again carries the numbers the refused one had.
+TEST_F(ThermalRun, ARefusedJobGivesItsSerialNumbersBack)
+{
+    const QByteArray serial = "^\xC2\xA7S.5..99.1.4\xC2\xA7";
+    openLayout(QString(), serial, serial);
+    const QString path = testutil::editorDocument().file.labellayoutname;
+    const QByteArray stored = testutil::readFile(path);
+    win().labelnum(0)->setText(QStringLiteral("1"));
+    const auto accept = qScopeGuard([] { testutil::run("cupsaccept", {"hxwin"}); });
+    ASSERT_EQ(testutil::run("cupsreject", {"hxwin"}), 0);
+    fill(QStringLiteral("2"));
+    QTest::mouseClick(win().findChild<QWidget *>(QStringLiteral("PushButton10")), Qt::LeftButton);
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages().first().startsWith("Cannot send file to printer")) << rec.ui.messages().first().toStdString();
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0001");
+    EXPECT_EQ(testutil::readFile(path), stored);
+    EXPECT_TRUE(testutil::editorDocument().text().contains(QString::fromUtf8("S.5..99.1.4")));
+
+    ASSERT_EQ(testutil::run("cupsaccept", {"hxwin"}), 0);
+    rec.ui.clear();
+    fill(QStringLiteral("2"));
+    QTest::mouseClick(win().findChild<QWidget *>(QStringLiteral("PushButton10")), Qt::LeftButton);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(decodeLabels(queue.nextJob()), (QStringList{"S0005", "S0006"}));
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0000000002");
+    EXPECT_TRUE(testutil::readFile(path).contains("S.7..99.1.4")) << testutil::readFile(path).toStdString();
+}
+
 // The printer's own commands in place of label pictures (the run asked for
 // them with mode 1): one label header, the texts and barcodes as commands
 // and the print command a row, the record data escaped so it stays data;
