@@ -509,16 +509,20 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
         const QStringList itemsBefore = doc.items();
         advanceLabelSerial();
         init::saveprefs();
+        // The layout's numbers as they were before the job's first run.
+        const auto numbersBack = [&] {
+            if (layout.doc.text() == before || layout.doc.itemCount() != itemsBefore.size())
+                return;
+            for (int i = 0; i < itemsBefore.size(); ++i)
+                if (layout.doc.item(i) != itemsBefore.at(i))
+                    layout.doc.setItem(i, itemsBefore.at(i));
+            layout.doc.setText(before);
+        };
         bool delivered = false;
         const auto takeBack = qScopeGuard([&] {
             if (delivered)
                 return;
-            if (layout.doc.text() != before && layout.doc.itemCount() == itemsBefore.size()) {
-                for (int i = 0; i < itemsBefore.size(); ++i)
-                    if (layout.doc.item(i) != itemsBefore.at(i))
-                        layout.doc.setItem(i, itemsBefore.at(i));
-                layout.doc.setText(before);
-            }
+            numbersBack();
             if (serialBefore.isValid())
                 init::prefsdictionary.setValue(QStringLiteral("labserialstart"), serialBefore);
             else
@@ -543,6 +547,11 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
             // A fault of the layout or its data is told once, not per copy.
             const QStringList told = outcome.faults;
             job.newPage();
+            // The run starts from the job's first numbers, so a copy carries
+            // the numbers of the first and a page printed on its own those
+            // the whole run gives it; the last run leaves the layout's next
+            // numbers.
+            numbersBack();
             runJob(layout, run, job, spec, outcome);
             QStringList faults = told;
             for (const QString &fault : outcome.faults.mid(told.size()))

@@ -2731,6 +2731,78 @@ TEST_F(EditorPaper, AFirstLabelOffThePaperSendsNoJobAndWritesNoFile)
     }
 }
 
+// Ten labels numbered from 5 asked for (a sheet holds eight), two copies
+// typed into the print dialog, collated or not, to Print to File: each copy
+// of a sheet carries the same numbers, the second sheet goes on from the
+// first, and the layout's next number is the one after the last label.
+TEST_F(EditorPaper, CopiesOfNumberedSheetsCarryTheSameNumbers)
+{
+    const QString path = openLayout(numberedSheet(
+        "<Text|X=2|Y=2|W=50|H=8|Data=\u00a7N.5..999.1.4\u00a7|Font=Arial|Size=12|Style=|Align=Left|>"));
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    // Drawn, the layout is known to number its labels: Print asks how many.
+    canvas->repaint();
+    QTimer counter;
+    QObject::connect(&counter, &QTimer::timeout, [&] {
+        if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
+            testutil::typeOver(ask->TextField1(), QStringLiteral("10"));
+            testutil::clickButton(ask->BevelButton1());
+        }
+    });
+    const QString first = "N0005 N0006 N0007 N0008 N0009 N0010 N0011 N0012", second = "N0013 N0014";
+    const struct {
+        bool collate;
+        QStringList sheets;
+    } cases[] = {
+        {true, {first, second, first, second}},
+        {false, {first, first, second, second}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.collate ? "collated" : "not collated");
+        const QString stored = QString::fromUtf8(testutil::readFile(path));
+        ASSERT_TRUE(stored.contains("N.5..999.1.4")) << stored.toStdString();
+        rec.ui.clear();
+        const QString file = dir.filePath(c.collate ? "collated.pdf" : "uncollated.pdf");
+        counter.start(50);
+        printThroughTheDialog(file, false, [&c] {
+            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            for (QPushButton *b : dialog->findChildren<QPushButton *>())
+                if (b->text().contains("Options >>"))
+                    QTest::mouseClick(b, Qt::LeftButton);
+            auto *copies = dialog->findChild<QSpinBox *>("copies");
+            ASSERT_NE(copies, nullptr);
+            copies->setFocus();
+            copies->selectAll();
+            QTest::keyClicks(copies, "2");
+            QTest::keyClick(copies, Qt::Key_Tab);
+            auto *collate = dialog->findChild<QCheckBox *>("collate");
+            ASSERT_NE(collate, nullptr);
+            if (collate->isChecked() != c.collate)
+                QTest::mouseClick(collate, Qt::LeftButton, {}, QPoint(4, collate->height() / 2));
+            ASSERT_EQ(collate->isChecked(), c.collate);
+        });
+        counter.stop();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        QByteArray text;
+        EXPECT_EQ(testutil::run("pdftotext", {file, "-"}, &text), 0);
+        QStringList sheets;
+        for (const QString &page : QString::fromUtf8(text).split(QLatin1Char('\f'), Qt::SkipEmptyParts))
+            if (!page.trimmed().isEmpty()) {
+                QStringList numbers = page.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+                numbers.sort(); // down each column first, as pdftotext reads across
+                sheets << numbers.join(' ');
+            }
+        EXPECT_EQ(sheets, c.sheets);
+        EXPECT_TRUE(testutil::readFile(path).contains("N.15..999.1.4")) << testutil::readFile(path).toStdString();
+        // The next case starts from 5 again.
+        ASSERT_FALSE(openLayout(numberedSheet("<Text|X=2|Y=2|W=50|H=8|Data=\u00a7N.5..999.1.4\u00a7|Font=Arial|"
+                                              "Size=12|Style=|Align=Left|>"))
+                         .isEmpty());
+    }
+}
+
 // Labels numbered from 5, three asked for, on a queue that refuses the
 // job: the numbers go back with it, so the print once the queue takes jobs
 // again starts from 5, and the one after it from 8.
@@ -2738,6 +2810,10 @@ TEST_F(EditorPaper, SerialNumbersOfARefusedJobAreNotSkippedByTheNextPrint)
 {
     const QString path = openLayout(numberedSheet(
         "<Text|X=2|Y=2|W=50|H=8|Data=\u00a7N.5..999.1.4\u00a7|Font=Arial|Size=12|Style=|Align=Left|>"));
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    // Drawn, the layout is known to number its labels: Print asks how many.
+    canvas->repaint();
     QTimer counter;
     QObject::connect(&counter, &QTimer::timeout, [&] {
         if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
