@@ -69,6 +69,28 @@ protected:
         quitCodes.clear();
         events.clear();
     }
+    // Reminders on, sent through the run's test mail server as plain SMTP.
+    static void remindThrough(const mailtest::TestMailServer &server)
+    {
+        Dictionary &prefs = init::prefsdictionary;
+        prefs.setValue("emailreminder", 1);
+        prefs.setValue("emailOutSrv", server.host + ":" + server.port);
+        prefs.setValue("emailUseSSL", false);
+        prefs.setValue("emailUseAuth", false);
+        prefs.setValue("emailFromAddr", "library@halvex.test");
+    }
+    // Quit as the user does, and the next start on the same support folder.
+    void quitAndStartAgain()
+    {
+        init::closeapp();
+        ASSERT_EQ(quitCodes, QList<int>{0});
+        TearDown();
+        SetUp();
+        quitCodes.clear();
+        rec.ui.clear();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+    }
     // A MySQL server without a stored logon, as the start-up stage finds it.
     void serverWithoutLogon()
     {
@@ -1351,12 +1373,8 @@ TEST_F(Startup, ARemindersRunCutShortSendsTheNextStartOnlyWhatFailed)
                                 "dispnum, serial, usernamef) VALUES "
                                 "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee'), "
                                 "('2000-01-01', '10:00', '2000-01-03', 'B', 'U2', 'Zo\u00eb', 'OUT', 1, 'T2', '', 'Moss')"));
+    remindThrough(server);
     Dictionary &prefs = init::prefsdictionary;
-    prefs.setValue("emailreminder", 1);
-    prefs.setValue("emailOutSrv", server.host + ":" + server.port);
-    prefs.setValue("emailUseSSL", false);
-    prefs.setValue("emailUseAuth", false);
-    prefs.setValue("emailFromAddr", "library@halvex.test");
     prefs.setValue("emailNotifCCAddr", copies);
     prefs.setValue("emailRemDays", "2");
     prefs.setValue("emailSendDate",
@@ -1526,26 +1544,15 @@ TEST_F(Startup, RemindersAfterALongPauseGoOnceNotAgainAtTheNextStart)
                                 "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
                                 "dispnum, serial, usernamef) VALUES "
                                 "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee')"));
+    remindThrough(server);
     Dictionary &prefs = init::prefsdictionary;
-    prefs.setValue("emailreminder", 1);
-    prefs.setValue("emailOutSrv", server.host + ":" + server.port);
-    prefs.setValue("emailUseSSL", false);
-    prefs.setValue("emailUseAuth", false);
-    prefs.setValue("emailFromAddr", "library@halvex.test");
     prefs.setValue("emailRemDays", "3");
     const double stored =
         double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 10 * 86400);
     prefs.setValue("emailSendDate", stored);
     for (const bool asked : {true, false}) {
         SCOPED_TRACE(asked ? "the first start" : "a second start that day");
-        init::closeapp();
-        ASSERT_EQ(quitCodes, QList<int>{0});
-        TearDown();
-        SetUp();
-        quitCodes.clear();
-        rec.ui.clear();
-        runOpenEvent();
-        ASSERT_TRUE(quitCodes.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(quitAndStartAgain());
         ASSERT_TRUE(mailtest::waitIdle());
         EXPECT_EQ(rec.ui.questions(),
                   asked ? QStringList{"Do you want to send reminders for overdue items."} : QStringList());
@@ -1581,23 +1588,13 @@ TEST_F(Startup, AnHtmlReminderShowsTheRecordsTextAsStored)
                                 "dispnum, serial, usernamef) VALUES "
                                 "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Si\u00e2n', 'OUT', 1, 'T1', '', 'O'), "
                                 "('2000-01-01', '10:00', '2000-01-03', 'B', 'U1', 'Si\u00e2n', 'OUT', 1, 'T2', '', 'O')"));
+    remindThrough(server);
     Dictionary &prefs = init::prefsdictionary;
-    prefs.setValue("emailreminder", 1);
-    prefs.setValue("emailOutSrv", server.host + ":" + server.port);
-    prefs.setValue("emailUseSSL", false);
-    prefs.setValue("emailUseAuth", false);
-    prefs.setValue("emailFromAddr", "library@halvex.test");
     prefs.setValue("emailNotifMessage",
                    "<html><body><p>Dear <Title> <FirstName> <SurName></p><p><ItemList></p></body></html>");
     prefs.setValue("emailSendDate",
                    double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 86400));
-    init::closeapp();
-    ASSERT_EQ(quitCodes, QList<int>{0});
-    TearDown();
-    SetUp();
-    quitCodes.clear();
-    runOpenEvent();
-    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(quitAndStartAgain());
     ASSERT_TRUE(mailtest::waitIdle());
     const QJsonObject msg = mailtest::storedMessage(to);
     ASSERT_FALSE(msg.isEmpty()) << rec.ui.messages().join('\n').toStdString();

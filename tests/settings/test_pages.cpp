@@ -57,6 +57,39 @@ protected:
         if (settings::isOpen())
             delete settings::instance();
     }
+    // The four local databases the upgrade's export and import read, made
+    // afresh with their record tables (and the log's, when asked for), and
+    // taken away again as a new installation would not have them.
+    static QStringList upgradeDatabases()
+    {
+        return {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase};
+    }
+    static void makeUpgradeDatabases(bool logTables = false)
+    {
+        for (const QString &db : upgradeDatabases())
+            databaseutils::createnewdb(db);
+        databaseutils::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
+        databaseutils::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
+        databaseutils::dbcreatetablesB(init::dbNames.locbase, QStringLiteral("locations"));
+        if (logTables)
+            for (const char *t : {"log", "curlist", "loclist", "complist", "reservelist", "depositlist"})
+                databaseutils::dbcreatetablesB(init::dbNames.logbase, QString::fromLatin1(t));
+    }
+    void removeUpgradeDatabases()
+    {
+        for (const QString &db : upgradeDatabases())
+            ASSERT_TRUE(QFile::remove(QDir(support.path()).filePath(db + ".hdb")));
+    }
+    // The settings window at its database page, where the export and the
+    // import are.
+    void openDatabasePage()
+    {
+        w = settings::showStep(0, nullptr);
+        w->prefpanel()->setValue(1);
+        get<Tabbar>("defaultTabs")->setSelectedTab(0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+        rec.ui.clear();
+    }
     template <class T> T *get(const char *name, int index = -1) const
     {
         return qobject_cast<T *>(w->control(QString::fromLatin1(name), index));
@@ -620,26 +653,13 @@ TEST_F(Pages, ImportUpgradeReadsAnExportSavedInTheWindowsCodePage)
 {
     loadFile({});
     testutil::defaultDatabaseNames();
-    const QStringList names{init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase,
-                            init::dbNames.locbase};
-    const auto makeDatabases = [&] {
-        for (const QString &db : names)
-            databaseutils::createnewdb(db);
-        databaseutils::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
-        databaseutils::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
-        databaseutils::dbcreatetablesB(init::dbNames.locbase, QStringLiteral("locations"));
-    };
-    makeDatabases();
+    makeUpgradeDatabases();
     const QString itemsDb = QDir(support.path()).filePath(init::dbNames.itemsbase + ".hdb");
     const QString described = QStringLiteral("Crème brûlée « spéciale » – O'Hara’s €5 | tab\there");
     testutil::sqlite3(itemsDb, QStringLiteral("INSERT INTO items (itemfield0, itemfield1) VALUES ('Müller-1', '%1')")
                                    .arg(QString(described).replace(QLatin1String("'"), QLatin1String("''"))));
 
-    w = settings::showStep(0, nullptr);
-    w->prefpanel()->setValue(1);
-    get<Tabbar>("defaultTabs")->setSelectedTab(0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
-    rec.ui.clear();
+    ASSERT_NO_FATAL_FAILURE(openDatabasePage());
     QTest::mouseClick(w->Box2(6), Qt::LeftButton); // "Export Databases For Upgrade"
     ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
     const QString file = QDir(support.path()).filePath(QStringLiteral("Exports/") + init::dbNames.itemsbase + ".TXT");
@@ -648,9 +668,8 @@ TEST_F(Pages, ImportUpgradeReadsAnExportSavedInTheWindowsCodePage)
     ASSERT_NE(cp1252, testutil::readFile(file));
     ASSERT_TRUE(testutil::writeFile(file, cp1252));
 
-    for (const QString &db : names)
-        ASSERT_TRUE(QFile::remove(QDir(support.path()).filePath(db + ".hdb")));
-    makeDatabases();
+    ASSERT_NO_FATAL_FAILURE(removeUpgradeDatabases());
+    makeUpgradeDatabases();
     rec.ui.clear();
     QTest::mouseClick(w->Box2(7), Qt::LeftButton); // "Import Upgrade Databases"
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
@@ -666,18 +685,7 @@ TEST_F(Pages, ImportUpgradePressedAgainDoublesNoLoanOrDeposit)
 {
     loadFile({});
     testutil::defaultDatabaseNames();
-    const QStringList names{init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase,
-                            init::dbNames.locbase};
-    const auto makeDatabases = [&] {
-        for (const QString &db : names)
-            databaseutils::createnewdb(db);
-        databaseutils::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
-        databaseutils::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
-        databaseutils::dbcreatetablesB(init::dbNames.locbase, QStringLiteral("locations"));
-        for (const char *t : {"log", "curlist", "loclist", "complist", "reservelist", "depositlist"})
-            databaseutils::dbcreatetablesB(init::dbNames.logbase, QString::fromLatin1(t));
-    };
-    makeDatabases();
+    makeUpgradeDatabases(true);
     const QString logDb = QDir(support.path()).filePath(init::dbNames.logbase + ".hdb");
     testutil::sqlite3(logDb, QStringLiteral(
                                  "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units) VALUES"
@@ -691,17 +699,12 @@ TEST_F(Pages, ImportUpgradePressedAgainDoublesNoLoanOrDeposit)
     };
     const QString before = rows();
 
-    w = settings::showStep(0, nullptr);
-    w->prefpanel()->setValue(1);
-    get<Tabbar>("defaultTabs")->setSelectedTab(0);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
-    rec.ui.clear();
+    ASSERT_NO_FATAL_FAILURE(openDatabasePage());
     QTest::mouseClick(w->Box2(6), Qt::LeftButton); // "Export Databases For Upgrade"
     ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
 
-    for (const QString &db : names)
-        ASSERT_TRUE(QFile::remove(QDir(support.path()).filePath(db + ".hdb")));
-    makeDatabases();
+    ASSERT_NO_FATAL_FAILURE(removeUpgradeDatabases());
+    makeUpgradeDatabases(true);
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
         QTest::mouseClick(w->Box2(7), Qt::LeftButton); // "Import Upgrade Databases"
