@@ -2604,6 +2604,29 @@ TEST_F(EditorPaper, ThePagesFromToOfThePrintDialogPrintThoseSheetsAlone)
     }
 }
 
+// In the print dialog as it shows: two copies typed in its options, and
+// Collate set as asked.
+void askTwoCopies(bool collated)
+{
+    auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->text().contains("Options >>"))
+            QTest::mouseClick(b, Qt::LeftButton);
+    auto *copies = dialog->findChild<QSpinBox *>("copies");
+    ASSERT_NE(copies, nullptr);
+    copies->setFocus();
+    copies->selectAll();
+    QTest::keyClicks(copies, "2");
+    QTest::keyClick(copies, Qt::Key_Tab);
+    auto *collate = dialog->findChild<QCheckBox *>("collate");
+    ASSERT_NE(collate, nullptr);
+    ASSERT_TRUE(collate->isEnabled());
+    if (collate->isChecked() != collated)
+        QTest::mouseClick(collate, Qt::LeftButton, {}, QPoint(4, collate->height() / 2));
+    ASSERT_EQ(collate->isChecked(), collated);
+}
+
 // Two copies of a job of two sheets (25 items, 21 labels a sheet), typed
 // into the print dialog's "Copies" with "Collate" ticked or not: four
 // sheets, in the order asked for (1 2 1 2 collated, 1 1 2 2 not), on the
@@ -2632,23 +2655,7 @@ TEST_F(EditorPaper, TheCopiesOfThePrintDialogPrintEverySheetInTheOrderAskedFor)
         const QString file = c.toFile ? dir.filePath("copies.pdf") : QString();
         QFile::remove(file);
         printThroughTheDialog(file, false, [&c] {
-            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            for (QPushButton *b : dialog->findChildren<QPushButton *>())
-                if (b->text().contains("Options >>"))
-                    QTest::mouseClick(b, Qt::LeftButton);
-            auto *copies = dialog->findChild<QSpinBox *>("copies");
-            ASSERT_NE(copies, nullptr);
-            copies->setFocus();
-            copies->selectAll();
-            QTest::keyClicks(copies, "2");
-            QTest::keyClick(copies, Qt::Key_Tab);
-            auto *collate = dialog->findChild<QCheckBox *>("collate");
-            ASSERT_NE(collate, nullptr);
-            ASSERT_TRUE(collate->isEnabled());
-            if (collate->isChecked() != c.collate)
-                QTest::mouseClick(collate, Qt::LeftButton, {}, QPoint(4, collate->height() / 2));
-            ASSERT_EQ(collate->isChecked(), c.collate);
+            askTwoCopies(c.collate);
         });
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
         QString pdf = file;
@@ -2766,22 +2773,7 @@ TEST_F(EditorPaper, CopiesOfNumberedSheetsCarryTheSameNumbers)
         const QString file = dir.filePath(c.collate ? "collated.pdf" : "uncollated.pdf");
         counter.start(50);
         printThroughTheDialog(file, false, [&c] {
-            auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-            ASSERT_NE(dialog, nullptr);
-            for (QPushButton *b : dialog->findChildren<QPushButton *>())
-                if (b->text().contains("Options >>"))
-                    QTest::mouseClick(b, Qt::LeftButton);
-            auto *copies = dialog->findChild<QSpinBox *>("copies");
-            ASSERT_NE(copies, nullptr);
-            copies->setFocus();
-            copies->selectAll();
-            QTest::keyClicks(copies, "2");
-            QTest::keyClick(copies, Qt::Key_Tab);
-            auto *collate = dialog->findChild<QCheckBox *>("collate");
-            ASSERT_NE(collate, nullptr);
-            if (collate->isChecked() != c.collate)
-                QTest::mouseClick(collate, Qt::LeftButton, {}, QPoint(4, collate->height() / 2));
-            ASSERT_EQ(collate->isChecked(), c.collate);
+            askTwoCopies(c.collate);
         });
         counter.stop();
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
