@@ -116,6 +116,10 @@ protected:
     }
     void click(double x, double y) { QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, pixel(x, y)); }
     // A layout written under name, chosen and opened in Design.
+    // The block of the "Pending" layout (below) opened for editing and
+    // clicked, and "3" typed into its line size, with no Return and the box
+    // not left.
+    void typeALineSizeUnfinished();
     void editLayout(const char *name, const QByteArray &text)
     {
         ASSERT_TRUE(testutil::writeFile(path(name), text));
@@ -1062,6 +1066,18 @@ const QByteArray kPending = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=10
                             "<Barcode|X=2|Y=25|W=100%|H=15|Data=\"A1\"|Type=Code 128|Width=30|Align=Left|Item=|Humans=1|>\r"
                             "#Next Item\r<Footer=0>\r</Footer>\r";
 
+void EditorClicks::typeALineSizeUnfinished()
+{
+    ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
+    QApplication::setActiveWindow(&w());
+    click(10, 6);
+    kinds::TextField *size =
+        shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->LineSizeSidebar1()->LineSizeFld();
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClicks(size, QLatin1String("3"));
+}
+
 // Typed into an inspector box and, without Return or leaving the box,
 // Control-S pressed: the save asks and writes what the box shows.
 TEST_F(EditorClicks, ControlSSavesTheValueStillBeingTypedInTheInspector)
@@ -1124,14 +1140,7 @@ TEST_F(EditorClicks, ALineSizeBeingTypedGoesIntoItsBlockBeforeAToolActs)
     };
     for (const auto &r : routes) {
         SCOPED_TRACE(r.route);
-        ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
-        QApplication::setActiveWindow(&w());
-        click(10, 6);
-        kinds::TextField *size =
-            shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->LineSizeSidebar1()->LineSizeFld();
-        size->setFocus();
-        size->selectAll();
-        QTest::keyClicks(size, QLatin1String("3"));
+        ASSERT_NO_FATAL_FAILURE(typeALineSizeUnfinished());
         r.act();
         rec.ui.answers = {ui::Answer::Yes};
         app::runLayoutOption(QStringLiteral("Save Layout"));
@@ -1141,8 +1150,6 @@ TEST_F(EditorClicks, ALineSizeBeingTypedGoesIntoItsBlockBeforeAToolActs)
         EXPECT_EQ(saved.count(QLatin1String("|WW=1|")), 0) << saved.toStdString();
     }
 }
-
-
 
 // A line size typed and, without Return, the program quit by Control-Q:
 // the quit asks about the layout, and Yes saves the size typed.
@@ -1156,14 +1163,7 @@ TEST_F(EditorClicks, QuittingAsksAboutAndSavesTheValueStillBeingTyped)
     };
     for (const auto &r : routes) {
         SCOPED_TRACE(r.route);
-        ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
-        QApplication::setActiveWindow(&w());
-        click(10, 6);
-        kinds::TextField *size =
-            shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->LineSizeSidebar1()->LineSizeFld();
-        size->setFocus();
-        size->selectAll();
-        QTest::keyClicks(size, QLatin1String("3"));
+        ASSERT_NO_FATAL_FAILURE(typeALineSizeUnfinished());
         rec.ui.clear();
         quitCodes.clear();
         rec.ui.answers = {ui::Answer::Yes};

@@ -97,6 +97,25 @@ QByteArray sheet(int pw, int ph)
         .toUtf8();
 }
 
+// The window that asks how many labels to print, answered with `count`
+// whenever it is up while started; `asked` counts the answers.
+struct CountAnswers {
+    explicit CountAnswers(const QString &count)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, count] {
+            if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
+                ++asked;
+                testutil::typeOver(ask->TextField1(), count);
+                testutil::clickButton(ask->BevelButton1());
+            }
+        });
+    }
+    void start(int ms) { timer.start(ms); }
+    void stop() { timer.stop(); }
+    QTimer timer;
+    int asked = 0;
+};
+
 // A sheet with places past its page (below).
 QByteArray overfullSheet();
 // A sheet that numbers its labels (below).
@@ -2118,15 +2137,7 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
 
     // A layout chosen and drawn, then the page's Print, answering "3" when
     // the label count is asked; the words of the job's labels.
-    QTimer counter;
-    int counted = 0;
-    QObject::connect(&counter, &QTimer::timeout, [&] {
-        if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
-            ++counted;
-            testutil::typeOver(ask->TextField1(), QStringLiteral("3"));
-            testutil::clickButton(ask->BevelButton1());
-        }
-    });
+    CountAnswers counter(QStringLiteral("3"));
     auto chooseAndPrint = [&](const char *name, const char *source, const char *data) {
         const QByteArray text = QByteArray("<Label|T=10|L=10|A=1|D=4|W=60|H=30|") + source + "||PW=210|PH=297|False|>\r<Title=" +
                                 name + ">\r<Header=0>\r</Header>\r<Text|X=2|Y=2|W=50|H=8|Data=" + data +
@@ -2144,11 +2155,11 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
     // A layout that numbers its labels asks how many: three of a sheet of
     // four, the number moving on with each.
     EXPECT_EQ(chooseAndPrint("Numbered", ",", "§N.5..99.1.4§"), "1,1: N0005\n1,2: N0006\n1,3: N0007");
-    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(counter.asked, 1);
     // A layout chosen after it that numbers nothing prints at once, asking
     // no count: numbering was the other layout's.
     EXPECT_EQ(chooseAndPrint("Unnumbered", "", "\"Plain\""), "1,1: Plain\n1,2: Plain\n1,3: Plain\n1,4: Plain");
-    EXPECT_EQ(counted, 1) << "the count was asked for a layout that numbers nothing";
+    EXPECT_EQ(counter.asked, 1) << "the count was asked for a layout that numbers nothing";
 }
 
 // A report whose selection is asked at print time (the wizard's "Custom
@@ -2750,13 +2761,7 @@ TEST_F(EditorPaper, CopiesOfNumberedSheetsCarryTheSameNumbers)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
     // Drawn, the layout is known to number its labels: Print asks how many.
     canvas->repaint();
-    QTimer counter;
-    QObject::connect(&counter, &QTimer::timeout, [&] {
-        if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
-            testutil::typeOver(ask->TextField1(), QStringLiteral("10"));
-            testutil::clickButton(ask->BevelButton1());
-        }
-    });
+    CountAnswers counter(QStringLiteral("10"));
     const QString first = "N0005 N0006 N0007 N0008 N0009 N0010 N0011 N0012", second = "N0013 N0014";
     const struct {
         bool collate;
@@ -2806,13 +2811,7 @@ TEST_F(EditorPaper, SerialNumbersOfARefusedJobAreNotSkippedByTheNextPrint)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
     // Drawn, the layout is known to number its labels: Print asks how many.
     canvas->repaint();
-    QTimer counter;
-    QObject::connect(&counter, &QTimer::timeout, [&] {
-        if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
-            testutil::typeOver(ask->TextField1(), QStringLiteral("3"));
-            testutil::clickButton(ask->BevelButton1());
-        }
-    });
+    CountAnswers counter(QStringLiteral("3"));
     const auto accept = qScopeGuard([] { testutil::run("cupsaccept", {"hxletter"}); });
     const struct {
         const char *name;
@@ -3043,13 +3042,7 @@ TEST_F(EditorPrint, DesignAfterASerialPrintShowsTheNextNumber)
     ASSERT_FALSE(editorpage::pageEditor().editmode);
     canvas->repaint();
 
-    QTimer counter;
-    QObject::connect(&counter, &QTimer::timeout, [&] {
-        if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
-            testutil::typeOver(ask->TextField1(), QStringLiteral("3"));
-            testutil::clickButton(ask->BevelButton1());
-        }
-    });
+    CountAnswers counter(QStringLiteral("3"));
     counter.start(50);
     QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
     counter.stop();
@@ -3079,15 +3072,7 @@ TEST_F(EditorPrint, ABillionSerialLabelsPrintUntilCancelledAndTellHowManyWereSen
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
     canvas->repaint(); // the layout drawn, which tells the page it numbers its labels
     rec.ui.realProgress = true;
-    QTimer counter;
-    int asked = 0;
-    QObject::connect(&counter, &QTimer::timeout, [&] {
-        if (auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget())) {
-            ++asked;
-            testutil::typeOver(ask->TextField1(), QStringLiteral("1000000000"));
-            testutil::clickButton(ask->BevelButton1());
-        }
-    });
+    CountAnswers counter(QStringLiteral("1000000000"));
     // The user's Cancel, once the progress window shows it.
     int pressed = 0;
     const auto pressCancel = [&pressed] {
@@ -3103,7 +3088,7 @@ TEST_F(EditorPrint, ABillionSerialLabelsPrintUntilCancelledAndTellHowManyWereSen
         QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
         counter.stop();
     }
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(counter.asked, 1);
     EXPECT_EQ(pressed, 1);
     EXPECT_FALSE(rec.ui.progressOpen);
     EXPECT_EQ(booking::openWindow(), nullptr);
