@@ -101,6 +101,25 @@ SqlDialect dialectOf(const DbHandle &db)
     return dialectOfServer(db->serverType());
 }
 
+int sqlServerOf(const DbHandle &db)
+{
+    if (!db)
+        return 0;
+    if (db->serverType() != 2)
+        return db->serverType();
+    switch (dialectOf(db)) {
+    case SqlDialect::SQLite:
+        return 0;
+    case SqlDialect::MySql:
+        return 1;
+    case SqlDialect::SqlServer:
+        return 5;
+    case SqlDialect::Any:
+        break;
+    }
+    return db->serverType();
+}
+
 namespace {
 
 RecordSetPtr readOnlySelect(const DbHandle &db, const QString &sql, const QVariantList &values, bool fromOutside,

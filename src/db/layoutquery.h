@@ -24,6 +24,12 @@ SqlDialect dialectOfServer(int serverType);
 SqlDialect dialectOf(const DbHandle &db);
 // The same of a bare Qt connection (one a worker thread opened of its own).
 SqlDialect dialectOf(const QSqlDatabase &db);
+// The server type whose statement text the server behind a handle reads,
+// for quoting names and spelling casts: an ODBC source's is the server its
+// driver names (MariaDB reads "name" as a string, so a sort by it sorts
+// nothing and a statement naming a table so is refused); any other
+// handle's, and an ODBC source whose server is none of these, its own.
+int sqlServerOf(const DbHandle &db);
 
 // Empty when the statement is one read-only SELECT as the dialect reads it;
 // otherwise why not. Literals and quoted names are skipped as the dialect

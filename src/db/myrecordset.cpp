@@ -3,6 +3,7 @@
 #include "state/runstate.h"
 #include "db/database.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "db/printrunstate.h"
 
 #include <QMetaType>
@@ -424,7 +425,7 @@ void My_RecordSet::Update(const std::shared_ptr<databaseutils::Database> &db, co
     const My_FieldPtr key = Field(pSanitize(keyColumn));
     if (key->Value().isNull() || !key->Value().isValid())
         return;
-    const int type = db->serverType();
+    const int type = databaseutils::sqlServerOf(db);
     const QString sql = QStringLiteral("UPDATE ") + databaseutils::quoteIdentifier(pSanitize(table), type) +
                         QStringLiteral(" SET ") + databaseutils::quoteIdentifier(pSanitize(column), type) +
                         QStringLiteral(" = ? WHERE ") + databaseutils::quoteIdentifier(pSanitize(keyColumn), type) +

@@ -10,6 +10,7 @@
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
 #include "layout/labelsources.h"
@@ -660,7 +661,7 @@ bool ListWindow::SortColumn(int column)
     const QString name = field.hasMatch() && m_rows->columnNames().contains(field.captured(1), Qt::CaseInsensitive)
                              ? field.captured(1)
                              : QString();
-    const int server = m_rows->database() ? m_rows->database()->serverType() : datastore::dbconn.server;
+    const int server = m_rows->database() ? du::sqlServerOf(m_rows->database()) : datastore::dbconn.server;
     const QString order =
         listrun::sortClause(name, false, ListBox1()->ColumnSortDirection(column) == -1, server);
     m_rows = std::make_shared<listrun::RecordRows>(m_rows->database(), m_rows->selection(), order);
@@ -1025,7 +1026,7 @@ std::optional<QString> ListWindow::printTimeValue(const QString &id) const
     const du::RecordSetPtr rs = du::datasqlselect(
         db,
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-            .arg(du::quoteIdentifier(column, db->serverType()), QLatin1String(kind->table),
+            .arg(du::quoteIdentifier(column, du::sqlServerOf(db)), QLatin1String(kind->table),
                  QLatin1String(kind->key)),
         {id});
     std::optional<QString> value;

@@ -70,7 +70,7 @@ QString orderedInner(const QString &sql, int server, const QString &orderBy)
 RecordRows::RecordRows(du::DbHandle db, const du::BoundQuery &select, const QString &orderBy)
     : m_db(std::move(db)), m_select(select)
 {
-    const int server = m_db ? m_db->serverType() : datastore::dbconn.server;
+    const int server = m_db ? du::sqlServerOf(m_db) : datastore::dbconn.server;
     const QString id = du::quoteIdentifier(idPrefixOf(select.sql) + QLatin1Char('0'), server);
     const QString rows =
         QStringLiteral("SELECT * FROM (") + select.sql + QStringLiteral(") hx_list WHERE ") + id + QStringLiteral(" <> '*****'");

@@ -10,6 +10,7 @@
 #include "state/wordforms.h"
 #include "state/yield.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "db/myrecordset.h"
 #include "layout/datatext.h"
 #include "layout/labelsources.h"
@@ -591,7 +592,7 @@ public:
             if (!name.isEmpty() && at >= 0)
                 field = names.at(at);
         }
-        const int server = m_rows->database() ? m_rows->database()->serverType() : datastore::dbconn.server;
+        const int server = m_rows->database() ? databaseutils::sqlServerOf(m_rows->database()) : datastore::dbconn.server;
         // The sort is the listing's layout's, not the editor's.
         const QString order = field.isEmpty() ? QString()
                                               : listrun::sortClause(field, numericColumn(field),

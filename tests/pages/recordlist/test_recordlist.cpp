@@ -448,7 +448,10 @@ TEST_P(RecordListInProgram, AReportWizardsCustomFieldIsACriterionAndTheInvoiceFl
         EXPECT_EQ(w().startlabel(10)->text(), QString::fromLatin1(c.caption));
         EXPECT_TRUE(w().startlabel(10)->isVisibleTo(&w()));
         ASSERT_TRUE(w().labstart(5)->isVisibleTo(&w()));
-        EXPECT_EQ(list()->ListCountDOD(), 0);
+        // Before a criterion is typed the query runs with an empty one. It
+        // matches nothing on the SQLite and MariaDB drivers; through ODBC it
+        // matches P4's empty status, as an empty criterion reads.
+        EXPECT_EQ(list()->ListCountDOD(), GetParam() == 2 ? 1 : 0);
         for (const auto &[entry, want] : {std::pair{"OUT", QStringList{"P1", "P3"}}, {"IN", QStringList{"P2"}},
                                           {"NOTHING", QStringList{}}}) {
             w().labstart(5)->setText(entry);
@@ -1845,5 +1848,10 @@ INSTANTIATE_TEST_SUITE_P(Backends, RecordList, ::testing::Values(0, 1),
                          [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
 INSTANTIATE_TEST_SUITE_P(Backends, RecordListInProgram, ::testing::Values(0, 1),
                          [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
+// The same program over the MariaDB server reached through its ODBC driver,
+// one database holding every table: names and casts are written as MariaDB
+// reads them, not as the standard's double quotes it reads as text.
+INSTANTIATE_TEST_SUITE_P(Odbc, RecordListInProgram, ::testing::Values(2),
+                         [](const auto &) { return "MariaDbThroughOdbc"; });
 
 } // namespace
