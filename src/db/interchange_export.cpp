@@ -5,6 +5,7 @@
 #include "state/runstate.h"
 #include "db/backup.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "state/checkdigits.h"
 #include "db/interchange_p.h"
 #include "ui/uiservice.h"
@@ -47,8 +48,8 @@ QHash<QString, QString> isbnConversions(const DbHandle &current, const QString &
     QList<Column> columns;
     if (tableColumns(db, QStringLiteral("items"), columns) && !columns.isEmpty()) {
         const QString sql = QStringLiteral("SELECT %1 FROM %2")
-                                .arg(quoteIdentifier(columns.first().name, db->serverType()),
-                                     quoteIdentifier(QStringLiteral("items"), db->serverType()));
+                                .arg(quoteIdentifier(columns.first().name, sqlServerOf(db)),
+                                     quoteIdentifier(QStringLiteral("items"), sqlServerOf(db)));
         if (RecordSetPtr rs = db->SQLSelect(sql)) {
             QSet<QString> ids;
             QStringList candidates;
@@ -141,7 +142,7 @@ bool writeDatabase(const DbHandle &db, const QString &name, Writer &out, QString
         if (!out.line(QString()) || !out.line(QStringLiteral("Table:") + table) || !out.line(fields))
             return writeFailed();
 
-        const QString quoted = quoteIdentifier(table, type);
+        const QString quoted = quoteIdentifier(table, sqlServerOf(db));
         RecordSetPtr countRs = db->SQLSelect(QStringLiteral("SELECT COUNT(*) FROM ") + quoted);
         if (!countRs || countRs->atEOF()) {
             failure = QStringLiteral("table %1 cannot be counted: %2").arg(table, db->ErrorMessage());

@@ -1,4 +1,6 @@
 #include "db/interchange_p.h"
+#include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "state/yield.h"
 
 #include "state/appstate.h"
@@ -7,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace databaseutils::interchange {
@@ -139,7 +142,19 @@ bool tableNames(const DbHandle &db, QStringList &names)
     if (!q || !q->isOpen())
         return false;
     names.clear();
-    const QStringList all = q->db().tables(QSql::Tables);
+    QStringList all;
+    if (db->serverType() == 2 && sqlServerOf(db) == 1) {
+        // MariaDB's ODBC driver lists the tables of every database on the
+        // server (the server's own "mysql" among them): only the source's.
+        QSqlQuery list(q->db());
+        if (!list.exec(QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = DATABASE() "
+                                      "AND table_type = 'BASE TABLE' ORDER BY table_name")))
+            return false;
+        while (list.next())
+            all << list.value(0).toString();
+    } else {
+        all = q->db().tables(QSql::Tables);
+    }
     for (const QString &t : all) {
         // SQLite's own bookkeeping tables are not data of this program.
         if (db->serverType() == 0 && t.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
@@ -155,7 +170,15 @@ bool tableColumns(const DbHandle &db, const QString &table, QList<Column> &colum
     if (!q || !q->isOpen())
         return false;
     columns.clear();
-    const QSqlRecord rec = q->db().record(table);
+    QSqlRecord rec = q->db().record(table);
+    if (rec.isEmpty() && db->serverType() == 2) {
+        // MariaDB's ODBC driver gives no columns for the catalogue call Qt
+        // makes; a query of no rows describes them as well.
+        QSqlQuery probe(q->db());
+        if (probe.exec(QStringLiteral("SELECT * FROM ") + quoteIdentifier(table, sqlServerOf(db)) +
+                       QStringLiteral(" WHERE 1 = 0")))
+            rec = probe.record();
+    }
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
         Column c;

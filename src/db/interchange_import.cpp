@@ -5,6 +5,7 @@
 #include "db/backup.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "db/interchange_p.h"
 #include "db/schema.h"
 #include "prefs/prefslinks.h"
@@ -439,7 +440,7 @@ private:
                 targets << Target{f, false};
         }
 
-        const int type = m_db->serverType();
+        const int type = sqlServerOf(m_db);
         const bool picture = isPictureTable(table);
         QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(target, type) + QStringLiteral(" (");
         for (int j = 0; j < targets.size(); ++j)
@@ -607,7 +608,7 @@ private:
         auto *qt = dynamic_cast<QtDatabase *>(m_db.get());
         if (!qt)
             return true;
-        const int type = m_db->serverType();
+        const int type = sqlServerOf(m_db);
         QString sql = QStringLiteral("SELECT ");
         for (int j = 0; j < targets.size(); ++j)
             sql += (j ? QStringLiteral(", ") : QString()) + quoteIdentifier(targets[j].name, type);
@@ -705,7 +706,7 @@ private:
         if (!isNumberingRow(table, targets, values))
             return;
         auto number = runningNumber;
-        const int type = m_db->serverType();
+        const int type = sqlServerOf(m_db);
         const QString quotedTable = quoteIdentifier(table, type);
         auto column = [&](int n) { return quoteIdentifier(targets[parts[n - 1]].name, type); };
         const RecordSetPtr rs = m_db->SQLSelect(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")

@@ -1,6 +1,7 @@
 #include "db/schema.h"
 
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "state/runstate.h"
 #include "ui/uiservice.h"
 
@@ -639,7 +640,10 @@ void depositlistRequest(const DbHandle &db)
     const QStringList cols{local ? QStringLiteral("date varchar") : QStringLiteral("date varchar(10)"),
                            local ? QStringLiteral("time varchar") : QStringLiteral("time varchar(10)"),
                            local ? QStringLiteral("userid varchar") : QStringLiteral("userid varchar(50)"),
-                           (local || mysql()) ? QStringLiteral("units double") : QStringLiteral("units money")};
+                           // MariaDB and MySQL know no money type, also
+                           // where an ODBC source reaches them.
+                           (local || mysql() || sqlServerOf(db) == 1) ? QStringLiteral("units double")
+                                                                       : QStringLiteral("units money")};
     const QString table = QStringLiteral("depositlist");
     createIfMissing(db, table, createSql(table, cols));
     widenIdColumns(db, table, {"userid"});

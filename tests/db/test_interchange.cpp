@@ -47,11 +47,14 @@ QString dump(const QString &file)
     return QString::fromUtf8(out);
 }
 
-// Creates the four databases and their tables as set-up does.
+// Creates the four databases and their tables as set-up does (an ODBC
+// source is one database already there: only its tables are made).
 void makeDatabases()
 {
-    for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase})
-        createnewdb(db);
+    if (datastore::dbconn.server != 2)
+        for (const QString &db :
+             {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase})
+            createnewdb(db);
     dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
     dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
     dbcreatetablesB(init::dbNames.locbase, QStringLiteral("locations"));
@@ -301,6 +304,60 @@ TEST_F(Interchange, ThroughMariaDbAndBack)
     importforimport();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
     // The server gives keyed rows in key order: compare the rows, not their order.
+    auto rows = [](const QString &file) {
+        QStringList lines = dump(file).split(QLatin1Char('\n'));
+        lines.sort();
+        return lines;
+    };
+    for (const QString &n : names)
+        EXPECT_EQ(rows(dbFile(n)), rows(origFile(n))) << n.toStdString();
+}
+
+// The same carried into MariaDB reached through its ODBC driver, where one
+// database holds every table and a name in double quotes is a string to
+// the server, and out again into local files.
+TEST_F(Interchange, ThroughMariaDbOverOdbcAndBack)
+{
+    if (testutil::env("HX_MYSQL_HOST").isEmpty())
+        HX_MISSING("no MySQL server");
+    const QStringList names{init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase};
+    const QString base = QStringLiteral("hxinterchange_%1_odbc").arg(QCoreApplication::applicationPid());
+    const testutil::MariaDbClient maria = testutil::MariaDbClient::fromEnv();
+    bool made = false;
+    maria.run(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(base), &made);
+    ASSERT_TRUE(made);
+    struct DropAfter {
+        testutil::MariaDbClient maria;
+        QString base;
+        ~DropAfter()
+        {
+            closeSharedConnections();
+            maria.run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(base));
+        }
+    } dropAfter{maria, base};
+
+    makeDatabases();
+    fillSample();
+    exportforimport();
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
+
+    ASSERT_TRUE(testutil::useMariaDbThroughOdbc(base));
+    makeDatabases();
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
+    importforimport();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
+    EXPECT_EQ(maria.run(QStringLiteral("SELECT COUNT(*) FROM `%1`.items").arg(base)).trimmed(), "62");
+    exportforimport();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
+
+    closeSharedConnections();
+    datastore::dbconn.server = 0;
+    datastore::dbconn.servertype = 0;
+    datastore::dbconn.host.clear();
+    moveAside(names);
+    makeDatabases();
+    importforimport();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
     auto rows = [](const QString &file) {
         QStringList lines = dump(file).split(QLatin1Char('\n'));
         lines.sort();
