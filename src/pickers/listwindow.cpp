@@ -751,7 +751,13 @@ void ListWindow::runSearch()
         Box1()->push();
         return;
     }
-    const du::BoundQuery query = searchQuery(datalist, text, datastore::dbconn.server);
+    // Behind an ODBC source the pattern is written for the server the
+    // source reaches: MariaDB reads a backslash in it as it does directly.
+    int server = datastore::dbconn.server;
+    if (server == 2)
+        if (const du::DbHandle db = du::dbopen(init::dbNames.itemsbase))
+            server = du::sqlServerOf(db);
+    const du::BoundQuery query = searchQuery(datalist, text, server);
     if (!query.isEmpty())
         fill(query);
 }

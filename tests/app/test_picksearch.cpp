@@ -9,6 +9,7 @@
 #include "app/menucommands.h"
 #include "app/partlinks.h"
 #include "state/enginestate.h"
+#include "db/layoutquery.h"
 #include "layout/loader.h"
 #include "layout/recordsource.h"
 #include "layoutwin/recordprintsel.h"
@@ -197,7 +198,8 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
 
     // A sort of the record list, descending by id, and no search.
     datastore::gsearch.clear();
-    testutil::editorDocument().source.zOrderBy = listrun::sortClause("itemfield0", false, true, datastore::dbconn.server);
+    testutil::editorDocument().source.zOrderBy = listrun::sortClause(
+        "itemfield0", false, true, databaseutils::sqlServerOf(databaseutils::dbopen(init::dbNames.itemsbase)));
     listed.clear();
     out.clear();
     chooseSecond(listed, out);
@@ -206,7 +208,6 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, PickSearch, ::testing::Values(0, 1),
-                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
+INSTANTIATE_TEST_SUITE_P(Servers, PickSearch, ::testing::Values(0, 1, 2), testutil::serverName);
 
 } // namespace

@@ -741,8 +741,7 @@ TEST_P(PickerTest, LocationSearchRunsItsEighteenTerms)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, PickerTest, ::testing::Values(0, 1),
-                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
+INSTANTIATE_TEST_SUITE_P(Servers, PickerTest, ::testing::Values(0, 1, 2), testutil::serverName);
 
 // The typed text is bound, one value per LIKE term, never statement text;
 // on MySQL a typed backslash is doubled in the pattern (LIKE's escape there).

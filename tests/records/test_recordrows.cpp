@@ -3,6 +3,7 @@
 // order sqlite3 gives, and the numeric sort clause accepted by both.
 #include "records/booking_fixture.h"
 
+#include "db/layoutquery.h"
 #include "db/myrecordset.h"
 #include "records/recordrows.h"
 
@@ -22,6 +23,9 @@ protected:
                              {numbers.at(i), id}));
         }
     }
+    // The server whose statement text the items' connection reads, as the
+    // record list writes its sort for it (MariaDB also behind ODBC).
+    static int sortServer() { return du::sqlServerOf(du::dbopen(init::dbNames.itemsbase)); }
     QStringList ids(listrun::RecordRows &rows)
     {
         QStringList out;
@@ -38,7 +42,7 @@ TEST_P(RecordRowsTest, TheNumberingRecordIsNeitherListedNorCounted)
     du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     for (const QString &select : {QStringLiteral("SELECT * FROM items"),
                                   QStringLiteral("select * from items where itemfield7 = 'IN'")}) {
-        listrun::RecordRows rows(db, select, listrun::sortClause("itemfield0", false, false, GetParam()));
+        listrun::RecordRows rows(db, select, listrun::sortClause("itemfield0", false, false, sortServer()));
         EXPECT_EQ(rows.count(), 5) << select.toStdString();
         EXPECT_EQ(ids(rows), (QStringList{"id0001", "id0002", "id0003", "id0004", "id0005"}));
         EXPECT_TRUE(rows.row(5).isEmpty());
@@ -59,7 +63,7 @@ TEST_P(RecordRowsTest, ANumericSortOrdersByTheWholeNumber)
         {false, false, {"id0004", "id0001", "id0003", "id0006", "id0002", "id0005"}},
     };
     for (const auto &c : cases) {
-        const QString order = listrun::sortClause("itemfield16", c.numeric, c.descending, GetParam());
+        const QString order = listrun::sortClause("itemfield16", c.numeric, c.descending, sortServer());
         listrun::RecordRows rows(db, "SELECT * FROM items", order);
         EXPECT_EQ(ids(rows), c.order) << order.toStdString();
         if (GetParam() == 0) {
@@ -81,7 +85,7 @@ TEST_P(RecordRowsTest, RowsAreReadInWindowsInTheSelectionsOrder)
         numbers << QString::number((i * 37) % n);
     items(numbers);
     du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
-    listrun::RecordRows rows(db, "SELECT * FROM items", listrun::sortClause("itemfield16", true, false, GetParam()));
+    listrun::RecordRows rows(db, "SELECT * FROM items", listrun::sortClause("itemfield16", true, false, sortServer()));
     ASSERT_EQ(rows.count(), n);
     // Far jumps and steps back give the row of that place in the order.
     for (int r : {n - 1, 0, 150, 149, 3, n - 2}) {
@@ -106,7 +110,7 @@ TEST_P(RecordRowsTest, TextsRowsAndRecordsGiveTheSameFields)
                      {QStringLiteral(" O''Brien \"x\" "), QStringLiteral("Caf\u00e9 "), QStringLiteral("id0002")}));
     du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
     listrun::RecordRows rows(db, "SELECT itemfield0, itemfield1, itemfield2 AS b, itemfield16 FROM items",
-                             listrun::sortClause("itemfield0", false, false, GetParam()));
+                             listrun::sortClause("itemfield0", false, false, sortServer()));
     EXPECT_EQ(rows.columnOf("ITEMFIELD1"), 1);
     EXPECT_EQ(rows.columnOf("B"), 2);
     EXPECT_EQ(rows.columnOf("itemfield2"), -1);
@@ -152,7 +156,7 @@ TEST_P(RecordRowsTest, TheFirstWindowComesBeforeTheCount)
         numbers << QString::number(n - i);
     items(numbers);
     du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
-    const QString byNumber = listrun::sortClause("itemfield16", true, false, GetParam());
+    const QString byNumber = listrun::sortClause("itemfield16", true, false, sortServer());
 
     listrun::RecordRows few(db, {"SELECT * FROM items WHERE itemfield0 <= ?", {QStringLiteral("id0003")}}, QString());
     EXPECT_EQ(few.rowsKnown(), 3);
@@ -184,7 +188,7 @@ TEST_P(RecordRowsTest, TheFirstWindowComesBeforeTheCount)
     rec.ui.clear();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, RecordRowsTest, ::testing::Values(0, 1), testutil::serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, RecordRowsTest, ::testing::Values(0, 1, 2), testutil::serverName);
 
 // ---- Export -------------------------------------------------------------------
 
@@ -203,7 +207,7 @@ protected:
     listrun::RecordRows rows()
     {
         return listrun::RecordRows(du::dbopen(init::dbNames.itemsbase), "SELECT itemfield0, itemfield1, itemfield7 FROM items",
-                                   listrun::sortClause("itemfield0", false, false, GetParam()));
+                                   listrun::sortClause("itemfield0", false, false, sortServer()));
     }
     // The file as Python's csv module reads it.
     QString pythonRows(const QString &path, const char *delimiter)
@@ -254,6 +258,6 @@ TEST_P(ExportTest, AFileThatCannotBeWrittenIsReportedByName)
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ExportTest, ::testing::Values(0, 1), testutil::serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, ExportTest, ::testing::Values(0, 1, 2), testutil::serverName);
 
 } // namespace
