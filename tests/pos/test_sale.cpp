@@ -144,7 +144,8 @@ TEST_P(TillSale, AFailedPaymentRowTakesTheBookingsBack)
         bool ok = false;
         mysql(QStringLiteral("CREATE TRIGGER `%1`.refuse BEFORE INSERT ON `%1`.transdata FOR EACH ROW "
                              "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'no payments today'")
-                  .arg(init::dbNames.logbase),
+                  // Through ODBC one database holds every table.
+                  .arg(GetParam() == 2 ? odbcBase : init::dbNames.logbase),
               &ok);
         ASSERT_TRUE(ok);
     }
@@ -215,8 +216,7 @@ TEST_F(TillKilled, BeforeItsCommitLeavesNothing)
     EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, TillSale, ::testing::Values(0, 1),
-                         [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
+INSTANTIATE_TEST_SUITE_P(Servers, TillSale, ::testing::Values(0, 1, 2), testutil::serverName);
 
 TEST(TillNumber, CounterAdvances)
 {
