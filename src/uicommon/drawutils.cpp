@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace MainMod {
 
 void gradient(QPainter &g, const QSize &area, const QColor &top, const QColor &bottom, int corner, int x, int y,
@@ -39,8 +41,16 @@ QImage ResizeToFit(const QImage &source, int width, int height)
     const int sw = source.width(), sh = source.height();
     QPainter p(&result);
     if (width < sw || height < sh) {
-        const double s = qMin(double(width) / sw, double(height) / sh);
-        const int nw = int(sw * s), nh = int(sh * s);
+        // Scaled by the smaller ratio, in whole numbers: the side that limits
+        // takes the box's length exactly (sw * (width / sw) in floating point
+        // falls just short of width for some widths, 281 among them, and a
+        // dot's column stayed empty), the other its share, truncated, but at
+        // least one dot, so that a very thin picture is not lost altogether.
+        int nw = width, nh = height;
+        if (qint64(width) * sh <= qint64(height) * sw)
+            nh = int(std::max<qint64>(1, qint64(sh) * width / sw));
+        else
+            nw = int(std::max<qint64>(1, qint64(sw) * height / sh));
         const int x = int((width - nw) / 2.0), y = int((height - nh) / 2.0);
         // Averaged down, not sampled: a painter's smooth drawing takes a
         // few dots of the source for each dot drawn, and a photo many times

@@ -1577,6 +1577,37 @@ TEST_F(DetailHandlersInProgram, ALargePictureIsAveragedDownNotSampled)
     }
 }
 
+// A picture fitted into the item well reaches the well's edges along its
+// longer side, whatever its width (281 and 1109 dots wide came out a dot
+// short, with a white line down the right edge), and one far thinner than
+// it is wide keeps a line of itself rather than vanishing into a blank
+// square. Taken with "From File", stored with Update, read back from the
+// database.
+TEST_F(DetailHandlersInProgram, AFittedItemPictureReachesTheWellsEdges)
+{
+    mainwin::main &m = w();
+    m.show();
+    const struct {
+        int width, height;
+        QPoint red; // a dot of the picture in the stored 150 x 150
+    } cases[] = {{281, 100, {149, 75}}, {1109, 400, {149, 75}}, {100, 281, {50, 149}}, {3000, 8, {75, 74}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(c.width).arg(c.height).toStdString());
+        showItem("A7");
+        chooser.path = twoColours(QStringLiteral("fit%1x%2.png").arg(c.width).arg(c.height), c.width, c.height);
+        QTest::mouseClick(m.ItemImageFileBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(10, 10));
+        const QByteArray bytes = QByteArray::fromHex(
+            value(init::dbNames.itemsbase, "SELECT hex(Picture) FROM Pictures WHERE ID = 'A7'").toLatin1());
+        const QImage stored = QImage::fromData(bytes);
+        ASSERT_EQ(stored.size(), QSize(150, 150));
+        const QColor dot = stored.pixelColor(c.red);
+        // Red, as far as a JPEG keeps a one-dot line red; the white of the
+        // margin, or red blurred into it, is not.
+        EXPECT_GT(dot.red() - dot.green(), 80) << dot.name().toStdString();
+    }
+}
+
 // Names are stored with each double quote doubled, as the record pages
 // store every field. An item named with quotes on its page and made a
 // component of another on the booking page's kit screen, and rows of
