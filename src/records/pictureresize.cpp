@@ -7,6 +7,7 @@
 #include "records/datastore.h"
 #include "records/picturestore.h"
 #include "state/runstate.h"
+#include "uicommon/drawutils.h"
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
@@ -108,8 +109,11 @@ QImage resized(const QImage &source)
     QImage out(resizedPictureSize(source.size()), QImage::Format_RGB16);
     out.fill(Qt::white);
     QPainter p(&out);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRect(QPoint(0, 0), out.size()), source);
+    // Averaged down, as the wells make their pictures small: a painter's
+    // smooth drawing samples a few dots of the source for each dot drawn,
+    // and a photo many times wider than the copy came out in bands and
+    // speckles.
+    p.drawImage(QPoint(0, 0), out.size() == source.size() ? source : MainMod::averagedDown(source, out.size()));
     return out;
 }
 

@@ -205,6 +205,43 @@ TEST_P(Resize, ResizeDatabaseImagesMakesTheCopyAndCountsWhatItCouldNotRead)
     EXPECT_EQ(count(datastore::kResizedItemsBase, "items"), 0);
 }
 
+// A large stored photo made 150 wide in the copy is averaged, as the wells
+// make their pictures small, not sampled: a one-dot black and white chequer
+// (1537 x 1229, a JPEG made by ImageMagick) comes out as the grey it
+// averages to, not as bands of black, white and greys.
+TEST_P(Resize, ALargePictureIsAveragedDownInTheCopy)
+{
+    const QString path = dir.filePath("chequer.jpg");
+    ASSERT_EQ(testutil::run("convert", {"-size", "1537x1229", "pattern:gray50", "-quality", "95", path}), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield36) VALUES ('C1', '')"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO Pictures (ID, Picture) VALUES ('C1', ?)", {file.readAll()}));
+
+    mainwin::instance();
+    settingsui::settings *w = settingsui::settings::showStep(0, nullptr);
+    ASSERT_NE(w, nullptr);
+    w->mainprefs(28)->setText("");
+    w->Box2(5)->push();
+    ASSERT_EQ(measured(datastore::kResizedItemsBase, "C1"), "150x120");
+
+    auto db = databaseutils::dbopen(datastore::kResizedItemsBase);
+    auto rs = databaseutils::datasqlselect(db, "SELECT Picture FROM Pictures WHERE ID = 'C1'");
+    ASSERT_TRUE(rs && !rs->atEOF());
+    const QImage copy = QImage::fromData(rs->IdxField(1)->BytesValue());
+    rs->Close();
+    databaseutils::dbclose(db);
+    ASSERT_EQ(copy.size(), QSize(150, 120));
+    int darkest = 255, lightest = 0;
+    for (int y = 2; y < 118; ++y)
+        for (int x = 2; x < 148; ++x) {
+            darkest = std::min(darkest, qGray(copy.pixel(x, y)));
+            lightest = std::max(lightest, qGray(copy.pixel(x, y)));
+        }
+    EXPECT_GE(darkest, 100);
+    EXPECT_LE(lightest, 156);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, Resize, ::testing::Values(0, 1),
                          [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
 
