@@ -1608,6 +1608,30 @@ TEST_F(DetailHandlersInProgram, AFittedItemPictureReachesTheWellsEdges)
     }
 }
 
+// A scanner's TIFF and a web page's WebP picture are pictures like a PNG or
+// a JPEG: taken with "From File" into the item well, stored with Update
+// (both were refused as "This format is not supported").
+TEST_F(DetailHandlersInProgram, TiffAndWebPPicturesAreTakenIntoTheItemWell)
+{
+    mainwin::main &m = w();
+    m.show();
+    for (const char *suffix : {"jpg", "tif", "webp"}) {
+        SCOPED_TRACE(suffix);
+        showItem("A7");
+        rec.ui.clear();
+        chooser.path = twoColours(QStringLiteral("scan.%1").arg(QLatin1String(suffix)), 300, 200);
+        QTest::mouseClick(m.ItemImageFileBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" ").toStdString();
+        QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(10, 10));
+        const QImage stored = QImage::fromData(QByteArray::fromHex(
+            value(init::dbNames.itemsbase, "SELECT hex(Picture) FROM Pictures WHERE ID = 'A7'").toLatin1()));
+        ASSERT_EQ(stored.size(), QSize(150, 150));
+        EXPECT_GT(qRed(stored.pixel(75, 75)), 200);
+        EXPECT_LT(qGreen(stored.pixel(75, 75)), 60);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM Pictures"));
+    }
+}
+
 // Names are stored with each double quote doubled, as the record pages
 // store every field. An item named with quotes on its page and made a
 // component of another on the booking page's kit screen, and rows of
