@@ -157,11 +157,10 @@ const Kind kLocations{"locations", 7, 5};
 // A kind without records gets its first one: the message, then a new record
 // on its details page. The message keeps its fixed article and its literal
 // plural ("You don't have any Boxs to track, I am creating you an box").
-// Read only: nothing is created.
+// Read only, nothing is created: the commands that would make it ask
+// refusedFirstRecord before they title anything.
 void firstRecord(const Kind &k, bool subMode)
 {
-    if (datastore::refuseReadOnly())
-        return;
     const QString word = k.word();
     ui::msgbox(QStringLiteral("You don't have any ") + title(word) + QStringLiteral("s to track, I am creating you ") +
                (k.table[0] == 'i' ? QStringLiteral("an ") : QStringLiteral("a ")) + word);
@@ -175,11 +174,22 @@ void firstRecord(const Kind &k, bool subMode)
         setTitle(title(word) + QStringLiteral(" Details"));
 }
 
+// True, having said so, when a command would have to make the first record
+// of a kind in a read-only database. It is asked before the command titles
+// the window: a refused command leaves the page shown under its own title,
+// and the back command remembers that one.
+bool refusedFirstRecord(bool needsOne)
+{
+    return needsOne && datastore::refuseReadOnly();
+}
+
 // Codes 3, 5, 12.
 void recordList(const Kind &k, QWidget *firstField, const QString &ending,
                 void (*list)(const QString &))
 {
     main &w = win();
+    if (refusedFirstRecord(k.count() == 0))
+        return;
     resetPositions();
     if (firstField)
         firstField->setFocus();
@@ -257,6 +267,10 @@ datastore::BookingMode bookingMode()
 void bookingModeCommand(int code)
 {
     main &w = win();
+    // The set-up creates the first user or item when there is none: not in
+    // a read-only database.
+    if (refusedFirstRecord(init::numusers == 0 || init::numitems == 0))
+        return;
     w.dispctrl = code == 62 ? main::QuotePage : main::PlainBooking;
     // The title below is the command's for the booking page or the till to
     // read; a till opens over the page shown, which gets this title back
@@ -275,10 +289,6 @@ void bookingModeCommand(int code)
         setTitle(QString::fromLatin1(titles[code - 60]));
     else
         setTitle(QStringLiteral("Book Tickets"));
-    // The set-up creates the first user or item when there is none: not in
-    // a read-only database.
-    if ((init::numusers == 0 || init::numitems == 0) && datastore::refuseReadOnly())
-        return;
     bookingsetup();
     if (poswin::POS *till = poswin::POS::current(); till && till != tillBefore)
         till->keepPageTitle(shownPage, pageTitle);
@@ -291,6 +301,10 @@ void bookingModeCommand(int code)
 void bookingSubMode(int code)
 {
     main &w = win();
+    const bool needsLocation = code == 14 && init::numlocations == 0;
+    const bool needsItem = code >= 14 && code <= 18 && init::numitems == 0;
+    if (refusedFirstRecord(needsLocation || needsItem))
+        return;
     w.dispctrl = main::PlainBooking;
     const QString item = title(init::data1title);
     const QString user = title(init::data2title);

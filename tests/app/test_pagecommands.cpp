@@ -2898,6 +2898,70 @@ TEST_P(PageMenus, TheMoneyBoxPagesPreferencesAndImportFollowTheLoginLevel)
 }
 
 
+// At a read-only level, a command that would make the first user or
+// location of an empty table says the database is read only and leaves the
+// page as it was, under its own title: the back arrow then returns to the
+// page before it, titled as it was.
+TEST_P(PageMenus, ARefusedFirstRecordLeavesThePageShownUnderItsTitle)
+{
+    addItem("I1");
+    setPref("enablepass", true);
+    setPref("startedg", false);
+    setPref("openingscreen", -1);
+    for (int level = 0; level < 6; ++level)
+        init::setlevelpassword(level, QStringLiteral("pw%1").arg(level));
+    auto row = [](int toolbar, const char *text) {
+        return [toolbar, text] {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QString::fromLatin1(text)));
+            press(w().Box2(toolbar));
+        };
+    };
+    auto key = [](Qt::Key k) {
+        return [k] {
+            QApplication::setActiveWindow(&w());
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
+            QTest::keyClick(&w(), k, Qt::ControlModifier);
+        };
+    };
+    const QList<std::pair<const char *, std::function<void()>>> routes{
+        {"Users: User List", row(1, "User List")},
+        {"Control+U", key(Qt::Key_U)},
+        {"Locations: Location List", row(10, "Location List")},
+        {"Control+L", key(Qt::Key_L)},
+        {"Book In/Out: Book Items In/Out to Users", row(0, "Book Items In/Out to Users")},
+        {"Control+B", key(Qt::Key_B)},
+        {"Control+2", key(Qt::Key_2)},
+    };
+    w().show();
+    for (int level : {3, 5}) {
+        ASSERT_NO_FATAL_FAILURE(logInAt(level));
+        countRecords();
+        for (const auto &[name, go] : routes) {
+            SCOPED_TRACE(QStringLiteral("%1 at level %2").arg(QLatin1String(name)).arg(level).toStdString());
+            // The item page, opened from the item list.
+            {
+                uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Item List")));
+                press(w().Box2(2));
+            }
+            ASSERT_EQ(shown(), 3);
+            ASSERT_NO_FATAL_FAILURE(show(4, "I1", "items"));
+            w().Toplabel()->setText("Item Details");
+            rec.ui.clear();
+            go();
+            EXPECT_EQ(messages(), QStringList{kReadOnly});
+            EXPECT_EQ(shown(), 4);
+            EXPECT_EQ(title(), "Item Details");
+            EXPECT_EQ(w().Itemfield(0)->text(), "I1");
+            w().Box2(8)->push();
+            EXPECT_EQ(shown(), 3);
+        }
+    }
+    EXPECT_EQ(counts(), "1 0 0 0");
+    init::userlevel = 0;
+    init::setuserlevel();
+}
+
+
 // ---- Under an X server: real presses, the real pop-up --------------------------
 
 class PageMenusX11 : public PageCommands {
