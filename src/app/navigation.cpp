@@ -1090,7 +1090,7 @@ void Box2_MouseUp(int index)
         break;
     case 7: {
         const QString id = fieldText(w.Itemfield(35));
-        if (id.isEmpty() || !commit())
+        if (id.isEmpty() || !commit() || !datastore::recordOnFile(id, QStringLiteral("locations")))
             break;
         datastore::dbitemgoto(id, QStringLiteral("locations"), 0);
         MainMod::getlocitems(id);

@@ -113,6 +113,11 @@ void showmessage(const QString &message);
 // Shows the record of that id on its kind's details page; a position of 0 or
 // more also records the browsing position and refreshes the page's lists.
 void dbitemgoto(const QString &id, const QString &kind, int position);
+// True when the kind's table ("items", "users", "locations") holds the record
+// of that id. Otherwise says so (or what kept the look-up from being made)
+// and answers false: a command that would open the record's page stays where
+// it is, since the page would go on showing the record shown before.
+bool recordOnFile(const QString &id, const QString &kind);
 // Shows the record at a position of its table (flag 1: of the last find).
 void dbgoto(int position, const QString &kind, int flag);
 

@@ -11,6 +11,7 @@
 #include "db/quiet.h"
 #include "db/schema.h"
 #include "records/recordscreen.h"
+#include "records/save.h"
 #include "records/datastorelinks.h"
 #include "records/displaykinds.h"
 #include "records/picturedecode.h"
@@ -297,6 +298,22 @@ void dbitemgoto(const QString &id, const QString &kind, int position)
         du::dbclose(db);
         ui::tellCaught("dbitemgoto");
     }
+}
+
+bool recordOnFile(const QString &id, const QString &kind)
+{
+    const RecordKind *k = recordkinds::byTable(kind);
+    if (!k)
+        return false;
+    try {
+        if (recordalreadyexists(kind, id, 1))
+            return true;
+    } catch (const RecordCheckFailed &) {
+        // The look-up said why it could not be made.
+        return false;
+    }
+    ui::msgbox(QStringLiteral("The %1 \"%2\" cannot be found.").arg(k->word(), id));
+    return false;
 }
 
 void dbgoto(int position, const QString &kind, int flag)

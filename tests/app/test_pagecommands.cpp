@@ -1419,6 +1419,61 @@ void typeIds(const char *row, const char *user, const char *item)
         QTest::keyClick(m.dueback(), Qt::Key_Return);
 }
 
+// A record gone since it was listed (a user deleted with the item's booking
+// history kept, a location an item still names) opens nothing when the user
+// asks for it: a history row double-clicked, the item page's "View". The
+// page stays, saying so, rather than showing the record the other page
+// showed last under the gone one's title.
+TEST_P(PageCommands, ARecordGoneSinceItWasListedOpensNoOtherRecord)
+{
+    addItem("I1");
+    addUser("U1");
+    addUser("U9", "Zed", "Gone");
+    addLocation("L1", "Store");
+    ASSERT_TRUE(exec(init::dbNames.logbase,
+                     "INSERT INTO log (date, time, seconds, itemid, userid, username, status, dispnum, units) "
+                     "VALUES ('2026-03-01', '10:00', '0', 'I1', 'U9', 'Zed', 'IN', 'T1', 1)"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L9' WHERE itemfield0 = 'I1'"));
+    countRecords();
+    setPref("itemdefault", 1); // the item page opens on its booking history
+    w().show();
+    // U9 deleted from its page (Yes), its log list kept (No).
+    show(5, "U9", "users");
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    press(shownButton(w(), QStringLiteral("Delete")));
+    ASSERT_EQ(rowsOf(init::dbNames.userbase, "users"), 1);
+
+    // U1 and L1 looked at, then the item with its booking history.
+    show(5, "U1", "users");
+    show(7, "L1", "locations");
+    show(4, "I1", "items");
+    w().Toplabel()->setText("Item Details");
+    kinds::Listbox *history = w().ListBox2();
+    ASSERT_EQ(history->Cell(0, 2), "U9");
+    rec.ui.clear();
+    const QPoint row = history->visualItemRect(history->item(0, 0)).center();
+    QTest::mouseClick(history->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(history->viewport(), Qt::LeftButton, {}, row);
+    EXPECT_EQ(messages(), QStringList{"The User \"U9\" cannot be found."});
+    EXPECT_EQ(shown(), 4);
+    EXPECT_EQ(title(), "Item Details");
+    ASSERT_EQ(w().Itemfield(35)->text(), "L9");
+    rec.ui.clear();
+    press(w().Box2(7)); // "View"
+    EXPECT_EQ(messages(), QStringList{"The Location \"L9\" cannot be found."});
+    EXPECT_EQ(shown(), 4);
+    EXPECT_EQ(title(), "Item Details");
+    // A record on file opens as before.
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1' WHERE itemfield0 = 'I1'"));
+    show(4, "I1", "items");
+    rec.ui.clear();
+    press(w().Box2(7));
+    EXPECT_EQ(shown(), 7);
+    EXPECT_EQ(w().Userfield(75)->text(), "L1");
+    EXPECT_EQ(messages(), QStringList{});
+    EXPECT_EQ(counts(), "1 1 1 0");
+}
+
 // A user deleted from the user page takes the reservations with them, the
 // history kept: the item they waited for then goes out to the next
 // borrower, typed on the booking page, without a refusal.

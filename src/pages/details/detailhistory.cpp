@@ -124,8 +124,10 @@ std::optional<std::pair<int, QString>> chosenRow(const kinds::Listbox *list)
 void openRecord(const QString &id, const QString &table, int row, int page, const QString &title)
 {
     mainwin::main &w = win();
-    // A record the database refused stays shown with its edits.
-    if (!datastore::updateornot())
+    // A record the database refused stays shown with its edits. A row whose
+    // record has gone since (a user deleted, the history kept) opens nothing:
+    // the page would show the record it showed before under this one's title.
+    if (!datastore::updateornot() || !datastore::recordOnFile(id, table))
         return;
     w.currentitem = w.currentperson = w.currentlocation = 0;
     datastore::dbitemgoto(id, table, row);
