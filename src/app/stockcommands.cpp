@@ -3,6 +3,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/stockcount.h"
+#include "records/commit.h"
 #include "records/componentaudit.h"
 #include "records/hotsync.h"
 #include "uitable/kinds.h"
@@ -47,6 +48,9 @@ void countedItems(const datastore::StockCountOutcome &out)
 
 void stockCount(bool add)
 {
+    // Read only: refused before the file of scanned ids is asked for.
+    if (datastore::refuseReadOnly())
+        return;
     const QString file = chooseScanFile();
     const datastore::StockCountOutcome out = add ? datastore::updatecounts(file, 0) : datastore::removecounts(file, 0);
     countedItems(out);

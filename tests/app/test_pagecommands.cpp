@@ -3017,6 +3017,73 @@ TEST_P(PageMenus, ARefusedFirstRecordLeavesThePageShownUnderItsTitle)
 }
 
 
+// A stock count changes the items' quantities and makes an item of every id
+// not on file: at a read-only level the main menu's Book In/Out rows "Add
+// Item Counts" and "Remove Item Counts" say so before a file is asked for and change
+// nothing; at full access the scanned file is counted.
+TEST_P(PageMenus, AStockCountAtAReadOnlyLevelChangesNoItem)
+{
+    addItem("I1");
+    setPref("enablepass", true);
+    setPref("startedg", false);
+    setPref("openingscreen", -1);
+    for (int level = 0; level < 6; ++level)
+        init::setlevelpassword(level, QStringLiteral("pw%1").arg(level));
+    const QString scans = support.file("scans.txt");
+    {
+        QFile f(scans);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("I1\nN9\n");
+    }
+    // The file of scanned ids chosen in the open dialog, when it comes.
+    int asked = 0;
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [&] {
+        auto *d = w().findChild<QFileDialog *>("scanFileDialog");
+        if (!d || !d->isVisible())
+            return;
+        ++asked;
+        d->selectFile(scans);
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    chooser.start(20);
+    const QString quantity = "SELECT itemfield29 FROM items WHERE itemfield0 = 'I1'";
+    const QString before = cli(init::dbNames.itemsbase, quantity);
+    w().show();
+    for (int level : {5, 3}) {
+        ASSERT_NO_FATAL_FAILURE(logInAt(level));
+        for (const char *row : {"Add Item Counts", "Remove Item Counts"}) {
+            SCOPED_TRACE(QStringLiteral("%1 at level %2").arg(QLatin1String(row)).arg(level).toStdString());
+            w().TabPanel1()->setValue(0);
+            w().Toplabel()->setText("Start");
+            rec.ui.clear();
+            {
+                uicommon::ScopedMenuChooser choose(uicommon::chooseText(QLatin1String(row)));
+                press(w().Box3(0));
+            }
+            EXPECT_EQ(messages(), QStringList{kReadOnly});
+            EXPECT_EQ(asked, 0);
+            EXPECT_EQ(shown(), 0);
+            EXPECT_EQ(title(), "Start");
+        }
+    }
+    EXPECT_EQ(counts(), "1 0 0 0");
+    EXPECT_EQ(cli(init::dbNames.itemsbase, quantity), before);
+    // At full access the count runs on the file chosen.
+    ASSERT_NO_FATAL_FAILURE(logInAt(0));
+    rec.ui.clear();
+    {
+        uicommon::ScopedMenuChooser choose(uicommon::chooseText(QStringLiteral("Add Item Counts")));
+        press(w().Box3(0));
+    }
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(counts(), "2 0 0 0");
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'N9'"), "NEW");
+    init::userlevel = 0;
+    init::setuserlevel();
+}
+
+
 // ---- Under an X server: real presses, the real pop-up --------------------------
 
 class PageMenusX11 : public PageCommands {

@@ -785,6 +785,33 @@ TEST_F(MobileWindow, AStockHandOffThatCannotBeWrittenSaysSoAndCountsNothing)
     }
 }
 
+// Read only, the rows that would make items of the scans or change the
+// items' stock say so and keep the window with its list; nothing changes
+// in the items.
+TEST_F(MobileWindow, ReadOnlyTheImportAndStockRowsChangeNoItem)
+{
+    addItem("101", "IN", "5");
+    setPref("readonly", true);
+    for (const char *row : {"Import New Item Data With Internet Lookup", "Import New Item Data Without Internet Lookup",
+                            "Add Items To Stock (Inventory)", "Remove Items From Stock (Inventory)"}) {
+        SCOPED_TRACE(row);
+        rec.ui.clear();
+        bool stayed = false;
+        QString listAfter;
+        whileOpen(0, [&](mobilewindow &w) {
+            typeScans(w, {"101", "N7"});
+            chooseMode(w, QLatin1String(row));
+            stayed = mobilewindow::current() == &w;
+            listAfter = w.scanList();
+        });
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(listAfter, QStringLiteral("101\rN7"));
+        EXPECT_EQ(messages(), QStringList{"This database is read only"});
+        EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield29 from items")),
+                  QStringList{"101|5"});
+    }
+}
+
 // Scans a batch could not book (a user at the limit of what may be borrowed,
 // an id no item has, an item already in, none left in stock) are named once
 // at the end, as they stand in the list, before the run's closing words;

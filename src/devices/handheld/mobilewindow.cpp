@@ -734,6 +734,15 @@ void mobilewindow::navmenu_Action(const QString &row)
     const QString ending = datastore::screenState().ending;
     const QString processed = item + QStringLiteral("s have been processed");
     auto is = [&](const QString &text) { return row == text; };
+    // The rows that make items of the scans or change the items' stock: a
+    // read-only program says so and keeps the window with its list. The
+    // bookings are not changes to the records and stay offered.
+    const QStringList writesRecords{QStringLiteral("Import New Item Data With Internet Lookup"),
+                                    QStringLiteral("Import New Item Data Without Internet Lookup"),
+                                    QStringLiteral("Add Items To Stock (Inventory)"),
+                                    QStringLiteral("Remove Items From Stock (Inventory)")};
+    if (writesRecords.contains(row) && datastore::refuseReadOnly())
+        return;
     QPointer<mobilewindow> self(this);
     auto after = [&](const BatchRun &run, const QString &message) {
         // A run that did nothing (a cancelled pick, an empty or refused
