@@ -153,6 +153,13 @@ public:
             // held: a balance is made only by the deposit movements, each
             // one recorded, and a copied one would be money nobody paid in.
             box(kind, 24)->setText(QString());
+        } else if (kind == 0) {
+            // A copy of an item is a new item, never booked: the loan of the
+            // one copied (due back, booked on, the holder) is that item's
+            // alone. Kept, the copy would be stored as loaned to the holder,
+            // due back on the original's date, with no loan behind it.
+            for (int n : {9, 10, 11, 12})
+                box(kind, n)->setText(QString());
         }
         if (kind == 0) {
             w.ListBox2()->DeleteAllRows();
