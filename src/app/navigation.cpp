@@ -13,6 +13,7 @@
 #include "pages/booking/bookingpage.h"
 #include "app/controlsteps.h"
 #include "app/menucommands.h"
+#include "pages/details/detailpages.h"
 #include "pages/recordlist/groupdelete.h"
 #include "pages/recordlist/recordlistpage.h"
 #include "state/dictionary.h"
@@ -581,7 +582,10 @@ void askDelete(const QString &id, const Kind &k, const QString &heading, const Q
         return;
     const bool linked =
         datastore::yesnobox(QStringLiteral("Delete Linked Items List and Log List As Well?"), linkedHeading, &win());
+    // A record opened from the record list gives way to its neighbour there.
+    const int listed = details::listedRowOf(QLatin1String(k.table), id);
     startpages::dbdelete(id, QLatin1String(k.table), linked ? 1 : 0);
+    details::showListedAfterDelete(QLatin1String(k.table), id, listed);
 }
 
 // Keeps the edit on show before a change to the records; false, keeping

@@ -143,6 +143,17 @@ void setRecordListSelection(RecordListSelection *list);
 // when edited, then the record of the neighbouring row of the record list
 // is shown. Nothing more at either end or without a selected row.
 void browse(const QString &table, int step);
+// A record deleted from its details page, when it was opened from the
+// record list: listedRowOf, asked before the delete, gives the selected row
+// of the list when that row shows the record (the list reading that kind),
+// else -1. showListedAfterDelete, given that row, reads the list's rows
+// again without the record and shows the row before it (the new first row
+// when it was the first), selected, so that "Previous" and "Next" go on
+// from the neighbours the list shows. Nothing when the row is -1, the record
+// is still listed there (the delete did not go through) or the page shown
+// is no longer the kind's.
+int listedRowOf(const QString &table, const QString &id);
+void showListedAfterDelete(const QString &table, const QString &id, int row);
 
 // The details pages over the window that hosts them: their controls, named
 // as the window's table names them (null, or no member, where an edition

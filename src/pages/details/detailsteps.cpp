@@ -25,6 +25,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace details {
 
 namespace {
@@ -139,6 +141,43 @@ void browse(const QString &table, int step)
     datastore::dbitemgoto(id, table, to);
     if (table == QLatin1String("items") && w.Canvas8())
         w.Canvas8()->update();
+}
+
+int listedRowOf(const QString &table, const QString &id)
+{
+    RecordListSelection &list = recordListSelection();
+    const int row = list.ListIndexDOD();
+    if (row < 0 || id.isEmpty() || list.table() != table || list.recordId(row) != id)
+        return -1;
+    return row;
+}
+
+void showListedAfterDelete(const QString &table, const QString &id, int row)
+{
+    const int page = table == QLatin1String("items") ? 4 : table == QLatin1String("users") ? 5 : 7;
+    kinds::PagePanel *pages = mainwin::instance().TabPanel1();
+    if (row < 0 || !pages || pages->value() != page)
+        return;
+    // The delete has shown the record at the position before in the
+    // table's own order, which in a sorted or found list is no neighbour of
+    // the row; and the list's rows, read before the delete, still hold the
+    // record, so a step from the page would land on it and show nothing.
+    listrun::readListedRowsAgain();
+    RecordListSelection &list = recordListSelection();
+    const int count = list.ListCountDOD();
+    if (count < 1 || (row < count && list.recordId(row) == id))
+        return;
+    const int to = std::min(std::max(0, row - 1), count - 1);
+    if (to != row)
+        list.moveSelection(row, to);
+    const QString shown = list.recordId(to);
+    if (shown.isEmpty())
+        return;
+    if (table == QLatin1String("items"))
+        datastore::CurrentPicture = QImage();
+    datastore::dbitemgoto(shown, table, to);
+    if (table == QLatin1String("items") && mainwin::instance().Canvas8())
+        mainwin::instance().Canvas8()->update();
 }
 
 void Page::connectSteps()

@@ -1692,6 +1692,70 @@ TEST_P(RecordListInProgram, ASortedListDeletesAndStepsThroughTheRecordsItShows)
     EXPECT_EQ(w().Itemfield(0)->text(), "S1");
 }
 
+// A record opened from a found and sorted list and deleted on its details
+// page gives way to the row above it in the list (the new first row when it
+// was the first), and Previous and Next go on through the rows the list
+// now holds: none of them stops on the deleted record.
+TEST_P(RecordListInProgram, ARecordDeletedOnItsPageGivesWayToItsNeighbourInTheList)
+{
+    // Names in the reverse order of the ids; one more that the find leaves out.
+    const QStringList ids = {"S1", "S2", "S3", "S4", "S5", "S6"};
+    for (int i = 0; i < ids.size(); ++i)
+        addItem(ids[i], "IN", "1", "", QString(QChar('F' - i)) + " tool");
+    addItem("S0", "IN", "1", "", "Ladder");
+    init::numitems = 7;
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(0);
+    w().findctrl = 10;
+    w().Search()->setFocus();
+    QTest::keyClicks(w().Search(), "tool");
+    QTest::keyClick(w().Search(), Qt::Key_Return);
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    QHeaderView *header = list()->horizontalHeader();
+    ASSERT_EQ(list()->horizontalHeaderItem(1)->text(), "Description");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(RecordList::ids(), (QStringList{"S6", "S5", "S4", "S3", "S2", "S1"}));
+    const auto shown = [] { return w().Itemfield(0)->text(); };
+    const auto step = [](ButtonBox *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10)); };
+    const auto deleteShown = [this] {
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+        press(w().Box4(16));
+        ASSERT_EQ(rec.ui.questions().size(), 2);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    };
+
+    // The third row (S4) opened and deleted: its page shows the row above.
+    list()->setListIndexDOD(false, 2);
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_EQ(shown(), "S4");
+    deleteShown();
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 = 'S4'"), QStringList{});
+    EXPECT_EQ(w().TabPanel1()->value(), 4);
+    EXPECT_EQ(shown(), "S5");
+    EXPECT_EQ(w().currentitem, 1);
+    step(w().itemDetNext());
+    EXPECT_EQ(shown(), "S3");
+    step(w().itemDetPrev());
+    EXPECT_EQ(shown(), "S5");
+    step(w().itemDetPrev());
+    EXPECT_EQ(shown(), "S6");
+
+    // The first row deleted: the new first row.
+    deleteShown();
+    EXPECT_EQ(shown(), "S5");
+    step(w().itemDetNext());
+    EXPECT_EQ(shown(), "S3");
+    press(w().Box2(8));
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(RecordList::ids(), (QStringList{"S5", "S3", "S2", "S1"}));
+    EXPECT_EQ(list()->SelectedRows(), QList<int>{1});
+}
+
 // The list's place on the page, with and without a layout's criteria rows,
 // at the window's own size and enlarged: the list lies below the criteria
 // shown, its bottom edge above the page's buttons and inside the window,
