@@ -1754,6 +1754,37 @@ TEST_P(RecordListInProgram, ARecordDeletedOnItsPageGivesWayToItsNeighbourInTheLi
     ASSERT_EQ(w().TabPanel1()->value(), 3);
     EXPECT_EQ(RecordList::ids(), (QStringList{"S5", "S3", "S2", "S1"}));
     EXPECT_EQ(list()->SelectedRows(), QList<int>{1});
+
+    // A user of the user list sorted by name, deleted by the user page's
+    // "Delete": the user above it in the list.
+    addUser("U1", "Cleo");
+    addUser("U2", "Bea");
+    addUser("U3", "Ada");
+    init::numusers = 3;
+    App::menuCommand("NavigationUserDetails");
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_EQ(list()->horizontalHeaderItem(1)->text(), "Name");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(RecordList::ids(), (QStringList{"U3", "U2", "U1"}));
+    list()->setListIndexDOD(false, 1);
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_EQ(w().Userfield(0)->text(), "U2");
+    ButtonBox *deleteUser = nullptr;
+    for (ButtonBox *b : w().findChildren<ButtonBox *>())
+        if (b->isVisible() && b->text() == "Delete")
+            deleteUser = b;
+    ASSERT_NE(deleteUser, nullptr);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    press(deleteUser);
+    ASSERT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_EQ(rows(init::dbNames.userbase, "SELECT userfield0 FROM users WHERE userfield0 = 'U2'"), QStringList{});
+    EXPECT_EQ(w().TabPanel1()->value(), 5);
+    EXPECT_EQ(w().Userfield(0)->text(), "U3");
+    step(w().userDetNext());
+    EXPECT_EQ(w().Userfield(0)->text(), "U1");
 }
 
 // The list's place on the page, with and without a layout's criteria rows,
