@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QTableWidgetItem>
 #include <QTemporaryDir>
+#include <QHeaderView>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -494,6 +495,20 @@ TEST_P(StockCommands, TheStockAuditFromTheReaderWindowListsEachFieldUnderItsHead
                                   "Master=K2|Component=|Count=0|Name=Complete|Category=|Result=",
                                   "Master=X|Component=|Count=0|Name=Master Missing|Category=|Result=",
                                   "Master=X|Component=b1|Count=-1|Name=Extra|Category=|Result="}));
+    // A click on the Component heading puts the rows in its order, a second
+    // click in the reverse order: the cells stay the rows' own.
+    w().show();
+    QHeaderView *header = list->horizontalHeader();
+    const auto clickComponent = [header] {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
+    };
+    clickComponent();
+    EXPECT_EQ(listed(), QStringList({"K2||0|Complete||", "X||0|Master Missing||", "X|b1|-1|Extra||",
+                                     "K|c2|1|Lens|Kit part|Missing", "K|c3|1|Lens, 85mm|Kit part|Missing"}));
+    clickComponent();
+    EXPECT_EQ(listed(), QStringList({"K|c3|1|Lens, 85mm|Kit part|Missing", "K|c2|1|Lens|Kit part|Missing",
+                                     "X|b1|-1|Extra||", "K2||0|Complete||", "X||0|Master Missing||"}));
     // The part not scanned is one fewer in stock; the rest are as they were.
     QStringList stock = rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29 FROM items WHERE itemfield0 <> '*****'");
     stock.sort();

@@ -51,6 +51,7 @@
 #include <QStaticText>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <vector>
 
 namespace recordlist {
@@ -581,6 +582,10 @@ public:
     {
         if (!m_rows || !m_list)
             return true;
+        if (m_rows->evaluated()) {
+            sortMadeRows(column);
+            return true;
+        }
         const QStringList names = m_rows->columnNames();
         QString field;
         if (!m_layout) {
@@ -605,6 +610,36 @@ public:
     }
 
 private:
+    // Rows made from a file (the kit audit's result list) have no statement
+    // to be read again in another order: they are put in the column's order
+    // here, by the cells' texts, rows of equal texts keeping the file's
+    // order. No column (or one the rows lack) gives the file's order back.
+    void sortMadeRows(int column)
+    {
+        if (!m_listing || !m_listing->evaluated())
+            return;
+        const QStringList names = m_listing->columnNames();
+        std::shared_ptr<listrun::RecordRows> sorted = m_listing;
+        if (column >= 0 && column < names.size()) {
+            QList<QStringList> made;
+            for (int r = 0, n = m_listing->count(); r < n; ++r) {
+                QStringList cells;
+                for (int c = 0; c < names.size(); ++c)
+                    cells << m_listing->text(r, c);
+                made << cells;
+            }
+            const bool descending = m_list->ColumnSortDirection(column) == -1;
+            std::stable_sort(made.begin(), made.end(), [column, descending](const QStringList &a, const QStringList &b) {
+                const int order = QString::compare(a.at(column), b.at(column), Qt::CaseSensitive);
+                return descending ? order > 0 : order < 0;
+            });
+            sorted = std::make_shared<listrun::RecordRows>(names, made);
+        }
+        m_rows = sorted;
+        m_texts.forget();
+        m_list->Reset(m_rows->rowsKnown(), 0, true);
+    }
+
     // The paging buttons: First and Prev while the list does not show its
     // first row at the top, Next while rows follow the last one shown.
     void updatePaging()
