@@ -35,7 +35,9 @@ void normalStart(bool testEveryServerType)
 {
     getdbaseprefs();
     datastore::startingup = true;
-    if (datastore::dbconn.server == 0 || testEveryServerType) {
+    // Local files whose folder has gone are not made anew there (nor
+    // anywhere): the start-up stage says so and opens the settings.
+    if ((datastore::dbconn.server == 0 || testEveryServerType) && databaseutils::missingDataFolder().isEmpty()) {
         for (const QString &name : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase}) {
             if (!databaseutils::dbdatabaseexists(name)) {
                 initialsetup = -1;

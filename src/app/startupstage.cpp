@@ -107,7 +107,12 @@ void steps(int flag)
     const bool ok = databaseutils::initialisedatabasesA();
     if (quitting())
         return;
-    if (datastore::dbconn.server == 0 && !ok) {
+    // Local files in a folder that has gone (a disk taken out, a share not
+    // mounted): the check said which, and the start goes on, as on a server
+    // it cannot reach, to the settings, where the database location is. No
+    // database is opened or made on the way.
+    const bool folderGone = datastore::dbconn.server == 0 && !ok && !databaseutils::missingDataFolder().isEmpty();
+    if (datastore::dbconn.server == 0 && !ok && !folderGone) {
         quitWith(ExitDatabase,
                  QStringLiteral("Halvex failed to intialise correctly, and is now quitting, please try again."));
         return;
@@ -121,9 +126,12 @@ void steps(int flag)
         std::optional<databaseutils::Quiet> saidOnce;
         if (datastore::dbconn.server != 0 && !ok)
             saidOnce.emplace();
-        numusers = datastore::dbcount(QStringLiteral("users"));
-        numitems = datastore::dbcount(QStringLiteral("items"));
-        numlocations = datastore::dbcount(QStringLiteral("locations"));
+        const auto count = [folderGone](const QString &table) {
+            return folderGone ? 0 : datastore::dbcount(table);
+        };
+        numusers = count(QStringLiteral("users"));
+        numitems = count(QStringLiteral("items"));
+        numlocations = count(QStringLiteral("locations"));
     }
     if (quitting())
         return;
@@ -165,6 +173,8 @@ void steps(int flag)
 
     if (datastore::dbconn.server != 0 && !ok) {
         showprefs(7, app::settingsOpener());
+    } else if (folderGone) {
+        showprefs(0, app::settingsOpener());
     } else if (flag != 0) {
         showprefs(0, app::settingsOpener());
     } else {

@@ -377,6 +377,24 @@ QString localdbpath(const QString &name, const datastore::RunSettings &settings)
     return kept.back().path;
 }
 
+QString missingDataFolder() { return missingDataFolder(datastore::runSettings()); }
+
+QString missingDataFolder(const datastore::RunSettings &settings)
+{
+    const QString &location = settings.connection.datalocation;
+    if (settings.connection.server != 0 || location.isEmpty() || QFileInfo::exists(location))
+        return {};
+    return location;
+}
+
+QString missingDataFolderText(const QString &folder)
+{
+    return QStringLiteral("The folder that holds the databases, \"%1\", cannot be found. Connect the disk or network "
+                          "share it is on and start Halvex again, or choose the folder where the databases are now "
+                          "as the \"Database location\" (Default Settings, Extras) and restart.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 DbHandle openrealdb(const QString &name) { return openrealdb(name, datastore::runSettings()); }
 
 DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings)
@@ -405,8 +423,11 @@ DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings)
     }
     // A file held locked by another program (a second copy of this one, a
     // database tool, a backup or sync) stays readable, but it is not
-    // damaged: restoring a backup over it would lose what it holds.
-    if (!inUse && f.open(QIODevice::ReadOnly)) {
+    // damaged: restoring a backup over it would lose what it holds. A file
+    // whose folder has gone is neither.
+    if (const QString gone = missingDataFolder(settings); !gone.isEmpty()) {
+        ui::msgbox(missingDataFolderText(gone));
+    } else if (!inUse && f.open(QIODevice::ReadOnly)) {
         f.close();
         ui::msgbox(QStringLiteral("The database ") + name +
                    QStringLiteral(" couldn't be opened. It is probably damaged. Restore from backup."));

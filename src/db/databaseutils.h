@@ -69,6 +69,15 @@ bool endtransaction(const DbHandle &db, bool ok);
 // support folder, joined with name + ".hdb".
 QString localdbpath(const QString &name);
 QString localdbpath(const QString &name, const datastore::RunSettings &settings);
+// The folder the database settings name for the local database files when
+// it is not there (a USB stick taken out, a network share not mounted, a
+// folder renamed); empty when it is, when the files are kept in the support
+// folder, or on a database server. Nothing may be made in its place: that
+// would start the program on empty databases beside the real ones.
+QString missingDataFolder();
+QString missingDataFolder(const datastore::RunSettings &settings);
+// What the user is told when missingDataFolder() names a folder.
+QString missingDataFolderText(const QString &folder);
 DbHandle openrealdb(const QString &name);
 DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings);
 DbHandle newrealdb(const QString &name);

@@ -85,6 +85,13 @@ bool initialisedatabasesA()
         if (datastore::dbconn.server == 2)
             openODBCdb();
 
+        // At an ordinary start, the folder of the local files has gone:
+        // nothing is made, and the start-up stage goes on to the settings.
+        if (const QString gone = init::initialsetup == -1 ? QString() : missingDataFolder(); !gone.isEmpty()) {
+            ui::msgbox(missingDataFolderText(gone));
+            return false;
+        }
+
         const QList<LogicalDatabase> databases = checkedDatabases();
         if (init::initialsetup == -1) {
             // The database set-up: every database is made when it is missing.

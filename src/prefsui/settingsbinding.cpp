@@ -14,6 +14,7 @@
 #include "state/runstate.h"
 #include "state/wordforms.h"
 #include "db/backup.h"
+#include "db/databaseutils.h"
 #include "ui/uiservice.h"
 
 #include <QAbstractButton>
@@ -457,9 +458,11 @@ void showNumberingFields(Pass &p, bool remembered);
 void loadNumbering(const Row &r, Pass &p)
 {
     // The save asks whether the rows were read (the first run has ended by
-    // the time its OK saves).
-    p.filled.insert(rowId(r), firsttime != 1);
-    if (firsttime == 1)
+    // the time its OK saves). Nor are they read from local files whose
+    // folder has gone: the window is where the user points it elsewhere.
+    const bool read = firsttime != 1 && databaseutils::missingDataFolder().isEmpty();
+    p.filled.insert(rowId(r), read);
+    if (!read)
         return;
     for (const char *kind : {"item", "user", "loc"})
         p.numbering->getserialnumber(QLatin1String(kind));
@@ -500,6 +503,10 @@ void keepCountersAhead(Numbering &numbering)
 
 void saveNumbering(const Row &r, Pass &p)
 {
+    // Local files whose folder has gone have no rows to write; the running
+    // numbers stay in the preferences until the folder is back.
+    if (!databaseutils::missingDataFolder().isEmpty())
+        return;
     if (!filledAtLoad(r))
         keepCountersAhead(*p.numbering);
     const QPair<const char *, const char *> kinds[] = {{"item", "items"}, {"user", "users"}, {"loc", "locations"}};

@@ -30,6 +30,7 @@
 #include "plist/wrappers.h"
 #include "prefs/prefslinks.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/Tabbar.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/started.h"
 #include "uitable/kinds.h"
@@ -420,6 +421,109 @@ TEST_F(Startup, UnusableLocalDatabaseEndsTheProgramWithAFailureCode)
     EXPECT_NE(quitCodes.first(), 0);
     EXPECT_FALSE(rec.ui.messages().isEmpty());
     EXPECT_EQ(stepNumbers().last(), 16);
+}
+
+// The local database settings with the databases kept in folder.
+void localDatabasesIn(const QString &settingsFile, const QString &folder)
+{
+    ASSERT_TRUE(testutil::writeFile(settingsFile, ("\n0\n\nhalvxitems\nhalvxusers\nhalvxlog\nhalvxdisp\nhalvxusers\nhalvxlog\n"
+                                                   "halvxitems\nhalvxloc\nhalvxloc\n" +
+                                                   folder + "\n0\n")
+                                                      .toUtf8()));
+}
+
+// The databases on a USB stick or a network share that is not there today
+// (unplugged, unmounted, renamed): the start says which folder it cannot
+// find, makes no database anywhere, and opens the settings, where the
+// database location is pointed at where the folder is now. The next start
+// works on the data there, with the other settings as they were.
+TEST_F(Startup, ADataFolderThatIsNotThereOpensTheSettingsAndMakesNoDatabase)
+{
+    const QString data = home.filePath(QStringLiteral("media/STICK/Halvex data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    prepareDatabaseSettings();
+    localDatabasesIn(support(QStringLiteral("Preferences/HXdbase.prf")), data);
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(QFileInfo::exists(data + QStringLiteral("/halvxitems.hdb")));
+    testutil::sqlite3(data + QStringLiteral("/halvxitems.hdb"),
+                      QStringLiteral("INSERT INTO items (itemfield0, itemfield1) VALUES ('D1', 'Drill')"));
+    init::prefsdictionary.setValue(QStringLiteral("openingscreen"), 4);
+    init::closeapp();
+    ASSERT_EQ(quitCodes, QList<int>{0});
+    const QByteArray databaseSettings = testutil::readFile(support(QStringLiteral("Preferences/HXdbase.prf")));
+
+    // The stick is taken out.
+    ASSERT_TRUE(QDir().rename(home.filePath(QStringLiteral("media/STICK")), home.filePath(QStringLiteral("away"))));
+    TearDown();
+    SetUp();
+    startupParts.on.settingsWindow = nullptr;
+    quitCodes.clear();
+    rec.ui.clear();
+    runOpenEvent();
+
+    EXPECT_TRUE(quitCodes.isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rec.ui.messages().first().contains(data)) << rec.ui.messages().first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data)) << "nothing is made where the stick was";
+    EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb")))) << "nor in the support folder";
+    EXPECT_EQ(testutil::readFile(support(QStringLiteral("Preferences/HXdbase.prf"))), databaseSettings);
+    ASSERT_TRUE(settingsui::settings::isOpen());
+    settingsui::settings *w = settingsui::settings::instance();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->prefpanel()->value(), 1) << "Default Settings, where the database location is";
+    // Cancel and quit, to put the stick back first: the quit is an ordinary one.
+    QTest::mouseClick(w->Box2(0), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(settingsui::settings::isOpen());
+    init::closeapp();
+    EXPECT_EQ(quitCodes, QList<int>{0});
+    EXPECT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data));
+
+    // Started again before it is: the same way back.
+    TearDown();
+    SetUp();
+    startupParts.on.settingsWindow = nullptr;
+    quitCodes.clear();
+    rec.ui.clear();
+    runOpenEvent();
+    EXPECT_TRUE(quitCodes.isEmpty());
+    ASSERT_TRUE(settingsui::settings::isOpen());
+    w = settingsui::settings::instance();
+
+    // The stick is back under another name: its folder, typed in as the
+    // database location, and OK.
+    const QString now = home.filePath(QStringLiteral("media/STICK1/Halvex data"));
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("media"))));
+    ASSERT_TRUE(QDir().rename(home.filePath(QStringLiteral("away")), home.filePath(QStringLiteral("media/STICK1"))));
+    qobject_cast<Tabbar *>(w->control(QStringLiteral("defaultTabs")))->setSelectedTab(3);
+    kinds::TextField *location = w->mainprefs(22);
+    ASSERT_TRUE(location->isVisible());
+    EXPECT_EQ(location->text(), data);
+    location->setFocus();
+    location->selectAll();
+    QTest::keyClick(location, Qt::Key_Backspace);
+    QTest::keyClicks(location, now);
+    rec.ui.clear();
+    QTest::mouseClick(w->Box2(1), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(settingsui::settings::isOpen());
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("You need to restart for this to take effect")});
+    init::closeapp();
+    EXPECT_EQ(quitCodes, QList<int>{0});
+
+    TearDown();
+    SetUp();
+    quitCodes.clear();
+    rec.ui.clear();
+    runOpenEvent();
+    EXPECT_TRUE(quitCodes.isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(init::numitems, 1) << "the data on the stick";
+    EXPECT_EQ(init::prefsdictionary.Int(QStringLiteral("openingscreen")), 4);
+    EXPECT_TRUE(events.contains(QStringLiteral("openingPage")));
+    EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb"))));
 }
 
 // A database file emptied between two runs (a full disk, a copy stopped
