@@ -146,6 +146,12 @@ bool connect(int mode, const DatabasePage &page, Settings &s)
         }
         s.user.clear();
         s.password.clear();
+        // A data source that does not open (its name typed wrong, its
+        // driver missing) is said here, on the page where it is put right.
+        // Taken as it stands, it would be stored, and the start-up that
+        // follows could make no database in it and would end the program.
+        if (!databaseutils::odbcsourceopens(s.host))
+            return false;
         if (!logonOnly)
             established(QStringLiteral("ODBC server"));
         return true;

@@ -595,6 +595,18 @@ void openODBCdb()
     databaseutils::dbg1 = db;
 }
 
+bool odbcsourceopens(const QString &dsn)
+{
+    auto db = makeOdbc(dsn);
+    if (!db->Connect()) {
+        ui::msgbox(db->ErrorMessage() + QStringLiteral("Cannot access ODBC database. ") + dsn +
+                   QStringLiteral("  Please check access privileges"));
+        return false;
+    }
+    db->Close();
+    return true;
+}
+
 DbHandle OpenSQLServerDatabase(const QString &host, const QString &dbname, const QString &user, const QString &)
 {
     (void)host;

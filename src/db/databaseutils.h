@@ -85,6 +85,9 @@ void createnewdb(const QString &name);
 DbHandle openMYSQLDatabase(const QString &host, const QString &dbname, const QString &user, const QString &password);
 DbHandle openodbcdatabaseI(const QString &dsn, const QString &dbname, const QString &user, const QString &password);
 void openODBCdb();
+// Whether the ODBC data source can be opened now; when it cannot, says so
+// as openODBCdb does.
+bool odbcsourceopens(const QString &dsn);
 DbHandle OpenSQLServerDatabase(const QString &host, const QString &dbname, const QString &user, const QString &password);
 // The Halvex Server client (TCP 1919).
 DbHandle openHXServDatabase(const QString &host, const QString &dbname, const QString &user, const QString &password);

@@ -216,6 +216,38 @@ TEST_F(FirstRun, SetupDatabaseWithoutAKindAsksForOne)
     EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb"))));
 }
 
+// An ODBC data source typed wrong at the first run: the set-up says it
+// cannot open that source and stays on the database page, with nothing
+// stored and the program running; the name put right sets up as usual.
+TEST_F(FirstRun, AMistypedDataSourceStaysOnTheDatabasePage)
+{
+    const QString driver = testutil::sqliteOdbcDriver();
+    if (driver.isEmpty())
+        HX_MISSING("no SQLite ODBC driver");
+    setUpDatabases(2, QStringLiteral("HalvexOffce"), QString(), QString(), QStringLiteral("halvx"));
+
+    EXPECT_TRUE(quitCodes.isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(settings::isOpen());
+    EXPECT_EQ(page(), 6) << "Database Settings";
+    EXPECT_EQ(init::firsttime, 1);
+    EXPECT_EQ(init::initialsetup, 1);
+    ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rec.ui.messages().first().contains(QStringLiteral("HalvexOffce")))
+        << rec.ui.messages().first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("Preferences/HXdbase.prf"))));
+
+    const QString source = QDir(supportPath()).filePath(QStringLiteral("office.db"));
+    settings *w = settings::instance();
+    w->mainprefs(11)->clear();
+    QTest::keyClicks(w->mainprefs(11), QStringLiteral("DRIVER=%1;Database=%2").arg(driver, source));
+    rec.ui.clear();
+    release(w->Box2(26));
+    EXPECT_TRUE(quitCodes.isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(testutil::sqlite3(source, QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'items'")).isEmpty());
+    walkToTheEnd();
+}
+
 // "Setup Database" on a support folder that holds the "Exports" folder of an
 // earlier installation: the user is asked whether to import it, and only a
 // Yes reads the files into the newly made databases.

@@ -100,12 +100,17 @@ TEST_F(SetupDatabases, LocalFilesNeedNoConnectionAndStartUp)
 
 TEST_F(SetupDatabases, OdbcKindsCopyTheItemsNameAndSetTheDialect)
 {
+    const QString driver = testutil::sqliteOdbcDriver();
+    if (driver.isEmpty())
+        HX_MISSING("no SQLite ODBC driver");
     for (int kind : {2, 4}) {
         SCOPED_TRACE(kind);
         page.kind = kind;
         page.items = QStringLiteral("inventory");
         page.user = QStringLiteral("someone");
-        page.host = QStringLiteral("hxdsn%1").arg(kind);
+        // A source that opens: the set-up tries it.
+        page.host = QStringLiteral("DRIVER=%1;Database=%2")
+                        .arg(driver, home.filePath(QStringLiteral("hxdsn%1.db").arg(kind)));
         datastore::dbconn.host4 = QStringLiteral("older-dsn");
         datastore::dbconn.dbusername = QStringLiteral("someone");
         rec.ui.clear();
