@@ -31,6 +31,21 @@ bool databaseSettingsPresent()
     return file.isFile() && !file.fileName().isEmpty();
 }
 
+// A database settings file that lost what it held is not taken for the
+// built-in settings, which would start on new, empty databases in the
+// support folder: the user is told, and the set-up begins again as when
+// there is no file.
+bool databaseSettingsUsable()
+{
+    if (!dbaseprefsdamaged())
+        return true;
+    ui::msgbox(QStringLiteral("The database settings file \"%1\" is damaged, so Halvex cannot tell where its "
+                              "databases are. Set them up again: \"Use Default Settings\" takes the database "
+                              "location of your preferences, \"Setup Halvex\" lets you choose the database.")
+                   .arg(QDir::toNativeSeparators(QDir(prefolder).filePath(QStringLiteral("HXdbase.prf")))));
+    return false;
+}
+
 void normalStart(bool testEveryServerType)
 {
     getdbaseprefs();
@@ -49,11 +64,20 @@ void normalStart(bool testEveryServerType)
     initialsetup = 0;
 }
 
-void firstRun(bool showWithinMain)
+void firstRun(bool showWithinMain, bool settingsDamaged = false)
 {
     firsttime = 1;
     initialsetup = -1;
+    // A damaged file gives the built-in settings, with no database location:
+    // the set-up takes the one the preferences keep (the settings window
+    // stores it there too), not the support folder beside it.
+    const QString kept = prefsdictionary.Text(QStringLiteral("datalocation"));
     getdbaseprefs();
+    if (settingsDamaged) {
+        initialsetup = 1;
+        datastore::dbconn.datalocation = kept;
+        prefsdictionary.setValue(QStringLiteral("datalocation"), kept);
+    }
     datastore::startingup = true;
     if (showWithinMain)
         app::mainWindow();
@@ -71,18 +95,13 @@ void steps()
     init::dbNames.locbase = QStringLiteral("halvxloc");
     // The preferences were loaded by the open event's step before this one.
 
-    if (init::editionFlags.networkable) {
-        if (databaseSettingsPresent())
-            normalStart(false);
-        else
-            firstRun(false);
-    } else {
+    if (!init::editionFlags.networkable)
         app::startupparts()->closeSplash();
-        if (databaseSettingsPresent())
-            normalStart(true);
-        else
-            firstRun(true);
-    }
+    const bool present = databaseSettingsPresent();
+    if (present && databaseSettingsUsable())
+        normalStart(!init::editionFlags.networkable);
+    else
+        firstRun(!init::editionFlags.networkable, present);
 }
 
 } // namespace

@@ -86,7 +86,23 @@ void readlogon()
     }
 }
 
+// The database kinds a settings file can hold on its second line.
+bool holdsAKind(const QStringList &lines)
+{
+    bool number = false;
+    const int kind = lines.value(1).trimmed().toInt(&number);
+    return number && kind >= 0 && kind <= 5;
+}
+
 } // namespace
+
+bool dbaseprefsdamaged()
+{
+    preffolder();
+    QByteArray data;
+    const prefsio::ReadResult read = prefsio::readFile(prefsio::prefpath(kSettingsFile), data);
+    return read == prefsio::ReadResult::Failed || (read == prefsio::ReadResult::Read && !holdsAKind(linesOf(data)));
+}
 
 void getdbaseprefs()
 {

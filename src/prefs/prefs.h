@@ -112,6 +112,10 @@ extern QString prefssecretservice;
 
 // Reads "HXdbase.prf" and the remembered logon into the connection values.
 void getdbaseprefs();
+// Whether "HXdbase.prf" is there but could not be read, or holds no
+// database kind on its second line (emptied, overwritten): what it held is
+// lost, and the built-in settings are no stand-in for it.
+bool dbaseprefsdamaged();
 // Writes "HXdbase.prf" from the connection values; a failure is logged and
 // leaves the old file whole.
 void savedbaseprefs();

@@ -526,6 +526,66 @@ TEST_F(Startup, ADataFolderThatIsNotThereOpensTheSettingsAndMakesNoDatabase)
     EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb"))));
 }
 
+// A database settings file that lost what it held (emptied by a full disk
+// or a sync, overwritten with zeros): the start does not take the built-in
+// settings for it and start on new, empty databases in the support folder.
+// It says so and begins the set-up again, with the database location the
+// preferences still keep; "Use Default Settings" finds the data there.
+TEST_F(Startup, ADamagedDatabaseSettingsFileBeginsTheSetUpAgainAndMakesNoEmptyDatabases)
+{
+    const QString data = home.filePath(QStringLiteral("shared/Halvex data"));
+    const QString settingsFile = support(QStringLiteral("Preferences/HXdbase.prf"));
+    const struct {
+        const char *name;
+        QByteArray left;
+    } cases[] = {{"emptied", QByteArray()}, {"zeros", QByteArray(512, '\0')}, {"no kind", "\n\n\n"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshStart();
+        QDir(data).removeRecursively();
+        QDir(supportPath()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(data));
+        prepareDatabaseSettings();
+        localDatabasesIn(settingsFile, data);
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+        testutil::sqlite3(data + QStringLiteral("/halvxitems.hdb"),
+                          QStringLiteral("INSERT INTO items (itemfield0, itemfield1) VALUES ('D1', 'Drill')"));
+        init::prefsdictionary.setValue(QStringLiteral("openingscreen"), 4);
+        init::prefsdictionary.setValue(QStringLiteral("datalocation"), data);
+        init::closeapp();
+        ASSERT_EQ(quitCodes, QList<int>{0});
+
+        ASSERT_TRUE(testutil::writeFile(settingsFile, c.left));
+        TearDown();
+        SetUp();
+        startupParts.on.settingsWindow = nullptr;
+        quitCodes.clear();
+        rec.ui.clear();
+        runOpenEvent();
+
+        EXPECT_TRUE(quitCodes.isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(rec.ui.messages().first().contains(QStringLiteral("HXdbase.prf")))
+            << rec.ui.messages().first().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb"))));
+        EXPECT_EQ(init::prefsdictionary.Int(QStringLiteral("openingscreen")), 4);
+        ASSERT_TRUE(settingsui::settings::isOpen());
+        settingsui::settings *w = settingsui::settings::instance();
+        EXPECT_EQ(w->prefpanel()->value(), 7) << "the set-up's first page";
+
+        QTest::mouseClick(w->Box2(33), Qt::LeftButton); // "Use Default Settings"
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(settingsui::settings::isOpen()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(init::numitems, 1) << "the data where it was";
+        EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb"))));
+        EXPECT_EQ(init::prefsdictionary.Int(QStringLiteral("openingscreen")), 4);
+        EXPECT_TRUE(testutil::readFile(settingsFile).contains(data.toUtf8()));
+        if (settingsui::settings::isOpen())
+            delete settingsui::settings::instance();
+    }
+}
+
 // A database file emptied between two runs (a full disk, a copy stopped
 // half-way): the next start says it is damaged and ends, and the start's
 // backup, due again on the day of the last one, leaves that day's good copy.
