@@ -79,7 +79,22 @@ wiring::Slot<CommandKey> &commandkey()
 
 bool commandKeyDown() { return commandkey()->down(); }
 
+namespace {
+bool check();
+} // namespace
+
+bool databasesOutOfReach() { return datastore::outOfReach; }
+
 bool initialisedatabasesA()
+{
+    const bool ok = check();
+    datastore::outOfReach = !ok;
+    return ok;
+}
+
+namespace {
+
+bool check()
 {
     try {
         if (datastore::dbconn.server == 2)
@@ -139,5 +154,7 @@ bool initialisedatabasesA()
         return false;
     }
 }
+
+} // namespace
 
 } // namespace databaseutils

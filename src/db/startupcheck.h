@@ -11,6 +11,12 @@ namespace databaseutils {
 // True when the check passed; false when a server database cannot be reached
 // or the check failed. A fatal failure ends the program with a non-zero code.
 bool initialisedatabasesA();
+// Whether the last check of this run found the databases out of reach (a
+// server down, the folder of the local files gone); false once one passes.
+// What only reads or writes beside the user's work (the settings window's
+// numbering rows) leaves them alone meanwhile, rather than say again, at
+// each database, what the start said once.
+bool databasesOutOfReach();
 
 // Whether the key that asks for the table upgrade and the current-loans
 // repair (Control) is held down at this moment. The default reads the

@@ -14,7 +14,7 @@
 #include "state/runstate.h"
 #include "state/wordforms.h"
 #include "db/backup.h"
-#include "db/databaseutils.h"
+#include "db/startupcheck.h"
 #include "ui/uiservice.h"
 
 #include <QAbstractButton>
@@ -458,9 +458,10 @@ void showNumberingFields(Pass &p, bool remembered);
 void loadNumbering(const Row &r, Pass &p)
 {
     // The save asks whether the rows were read (the first run has ended by
-    // the time its OK saves). Nor are they read from local files whose
-    // folder has gone: the window is where the user points it elsewhere.
-    const bool read = firsttime != 1 && databaseutils::missingDataFolder().isEmpty();
+    // the time its OK saves). Nor are they read from databases the start
+    // found out of reach (it has said so): the window is where the user
+    // points the program at them again.
+    const bool read = firsttime != 1 && !databaseutils::databasesOutOfReach();
     p.filled.insert(rowId(r), read);
     if (!read)
         return;
@@ -503,9 +504,9 @@ void keepCountersAhead(Numbering &numbering)
 
 void saveNumbering(const Row &r, Pass &p)
 {
-    // Local files whose folder has gone have no rows to write; the running
-    // numbers stay in the preferences until the folder is back.
-    if (!databaseutils::missingDataFolder().isEmpty())
+    // Databases out of reach have no rows to write; the running numbers
+    // stay in the preferences until they are set up again.
+    if (databaseutils::databasesOutOfReach())
         return;
     if (!filledAtLoad(r))
         keepCountersAhead(*p.numbering);

@@ -92,6 +92,7 @@ void resetRunState()
     datastore::dbconn = datastore::Connection{};
     datastore::runSettings().lastBookOut.clear();
     datastore::startingup = false;
+    datastore::outOfReach = false;
     datastore::dbsctrl = 0;
 }
 } // namespace init
@@ -114,6 +115,7 @@ QStringList codeDataSizes;
 namespace datastore {
 Connection &dbconn = runSettings().connection;
 bool startingup = false;
+bool outOfReach = false;
 int dbsctrl = 0;
 } // namespace datastore
 

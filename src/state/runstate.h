@@ -172,6 +172,9 @@ struct Connection {
 };
 extern Connection &dbconn;
 extern bool startingup;
+// Whether the start-up's last database check found the databases out of
+// reach (a server down, the folder of the local files gone).
+extern bool outOfReach;
 extern int dbsctrl;
 } // namespace datastore
 

@@ -409,6 +409,40 @@ TEST_F(Startup, AServerStartMissingADatabaseSaysSoOnce)
     EXPECT_EQ(init::dbNames.userbase, tag + "users");
 }
 
+// The database server is down (a closed port): the start says so once and
+// opens the settings at the database page. Reading the numbering rows for
+// the window, and writing them at its OK, said it again for each database
+// and kept the window from closing.
+TEST_F(Startup, AServerThatIsDownIsSaidOnceAndTheSettingsStillClose)
+{
+    prepareDatabaseSettings();
+    ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("Preferences/HXdbase.prf")),
+                                    "127.0.0.1:1\n1\n\nhalvxitems\nhalvxusers\nhalvxlog\nhalvxdisp\n\n\n\n\nhalvxloc\n\n0\n"));
+    // The logon as the credential store would give it.
+    startupParts.on.setstartupcaptions = [] {
+        datastore::dbconn.dbusername = QStringLiteral("librarian");
+        datastore::dbconn.dbpassword = QStringLiteral("secret");
+    };
+    startupParts.on.settingsWindow = nullptr;
+    app::installMenuCommands();
+    runOpenEvent();
+
+    EXPECT_TRUE(quitCodes.isEmpty());
+    ASSERT_EQ(rec.ui.messages().size(), 2) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rec.ui.messages().first().contains(QStringLiteral("halvxitems")));
+    EXPECT_EQ(rec.ui.messages().last(), QStringLiteral("One or more of the databases cannot be reached, please check "
+                                                       "database settings in preferences and try again"));
+    ASSERT_TRUE(settingsui::settings::isOpen());
+    settingsui::settings *w = settingsui::settings::instance();
+    EXPECT_EQ(w->prefpanel()->value(), 6) << "Database Settings";
+    rec.ui.clear();
+    QTest::mouseClick(w->Box2(1), Qt::LeftButton); // OK
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(settingsui::settings::isOpen()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(quitCodes.isEmpty());
+}
+
 TEST_F(Startup, UnusableLocalDatabaseEndsTheProgramWithAFailureCode)
 {
     prepareDatabaseSettings();
