@@ -288,7 +288,9 @@ void App::Event_Open()
     net::applySharing();
 
     step(29, "reminders");
-    if (init::prefsdictionary.Int(QStringLiteral("emailreminder")) == 1)
+    // Reminders read the loans; with the databases out of reach (the start
+    // has said so) there are none to read.
+    if (init::prefsdictionary.Int(QStringLiteral("emailreminder")) == 1 && !datastore::outOfReach)
         datastore::checkforreminders();
 
     // Documents named when the program was started.

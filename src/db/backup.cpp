@@ -250,6 +250,11 @@ void dbbackup(const QString &name)
 
 void dbbackupprep(bool force)
 {
+    // Databases the start found out of reach (a server down, the folder of
+    // the local files gone) have nothing to copy: the scheduled backup waits
+    // for them, and keeps the copies it has.
+    if (datastore::outOfReach && !force)
+        return;
     dbbackuppurge();
     const QDateTime current = label::now();
     bool due = false;

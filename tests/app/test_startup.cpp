@@ -483,8 +483,16 @@ TEST_F(Startup, ADataFolderThatIsNotThereOpensTheSettingsAndMakesNoDatabase)
     testutil::sqlite3(data + QStringLiteral("/halvxitems.hdb"),
                       QStringLiteral("INSERT INTO items (itemfield0, itemfield1) VALUES ('D1', 'Drill')"));
     init::prefsdictionary.setValue(QStringLiteral("openingscreen"), 4);
+    // Reminders on, and a backup due at the next start: neither has a
+    // database to read while the folder is away.
+    init::prefsdictionary.setValue(QStringLiteral("emailreminder"), 1);
+    lastBackup(QStringLiteral("01/03/2024"), 1);
     init::closeapp();
     ASSERT_EQ(quitCodes, QList<int>{0});
+    const auto backups = [this] {
+        return QDir(support(QStringLiteral("Backups"))).entryList({QStringLiteral("halvx*")}, QDir::Files);
+    };
+    const QStringList backupsBefore = backups();
     const QByteArray databaseSettings = testutil::readFile(support(QStringLiteral("Preferences/HXdbase.prf")));
 
     // The stick is taken out.
@@ -502,6 +510,7 @@ TEST_F(Startup, ADataFolderThatIsNotThereOpensTheSettingsAndMakesNoDatabase)
     EXPECT_FALSE(QFileInfo::exists(data)) << "nothing is made where the stick was";
     EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb")))) << "nor in the support folder";
     EXPECT_EQ(testutil::readFile(support(QStringLiteral("Preferences/HXdbase.prf"))), databaseSettings);
+    EXPECT_EQ(backups(), backupsBefore) << "the backup waits for the databases";
     ASSERT_TRUE(settingsui::settings::isOpen());
     settingsui::settings *w = settingsui::settings::instance();
     EXPECT_TRUE(w->isVisible());
@@ -555,6 +564,7 @@ TEST_F(Startup, ADataFolderThatIsNotThereOpensTheSettingsAndMakesNoDatabase)
     EXPECT_TRUE(quitCodes.isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(init::numitems, 1) << "the data on the stick";
+    EXPECT_GT(backups().size(), backupsBefore.size()) << "the backup that waited";
     EXPECT_EQ(init::prefsdictionary.Int(QStringLiteral("openingscreen")), 4);
     EXPECT_TRUE(events.contains(QStringLiteral("openingPage")));
     EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb"))));
