@@ -1,6 +1,7 @@
 #include "db/startupcheck.h"
 
 #include "db/databaseutils.h"
+#include "db/quiet.h"
 #include "db/schema.h"
 #include "state/runstate.h"
 #include "ui/uiservice.h"
@@ -67,6 +68,52 @@ bool anEmptyLocalFile(const QList<LogicalDatabase> &databases, QString &which)
     return false;
 }
 
+// A local database file that holds none of its database's tables (another
+// program's file put in its place, or one whose tables were all dropped)
+// opens without a word: every count reads 0, every page stands empty and
+// the backup keeps it as the day's copy. The set-up makes the tables with
+// the file, so at an ordinary start such a file is one that lost its data.
+// A file that does not open is left to the first open that needs it.
+bool holdsNoneOfItsTables(const LogicalDatabase &d)
+{
+    if (!QFileInfo(localdbpath(d.name)).isFile())
+        return false;
+    DbHandle db;
+    {
+        Quiet quiet;
+        db = openrealdb(d.name);
+    }
+    if (!db)
+        return false;
+    QStringList marks;
+    QVariantList names;
+    for (const QString &t : d.tables) {
+        marks << QStringLiteral("?");
+        names << t.toLower();
+    }
+    RecordSetPtr rs = datasqlselect(db,
+                                    QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                                   "lower(name) IN (") +
+                                        marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                    names);
+    const bool none = rs && !rs->atEOF() && rs->IdxField(1) && rs->IdxField(1)->IntegerValue() == 0;
+    if (rs)
+        rs->Close();
+    dbclose(db);
+    return none;
+}
+
+bool aLocalFileThatLostItsTables(const QList<LogicalDatabase> &databases, QString &which)
+{
+    for (const LogicalDatabase &d : databases) {
+        if (holdsNoneOfItsTables(d)) {
+            which = d.name;
+            return true;
+        }
+    }
+    return false;
+}
+
 // Exit code of the program when the databases cannot be set up.
 constexpr int kDatabaseFailureExit = 1;
 
@@ -121,7 +168,8 @@ bool check()
                 }
                 createTables(d);
             }
-        } else if (QString empty; datastore::dbconn.server == 0 && anEmptyLocalFile(databases, empty)) {
+        } else if (QString empty; datastore::dbconn.server == 0 && (anEmptyLocalFile(databases, empty) ||
+                                                                     aLocalFileThatLostItsTables(databases, empty))) {
             ui::msgbox(QStringLiteral("The database ") + empty +
                        QStringLiteral(" couldn't be opened. It is probably damaged. Restore from backup."));
             dontbackup = true;

@@ -631,33 +631,53 @@ TEST_F(Startup, ADamagedDatabaseSettingsFileBeginsTheSetUpAgainAndMakesNoEmptyDa
 }
 
 // A database file emptied between two runs (a full disk, a copy stopped
-// half-way): the next start says it is damaged and ends, and the start's
-// backup, due again on the day of the last one, leaves that day's good copy.
+// half-way), or holding none of its tables (another program's file put in
+// its place, its tables dropped by a database tool): the next start says it
+// is damaged and ends, and the start's backup, due again on the day of the
+// last one, leaves that day's good copy.
 TEST_F(Startup, ADatabaseFileEmptiedSinceTheLastRunIsReportedDamagedAndNotBackedUp)
 {
-    prepareDatabaseSettings();
-    runOpenEvent();
-    ASSERT_TRUE(quitCodes.isEmpty());
-    lastBackup(QStringLiteral("15/03/2024"), 1);
-    init::saveprefs();
     const QString users = support(QStringLiteral("halvxusers.hdb"));
-    const QString todaysCopy = support(QStringLiteral("Backups/halvxusers15032024.bak"));
-    ASSERT_TRUE(QDir().mkpath(support(QStringLiteral("Backups"))));
-    ASSERT_TRUE(QFile::copy(users, todaysCopy));
-    const QByteArray good = testutil::readFile(todaysCopy);
-    ASSERT_FALSE(good.isEmpty());
-    ASSERT_TRUE(testutil::writeFile(users, QByteArray()));
-    rec.ui.clear();
+    const struct {
+        const char *name;
+        std::function<void()> damage;
+    } cases[] = {
+        {"emptied", [&] { ASSERT_TRUE(testutil::writeFile(users, QByteArray())); }},
+        {"another program's",
+         [&] {
+             ASSERT_TRUE(QFile::remove(users));
+             testutil::sqlite3(users, QStringLiteral("CREATE TABLE recipes(name TEXT); INSERT INTO recipes VALUES ('soup')"));
+         }},
+        {"its table dropped", [&] { testutil::sqlite3(users, QStringLiteral("DROP TABLE users")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshStart();
+        QDir(supportPath()).removeRecursively();
+        prepareDatabaseSettings();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        lastBackup(QStringLiteral("15/03/2024"), 1);
+        init::saveprefs();
+        const QString todaysCopy = support(QStringLiteral("Backups/halvxusers15032024.bak"));
+        ASSERT_TRUE(QDir().mkpath(support(QStringLiteral("Backups"))));
+        ASSERT_TRUE(QFile::copy(users, todaysCopy));
+        const QByteArray good = testutil::readFile(todaysCopy);
+        ASSERT_FALSE(good.isEmpty());
+        c.damage();
+        const QByteArray damaged = testutil::readFile(users);
+        rec.ui.clear();
 
-    runOpenEvent();
+        runOpenEvent();
 
-    ASSERT_FALSE(quitCodes.isEmpty());
-    EXPECT_NE(quitCodes.first(), 0);
-    EXPECT_EQ(rec.ui.messages(),
-              QStringList{QStringLiteral(
-                  "The database halvxusers couldn't be opened. It is probably damaged. Restore from backup.")});
-    EXPECT_EQ(testutil::readFile(todaysCopy), good) << "the day's good copy is kept";
-    EXPECT_EQ(QFileInfo(users).size(), 0) << "the damaged file is left for the user to restore";
+        ASSERT_FALSE(quitCodes.isEmpty());
+        EXPECT_NE(quitCodes.first(), 0);
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{QStringLiteral(
+                      "The database halvxusers couldn't be opened. It is probably damaged. Restore from backup.")});
+        EXPECT_EQ(testutil::readFile(todaysCopy), good) << "the day's good copy is kept";
+        EXPECT_EQ(testutil::readFile(users), damaged) << "the damaged file is left for the user to restore";
+    }
 }
 
 // A local database file damaged inside (a few pages of one table, so that
