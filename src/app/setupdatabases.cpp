@@ -11,6 +11,8 @@
 #include "records/recordscreen.h"
 #include "ui/uiservice.h"
 
+#include <QFileInfo>
+
 namespace MainMod {
 
 namespace {
@@ -181,6 +183,14 @@ int steps(int mode, const DatabasePage *shown)
         return 0;
     if (mode == 0 || mode == 100)
         s.servertype = 0;
+    // Local files cannot be made in a folder that has gone: the start-up
+    // that follows would end the program. Refused as a name is, it leaves
+    // the page free to be left for the database location.
+    if (const QString &folder = datastore::dbconn.datalocation;
+        s.server == 0 && !folder.isEmpty() && !QFileInfo::exists(folder)) {
+        ui::msgbox(databaseutils::missingDataFolderText(folder));
+        return 0;
+    }
 
     ui::service().progressShow(QStringLiteral("Trying to connect to database"));
     if (!connect(mode, page, s)) {

@@ -524,7 +524,8 @@ TEST_F(Startup, ADataFolderThatIsNotThereOpensTheSettingsAndMakesNoDatabase)
     EXPECT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(QFileInfo::exists(data));
 
-    // Started again before it is: the same way back.
+    // Started again before it is: the same way back. "Setup Database" on
+    // the local files cannot make them there, and says why.
     TearDown();
     SetUp();
     startupParts.on.settingsWindow = nullptr;
@@ -534,6 +535,18 @@ TEST_F(Startup, ADataFolderThatIsNotThereOpensTheSettingsAndMakesNoDatabase)
     EXPECT_TRUE(quitCodes.isEmpty());
     ASSERT_TRUE(settingsui::settings::isOpen());
     w = settingsui::settings::instance();
+    QTest::mouseClick(w->sectionBtn(0), Qt::LeftButton); // "Databases"
+    ASSERT_EQ(w->prefpanel()->value(), 6);
+    rec.ui.clear();
+    QTest::mouseClick(w->Box2(26), Qt::LeftButton); // "Setup Database"
+    EXPECT_TRUE(quitCodes.isEmpty());
+    ASSERT_TRUE(settingsui::settings::isOpen());
+    EXPECT_EQ(w->prefpanel()->value(), 6);
+    EXPECT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(data));
+    rec.ui.answers = {ui::Answer::No}; // not to stay and save this page
+    QTest::mouseClick(w->sectionBtn(1), Qt::LeftButton); // "Default Settings"
+    ASSERT_EQ(w->prefpanel()->value(), 1);
 
     // The stick is back under another name: its folder, typed in as the
     // database location, and OK.
