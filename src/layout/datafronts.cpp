@@ -149,6 +149,20 @@ namespace {
 
 bool has(const QString &text, QLatin1String token) { return text.contains(token, Qt::CaseInsensitive); }
 
+// Where the token first stands outside every double-quoted literal (letter
+// case ignored), -1 when it does not.
+qsizetype outsideQuotes(const QString &text, QLatin1String token)
+{
+    bool inside = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('"'))
+            inside = !inside;
+        else if (!inside && QStringView(text).mid(i, token.size()).compare(token, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
 // The text after the first token up to the token's next occurrence (or the
 // end), cut at its first stop.
 QString afterToken(const QString &text, QLatin1String token, QChar stop)
@@ -249,9 +263,9 @@ DataSource readSource(const QString &text, const QStringList &printNames)
         if (text.contains(QLatin1Char('{'))) {
             d.braced = true;
             d.base = text.mid(1, text.size() - 2);
-        } else {
-            // Rows 0 to 2 are numbered 2 to 4, row 3 and on row + 5.
-            const qsizetype at = text.indexOf(QLatin1String("%f"), 0, Qt::CaseInsensitive);
+        } else if (const qsizetype at = outsideQuotes(text, QLatin1String("%f")); at >= 0) {
+            // Rows 0 to 2 are numbered 2 to 4, row 3 and on row + 5. A "%f"
+            // inside a literal ("Save 20%free") is text, naming no field.
             const int n = leadingNumber(text.mid(at + 2, 2));
             const int row = n <= 4 ? n - 2 : n - 5;
             if (row >= 0 && row < printNames.size())
@@ -304,7 +318,10 @@ SourceView recogniseSource(const QString &text, const SourceContext &ctx)
         return chooser("Address Book", "Address Book Field", d.base);
     case DataSource::PrintTimeField: {
         SourceView v = chooser("Print Time Entry Field", "Print Time Entry Field", d.base);
-        v.rewriteData = true;
+        // The area shows the field by its name; a code no print-time field
+        // names, or a "%f" that is literal text, is shown as it is: "{}" in
+        // its place would be stored over the element's data by the next OK.
+        v.rewriteData = d.braced || !d.base.isEmpty();
         v.shownData = d.braced ? text : QLatin1Char('{') + d.base + QLatin1Char('}');
         return v;
     }

@@ -752,9 +752,13 @@ TEST(DataSourceRecognition, Cases)
         {"%f5%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|Batch", SourceView::Hidden, "", "", "{Batch}", false},
         {"%f8%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|Fourth", SourceView::Hidden, "", "", "{Fourth}", false},
         {"%f12%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|Eighth", SourceView::Hidden, "", "", "{Eighth}", false},
-        {"%f1%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|", SourceView::Hidden, "", "", "{}", false},
-        {"%f13%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|", SourceView::Hidden, "", "", "{}", false},
-        {"x%f", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|", SourceView::Hidden, "", "", "{}", false},
+        // A code that names no field is shown as it stands, never as "{}".
+        {"%f1%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|", SourceView::Hidden, "", "", nullptr, false},
+        {"%f13%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|", SourceView::Hidden, "", "", nullptr, false},
+        {"x%f", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|", SourceView::Hidden, "", "", nullptr, false},
+        // A "%f" inside a literal is text: it names no field.
+        {"\"20%f2 mix\"", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|", SourceView::Hidden, "", "", nullptr, false},
+        {"\"20%f\"%f3%", 2, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|Shift", SourceView::Hidden, "", "", "{Shift}", false},
         {"\u00a7\u00a71\u00a7", 1, 0, false, "Serial Numbers", 2, "", SourceView::Unchanged, "", "Show Serial Numbers Editor", nullptr, false},
         {"\u00a7{x}", 1, 0, false, "Print Time Entry Field", 1, "Print Time Entry Field|{x", SourceView::Hidden, "", "", "\u00a7{x}", false},
     };

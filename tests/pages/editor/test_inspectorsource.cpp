@@ -164,6 +164,33 @@ TEST_F(InspectorSource, TheFieldDataEditorsOkWritesTheElementsData)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
 }
 
+// A data text that names no print-time field, though it holds "%f" (a
+// literal such as "Save 20%free", a code past the layout's print-time
+// fields), is shown as it stands, never as the empty field "{}" or another
+// field's name; the field-data editor opened on it and closed with OK does
+// not put either over the element's data.
+TEST_F(InspectorSource, ADataTextNamingNoPrintTimeFieldKeepsItsDataThroughTheFieldDataEditor)
+{
+    for (const char *stored : {"\"Save 20%free\"", "\"20%f2 mix\"", "%f9%"}) {
+        SCOPED_TRACE(stored);
+        pressOnBlockOf(QStringLiteral("halvxitems"), QLatin1String(stored));
+        EXPECT_EQ(w().lblFldDat()->toPlainText(), QLatin1String(stored));
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Calculation")));
+            QTest::mouseClick(w().popuphere(10), Qt::LeftButton);
+        }
+        fieldDataEdit *editor = fieldDataEdit::openInstance();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->syntaxTxt()->toPlainText(), QLatin1String(stored));
+        QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
+        if (fieldDataEdit *open = fieldDataEdit::openInstance())
+            QTest::mouseClick(open->button("cancelBtn"), Qt::LeftButton);
+        const QString data = testutil::editorDocument().item(editorpage::pageEditor().selecteditem).section(QLatin1Char('|'), 5, 5);
+        EXPECT_TRUE(data.contains(QLatin1String(stored))) << data.toStdString();
+        rec.ui.clear();
+    }
+}
+
 // The editor stays open while the user presses on another element: its OK
 // then writes no data into a rectangle, whose line holds no data text.
 TEST_F(InspectorSource, TheFieldDataEditorsOkLeavesAShapeAsItWas)
