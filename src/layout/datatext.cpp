@@ -313,6 +313,17 @@ QString roundedMask(double v, bool percent)
 
 // ---- The serial-number spec and the label numbers ----
 
+// The characters a piece of a styled data text stands for: inside styled
+// text a typed literal is styled text itself ("Caf{\\u233}"), and its
+// escapes are never the characters it shows. Plain text as it is.
+QString charactersOf(bool styled, const QString &piece)
+{
+    if (!styled || (!piece.contains(QLatin1Char('\\')) && !piece.contains(QLatin1Char('{')) &&
+                    !piece.contains(QLatin1Char('}'))))
+        return piece;
+    return rtf::plainText(QStringLiteral("{\\rtf1 ") + piece + QLatin1Char('}'));
+}
+
 QString zeroPadded(const QString &number, int digits)
 {
     if (digits <= 0)
@@ -345,13 +356,22 @@ void writeBackSerial(label::Document &doc, int elementIndex, const QString &deli
 }
 
 QString serialValue(OpenLayout &layout, RunState &run, const QString &spec, const QString &delimiter, int elementIndex,
-                    int mode)
+                    int mode, bool styled)
 {
     label::Document &doc = layout.doc;
     run.serialflag = true;
     const QStringList f = spec.split(QLatin1Char('.'));
     auto fieldAt = [&](int i) { return i < f.size() ? f[i] : QString(); };
     const QString prefix = fieldAt(0), current = fieldAt(1), suffix = fieldAt(2);
+    // In a styled text the prefix and suffix stand in its source ("N{\\u176}"):
+    // the label shows, and the length counts, the characters they stand for;
+    // the spec written back keeps its source form. The blank that ends the
+    // opening "\\u167" is no character of the prefix.
+    const QString shownPrefix =
+        charactersOf(styled, styled && delimiter.startsWith(QLatin1Char('\\')) && prefix.startsWith(QLatin1Char(' '))
+                                 ? prefix.mid(1)
+                                 : prefix);
+    const QString shownSuffix = charactersOf(styled, suffix);
     const QString end = fieldAt(3), increment = fieldAt(4), length = fieldAt(5);
     // Counters are whole numbers: read and written in plain digits, however long.
     // Held to the 64-bit range, and the sums stop at its ends; a counter
@@ -361,8 +381,8 @@ QString serialValue(OpenLayout &layout, RunState &run, const QString &spec, cons
     const bool counts =
         currentNumber < std::numeric_limits<qint64>::max() && double(currentNumber) == std::trunc(read);
     const QString shown = run.onscreen ? QString::number(saturatedSum(currentNumber, doc.source.labelno)) : current;
-    const int digits = numbertext::wholeNumber<int>(cdblg(length) + 1 - double(prefix.size() + suffix.size()));
-    const QString value = prefix + zeroPadded(shown, digits) + suffix;
+    const int digits = numbertext::wholeNumber<int>(cdblg(length) + 1 - double(shownPrefix.size() + shownSuffix.size()));
+    const QString value = shownPrefix + zeroPadded(shown, digits) + shownSuffix;
     if (mode == 2 && counts && double(currentNumber) < cdblg(end)) {
         const QString next = QString::number(currentNumber + 1);
         run.hasupdated = 1;
@@ -427,16 +447,8 @@ QString putAlone(const Context &c, const QStringList &parts, const QString &part
     return (at > 0 ? part.left(at) : QString()) + rtfEscapeValue(value);
 }
 
-// The characters a piece of a styled data text stands for: inside styled
-// text a typed literal is styled text itself ("Caf{\\u233}"), and its
-// escapes are never the characters it shows. Plain text as it is.
-QString shownText(const Context &c, const QString &piece)
-{
-    if (!c.styled || (!piece.contains(QLatin1Char('\\')) && !piece.contains(QLatin1Char('{')) &&
-                      !piece.contains(QLatin1Char('}'))))
-        return piece;
-    return rtf::plainText(QStringLiteral("{\\rtf1 ") + piece + QLatin1Char('}'));
-}
+// The characters a piece of the data text being evaluated stands for.
+QString shownText(const Context &c, const QString &piece) { return charactersOf(c.styled, piece); }
 
 // Nested evaluations give plain text for their caller.
 QString nested(const Context &c, const QString &text)
@@ -867,7 +879,7 @@ QString evaluatePart(const Context &c, QStringList &parts, int i)
     const QString u167 = QStringLiteral("\\u167");
     if (part.contains(QChar(0x00A7)) || part.contains(u167)) {
         const QString delimiter = part.contains(u167) ? u167 : QString(QChar(0x00A7));
-        const QString value = serialValue(c.layout, c.run, piece(part, 2, delimiter), delimiter, c.elementIndex, c.mode);
+        const QString value = serialValue(c.layout, c.run, piece(part, 2, delimiter), delimiter, c.elementIndex, c.mode, c.styled);
         return piece(part, 1, delimiter) + put(c, value) + piece(part, 3, delimiter);
     }
     if (part.contains(QLatin1Char('%'))) {

@@ -28,6 +28,7 @@
 #include "sidebar/datapanels.h"
 #include "sidebar/editmodecontainer.h"
 #include "sidebar/fielddataeditor.h"
+#include "sidebar/serialwindow.h"
 #include "sidebar/printtimelist.h"
 #include "sidebar/sidebarcontainer.h"
 #include "support/celltyping.h"
@@ -3057,6 +3058,66 @@ TEST_F(EditorPrint, DesignAfterASerialPrintShowsTheNextNumber)
     canvas->repaint();
     choose(true);
     EXPECT_EQ(shown(), QStringList{"N0008"});
+}
+
+// A text numbered through the serial-number window with a prefix and a
+// suffix holding an accent and braces ("N°", "{A}") prints those characters
+// around its numbers, counted in the data length as the user typed them,
+// never the styled text's escapes of them; the number moves on as ever.
+TEST_F(EditorPrint, ASerialNumbersPrefixAndSuffixPrintAsTyped)
+{
+    const QString path = openLayout(numberedSheet(
+        "<Text|X=2|Y=2|W=50|H=8|Data=\u00a7N.5..999.1.4\u00a7|Font=Arial|Size=12|Style=|Align=Left|>"));
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(int((10 + 2 + 10) / 25.4 * 203), int((10 + 2 + 4) / 25.4 * 203)));
+    ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+    ASSERT_NE(shell, nullptr);
+    sidebar::DataSidebarContainer *panel = shell->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1();
+    // Typed key by key; the degree sign is a key of its own.
+    const auto type = [](QWidget *field, const QString &text) {
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar ch : text)
+            QTest::sendKeyEvent(QTest::Click, field, ch.unicode() < 128 ? Qt::Key(QChar(ch).toUpper().unicode()) : Qt::Key_unknown,
+                                QString(ch), {});
+    };
+    bool typed = false;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *win = qobject_cast<serialData *>(top); win && win->isVisible() && !typed) {
+                typed = true;
+                type(win->pref(0), QString::fromUtf8("N\u00b0"));
+                type(win->pref(2), QStringLiteral("{A}"));
+                type(win->inc(), QStringLiteral("8"));
+                QTest::mouseClick(win->okBtn(), Qt::LeftButton);
+            }
+    });
+    typist.start(50);
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Serial Numbers")));
+        testutil::clickButton(panel->dataFrom());
+    }
+    typist.stop();
+    ASSERT_TRUE(typed);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(testutil::editorDocument().item(editorpage::pageEditor().selecteditem).contains(QString::fromUtf8("|Data=\u00a7N\u00b0.5.{A}.999.1.8\u00a7|")))
+        << testutil::editorDocument().item(editorpage::pageEditor().selecteditem).toStdString();
+    CountAnswers counter(QStringLiteral("2"));
+    counter.start(50);
+    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+    counter.stop();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QString pdf = dir.filePath(QStringLiteral("prefix.pdf"));
+    ASSERT_TRUE(testutil::writeFile(pdf, queue.nextJob()));
+    QByteArray printed;
+    ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &printed), 0);
+    QStringList words = QString::fromUtf8(printed).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    words.sort();
+    EXPECT_EQ(words, (QStringList{QString::fromUtf8("N\u00b00005{A}"), QString::fromUtf8("N\u00b00006{A}")}));
+    EXPECT_TRUE(testutil::readFile(path).contains(".7.")) << testutil::readFile(path).toStdString();
 }
 
 // A billion serial labels asked for when the Print asks how many: the print
