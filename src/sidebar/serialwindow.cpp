@@ -81,9 +81,19 @@ QString refusal(const QString &value, const char *what)
         QChar c;
         const char *why;
     };
+    // Besides the format's own marks, the characters that make the printing
+    // read the serial text as something else: a join cuts it in parts, a
+    // quote, "[", "<" or "~" turns it into a typed text or a field, and the
+    // label would print those pieces instead of the numbers.
     const Bad bad[] = {{QLatin1Char('.'), "it separates the serial number's values"},
                        {kSection, "it marks the serial number's ends"},
-                       {QLatin1Char('|'), "it would split the layout line"}};
+                       {QLatin1Char('|'), "it would split the layout line"},
+                       {QLatin1Char('&'), "it joins the parts of a data text"},
+                       {QLatin1Char('^'), "it joins the parts of a data text"},
+                       {QLatin1Char('"'), "it would be read as typed text"},
+                       {QLatin1Char('['), "it would be read as a field"},
+                       {QLatin1Char('<'), "it would be read as a field"},
+                       {QLatin1Char('~'), "it would be read as a field"}};
     for (const Bad &b : bad)
         if (value.contains(b.c))
             return QStringLiteral("The %1 cannot hold \"%2\": %3.")

@@ -3120,6 +3120,59 @@ TEST_F(EditorPrint, ASerialNumbersPrefixAndSuffixPrintAsTyped)
     EXPECT_TRUE(testutil::readFile(path).contains(".7.")) << testutil::readFile(path).toStdString();
 }
 
+// A prefix or suffix holding what the printing would read as something
+// else (a join, a quote, the start of a field) is refused by the
+// serial-number window's OK, with the character named: stored, the label
+// would print the pieces of the serial text instead of its numbers. The
+// window stays open and the element keeps its data.
+TEST_F(EditorPrint, ASerialNumbersPrefixThePrintWouldReadOtherwiseIsRefused)
+{
+    const struct {
+        int field; // 0 prefix, 2 suffix
+        const char *typed, *named;
+    } cases[] = {{0, "R&D-", "&"}, {2, "A^B", "^"}, {0, "Q\"X", "\""}, {0, "[T]", "["}, {2, "<b>", "<"}, {0, "~1~", "~"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        openLayout(numberedSheet("<Text|X=2|Y=2|W=50|H=8|Data=\u00a7N.5..999.1.4\u00a7|Font=Arial|Size=12|Style=|Align=Left|>"));
+        GridDisplayListbox *tabs = w().editPrevTabs();
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                          QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(int((10 + 2 + 10) / 25.4 * 203), int((10 + 2 + 4) / 25.4 * 203)));
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+        auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+        ASSERT_NE(shell, nullptr);
+        sidebar::DataSidebarContainer *panel = shell->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1();
+        const QString before = testutil::editorDocument().item(editorpage::pageEditor().selecteditem);
+        rec.ui.clear();
+        bool stayedOpen = false, typed = false;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *win = qobject_cast<serialData *>(top); win && win->isVisible() && !typed) {
+                    typed = true;
+                    testutil::typeOver(win->pref(c.field), QLatin1String(c.typed));
+                    QTest::mouseClick(win->okBtn(), Qt::LeftButton);
+                    stayedOpen = win->isVisible();
+                    if (stayedOpen)
+                        QTest::mouseClick(win->cancelBtn(), Qt::LeftButton);
+                }
+        });
+        typist.start(50);
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Serial Numbers")));
+            testutil::clickButton(panel->dataFrom());
+        }
+        typist.stop();
+        ASSERT_TRUE(typed);
+        EXPECT_TRUE(stayedOpen);
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_TRUE(rec.ui.messages().first().contains(QLatin1Char('"') + QLatin1String(c.named) + QLatin1Char('"')))
+            << rec.ui.messages().first().toStdString();
+        EXPECT_EQ(testutil::editorDocument().item(editorpage::pageEditor().selecteditem), before);
+    }
+}
+
 // A billion serial labels asked for when the Print asks how many: the print
 // shows its progress with a Cancel, which the user presses; the labels made
 // until then reach the printer, numbered on from the first, the user is told
