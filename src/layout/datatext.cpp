@@ -953,6 +953,31 @@ QString evaluate(const Context &c, const QString &dataText)
 
 } // namespace
 
+bool holdsSerialNumber(const QString &dataText)
+{
+    // The tests evaluatePart makes before its serial-number test, in its
+    // order: a part that one of them takes is no serial number, whatever
+    // marks it holds.
+    const QChar section(0x00A7);
+    const QString u167 = QStringLiteral("\\u167");
+    if (!dataText.contains(section) && !dataText.contains(u167))
+        return false;
+    const auto takenBefore = [](const QString &part) {
+        const bool paren = part.contains(QLatin1Char('(')), percent = part.contains(QLatin1Char('%'));
+        if (part.contains(QLatin1Char('"')) || part.contains(QLatin1Char('[')) || part.contains(QLatin1Char('<')) ||
+            part.contains(QLatin1Char('~')))
+            return true;
+        if (paren && (has(part, "mids(") || has(part, "ExcelCell(") || has(part, "DBField(")))
+            return true;
+        return percent && (has(part, "%Expiry") || has(part, "%Label-IP%") || has(part, "%Label-Id%") ||
+                           has(part, "%WHS-IP["));
+    };
+    for (const QString &part : partsOf(dataText))
+        if ((part.contains(section) || part.contains(u167)) && !takenBefore(part))
+            return true;
+    return false;
+}
+
 QString printtimeentry(const label::Document &doc, const RunState &run, int n) { return printTimeEntry(doc, run, n); }
 
 NoEventTurns::NoEventTurns() { ++noTurnScopes; }

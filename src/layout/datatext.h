@@ -56,6 +56,10 @@ public:
     NoEventTurns &operator=(const NoEventTurns &) = delete;
 };
 
+// Whether the evaluation of the data text meets a serial-number spec (and
+// so the layout numbers its labels), read from the text alone.
+bool holdsSerialNumber(const QString &dataText);
+
 // The entry typed for print-time field n ("f" n): the record list's
 // criteria entry while that page is shown, else the label editor's
 // print-time list row of that field.

@@ -138,6 +138,23 @@ void yieldSliced()
     since.restart();
 }
 
+bool numbersItsLabels(const QStringList &lines)
+{
+    for (QString line : lines) {
+        if (line.startsWith(QLatin1Char('\n')))
+            line.remove(0, 1);
+        // The lines the walk passes over: comments, section queries and
+        // section markers.
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || startsWith(line, "<S") ||
+            startsWith(line, "<Head") || startsWith(line, "</") || startsWith(line, "<Foot") ||
+            startsWith(line, "<Body"))
+            continue;
+        if (holdsSerialNumber(dataOf(line.split(QLatin1Char('|')))))
+            return true;
+    }
+    return false;
+}
+
 int toPoints(double mm, double scaler) { return clampInt(mm / 25.4 * 72.0 * scaler); }
 
 QString strg(double mm)

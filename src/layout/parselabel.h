@@ -27,6 +27,11 @@ struct RunState;
 void parselabel(OpenLayout &layout, RunState &run, RunContext &context, const QStringList &lines,
                 const WalkBand &band);
 
+// Whether a walk of the lines would evaluate a serial-number spec: the
+// layout numbers its labels, read from its element lines as the walk reads
+// them, whether or not a walk has drawn them yet.
+bool numbersItsLabels(const QStringList &lines);
+
 // Millimetres to output units at a run's dots per point, the fraction
 // dropped.
 int toPoints(double mm, double scaler);

@@ -14,6 +14,7 @@
 #include "layout/loader.h"
 #include "layout/layoutlinks.h"
 #include "layout/odbcsource.h"
+#include "layout/parselabel.h"
 #include "layout/render.h"
 #include "layoutwin/classicwindows.h"
 #include "layoutwin/layoutprompts.h"
@@ -122,7 +123,11 @@ void print(pl::OpenLayout &layout)
     label::PrintJob job = printrun::jobFromEntries(doc, record);
     job.selection.clear();
     job.serialCount = 0;
-    if (layout.run.serialflag) {
+    // A walk learns that the layout numbers its labels when it meets a
+    // number; the canvas walks only the places it shows, so a layout not
+    // drawn yet, or one whose first place to print lies outside the canvas,
+    // has met none. Its element lines tell all the same.
+    if (layout.run.serialflag || pl::numbersItsLabels(doc.items())) {
         // A serial layout asks how many labels instead of which rows. The
         // window deletes itself when closed; closed without OK it leaves no
         // count, and nothing is printed. The count is this print's: taken,

@@ -2163,6 +2163,56 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
     EXPECT_EQ(counter.asked, 1) << "the count was asked for a layout that numbers nothing";
 }
 
+// A part-used sheet of 21 labels (3 across, 7 down): the print starts at
+// its last place, across 3 and down 7, typed on the page, which the canvas
+// does not show. Each layout is chosen and drawn, then the page's Print,
+// answering "3" when the label count is asked: a layout that numbers its
+// labels, or a part of a text, asks how many and prints that many; a mark
+// inside a literal numbers nothing, and the place left prints unasked.
+TEST_F(EditorPrint, ALayoutWhoseNumbersTheCanvasDoesNotShowAsksHowMany)
+{
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    testutil::typeOver(w().labstart(0), QStringLiteral("3"));
+    testutil::typeOver(w().labstart(1), QStringLiteral("7"));
+    pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    struct Case {
+        const char *name, *source, *data;
+        int asked;
+        QStringList printed;
+    };
+    const Case cases[] = {
+        {"Numbered", ",", "§N.5..99.1.4§", 1, {"N0005", "N0006", "N0007"}},
+        {"Part", ",", "\"Tag \"^§T.1..99.1.3§", 1, {"Tag T001", "Tag T002", "Tag T003"}},
+        {"Literal", "", "\"Plain §\"", 0, {"Plain §"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = QByteArray("<Label|T=15.1|L=7.2|A=3|D=7|W=66|H=38.1|") + c.source +
+                                "||PW=210|PH=297|False|>\r<Title=" + c.name + ">\r<Header=0>\r</Header>\r"
+                                "<Text|X=2|Y=2|W=50|H=8|Data=" + c.data +
+                                "|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r";
+        ASSERT_TRUE(testutil::writeTemplate(QString(), c.name, text));
+        ASSERT_TRUE(app::runLayoutChoice(34, QString::fromLatin1(c.name)));
+        canvas->repaint();
+        rec.ui.clear();
+        CountAnswers counter(QStringLiteral("3"));
+        counter.start(50);
+        QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+        counter.stop();
+        EXPECT_EQ(counter.asked, c.asked);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QByteArray job = queue.nextJob();
+        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        const QString pdf = dir.filePath(QLatin1String(c.name) + ".pdf");
+        ASSERT_TRUE(testutil::writeFile(pdf, job));
+        QByteArray out;
+        EXPECT_EQ(testutil::run("pdftotext", {pdf, "-"}, &out), 0);
+        QStringList printed = QString::fromUtf8(out).split(QRegularExpression("[\f\n]+"), Qt::SkipEmptyParts);
+        EXPECT_EQ(printed, c.printed);
+    }
+}
+
 // A report whose selection is asked at print time (the wizard's "Custom
 // Field 1 When Used": the query's "%<f2>" under the caption of header field
 // 11), opened on the layout page: the value typed into the sidebar's print-
