@@ -103,6 +103,7 @@ public:
     explicit PrinterJob(QPrinter &printer) : m_printer(printer) {}
     void pageBegins(bool printed) override
     {
+        ++m_laidOut;
         if (!printed)
             return;
         // One page of the range at a time: a run's next page is left out.
@@ -122,6 +123,8 @@ public:
     bool failed() const override { return m_opened && !m_ok; }
     // Whether a page was begun: a job that placed nothing opens nothing.
     bool opened() const { return m_opened; }
+    // Pages the runs laid out so far, printed or outside the range.
+    int pagesLaidOut() const { return m_laidOut; }
     // Ends the job; false with the reason when it did not reach its target.
     // Qt hands a queue's job to the print system at the painter's end and
     // drops the answer: a queue that refuses it (not accepting jobs, deleted
@@ -199,7 +202,7 @@ private:
     QPrinter &m_printer;
     QPainter m_painter;
     bool m_opened = false, m_ok = false, m_breakAsked = false;
-    int m_onePage = 0, m_pagesBegun = 0, m_pagesBefore = 0;
+    int m_onePage = 0, m_pagesBegun = 0, m_pagesBefore = 0, m_laidOut = 0;
     bool m_full = false;
 };
 
@@ -541,9 +544,13 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
         printer.setCopyCount(1);
         PrinterJob job(printer);
         setScale(run, printer.resolution());
+        int pagesOfRun = 0; // the pages the first run laid out
         const auto again = [&](int copy) {
-            if (copy == 0)
-                return runJob(layout, run, job, spec, outcome);
+            if (copy == 0) {
+                runJob(layout, run, job, spec, outcome);
+                pagesOfRun = job.pagesLaidOut();
+                return;
+            }
             // A fault of the layout or its data is told once, not per copy.
             const QStringList told = outcome.faults;
             job.newPage();
@@ -588,6 +595,21 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
             throw jobFault(QStringLiteral("The job did not reach the printer \"%1\"%2")
                                .arg(printer.printerName(), why.isEmpty() ? QString() : ": " + why));
         delivered = job.opened();
+        // Pages asked for past the run's last page: nothing was placed on
+        // them, and the job handed nothing on. Said, not left as a print
+        // that came to nothing without a word.
+        if (!delivered && outcome.faults.isEmpty() && !outcome.stoppedByUser && spec.quantities.isEmpty() &&
+            pagesOfRun >= 1 && printer.fromPage() > pagesOfRun) {
+            const QString asked = printer.toPage() > printer.fromPage()
+                                      ? QStringLiteral("The pages %1 to %2 asked for hold no label")
+                                            .arg(printer.fromPage())
+                                            .arg(printer.toPage())
+                                      : QStringLiteral("The page %1 asked for holds no label").arg(printer.fromPage());
+            outcome.faults << asked + QStringLiteral(": the layout \"%1\" fills %2; nothing was printed.")
+                                          .arg(QFileInfo(doc.file.labellayoutname).fileName(),
+                                               pagesOfRun == 1 ? QStringLiteral("1 page")
+                                                               : QStringLiteral("%1 pages").arg(pagesOfRun));
+        }
         writeBackLayout(doc, run, outcome);
     } catch (const std::exception &e) {
         outcome.faults << QStringLiteral("Error in print function P ") + QString::fromUtf8(e.what());

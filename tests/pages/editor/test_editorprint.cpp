@@ -2666,6 +2666,52 @@ TEST_F(EditorPaper, ThePagesFromToOfThePrintDialogPrintThoseSheetsAlone)
     }
 }
 
+// Pages 3 to 4 typed into the print dialog's "Pages from ... to" of a job
+// of two sheets (25 items, 21 labels a sheet): no page of the range holds a
+// label. Nothing reaches the queue or the file, and the user is told so, not
+// left with a print that says nothing.
+TEST_F(EditorPaper, PagesPastTheLastSheetPrintNothingAndSaySo)
+{
+    for (int i = 1; i <= 25; ++i)
+        addItem(QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0')));
+    openLayout("<Label|T=15.1|L=7.2|A=3|D=7|W=66|H=38.1|SELECT * FROM items WHERE itemfield0 LIKE 'S%' ORDER BY "
+               "itemfield0|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=3|Y=32|W=60|H=6|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r"
+               "</Footer>\r");
+    const QString serialBefore = init::prefsdictionary.Lookup("labserialstart", QString()).toString();
+    auto pastTheLastSheet = [] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text().contains("Options >>"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        auto *range = dialog->findChild<QRadioButton *>("printRange");
+        ASSERT_NE(range, nullptr);
+        QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(4, range->height() / 2));
+        for (const auto &[name, page] : {std::pair{"to", "4"}, std::pair{"from", "3"}}) {
+            auto *box = dialog->findChild<QSpinBox *>(name);
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, page);
+            QTest::keyClick(box, Qt::Key_Tab);
+        }
+    };
+    for (const bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "Print to File" : "the Letter queue");
+        rec.ui.clear();
+        const QString file = toFile ? dir.filePath("past.pdf") : QString();
+        printThroughTheDialog(file, false, pastTheLastSheet);
+        EXPECT_EQ(rec.ui.messages(), QStringList{"The pages 3 to 4 asked for hold no label: the layout \"Shelf Tags\" "
+                                                 "fills 2 pages; nothing was printed."});
+        if (toFile)
+            EXPECT_FALSE(QFileInfo::exists(file)) << "an empty PDF was written";
+        const QByteArray job = letter.nextJob(toFile ? 1500 : 3000);
+        EXPECT_TRUE(job.isEmpty()) << "a job reached the queue: " << job.size() << " bytes";
+        EXPECT_EQ(init::prefsdictionary.Lookup("labserialstart", QString()).toString(), serialBefore);
+    }
+}
+
 // In the print dialog as it shows: two copies typed in its options, and
 // Collate set as asked.
 void askTwoCopies(bool collated)
