@@ -212,6 +212,7 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
         // one in its progress window, which ends the job there.
         qint64 labels = 0;
         bool stoppedByUser = false;
+        bool told = false; // a pass had something to say (a fault of its own)
         // One pass of the print run; its last label is not followed by a
         // next page, so it is ended here.
         auto pass = [&](const label::PrintJob &each) {
@@ -224,6 +225,7 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
             if (pages.open)
                 pages.send();
             // What the pass had to say, told as it ends.
+            told = told || !outcome.faults.isEmpty();
             printrun::showFaults(outcome);
         };
         // A list of chosen records (the picker's or the quantity window's
@@ -250,6 +252,14 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
         closeport();
         portOpen = false;
         delivered = pages.sent > 0 && sendfileprinter(spoolPath(), queue);
+        // No label of the range asked for was made (it starts past the last
+        // label the layout makes, or past its own end): the window would
+        // close as if it had printed.
+        if (pages.sent == 0 && !stoppedByUser && !told)
+            ui::msgbox(QStringLiteral("No label lies in the range asked for, from label %1 to label %2; nothing was "
+                                      "printed.")
+                           .arg(pages.fromPage())
+                           .arg(pages.toPage()));
         // A serial number that moved on in the layout's text is kept once
         // the queue has the job (after a list of chosen records the layout
         // is left as it is).

@@ -253,10 +253,33 @@ TEST_F(ThermalRun, TheLabelRangeStartsAtFromLabelAndAMovedSerialIsKept)
     EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF<Label|")) << saved.left(20).toStdString();
     EXPECT_TRUE(saved.contains("S.8..99.1.4")) << saved.toStdString();
 
-    // A range that starts past its end prints nothing.
+    // A range that starts past its end prints nothing, and says so; the
+    // label serial start is given back.
+    rec.ui.clear();
+    const QString serialBefore = init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString();
     win().labelnum(0)->setText(QStringLiteral("4"));
     print(QStringLiteral("3"));
     EXPECT_TRUE(queue.nextJob(2500).isEmpty());
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"No label lies in the range asked for, from label 4 to label 3; nothing was printed."});
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), serialBefore);
+    win().labelnum(0)->setText(QStringLiteral("1"));
+}
+
+// Labels 5 to 9 of a file of three rows typed into the window and its Print
+// clicked: none of them is made, nothing reaches the queue, and the user is
+// told so rather than the window closing as if it had printed.
+TEST_F(ThermalRun, ARangePastTheLastRowPrintsNothingAndSaysSo)
+{
+    openCsvLayout("TR-0001,Alpha\r\nTR-0002,Beta\r\nTR-0003,Gamma\r\n");
+    fill(QStringLiteral("9"));
+    win().labelnum(0)->setText(QStringLiteral("5"));
+    win().show();
+    QTest::mouseClick(win().button(QStringLiteral("PushButton10")), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(queue.nextJob(2500).isEmpty());
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"No label lies in the range asked for, from label 5 to label 9; nothing was printed."});
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0001");
     win().labelnum(0)->setText(QStringLiteral("1"));
 }
 
