@@ -96,9 +96,12 @@ bool Quantity::BevelButton1_Action()
 
 void Quantity::closeRequested()
 {
-    // Escape is Cancel where the window has one.
-    if (!doingSerials)
-        closeWindow();
+    // Escape is Cancel. A serial count shows no Cancel button, yet the
+    // print that asks it can still be given up: the window closes without
+    // a count, and nothing prints (with the print dialog turned off, the
+    // count's OK would otherwise be the only way on, straight to the
+    // printer).
+    closeWindow();
 }
 
 void Quantity::keyPressEvent(QKeyEvent *e)

@@ -103,7 +103,7 @@ TEST_F(LabelCount, ACountThatIsNotAWholeNumberOfAtLeastOneIsRefused)
     EXPECT_EQ(batched, QStringLiteral("1001,7\r"));
 }
 
-TEST_F(LabelCount, SerialModeStoresTheCountAndHasNoCancel)
+TEST_F(LabelCount, SerialModeStoresTheCountAndEscapeGivesItUp)
 {
     struct Case {
         const char *text;
@@ -124,11 +124,11 @@ TEST_F(LabelCount, SerialModeStoresTheCountAndHasNoCancel)
         dialogtest::key(w, Qt::Key_Return, "\r");
         EXPECT_EQ(counted, c.serial);
         EXPECT_EQ(w->isVisible(), !c.accepted);
-        // Escape does not dismiss a serial count.
+        // Escape gives the count up: the window closes and hands on none.
         if (!c.accepted) {
             dialogtest::key(w, Qt::Key_Escape, "\x1b");
-            EXPECT_TRUE(w->isVisible());
-            w->closeWindow();
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_EQ(counted, 0);
         }
         dialogtest::flush();
     }

@@ -2163,6 +2163,44 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
     EXPECT_EQ(counter.asked, 1) << "the count was asked for a layout that numbers nothing";
 }
 
+// The page's Print on a layout that numbers its labels, and Escape when it
+// asks how many: the print is given up. Nothing reaches the printer, the
+// layout's next number and the label serial start stay, nothing is said.
+TEST_F(EditorPrint, EscapeWhenThePrintAsksHowManyPrintsNothing)
+{
+    const QString path = openLayout(numberedSheet("<Text|X=2|Y=2|W=50|H=8|Data=\u00a7N.5..999.1.4\u00a7|Font=Arial|"
+                                                  "Size=12|Style=|Align=Left|>"));
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    canvas->repaint();
+    const QByteArray layoutBefore = testutil::readFile(path);
+    const QString serialBefore = init::prefsdictionary.Lookup("labserialstart", QString()).toString();
+    int asked = 0;
+    QTimer answers;
+    QObject::connect(&answers, &QTimer::timeout, [&] {
+        auto *ask = qobject_cast<Quantity *>(QApplication::activeModalWidget());
+        if (!ask)
+            return;
+        // Escape, in the box where the count is typed; a window that stays
+        // is answered, so that the case ends.
+        if (++asked == 1)
+            QTest::keyClick(ask->TextField1(), Qt::Key_Escape);
+        else {
+            testutil::typeOver(ask->TextField1(), QStringLiteral("2"));
+            testutil::clickButton(ask->BevelButton1());
+        }
+    });
+    answers.start(50);
+    QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+    answers.stop();
+    EXPECT_EQ(asked, 1) << "the window stayed after Escape";
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray job = queue.nextJob(2500);
+    EXPECT_TRUE(job.isEmpty()) << "a job reached the printer: " << job.size() << " bytes";
+    EXPECT_EQ(testutil::readFile(path), layoutBefore);
+    EXPECT_EQ(init::prefsdictionary.Lookup("labserialstart", QString()).toString(), serialBefore);
+}
+
 // A part-used sheet of 21 labels (3 across, 7 down): the print starts at
 // its last place, across 3 and down 7, typed on the page, which the canvas
 // does not show. Each layout is chosen and drawn, then the page's Print,
