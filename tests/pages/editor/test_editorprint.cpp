@@ -2164,9 +2164,10 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
 }
 
 // The page's Print on a layout that numbers its labels, and Escape when it
-// asks how many: the print is given up. Nothing reaches the printer, the
-// layout's next number and the label serial start stay, nothing is said.
-TEST_F(EditorPrint, EscapeWhenThePrintAsksHowManyPrintsNothing)
+// asks how many, or on a layout fed from records, and Escape when it asks
+// which: the print is given up. Nothing reaches the printer, the layout's
+// next number and the label serial start stay, nothing is said.
+TEST_F(EditorPrint, EscapeWhenThePrintAsksHowManyOrWhichPrintsNothing)
 {
     const QString path = openLayout(numberedSheet("<Text|X=2|Y=2|W=50|H=8|Data=\u00a7N.5..999.1.4\u00a7|Font=Arial|"
                                                   "Size=12|Style=|Align=Left|>"));
@@ -2199,6 +2200,44 @@ TEST_F(EditorPrint, EscapeWhenThePrintAsksHowManyPrintsNothing)
     EXPECT_TRUE(job.isEmpty()) << "a job reached the printer: " << job.size() << " bytes";
     EXPECT_EQ(testutil::readFile(path), layoutBefore);
     EXPECT_EQ(init::prefsdictionary.Lookup("labserialstart", QString()).toString(), serialBefore);
+
+    // A layout fed from records: Escape in the window that asks which, from
+    // its table or its search field after a search, gives the print up too.
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Shelf Tags", sheet(210, 297)));
+    pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf Tags")));
+    canvas->repaint();
+    for (const bool searched : {false, true}) {
+        SCOPED_TRACE(searched ? "after a search" : "in the table");
+        int shown = 0;
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            auto *sel = qobject_cast<recordPrintSel *>(QApplication::activeModalWidget());
+            if (!sel)
+                return;
+            if (++shown > 1) {
+                Q_EMIT sel->printBtn()->Action(); // the window stayed: the case ends
+                return;
+            }
+            sel->recordsTbl()->selectAll();
+            QWidget *at = sel->recordsTbl();
+            if (searched) {
+                at = sel->searchFld();
+                at->setFocus();
+                QTest::keyClicks(at, "C");
+                QTest::keyClick(at, Qt::Key_Return);
+            }
+            QTest::keyClick(at, Qt::Key_Escape);
+        });
+        chooser.start(50);
+        QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+        chooser.stop();
+        EXPECT_EQ(shown, 1) << "the window stayed after Escape";
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QByteArray records = queue.nextJob(2500);
+        EXPECT_TRUE(records.isEmpty()) << "a job reached the printer: " << records.size() << " bytes";
+        EXPECT_EQ(init::prefsdictionary.Lookup("labserialstart", QString()).toString(), serialBefore);
+    }
 }
 
 // A part-used sheet of 21 labels (3 across, 7 down): the print starts at
