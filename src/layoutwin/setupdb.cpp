@@ -583,9 +583,10 @@ personality::Definition LabelSetupDB::definition() const
     d.itemTypes = ItemTypes;
     d.userTypes = UserTypes;
     d.locationTypes = LocationTypes;
-    // A replaced personality's value lists do not come over: the new one
-    // starts from Default's, and a row with values replaces its list.
+    // The value lists are those of the pop-ups page, row by row, and no
+    // others: neither a replaced personality's nor Default's.
     d.keepReplacedValueLists = false;
+    d.onlyTheseValueLists = true;
     for (int r = 0; r < fldTbl1()->ListCount(); ++r) {
         const QString cellText = fldTbl1()->Cell(r, 1);
         if (cellText.trimmed().isEmpty())

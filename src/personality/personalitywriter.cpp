@@ -260,7 +260,11 @@ WriteOutcome writePersonality(const Definition &d, QWidget *parent)
         // The value lists: those of the personality replaced, else those of
         // "Default"; then the lists edited in the editor.
         QString dataList = entryPath(english, QStringLiteral("DataList"));
-        if (replacing && d.keepReplacedValueLists) {
+        if (d.onlyTheseValueLists) {
+            check(removeTree(dataList), QStringLiteral("\"%1\" cannot be replaced").arg(native(dataList)));
+            dataList = QDir(english).filePath(QStringLiteral("DataList"));
+            check(QDir().mkpath(dataList), QStringLiteral("\"%1\" cannot be made").arg(native(dataList)));
+        } else if (replacing && d.keepReplacedValueLists) {
             const QString kept = entryPath(entryPath(existing, QStringLiteral("English")), QStringLiteral("DataList"));
             if (QFileInfo(kept).isDir()) {
                 check(removeTree(dataList), QStringLiteral("\"%1\" cannot be replaced").arg(native(dataList)));

@@ -37,6 +37,12 @@ struct Definition {
     // (the editor), false starts from Default's like a new one (the
     // database set-up).
     bool keepReplacedValueLists = true;
+    // The value lists are exactly those of valueLists: the lists copied
+    // with "Default" are dropped. The database set-up shows every item
+    // field's pop-up values on its last page and renames the fields, so a
+    // list it did not show would offer one field's values (Default's
+    // categories, say) under another field's new name.
+    bool onlyTheseValueLists = false;
 };
 
 // The three definition files' texts.

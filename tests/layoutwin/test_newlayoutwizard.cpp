@@ -1032,12 +1032,13 @@ TEST_F(Wizard, SetUpBooksWritesThePersonalityAndMarksTheDatabase)
               QByteArray("<User>\ruser\r<Item>\rBook\r<Location>\rlocation\r<End>"));
     EXPECT_EQ(readAll(personalityFile(QStringLiteral("Books"), QStringLiteral("DataList/datalist3"))),
               QByteArray("Red\rGreen\rBlue\r"));
-    // Default's other lists stay: the user and location lists, and the
-    // item lists of rows without values.
-    for (const char *kept : {"userlist7", "loclist2", "datalist2", "datalist7"})
-        EXPECT_EQ(readAll(personalityFile(QStringLiteral("Books"), QStringLiteral("DataList/") + QLatin1String(kept))),
-                  readAll(personalityFile(QStringLiteral("Default"), QStringLiteral("DataList/") + QLatin1String(kept))))
-            << kept;
+    // The pop-ups page's lists and no others: Default's lists (its
+    // categories for field 2, whatever the field is now called) were never
+    // shown on the page and do not come over.
+    EXPECT_FALSE(QDir(personalityFile(QStringLiteral("Default"), QStringLiteral("DataList"))).isEmpty());
+    EXPECT_EQ(QDir(personalityFile(QStringLiteral("Books"), QStringLiteral("DataList")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"datalist3"});
     const QByteArray list = readAll(personalityFile(QStringLiteral("Books"), QStringLiteral("DefaultLists/Item List")));
     EXPECT_TRUE(list.contains("Books List")) << list.left(200).toStdString();
     EXPECT_TRUE(list.contains("of Books|"));
