@@ -408,6 +408,13 @@ createLabel::createLabel(pl::OpenLayout &layout, layoutwin::NewLayoutOpen &opens
         setcsv = 0;
     });
     connect(button("createBtn2121"), &ButtonBox::Action, this, [this] {
+        // The database chosen on this page is the one the label's records
+        // come from: the record kind (the lookup panel's, which the window
+        // keeps out of sight) takes it, and so does field 1's lookup.
+        const int chosen = popup("PopupMenu8")->listIndex();
+        kinds::PopupMenu *kind = popup("PopupMenu1");
+        if (chosen >= 0 && chosen < kind->ListCount())
+            kind->setListIndex(chosen);
         showPage(5, kFull);
         prefill();
     });
@@ -588,8 +595,12 @@ void createLabel::PagePanel1_Change()
 
 void createLabel::prefill()
 {
+    // Field 1 looks the label's own record up: the lookup rows stand in the
+    // record kinds' order.
     customFld(0)->setText(QStringLiteral("Barcode"));
-    popup("PopupMenu2")->setListIndex(0);
+    kinds::PopupMenu *lookup = popup("PopupMenu2");
+    const int kind = popup("PopupMenu1")->listIndex();
+    lookup->setListIndex(kind > 0 && kind < lookup->ListCount() - 1 ? kind : 0);
 }
 
 void createLabel::cancelBtn_Action()

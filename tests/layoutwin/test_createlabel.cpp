@@ -329,6 +329,45 @@ TEST_F(CreateLabel, CreateWritesTheLayoutAndOpensIt)
     EXPECT_EQ(lpath2(), QDir(templates).absoluteFilePath(QStringLiteral("Reports")) + QLatin1Char('/'));
 }
 
+// The database chosen on the page "Choose the internal database to use on
+// the label." is the one the label's records come from, and field 1 looks
+// that record up.
+TEST_F(CreateLabel, TheChosenInternalDatabaseIsTheLabelsRecords)
+{
+    const struct {
+        int downs;
+        const char *header;
+    } cases[] = {
+        {0, "|SELECT * FROM items WHERE itemfield0 = '%<f2>'|halvxitems|PW=50|PH=25|"
+            "Barcode^halvxitem~SELECT * FROM items|||>"},
+        {1, "|SELECT * FROM users WHERE userfield0 = '%<f2>'|halvxusers|PW=50|PH=25|"
+            "Barcode^halvxuser~SELECT * FROM users|||>"},
+        {2, "|SELECT * FROM locations WHERE locfield0 = '%<f2>'|halvxloc|PW=50|PH=25|"
+            "Barcode^halvxloc~SELECT * FROM locations|||>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.downs);
+        const QString name = QStringLiteral("Kind %1").arg(c.downs);
+        createLabel *w = toQuestions(name);
+        w->showWithin(nullptr);
+        testutil::clickButton(w->button("createBtn21")); // Yes, the internal database
+        ASSERT_EQ(w->PagePanel1()->value(), 4);
+        kinds::PopupMenu *databases = w->popup("PopupMenu8");
+        databases->setFocus(Qt::MouseFocusReason);
+        for (int i = 0; i < c.downs; ++i)
+            QTest::keyClick(databases, Qt::Key_Down);
+        ASSERT_EQ(databases->listIndex(), c.downs);
+        testutil::clickButton(w->button("createBtn2121")); // Yes
+        ASSERT_EQ(w->PagePanel1()->value(), 5);
+        testutil::clickButton(w->button("createBtn")); // Create
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(", ").toStdString();
+        const QByteArray header = readAll(file(name.toUtf8().constData())).split('\r').value(0);
+        EXPECT_TRUE(header.endsWith(c.header)) << header.toStdString();
+        EXPECT_FALSE(createLabel::isOpen());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // A declined overwrite or a failed save leaves the file and the list, and
 // keeps the window on its last page with everything as entered.
 TEST_F(CreateLabel, ADeclinedOrFailedSaveStaysOnTheLastPage)
