@@ -114,6 +114,10 @@ Composed compose(const Answers &a, const QStringList &items)
 std::optional<Refusal> refusal(const Answers &a)
 {
     const QString bar = QStringLiteral("|"), parts = QStringLiteral("|^~");
+    // A print-time field's name stands alone in its header field, and a
+    // header field that ends in ">" is read as the header's end: the field
+    // would not be asked for, and every field after it would move up one.
+    const QString names = QStringLiteral("|^~>");
     const struct {
         const char *caption;
         const QString &text;
@@ -128,12 +132,12 @@ std::optional<Refusal> refusal(const Answers &a)
         {"Page Width:", a.pageWidth, bar},
         {"Page Height:", a.pageHeight, bar},
         {"Footer Height:", a.footer, bar},
-        {"On Screen Field 1:", a.fieldNames[0], parts},
-        {"On Screen Field 2:", a.fieldNames[1], parts},
-        {"On Screen Field 3:", a.fieldNames[2], parts},
-        {"On Screen Field 4", a.fieldNames[3], parts},
-        {"On Screen Field 5", a.fieldNames[4], parts},
-        {"On Screen Field 6", a.fieldNames[5], parts},
+        {"On Screen Field 1:", a.fieldNames[0], names},
+        {"On Screen Field 2:", a.fieldNames[1], names},
+        {"On Screen Field 3:", a.fieldNames[2], names},
+        {"On Screen Field 4", a.fieldNames[3], names},
+        {"On Screen Field 5", a.fieldNames[4], names},
+        {"On Screen Field 6", a.fieldNames[5], names},
         {"Search String:", a.searchStrings[0], parts},
         {"Search String:", a.searchStrings[1], parts},
         {"Search String:", a.searchStrings[2], parts},

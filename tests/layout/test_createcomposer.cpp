@@ -169,9 +169,9 @@ TEST(CreateComposer, TextsThatWouldShiftAFieldAreRefusedByName)
         {[](Answers &a) { a.top = QStringLiteral("1|2"); }, "Top Margin:", "|"},
         {[](Answers &a) { a.pageHeight = QStringLiteral("2\n5"); }, "Page Height:", "|"},
         {[](Answers &a) { a.footer = QStringLiteral("|"); }, "Footer Height:", "|"},
-        {[](Answers &a) { a.fieldNames[0] = QStringLiteral("Lot^No"); }, "On Screen Field 1:", "|^~"},
-        {[](Answers &a) { a.fieldNames[2] = QStringLiteral("a~b"); }, "On Screen Field 3:", "|^~"},
-        {[](Answers &a) { a.fieldNames[5] = QStringLiteral("a|b"); }, "On Screen Field 6", "|^~"},
+        {[](Answers &a) { a.fieldNames[0] = QStringLiteral("Lot^No"); }, "On Screen Field 1:", "|^~>"},
+        {[](Answers &a) { a.fieldNames[2] = QStringLiteral("a~b"); }, "On Screen Field 3:", "|^~>"},
+        {[](Answers &a) { a.fieldNames[5] = QStringLiteral("a|b"); }, "On Screen Field 6", "|^~>"},
     };
     EXPECT_FALSE(createcomposer::refusal(itemsLabel()).has_value());
     for (const auto &c : cases) {

@@ -416,8 +416,9 @@ TEST_F(CreateLabel, RefusalsNameTheFieldAndWriteNothing)
     } cases[] = {
         {"topm", -1, "1|2", "The field \"Top Margin:\" cannot hold \"|\" or a line end."},
         {"lwidth", -1, "5\n0", "The field \"Width:\" cannot hold \"|\" or a line end."},
-        {"customFld", 0, "Lot^No", "The field \"On Screen Field 1:\" cannot hold \"|\", \"^\", \"~\" or a line end."},
-        {"customFld", 1, "a~b", "The field \"On Screen Field 2:\" cannot hold \"|\", \"^\", \"~\" or a line end."},
+        {"customFld", 0, "Lot^No", "The field \"On Screen Field 1:\" cannot hold \"|\", \"^\", \"~\", \">\" or a line end."},
+        {"customFld", 1, "a~b", "The field \"On Screen Field 2:\" cannot hold \"|\", \"^\", \"~\", \">\" or a line end."},
+        {"customFld", 2, "Weight >", "The field \"On Screen Field 3:\" cannot hold \"|\", \"^\", \"~\", \">\" or a line end."},
         {"EditField11", -1, "Tag<2>", "A layout name cannot be empty, hold \"/\", \"\\\", \"|\", \"<\", \">\", a "
                                       "leading \".\" or control characters, or be longer than 255 bytes."},
     };
