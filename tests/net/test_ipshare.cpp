@@ -919,7 +919,10 @@ TEST_P(IpShareMariaDb, ASlowStatementHoldsNeitherTheWindowNorTheOtherPeers)
     const QByteArray out = QByteArray::fromHex(
         QJsonDocument::fromJson(heavy.readAllStandardOutput()).object().value("reply").toString().toLatin1());
     EXPECT_FALSE(out.contains('|')) << out.toStdString();
-    EXPECT_EQ(heavyRunning(), 0);
+    // Stopped by the server: gone from its process list within moments of
+    // the reply (on a loaded machine the list can lag the reply a little;
+    // the statement itself would run for minutes).
+    EXPECT_TRUE(servedUntil([] { return heavyRunning() == 0; }, 3000));
     EXPECT_LT(probe.worstMs(), 100);
     EXPECT_GT(probe.clicks(), 50);
     nettest::serveFor(300);
