@@ -54,7 +54,23 @@ Probe probeTable(const DbHandle &db, const QString &table)
     return p;
 }
 
-void exec(const DbHandle &db, const QString &sql, const QVariantList &values = {}) { datasqlexecute(db, sql, values); }
+// A table made on MariaDB or MySQL through an ODBC source takes the
+// character set of a database this program did not create (often latin1):
+// a name or note outside it would be refused as the user saves it. The
+// tables are made for Unicode text, as the databases made on the server
+// directly are.
+QString withUnicodeTables(const DbHandle &db, const QString &sql)
+{
+    if (db && db->serverType() == 2 && sql.startsWith(QLatin1String("create table"), Qt::CaseInsensitive) &&
+        sqlServerOf(db) == 1)
+        return sql + QStringLiteral(" CHARACTER SET utf8mb4");
+    return sql;
+}
+
+void exec(const DbHandle &db, const QString &sql, const QVariantList &values = {})
+{
+    datasqlexecute(db, withUnicodeTables(db, sql), values);
+}
 
 // Shows the database's error when the last operation left one. The Halvex
 // Server handle carries no error of its own, so nothing is shown there.
@@ -716,7 +732,7 @@ void createpicturetable(const DbHandle &db, int kind)
     if (!column.isEmpty())
         sql = QStringLiteral("CREATE TABLE ") + picturetablename(kind) + QStringLiteral("(ID varchar(50) NOT NULL,") +
               column + QStringLiteral("PRIMARY KEY(ID))");
-    datasqlexecute(db, sql);
+    datasqlexecute(db, withUnicodeTables(db, sql));
 }
 
 void dbcreatetablesOn(const DbHandle &db, const QString &table)
