@@ -139,12 +139,13 @@ protected:
     }
 
     // A statement through the server's own client: sqlite3 on the local
-    // file, mariadb on the server.
+    // file, mariadb on the server; through ODBC every table lies in the one
+    // database the source names.
     QString cli(const QString &base, const QString &sql)
     {
         if (GetParam() == 0)
             return testutil::sqlite3(support.file(base + ".hdb"), sql).trimmed();
-        return mysql("USE `" + base + "`; " + sql);
+        return mysql("USE `" + (GetParam() == 2 ? odbcBase : base) + "`; " + sql);
     }
     // The rows of a table, the hidden numbering row "*****" not counted.
     int rowsOf(const QString &base, const QString &table)
@@ -382,6 +383,27 @@ TEST_P(PageCommands, AStoredNoteIsShownAndStoredBackWhole)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// A name typed in letters outside Latin-1 is stored as typed, whatever
+// character set the database the tables were made in defaults to.
+TEST_P(PageCommands, ANameTypedInAnyScriptIsStoredAsTyped)
+{
+    addUser("U1", "Ann");
+    countRecords();
+    show(5, "U1", "users");
+    QLineEdit *name = w().Userfield(2);
+    name->setFocus(Qt::MouseFocusReason);
+    name->selectAll();
+    const QString typed = QString::fromUtf8("\xC5\x81ucja \xCE\xA9\xCF\x83\xCE\xB5");  // "Łucja Ωσε"
+    // Letters no key code names arrive as the keyboard layout's text.
+    for (const QChar c : typed)
+        QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    ASSERT_EQ(name->text(), typed);
+    QTest::mouseClick(w().Box4(13), Qt::LeftButton, {}, QPoint(3, 3)); // "Update"
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT HEX(userfield2) FROM users WHERE userfield0 = 'U1'"),
+              QString::fromLatin1(typed.toUtf8().toHex().toUpper()));
+}
+
 // A long note stored longer than its box takes (imported so) is shown
 // whole and stored back whole by an edit of another box; the next record
 // shown is held to the box's limit again.
@@ -389,7 +411,9 @@ TEST_P(PageCommands, ANoteLongerThanItsBoxIsKeptWhole)
 {
     addItem("I1", "IN", "1", "", "Drill");
     addItem("I2", "IN", "1", "", "Saw");
-    const QString note = QString("0123456789").repeated(150);
+    // A plain ODBC source's notes column holds 1024 characters: one more
+    // than the box takes is the longest note such a source can hold.
+    const QString note = GetParam() == 2 ? QString("0123456789").repeated(103).left(1024) : QString("0123456789").repeated(150);
     ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield36 = ? WHERE itemfield0 = 'I1'", {note}));
     countRecords();
     show(4, "I1", "items");
@@ -930,7 +954,7 @@ TEST_P(PageCommands, TheDispatcherCodes)
     // A backup is the local files' only.
     rec.ui.clear();
     mainwin::dobuttons(11);
-    EXPECT_EQ(messages(), GetParam() == 1 ? QStringList{"Backing up must be done in your source database"} : QStringList{});
+    EXPECT_EQ(messages(), GetParam() != 0 ? QStringList{"Backing up must be done in your source database"} : QStringList{});
     // The File menu's "Backup Databases Now" the same: the server's
     // databases are not files this station copies, and the user is told so
     // rather than left to think a backup was made (what it copies of local
@@ -940,7 +964,7 @@ TEST_P(PageCommands, TheDispatcherCodes)
     init::dbNames.numdbs = 3;  // as the database start-up leaves it
     const auto started = qScopeGuard([] { init::dbNames.numdbs = 0; });
     w().menuItem(QStringLiteral("FileBackup"))->trigger();
-    if (GetParam() == 1) {
+    if (GetParam() != 0) {
         EXPECT_EQ(messages(), QStringList{"Backing up must be done in your source database"});
         const QStringList copied = backups.entryList({QStringLiteral("halvx*.bak")}, QDir::Files);
         EXPECT_TRUE(copied.isEmpty()) << copied.join(' ').toStdString();
@@ -3351,8 +3375,7 @@ INSTANTIATE_TEST_SUITE_P(X11, PageMenusX11, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 INSTANTIATE_TEST_SUITE_P(Backend, PageMenus, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
-INSTANTIATE_TEST_SUITE_P(Backends, PageCommands, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &i) { return i.param == 0 ? "SQLite" : "MariaDB"; });
+INSTANTIATE_TEST_SUITE_P(Backends, PageCommands, ::testing::Values(0, 1, 2), testutil::serverName);
 INSTANTIATE_TEST_SUITE_P(Backend, ServerPageCommands, ::testing::Values(1),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("MariaDB"); });
 INSTANTIATE_TEST_SUITE_P(Backend, LocalPageCommands, ::testing::Values(0),

@@ -193,9 +193,11 @@ TEST_P(SerialInc, MovesTheCounterOnAsEachKindCounts)
                                                                          : datastore::nextIds.loc.body,
                   c.after)
             << where;
-        // An empty body is stored as the database layer stores empty text.
+        // An empty body is stored as the database layer stores empty text:
+        // NULL through the server's own client and on local files, an empty
+        // text through an ODBC driver.
         EXPECT_EQ(value(base, QStringLiteral("SELECT %1field2 FROM %2 WHERE %1field0 = '*****'").arg(stem, table)),
-                  c.after.isEmpty() ? QStringLiteral("NULL") : c.after)
+                  c.after.isEmpty() ? (GetParam() == 2 ? QString() : QStringLiteral("NULL")) : c.after)
             << where;
     }
 
@@ -244,6 +246,6 @@ TEST_P(SerialInc, TwoStationsOnOneDatabaseFollowTheSharedItemCounter)
     EXPECT_EQ(pref("itemserialstart"), "044");
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, SerialInc, ::testing::Values(0, 1), testutil::serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, SerialInc, ::testing::Values(0, 1, 2), testutil::serverName);
 
 } // namespace
