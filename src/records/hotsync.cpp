@@ -2,6 +2,7 @@
 
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "personality/personalityfiles.h"
 #include "records/bulkrun.h"
 #include "records/count.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -133,6 +135,34 @@ bool writeAll(const QDir &folder, const std::vector<std::pair<QString, QByteArra
     return ok;
 }
 
+// The columns an item goes to the handheld with, the id first.
+const char *const kExportColumns = "itemfield0, itemfield1, itemfield2, itemfield3, itemfield4, itemfield5, "
+                                   "itemfield6, itemfield16, itemfield36, itemfield7";
+
+// The ids of the items whose exported values hold a NUL, as the server
+// finds them. MariaDB's ODBC driver hands a text back cut at its first NUL:
+// read through it, such an item would look clean, go to the handheld cut
+// and come back to overwrite the whole value with the cut one.
+QSet<QString> idsHoldingNul(const du::DbHandle &db)
+{
+    QSet<QString> ids;
+    if (db->serverType() != 2 || du::sqlServerOf(db) != 1)
+        return ids;
+    QStringList tests;
+    for (const QString &c : QString::fromLatin1(kExportColumns).split(QStringLiteral(", ")))
+        tests << QStringLiteral("INSTR(%1, ?) > 0").arg(c);
+    const QVariantList nul(tests.size(), QString(QChar(0)));
+    const du::RecordSetPtr rs = du::datasqlselect(
+        db, QStringLiteral("SELECT itemfield0 FROM items WHERE itemfield0 <> '*****' AND (%1)").arg(tests.join(QStringLiteral(" OR "))),
+        nul);
+    for (; rs && !rs->atEOF(); rs->MoveNext())
+        if (const du::FieldPtr f = rs->IdxField(1))
+            ids.insert(f->StringValue());
+    if (rs)
+        rs->Close();
+    return ids;
+}
+
 SyncOutcome exportItems(const QDir &folder, const QStringList &captions)
 {
     SyncOutcome out;
@@ -141,9 +171,9 @@ SyncOutcome exportItems(const QDir &folder, const QStringList &captions)
     if (!db)
         return out;
     QByteArray items;
+    const QSet<QString> cutAtNul = idsHoldingNul(db);
     const du::RecordSetPtr rs = du::datasqlselect(
-        db, QStringLiteral("SELECT itemfield0, itemfield1, itemfield2, itemfield3, itemfield4, itemfield5, itemfield6, "
-                           "itemfield16, itemfield36, itemfield7 FROM items WHERE itemfield0 <> '*****'"));
+        db, QStringLiteral("SELECT %1 FROM items WHERE itemfield0 <> '*****'").arg(QLatin1String(kExportColumns)));
     bulk::Yield yield;
     QStringList withNul;
     for (; rs && !rs->atEOF(); rs->MoveNext()) {
@@ -161,7 +191,7 @@ SyncOutcome exportItems(const QDir &folder, const QStringList &captions)
         fields << QString();
         // The returned file would be refused whole as no text file: the
         // item stays off the handheld and the user is told which.
-        if (fields.join(QString()).contains(QChar(0))) {
+        if (fields.join(QString()).contains(QChar(0)) || cutAtNul.contains(fields.at(1))) {
             withNul << fields.at(1);
             yield();
             continue;

@@ -1,7 +1,8 @@
-// The HotSync exchange on SQLite files and the live MariaDB server: the
-// three files written for the handheld (read back with Python's csv
-// module), the returned file applied in one transaction, the exchange
-// folder the preference names, and the files that cannot be written.
+// The HotSync exchange on SQLite files, the live MariaDB server and that
+// server through its ODBC driver: the three files written for the handheld
+// (read back with Python's csv module), the returned file applied in one
+// transaction, the exchange folder the preference names, and the files that
+// cannot be written.
 #include "records/booking_fixture.h"
 
 #include "personality/personalityfiles.h"
@@ -206,6 +207,6 @@ TEST_P(HotSync, TheExchangeFolderAndItsFiles)
                            "\"HalvexPTM.txt\" is not a text file. Nothing was imported."}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, HotSync, ::testing::Values(0, 1), testutil::serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, HotSync, ::testing::Values(0, 1, 2), testutil::serverName);
 
 } // namespace
