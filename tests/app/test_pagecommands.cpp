@@ -3376,8 +3376,7 @@ INSTANTIATE_TEST_SUITE_P(X11, PageMenusX11, ::testing::Values(0),
 INSTANTIATE_TEST_SUITE_P(Backend, PageMenus, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 INSTANTIATE_TEST_SUITE_P(Backends, PageCommands, ::testing::Values(0, 1, 2), testutil::serverName);
-INSTANTIATE_TEST_SUITE_P(Backend, ServerPageCommands, ::testing::Values(1),
-                         [](const ::testing::TestParamInfo<int> &) { return std::string("MariaDB"); });
+INSTANTIATE_TEST_SUITE_P(Backend, ServerPageCommands, ::testing::Values(1, 2), testutil::serverName);
 INSTANTIATE_TEST_SUITE_P(Backend, LocalPageCommands, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 
