@@ -81,12 +81,13 @@ protected:
         rec.ui.clear();
     }
     // Through the server's own client: sqlite3 on the local file, mariadb
-    // on the server.
+    // on the server; through ODBC every table lies in the one database the
+    // source names.
     QString cli(const QString &base, const QString &sql)
     {
         if (GetParam() == 0)
             return testutil::sqlite3(support.file(base + ".hdb"), sql).trimmed();
-        return mysql("USE `" + base + "`; " + sql);
+        return mysql("USE `" + (GetParam() == 2 ? odbcBase : base) + "`; " + sql);
     }
     // A row of the main menu page's "Book In/Out" menu, pressed as a user
     // presses it.
@@ -552,6 +553,6 @@ TEST_P(StockCommands, TheReorderCheckListsTheItemsDue)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, StockCommands, ::testing::Values(0, 1), testutil::serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, StockCommands, ::testing::Values(0, 1, 2), testutil::serverName);
 
 } // namespace

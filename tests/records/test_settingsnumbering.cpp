@@ -111,6 +111,6 @@ TEST_P(SettingsNumbering, AFirstStartKeepsTheCountersTheDatabaseHasAhead)
     EXPECT_EQ(datastore::getserialnumber("item"), "0007");
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, SettingsNumbering, ::testing::Values(0, 1), testutil::serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, SettingsNumbering, ::testing::Values(0, 1, 2), testutil::serverName);
 
 } // namespace
