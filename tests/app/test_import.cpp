@@ -675,10 +675,7 @@ TEST_P(LargeImport, AGigabyteFileIsImportedWithBoundedMemory)
 INSTANTIATE_TEST_SUITE_P(Servers, LargeImport, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 
-INSTANTIATE_TEST_SUITE_P(Servers, Import, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &i) {
-                             return i.param == 0 ? std::string("SQLite") : std::string("MariaDB");
-                         });
+INSTANTIATE_TEST_SUITE_P(Servers, Import, ::testing::Values(0, 1, 2), testutil::serverName);
 
 TEST(ImportValues, NamesAreTurnedRound)
 {

@@ -181,6 +181,6 @@ TEST_P(Audit, TheFileIsNamedOrChosen)
     EXPECT_EQ(rec.ui.messages(), QStringList({"Update cancelled no file chosen", "Update cancelled no file chosen"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, Audit, ::testing::Values(0, 1), testutil::serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, Audit, ::testing::Values(0, 1, 2), testutil::serverName);
 
 } // namespace

@@ -205,6 +205,6 @@ TEST_P(StockCount, TheFileIsNamedOrChosen)
     EXPECT_TRUE(rec.ui.messages().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, StockCount, ::testing::Values(0, 1), testutil::serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, StockCount, ::testing::Values(0, 1, 2), testutil::serverName);
 
 } // namespace
