@@ -136,6 +136,26 @@ protected:
         convertoldisbns = false;
     }
     void TearDown() override { convertoldisbns = false; }
+    // The files a server's export wrote, read into fresh local files beside
+    // the first ones moved aside: the same rows (the server gives keyed rows
+    // in key order, so the rows are compared, not their order).
+    void backIntoLocalFiles(const QStringList &names)
+    {
+        datastore::dbconn.server = 0;
+        datastore::dbconn.servertype = 0;
+        datastore::dbconn.host.clear();
+        moveAside(names);
+        makeDatabases();
+        importforimport();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
+        auto rows = [](const QString &file) {
+            QStringList lines = dump(file).split(QLatin1Char('\n'));
+            lines.sort();
+            return lines;
+        };
+        for (const QString &n : names)
+            EXPECT_EQ(rows(dbFile(n)), rows(origFile(n))) << n.toStdString();
+    }
     testutil::SupportFolder support;
     ui::ScopedRecordingUi rec;
 };
@@ -298,19 +318,8 @@ TEST_F(Interchange, ThroughMariaDbAndBack)
     exportforimport();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
 
-    datastore::dbconn.server = 0;
-    moveAside(names);
-    makeDatabases();
-    importforimport();
-    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
-    // The server gives keyed rows in key order: compare the rows, not their order.
-    auto rows = [](const QString &file) {
-        QStringList lines = dump(file).split(QLatin1Char('\n'));
-        lines.sort();
-        return lines;
-    };
-    for (const QString &n : names)
-        EXPECT_EQ(rows(dbFile(n)), rows(origFile(n))) << n.toStdString();
+    closeSharedConnections();
+    backIntoLocalFiles(names);
 }
 
 // The same carried into MariaDB reached through its ODBC driver, where one
@@ -351,20 +360,7 @@ TEST_F(Interchange, ThroughMariaDbOverOdbcAndBack)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
 
     closeSharedConnections();
-    datastore::dbconn.server = 0;
-    datastore::dbconn.servertype = 0;
-    datastore::dbconn.host.clear();
-    moveAside(names);
-    makeDatabases();
-    importforimport();
-    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.lastMessage().toStdString();
-    auto rows = [](const QString &file) {
-        QStringList lines = dump(file).split(QLatin1Char('\n'));
-        lines.sort();
-        return lines;
-    };
-    for (const QString &n : names)
-        EXPECT_EQ(rows(dbFile(n)), rows(origFile(n))) << n.toStdString();
+    backIntoLocalFiles(names);
 }
 
 // The recording UI, which also runs `onCaption` whenever the progress

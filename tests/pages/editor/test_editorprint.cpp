@@ -210,6 +210,27 @@ protected:
         return QImage(png + ".png");
     }
 
+    // The numbered sheet's text, chosen on the canvas in edit mode: the data
+    // panel its serial-number window opens from. Null, with the failure
+    // added, when a step did not come about.
+    sidebar::DataSidebarContainer *chooseNumberedText()
+    {
+        GridDisplayListbox *tabs = w().editPrevTabs();
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                          QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+        if (!editorpage::pageEditor().editmode) {
+            ADD_FAILURE() << "the editor is not in edit mode";
+            return nullptr;
+        }
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(int((10 + 2 + 10) / 25.4 * 203), int((10 + 2 + 4) / 25.4 * 203)));
+        auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+        if (editorpage::pageEditor().selecteditem < 0 || !shell) {
+            ADD_FAILURE() << "the text was not chosen";
+            return nullptr;
+        }
+        return shell->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1();
+    }
+
     testutil::CupsQueue queue;
     // The last records window's headings over its first row ("Code=Q101").
     QStringList chosen;
@@ -3241,14 +3262,8 @@ TEST_F(EditorPrint, ASerialNumbersPrefixAndSuffixPrintAsTyped)
 {
     const QString path = openLayout(numberedSheet(
         "<Text|X=2|Y=2|W=50|H=8|Data=\u00a7N.5..999.1.4\u00a7|Font=Arial|Size=12|Style=|Align=Left|>"));
-    GridDisplayListbox *tabs = w().editPrevTabs();
-    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
-    ASSERT_TRUE(editorpage::pageEditor().editmode);
-    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(int((10 + 2 + 10) / 25.4 * 203), int((10 + 2 + 4) / 25.4 * 203)));
-    ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
-    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
-    ASSERT_NE(shell, nullptr);
-    sidebar::DataSidebarContainer *panel = shell->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1();
+    sidebar::DataSidebarContainer *panel = chooseNumberedText();
+    ASSERT_NE(panel, nullptr);
     // Typed key by key; the degree sign is a key of its own.
     const auto type = [](QWidget *field, const QString &text) {
         QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
@@ -3307,15 +3322,8 @@ TEST_F(EditorPrint, ASerialNumbersPrefixThePrintWouldReadOtherwiseIsRefused)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         openLayout(numberedSheet("<Text|X=2|Y=2|W=50|H=8|Data=\u00a7N.5..999.1.4\u00a7|Font=Arial|Size=12|Style=|Align=Left|>"));
-        GridDisplayListbox *tabs = w().editPrevTabs();
-        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
-                          QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
-        ASSERT_TRUE(editorpage::pageEditor().editmode);
-        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(int((10 + 2 + 10) / 25.4 * 203), int((10 + 2 + 4) / 25.4 * 203)));
-        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
-        auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
-        ASSERT_NE(shell, nullptr);
-        sidebar::DataSidebarContainer *panel = shell->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1();
+        sidebar::DataSidebarContainer *panel = chooseNumberedText();
+        ASSERT_NE(panel, nullptr);
         const QString before = testutil::editorDocument().item(editorpage::pageEditor().selecteditem);
         rec.ui.clear();
         bool stayedOpen = false, typed = false;
