@@ -365,7 +365,7 @@ QString serialValue(OpenLayout &layout, RunState &run, const QString &spec, cons
     const QString prefix = fieldAt(0), current = fieldAt(1), suffix = fieldAt(2);
     // In a styled text the prefix and suffix stand in its source ("N{\\u176}"):
     // the label shows, and the length counts, the characters they stand for;
-    // the spec written back keeps its source form. The blank that ends the
+    // the serial text written back keeps its source form. The blank that ends the
     // opening "\\u167" is no character of the prefix.
     const QString shownPrefix =
         charactersOf(styled, styled && delimiter.startsWith(QLatin1Char('\\')) && prefix.startsWith(QLatin1Char(' '))

@@ -56,7 +56,7 @@ public:
     NoEventTurns &operator=(const NoEventTurns &) = delete;
 };
 
-// Whether the evaluation of the data text meets a serial-number spec (and
+// Whether the evaluation of the data text meets a serial-number text (and
 // so the layout numbers its labels), read from the text alone.
 bool holdsSerialNumber(const QString &dataText);
 

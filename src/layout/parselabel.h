@@ -27,7 +27,7 @@ struct RunState;
 void parselabel(OpenLayout &layout, RunState &run, RunContext &context, const QStringList &lines,
                 const WalkBand &band);
 
-// Whether a walk of the lines would evaluate a serial-number spec: the
+// Whether a walk of the lines would evaluate a serial-number text: the
 // layout numbers its labels, read from its element lines as the walk reads
 // them, whether or not a walk has drawn them yet.
 bool numbersItsLabels(const QStringList &lines);
