@@ -231,6 +231,29 @@ protected:
         return shell->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1();
     }
 
+    // Opens the serial-number window from the panel's data menu and, once
+    // it shows, hands it to `act` (keys and clicks on its fields); false
+    // when it never showed.
+    static bool inSerialWindow(sidebar::DataSidebarContainer *panel, const std::function<void(serialData *)> &act)
+    {
+        bool met = false;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *win = qobject_cast<serialData *>(top); win && win->isVisible() && !met) {
+                    met = true;
+                    act(win);
+                }
+        });
+        typist.start(50);
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Serial Numbers")));
+            testutil::clickButton(panel->dataFrom());
+        }
+        typist.stop();
+        return met;
+    }
+
     testutil::CupsQueue queue;
     // The last records window's headings over its first row ("Code=Q101").
     QStringList chosen;
@@ -3271,25 +3294,12 @@ TEST_F(EditorPrint, ASerialNumbersPrefixAndSuffixPrintAsTyped)
             QTest::sendKeyEvent(QTest::Click, field, ch.unicode() < 128 ? Qt::Key(QChar(ch).toUpper().unicode()) : Qt::Key_unknown,
                                 QString(ch), {});
     };
-    bool typed = false;
-    QTimer typist;
-    QObject::connect(&typist, &QTimer::timeout, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *win = qobject_cast<serialData *>(top); win && win->isVisible() && !typed) {
-                typed = true;
-                type(win->pref(0), QString::fromUtf8("N\u00b0"));
-                type(win->pref(2), QStringLiteral("{A}"));
-                type(win->inc(), QStringLiteral("8"));
-                QTest::mouseClick(win->okBtn(), Qt::LeftButton);
-            }
-    });
-    typist.start(50);
-    {
-        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Serial Numbers")));
-        testutil::clickButton(panel->dataFrom());
-    }
-    typist.stop();
-    ASSERT_TRUE(typed);
+    ASSERT_TRUE(inSerialWindow(panel, [&](serialData *win) {
+        type(win->pref(0), QString::fromUtf8("N\u00b0"));
+        type(win->pref(2), QStringLiteral("{A}"));
+        type(win->inc(), QStringLiteral("8"));
+        QTest::mouseClick(win->okBtn(), Qt::LeftButton);
+    }));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_TRUE(testutil::editorDocument().item(editorpage::pageEditor().selecteditem).contains(QString::fromUtf8("|Data=\u00a7N\u00b0.5.{A}.999.1.8\u00a7|")))
         << testutil::editorDocument().item(editorpage::pageEditor().selecteditem).toStdString();
@@ -3326,26 +3336,14 @@ TEST_F(EditorPrint, ASerialNumbersPrefixThePrintWouldReadOtherwiseIsRefused)
         ASSERT_NE(panel, nullptr);
         const QString before = testutil::editorDocument().item(editorpage::pageEditor().selecteditem);
         rec.ui.clear();
-        bool stayedOpen = false, typed = false;
-        QTimer typist;
-        QObject::connect(&typist, &QTimer::timeout, [&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *win = qobject_cast<serialData *>(top); win && win->isVisible() && !typed) {
-                    typed = true;
-                    testutil::typeOver(win->pref(c.field), QLatin1String(c.typed));
-                    QTest::mouseClick(win->okBtn(), Qt::LeftButton);
-                    stayedOpen = win->isVisible();
-                    if (stayedOpen)
-                        QTest::mouseClick(win->cancelBtn(), Qt::LeftButton);
-                }
-        });
-        typist.start(50);
-        {
-            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Serial Numbers")));
-            testutil::clickButton(panel->dataFrom());
-        }
-        typist.stop();
-        ASSERT_TRUE(typed);
+        bool stayedOpen = false;
+        ASSERT_TRUE(inSerialWindow(panel, [&](serialData *win) {
+            testutil::typeOver(win->pref(c.field), QLatin1String(c.typed));
+            QTest::mouseClick(win->okBtn(), Qt::LeftButton);
+            stayedOpen = win->isVisible();
+            if (stayedOpen)
+                QTest::mouseClick(win->cancelBtn(), Qt::LeftButton);
+        }));
         EXPECT_TRUE(stayedOpen);
         ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
         EXPECT_TRUE(rec.ui.messages().first().contains(QLatin1Char('"') + QLatin1String(c.named) + QLatin1Char('"')))

@@ -144,6 +144,14 @@ protected:
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(4, 4));
         QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(4, 4));
     }
+    // A click on the list's heading of that column, and what it posts run.
+    static void clickHeading(int column)
+    {
+        QHeaderView *header = list()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 20, header->height() / 2));
+        QCoreApplication::processEvents();
+    }
     // The ids of the listed rows, in order.
     static QStringList ids()
     {
@@ -1653,11 +1661,8 @@ TEST_P(RecordListInProgram, ASortedListDeletesAndStepsThroughTheRecordsItShows)
     MainMod::getitemlist("SELECT * FROM items");
     ASSERT_EQ(RecordList::ids(), ids);
     // A click on the Description heading.
-    QHeaderView *header = list()->horizontalHeader();
     ASSERT_EQ(list()->horizontalHeaderItem(1)->text(), "Description");
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
-    QCoreApplication::processEvents();
+    clickHeading(1);
     ASSERT_EQ(RecordList::ids(), (QStringList{"S6", "S5", "S4", "S3", "S2", "S1"}));
     auto rowPoint = [](int row) {
         for (int y = 0; y < list()->viewport()->height(); ++y)
@@ -1681,9 +1686,7 @@ TEST_P(RecordListInProgram, ASortedListDeletesAndStepsThroughTheRecordsItShows)
     // Sorted again; the second row (S3) opened, then Next: the row below
     // it, S1.
     ASSERT_EQ(RecordList::ids(), (QStringList{"S1", "S3", "S4"}));
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
-    QCoreApplication::processEvents();
+    clickHeading(1);
     ASSERT_EQ(RecordList::ids(), (QStringList{"S4", "S3", "S1"}));
     list()->setListIndexDOD(false, 1);
     QTest::keyClick(list(), Qt::Key_Return);
@@ -1713,11 +1716,8 @@ TEST_P(RecordListInProgram, ARecordDeletedOnItsPageGivesWayToItsNeighbourInTheLi
     QTest::keyClicks(w().Search(), "tool");
     QTest::keyClick(w().Search(), Qt::Key_Return);
     ASSERT_EQ(w().TabPanel1()->value(), 3);
-    QHeaderView *header = list()->horizontalHeader();
     ASSERT_EQ(list()->horizontalHeaderItem(1)->text(), "Description");
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
-    QCoreApplication::processEvents();
+    clickHeading(1);
     ASSERT_EQ(RecordList::ids(), (QStringList{"S6", "S5", "S4", "S3", "S2", "S1"}));
     const auto shown = [] { return w().Itemfield(0)->text(); };
     const auto step = [](ButtonBox *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10)); };
@@ -1764,9 +1764,7 @@ TEST_P(RecordListInProgram, ARecordDeletedOnItsPageGivesWayToItsNeighbourInTheLi
     App::menuCommand("NavigationUserDetails");
     ASSERT_EQ(w().TabPanel1()->value(), 3);
     ASSERT_EQ(list()->horizontalHeaderItem(1)->text(), "Name");
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
-    QCoreApplication::processEvents();
+    clickHeading(1);
     ASSERT_EQ(RecordList::ids(), (QStringList{"U3", "U2", "U1"}));
     list()->setListIndexDOD(false, 1);
     QTest::keyClick(list(), Qt::Key_Return);
