@@ -1,7 +1,8 @@
 // A layout object's own records: its query through the query-code binder on
-// SQLite and the live MariaDB (codes twice, a quote and a backslash, a
-// sub-select, a statement that is no SELECT), the in-memory record set, and
-// the CSV file question with real .csv, .txt and empty files.
+// SQLite, the live MariaDB and MariaDB through its ODBC driver (codes twice,
+// a quote and a backslash, a sub-select, a statement that is no SELECT), the
+// in-memory record set, and the CSV file question with real .csv, .txt and
+// empty files.
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "db/csvrecordset.h"
@@ -54,7 +55,17 @@ protected:
         init::dbNames.itemsbase = QStringLiteral("hxdata_%1").arg(QCoreApplication::applicationPid());
         if (GetParam() == 1 && !testutil::useMariaDb())
             HX_MISSING("MariaDB not running");
-        du::createnewdb(init::dbNames.itemsbase);
+        if (GetParam() == 2) {
+            // One database of the server holds every table, as an ODBC
+            // source does.
+            odbcBase = init::dbNames.itemsbase + QStringLiteral("_odbc");
+            bool made = false;
+            testutil::MariaDbClient::fromEnv().run(QStringLiteral("CREATE DATABASE `%1`").arg(odbcBase), &made);
+            if (!made || !testutil::useMariaDbThroughOdbc(odbcBase))
+                HX_MISSING("no MariaDB server reached through its ODBC driver");
+        }
+        if (GetParam() != 2)
+            du::createnewdb(init::dbNames.itemsbase);
         db = du::dbopen(init::dbNames.itemsbase);
         ASSERT_TRUE(db);
         du::datasqlexecute(db, QStringLiteral("DROP TABLE IF EXISTS items"));
@@ -77,6 +88,10 @@ protected:
         if (db && GetParam() == 1)
             du::datasqlexecute(db, QStringLiteral("DROP DATABASE IF EXISTS ") + du::quoteIdentifier(init::dbNames.itemsbase, 1));
         du::dbclose(db);
+        if (!odbcBase.isEmpty()) {
+            du::closeSharedConnections();
+            testutil::MariaDbClient::fromEnv().run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(odbcBase));
+        }
         datastore::dbconn.server = 0;
         LayoutTest::TearDown();
     }
@@ -88,6 +103,7 @@ protected:
     }
     du::DbHandle db;
     QString typed;
+    QString odbcBase; // server 2: the server's database the source names
 };
 
 TEST_P(LayoutDataTest, QueryCodesAreBoundAndCountsAreExact)
@@ -160,12 +176,13 @@ TEST_P(LayoutDataTest, QueryCodesAreBoundAndCountsAreExact)
     EXPECT_EQ(l.dataSet->idxField(0).toString(), QStringLiteral("shelf"));
     EXPECT_EQ(l.recordCount, 0);
 
-    // Made current, then replaced: the handle is given back.
+    // Made current, then replaced: the handle is given back (an ODBC
+    // source's one connection stays open for the program's next step).
     auto current = std::make_shared<KorvaneLabelLayout>(testutil::editorLayout(), testutil::editorLayout().run, LayoutFile{}, layoutText(QStringLiteral("SELECT * FROM items")), false);
     setCurrentLabelLayout(testutil::editorDocument(), current);
     EXPECT_EQ(CurrentLabelLayout(testutil::editorDocument()), current);
     setCurrentLabelLayout(testutil::editorDocument(), std::make_shared<KorvaneLabelLayout>());
-    EXPECT_FALSE(current->db->isOpen());
+    EXPECT_EQ(current->db->isOpen(), GetParam() == 2);
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
@@ -226,7 +243,7 @@ TEST_P(LayoutDataTest, RecordSetHoldsTheRowsWithItsCursor)
     EXPECT_TRUE(rs->atEOF());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, LayoutDataTest, ::testing::Values(0, 1), testutil::serverName);
+INSTANTIATE_TEST_SUITE_P(Servers, LayoutDataTest, ::testing::Values(0, 1, 2), testutil::serverName);
 
 TEST_F(LayoutTest, CsvLayoutAsksUntilAFileHoldsRecords)
 {
