@@ -97,7 +97,9 @@ bool ChoiceWindow::PushButton1_Action()
             return false;
         }
     }
+    const int list = listchoice;
     closeWindow();
+    Q_EMIT saved(list);
     return true;
 }
 

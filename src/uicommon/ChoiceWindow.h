@@ -39,6 +39,11 @@ public:
     // Cancel.
     void PushButton2_Action();
 
+Q_SIGNALS:
+    // The list's file now holds what was saved (or is gone, for a blank
+    // text); the opener refreshes what it keeps of the list.
+    void saved(int list);
+
 private:
     explicit ChoiceWindow(QWidget *parent = nullptr);
     // Loads the list's file into the text area; a file that cannot be read

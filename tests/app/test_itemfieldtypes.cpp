@@ -13,6 +13,7 @@
 #include "personality/personalityfiles.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/CalBlock.h"
+#include "uicommon/ChoiceWindow.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/uicommon.h"
 
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QApplication>
 #include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -361,6 +364,55 @@ TEST_F(ItemFieldTypes, ABoxsListAndItsArrowOfferTheSameValues)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield1 = 'Bench'"),
               QStringList{"Desk"});
+}
+
+
+// The list a pick-only box offers is the one its list editor stored: the
+// user edits the Category list in the popup-list mode, goes back to entry
+// and clicks the box.
+TEST_F(ItemFieldTypes, APickOnlyBoxOffersTheListItsEditorSaved)
+{
+    LimitedField *description = w().Itemfield(1), *category = w().Itemfield(2);
+    ASSERT_EQ(category->fieldType(), "Popup Only");
+    // The mode the preferences command "Set Item Popup Lists" starts.
+    app::menuparts()->dopreferences(QStringLiteral("Set Item Popup Lists"));
+    ASSERT_FALSE(w().itemlabels()->isHidden());
+    kinds::PopupArrow *arrow = w().PopupArrow1(1);
+    ASSERT_NE(arrow, nullptr);
+    QTest::mousePress(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+    QPointer<ChoiceWindow> editor = ChoiceWindow::instance();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->EditField1()->setFocus();
+    QTest::keyClick(editor->EditField1(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->EditField1(), "Hammer");
+    QTest::keyClick(editor->EditField1(), Qt::Key_Return);
+    QTest::keyClicks(editor->EditField1(), "Saw");
+    QTest::mouseClick(editor->PushButton1(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(!editor || !editor->isVisible());
+
+    // Back to entry mode on a new item, as the toolbar's menu is chosen.
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("New Item")));
+        QTest::mousePress(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_TRUE(w().itemlabels()->isHidden());
+    description->setFocus();
+    QTest::keyClicks(description, "Toolbox");
+    QStringList offered;
+    {
+        uicommon::ScopedMenuChooser chooser([&](QMenu *menu, const QPoint &p) {
+            offered = uicommon::menuTexts(menu);
+            return uicommon::chooseRow(1)(menu, p);
+        });
+        QTest::mouseClick(category, Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    EXPECT_EQ(offered, (QStringList{"Hammer", "Saw"}));
+    App::menuCommand("NavigationGotoMainMenu");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield1 = 'Toolbox'"),
+              QStringList{"Saw"});
 }
 
 } // namespace

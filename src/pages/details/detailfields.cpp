@@ -13,6 +13,7 @@
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "pages/booking/bookingpage.h"
+#include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"
 #include "pickers/listwindow.h"
 #include "prefs/prefs.h"
@@ -260,7 +261,20 @@ void openListEditor(int m)
     if (!arrow || arrow->isHidden())
         return;
     const QPoint topLeft = arrow->mapToGlobal(QPoint(arrow->width(), 0));
-    ChoiceWindow::instance()->openList(m, personality::GetDataListFolder(QString()), topLeft, &w);
+    const QString folder = personality::GetDataListFolder(QString());
+    ChoiceWindow *editor = ChoiceWindow::instance();
+    // A pick-only box keeps the values it offers from the personality's
+    // load; after a save it offers what the list now holds, as its arrow
+    // does, not the list as it was when the program started.
+    QObject::connect(editor, &ChoiceWindow::saved, editor, [folder](int list) {
+        LimitedField *box = win().Itemfield(personality::itemBoxIndex(list));
+        if (!box)
+            return;
+        const std::optional<QStringList> values = personality::readValueList(
+            personality::entryPath(folder, personality::valueListName(personality::ItemKind, list)));
+        box->PopupValues = values.value_or(QStringList{});
+    });
+    editor->openList(m, folder, topLeft, &w);
 }
 
 bool itemKeyDown(int n, const QString &k, QObject *box)
