@@ -223,8 +223,14 @@ void LimitedField::pickFromCalendar()
     if (!shown.isValid())
         shown = QDate::currentDate();
     cal->setIddate(QDate(shown.year(), shown.month(), 1));
+    // No date counts as picked before a day is clicked: the month reports a
+    // click on a blank cell too, and the box would otherwise be given the
+    // month's own start value (today) over the date it holds.
+    cal->iddate2 = QDateTime();
     new CloseWhenMonthHidden(cal, popup);
     connect(cal, &CalBlock::DateMade, popup, [this, cal, popup] {
+        if (!cal->iddate2.date().isValid())
+            return;
         setPicked(QLocale::system().toString(cal->iddate2.date(), QLocale::ShortFormat));
         popup->close();
     });

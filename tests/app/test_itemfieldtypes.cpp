@@ -415,4 +415,46 @@ TEST_F(ItemFieldTypes, APickOnlyBoxOffersTheListItsEditorSaved)
               QStringList{"Saw"});
 }
 
+
+// A click on a blank cell of the calendar (before the 1st, after the last
+// day) picks no date: the box keeps the one typed, and a day clicked after
+// it is still taken.
+TEST_F(ItemFieldTypes, ABlankCellOfTheCalendarKeepsTheBoxsDate)
+{
+    LimitedField *description = w().Itemfield(1), *warranty = w().Itemfield(20);
+    QToolButton *calendar = buttonOf(warranty, "calendarButton");
+    ASSERT_NE(calendar, nullptr);
+    description->setFocus();
+    QTest::keyClicks(description, "Vice");
+    warranty->setFocus();
+    QTest::keyClicks(warranty, "31/12/2027");
+    QTest::mouseClick(calendar, Qt::LeftButton);
+    QPointer<QWidget> popup;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->objectName() == QLatin1String("dateCalendar") && top->isVisible())
+            popup = top;
+    ASSERT_NE(popup, nullptr);
+    CalBlock *month = popup->findChild<CalBlock *>();
+    ASSERT_NE(month, nullptr);
+    ASSERT_EQ(month->iddate(), QDate(2027, 12, 1));
+    // December 2027 begins on a Wednesday and its last week is the fifth:
+    // the Sunday of the first row and the whole sixth row are blank.
+    for (const QPoint blank : {QPoint(25, 30), QPoint(65, 130)}) {
+        SCOPED_TRACE(blank.y());
+        QTest::mouseClick(month, Qt::LeftButton, {}, blank);
+        EXPECT_EQ(warranty->text(), "31/12/2027");
+        ASSERT_TRUE(popup && popup->isVisible());
+    }
+    // The Friday of the second row is the 10th.
+    QTest::mouseClick(month, Qt::LeftButton, {}, QPoint(125, 50));
+    const QString picked = QLocale::system().toString(QDate(2027, 12, 10), QLocale::ShortFormat);
+    EXPECT_EQ(warranty->text(), picked);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popup || !popup->isVisible(); }, 2000));
+
+    App::menuCommand("NavigationGotoMainMenu");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield20 FROM items WHERE itemfield1 = 'Vice'"),
+              QStringList{picked});
+}
+
 } // namespace
