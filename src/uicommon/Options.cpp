@@ -11,6 +11,7 @@
 #include "uicommon/commondialogs.h"
 #include "uicommon/printchoices.h"
 #include "uicommon/uicommon.h"
+#include "ui/uiservice.h"
 
 using commondialogs::Anchors;
 
@@ -134,6 +135,19 @@ void Options::reloadView()
 void Options::OKBtn_Action()
 {
     if (mloadType == 0) {
+        // With every field unticked the export would write a file of line
+        // ends and report it written; the chooser stays for a choice (or
+        // Cancel). A layout without headings lists nothing and exports
+        // every column, so it is not asked.
+        bool anyTicked = m_list->rowCount() == 0;
+        for (int i = 0; i < m_list->rowCount() && !anyTicked; ++i)
+            if (const QTableWidgetItem *tick = m_list->item(i, 0); tick && tick->checkState() == Qt::Checked)
+                anyTicked = true;
+        if (!anyTicked) {
+            ui::msgbox(QStringLiteral("Select at least one field to export."));
+            m_list->setFocus();
+            return;
+        }
         parselabels::exportChoices().exportHeadings = m_headings->isChecked();
         for (int i = 0; i < m_list->rowCount(); ++i) {
             const QTableWidgetItem *tick = m_list->item(i, 0);

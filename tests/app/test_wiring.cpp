@@ -848,6 +848,69 @@ TEST_F(Wired, TheExportFieldChoosersHeadingsBoxIsReachedWithTab)
     EXPECT_TRUE(written.startsWith("\"0001\",\"Drill\"")) << written.toStdString();
 }
 
+// Every field unticked, the chooser's OK says so and stays: an export of
+// nothing but line ends is no export. A field ticked again is what the
+// file holds, under its heading.
+TEST_F(Wired, TheExportFieldChooserWantsAFieldTicked)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_NO_FATAL_FAILURE(installItemList(templates));
+    exec(init::dbNames.itemsbase, "DELETE FROM items");
+    addItem("*****");
+    addItem("0001", "OUT", "1", "", "Drill");
+    init::numitems = 1;
+    datastore::gsearch.clear();
+    const QString layout = QDir(templates).filePath("Item List");
+    parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, layout);
+    parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, layout, false);
+    parselabels::parselabellayout(testutil::editorLayout(), testutil::editorLayout().run,
+                                  testutil::editorDocument().text().section('\r', 0, 0));
+    QString ran;
+    parselabels::printlabel(testutil::editorLayout(), nullptr, ran, -3, 0, 0);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("none.csv");
+    bool chooserSeen = false, stayedOpen = false;
+    QStringList messagesAtOk;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *chooser = qobject_cast<Options *>(top);
+            if (!chooser || !chooser->isVisible() || chooserSeen)
+                continue;
+            chooserSeen = true;
+            QTableWidget *list = chooser->optsLst();
+            list->setFocus(Qt::TabFocusReason);
+            // Space unticks the row, Down goes on to the next one.
+            for (int r = 0; r < list->rowCount(); ++r) {
+                QTest::keyClick(list, Qt::Key_Space);
+                QTest::keyClick(list, Qt::Key_Down);
+            }
+            QTest::mouseClick(chooser->OKBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+            messagesAtOk = rec.ui.messages();
+            stayedOpen = chooser->isVisible();
+            // The second field, Description, ticked again.
+            QTest::keyClick(list, Qt::Key_Home, Qt::ControlModifier);
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Space);
+            QTest::mouseClick(chooser->OKBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+            return;
+        }
+        if (auto *save = mainwin::instance().findChild<QFileDialog *>("exportSaveDialog"); save && save->isVisible())
+            if (auto *name = save->findChild<QLineEdit *>("fileNameEdit")) {
+                name->setText(file);
+                QMetaObject::invokeMethod(save, "accept");
+            }
+    });
+    driver.start(20);
+    recordlist::exportCSV(",", app::pageNavigation());
+    driver.stop();
+    ASSERT_TRUE(chooserSeen);
+    EXPECT_EQ(messagesAtOk, QStringList{"Select at least one field to export."});
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(testutil::readFile(file), QByteArray("\"Description\",\r\"Drill\",\r"));
+}
+
 // The listed records' values reach the export as they were stored, blanks
 // at either end kept: a file imported and exported again comes back whole.
 // The quotes an import stores doubled are written once inside the field.
