@@ -66,7 +66,7 @@ bool ChoiceWindow::PushButton1_Action()
     }
     const QString path = listFile();
     const QString name = QFileInfo(path).fileName();
-    QString text = m_text->toPlainText();
+    QString text = uicommon::typedText(m_text->document());
     if (m_lineEnd != QLatin1String("\n"))
         text.replace(QLatin1Char('\n'), m_lineEnd);
     const bool blank = text.trimmed().isEmpty();

@@ -48,7 +48,7 @@ void textEntry::okBtn_Action()
 {
     didCancel = false;
     // Styling that came in with pasted text is not handed back.
-    myText = m_text->toPlainText();
+    myText = uicommon::typedText(m_text->document());
     closeWindow();
 }
 

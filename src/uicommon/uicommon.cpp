@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace uicommon {
@@ -179,6 +180,26 @@ QString linesForDisplay(const QString &text)
     QString s = text;
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+QString typedText(const QTextDocument *document)
+{
+    if (!document)
+        return {};
+    QString s = document->toRawText();
+    for (QChar &c : s) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xfdd0: // the start and end marks of a frame (a pasted table)
+        case 0xfdd1:
+            c = QLatin1Char('\n');
+            break;
+        default:
+            break;
+        }
+    }
     return s;
 }
 

@@ -13,6 +13,7 @@ class QAction;
 class QFont;
 class QKeyEvent;
 class QMenu;
+class QTextDocument;
 class QPainter;
 
 class QWidget;
@@ -68,6 +69,10 @@ double opacityFor(double transparencyPercent);
 // Texts of this program break lines with carriage returns; labels show them
 // as line breaks.
 QString linesForDisplay(const QString &text);
+// A text area's text as the user typed it, lines ended by line feeds. Unlike
+// the toolkit's plain text, a no-break space stays one: it is the value's
+// own character, kept to hold two words together on a label.
+QString typedText(const QTextDocument *document);
 
 // ---- Keys --------------------------------------------------------------
 // Control keys as one-character codes: 1 home, 3 enter, 4 end, 8 backspace,

@@ -457,4 +457,33 @@ TEST_F(ItemFieldTypes, ABlankCellOfTheCalendarKeepsTheBoxsDate)
               QStringList{picked});
 }
 
+
+// The list editor stores its text as typed: a no-break space in a value
+// (one already in the file, one typed) stays one, so the box offers the
+// value the records hold.
+TEST_F(ItemFieldTypes, TheListEditorKeepsANoBreakSpace)
+{
+    const QString file = QDir(personality::GetDataListFolder(QString())).filePath(QStringLiteral("datalist2"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("Hammer\nSaw\xc2\xa0horse");
+    }
+    app::menuparts()->dopreferences(QStringLiteral("Set Item Popup Lists"));
+    kinds::PopupArrow *arrow = w().PopupArrow1(1);
+    ASSERT_NE(arrow, nullptr);
+    QTest::mousePress(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+    QTest::mouseRelease(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+    QPointer<ChoiceWindow> editor = ChoiceWindow::instance();
+    ASSERT_TRUE(editor && editor->isVisible());
+    QPlainTextEdit *text = editor->EditField1();
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::keyClicks(text, QString::fromUtf8("Tin\xc2\xa0snips"));
+    QTest::mouseClick(editor->PushButton1(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(!editor || !editor->isVisible());
+    EXPECT_EQ(testutil::readFile(file), QByteArray("Hammer\nSaw\xc2\xa0horse\nTin\xc2\xa0snips"));
+}
+
 } // namespace

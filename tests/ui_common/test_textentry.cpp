@@ -46,11 +46,13 @@ TEST_F(TextEntry, OkHandsBackTheTextEveryOtherWayKeepsTheCallersText)
         w.myText = QStringLiteral("Custom1 = 'Red'");
         w.mainTxt()->setPlainText(QStringLiteral("Custom1 = 'Red'"));
         w.showWithin(nullptr);
-        w.mainTxt()->setPlainText(QStringLiteral("first line\nsecond line"));
+        // A no-break space is handed back as one.
+        const QString typed = QStringLiteral("first\u00a0line\nsecond line");
+        w.mainTxt()->setPlainText(typed);
         c.leave(w);
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(w.didCancel, c.cancelled);
-        EXPECT_EQ(w.myText, c.cancelled ? QStringLiteral("Custom1 = 'Red'") : QStringLiteral("first line\nsecond line"));
+        EXPECT_EQ(w.myText, c.cancelled ? QStringLiteral("Custom1 = 'Red'") : typed);
     }
 }
 
