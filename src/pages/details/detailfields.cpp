@@ -266,7 +266,11 @@ void openListEditor(int m)
     // A pick-only box keeps the values it offers from the personality's
     // load; after a save it offers what the list now holds, as its arrow
     // does, not the list as it was when the program started.
-    QObject::connect(editor, &ChoiceWindow::saved, editor, [folder](int list) {
+    // One connection, made for this opening's folder: the editor is one
+    // window opened again and again.
+    static QMetaObject::Connection refresh;
+    QObject::disconnect(refresh);
+    refresh = QObject::connect(editor, &ChoiceWindow::saved, editor, [folder](int list) {
         LimitedField *box = win().Itemfield(personality::itemBoxIndex(list));
         if (!box)
             return;
