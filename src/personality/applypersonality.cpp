@@ -47,7 +47,9 @@ void loadPersonality(const QString &name)
     // only the item boxes take types.
     const QStringList itemTypes = importstuff::fieldTypesFromPersonality(QStringLiteral("Item"));
 
-    resetForRecordWords(true);
+    // The personality in force applied again keeps the list layouts the
+    // user set; one named here is put in use with its own.
+    resetForRecordWords(true, name.isEmpty());
 
     // Lines beyond the rows of the details pages have no caption or box.
     for (int n = 0; n < userNames.size() && n < kUserLines; ++n) {

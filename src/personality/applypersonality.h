@@ -8,7 +8,9 @@ namespace init {
 
 // Makes the main window speak a personality: stores a non-empty name into
 // the preference "personality" (an empty name keeps the one in use), reloads
-// the record-kind words, resets the default list layouts and the captions,
+// the record-kind words, resets the default list layouts (with an empty name
+// only those missing from the label templates folder: a list the user set
+// stays) and the captions,
 // then writes every field caption, shows the boxes of named fields and hides
 // the others, and gives the item boxes their input types and value lists.
 // A box whose field has no value list in this personality gets an empty list.

@@ -95,7 +95,7 @@ bool loadDataNames()
 
 QString labelTemplatesFolder() { return datastore::GetLabelTemplatesFolder(); }
 
-bool resetDefaultList(const QString &layoutName)
+bool resetDefaultList(const QString &layoutName, bool keepExisting)
 {
     const QString english = currentLanguageFolder(false);
     if (english.isEmpty())
@@ -106,6 +106,8 @@ bool resetDefaultList(const QString &layoutName)
     const QString templates = labelTemplatesFolder();
     if (templates.isEmpty() || !QDir().mkpath(templates))
         return false;
+    if (keepExisting && QFileInfo(entryPath(templates, layoutName)).isFile())
+        return true;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
         return false;
@@ -146,7 +148,7 @@ void resetFieldNames(int kind)
     init::saveprefs();
 }
 
-bool runResetCommand(const QString &command)
+bool runResetCommand(const QString &command, bool keepLists)
 {
     const QString words[3] = {titleCase(init::data1title), titleCase(init::data2title),
                               titleCase(init::data3title)};
@@ -154,12 +156,12 @@ bool runResetCommand(const QString &command)
                               QStringLiteral("Location List")};
     auto is = [&](const QString &text) { return command.compare(text, Qt::CaseInsensitive) == 0; };
     if (is(QStringLiteral("Reset Default Overdue List"))) {
-        resetDefaultList(QStringLiteral("Show Overdue Items"));
+        resetDefaultList(QStringLiteral("Show Overdue Items"), keepLists);
         return true;
     }
     for (int k = 0; k < 3; ++k) {
         if (is(QStringLiteral("Reset Default ") + words[k] + QStringLiteral(" List"))) {
-            resetDefaultList(lists[k]);
+            resetDefaultList(lists[k], keepLists);
             return true;
         }
     }
@@ -172,12 +174,12 @@ bool runResetCommand(const QString &command)
     return false;
 }
 
-void resetForRecordWords(bool allKinds)
+void resetForRecordWords(bool allKinds, bool keepLists)
 {
     if (loadDataNames())
         init::prefsmainwindow().setdatanames();
     for (const QString &command : resetCommands(allKinds))
-        runResetCommand(command);
+        runResetCommand(command, keepLists);
 }
 
 QStringList resetCommands(bool allKinds)

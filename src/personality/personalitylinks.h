@@ -83,13 +83,16 @@ bool loadDataNames();
 //   personality has none);
 //   "Reset <word> Field Names": the kind's captions from "fieldnames.fil",
 //   then the preferences are saved.
-// Answers false for any other command.
-bool runResetCommand(const QString &command);
+// Answers false for any other command. keepLists: a list layout that the
+// label templates folder holds already is left as it is (only a missing one
+// is restored), see resetForRecordWords.
+bool runResetCommand(const QString &command, bool keepLists = false);
 // The support folder's "LabelTemplates" (datastore::GetLabelTemplatesFolder).
 QString labelTemplatesFolder();
 // Copies one default list layout of the personality in use into the label
 // templates folder; false when the personality has none or it fails.
-bool resetDefaultList(const QString &layoutName);
+// keepExisting: a layout of that name already there is left as it is.
+bool resetDefaultList(const QString &layoutName, bool keepExisting = false);
 // Writes the captions of a kind from "fieldnames.fil" of the personality in use.
 void resetFieldNames(int kind);
 
@@ -98,7 +101,11 @@ void resetFieldNames(int kind);
 // "Reset Default <word> List" for the item, user and location words,
 // "Reset <word> Field Names" for the same words, and "Reset Default Overdue
 // List" last (runResetCommand). allKinds false: the item word only.
-void resetForRecordWords(bool allKinds);
+// keepLists: the personality in force applied again (at a start, or the
+// settings window's OK) restores only the list layouts that are missing, so
+// a list the user set with "Set List" is not undone; a change of
+// personality and the reset commands themselves replace them.
+void resetForRecordWords(bool allKinds, bool keepLists = false);
 // The commands resetForRecordWords runs, in order, with the current words.
 QStringList resetCommands(bool allKinds);
 

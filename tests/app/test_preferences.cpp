@@ -486,4 +486,53 @@ TEST_F(Preferences, APersonalityWithFewerItemNamesEmptiesTheCaptionsItLacks)
         EXPECT_EQ(w.Fieldlabel(slot)->text(), "") << slot;
 }
 
+// A layout opened from the layout library, then "Set Default User List" and
+// "Set List": that layout is the user list from then on, through the
+// settings window's OK and through a restart.
+TEST_F(Preferences, ADefaultListChosenOutlivesTheSettingsOkAndARestart)
+{
+    mainwin::main *w = &startShown();
+    const QString list = support("LabelTemplates/User List");
+    const QByteArray chosen = testutil::readFile(support("LabelTemplates/Invoice"));
+    ASSERT_FALSE(chosen.isEmpty());
+    ASSERT_NE(testutil::readFile(list), chosen);
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Open Layouts")));
+        QTest::mouseClick(w->mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_TRUE(openLabel::isOpen());
+    openLabel *library = openLabel::instance(testutil::editorLayout(), editorpage::pageOpens());
+    kinds::Listbox *layouts = library->layoutLst();
+    int row = -1;
+    for (int i = 0; i < layouts->ListCount(); ++i)
+        if (layouts->Cell(i, 0) == "Invoice")
+            row = i;
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(layouts->viewport(), Qt::LeftButton, {},
+                      layouts->visualRect(layouts->model()->index(row, 0)).center());
+    QTest::mouseClick(library->openBtn(), Qt::LeftButton, {}, library->openBtn()->rect().center());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    run("Set Default User List");
+    ASSERT_FALSE(w->Box4(7)->isHidden());
+    QTest::mouseClick(w->Box4(7), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(testutil::readFile(list), chosen);
+
+    settingsui::settings *s = settingsui::settings::showStep(0, w, &app::settingsWindows());
+    ASSERT_NE(s, nullptr);
+    QTest::mouseClick(s->Box2(1), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settingsui::settings::isOpen()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(testutil::readFile(list), chosen) << "after OK";
+
+    init::closeapp();
+    TearDown();
+    SetUp();
+    quitCodes.clear();
+    w = &startShown();
+    EXPECT_EQ(testutil::readFile(list), chosen) << "after a restart";
+    // Asked for, the personality's own comes back.
+    run("Reset Default User List");
+    EXPECT_EQ(testutil::readFile(list), testutil::readFile(support("Personalities/Default/English/DefaultLists/User List")));
+}
+
 } // namespace
