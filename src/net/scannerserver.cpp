@@ -4,6 +4,8 @@
 #include "net/parsers.h"
 #include "net/requestchecks.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 
 namespace webserver {
@@ -19,7 +21,18 @@ QLineEdit *focusedField()
 {
     if (!mainwin::exists())
         return nullptr;
-    auto *field = qobject_cast<QLineEdit *>(mainwin::instance().focusWidget());
+    mainwin::main &w = mainwin::instance();
+    // While a window of the program is open over the main window and takes
+    // the user's keys (a question, the record picker, which waits for its
+    // answer without being modal), the box behind it takes none: a code
+    // typed there would be unseen, and the page clears or books over that
+    // box once the window closes. (With the program in the background, no
+    // window of it active, the scan still types.)
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != &w)
+        return nullptr;
+    if (qobject_cast<QDialog *>(QApplication::activeWindow()))
+        return nullptr;
+    auto *field = qobject_cast<QLineEdit *>(w.focusWidget());
     if (!field || !field->isEnabled() || field->isReadOnly() || !field->isVisible())
         return nullptr;
     return field;

@@ -286,6 +286,44 @@ TEST_F(BookingEntry, AScannerLineWhoseSenderEndedItsSideTypesIntoTheField)
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'A1'"), "OUT");
 }
 
+// A scan that comes while a window of the program is open over the page
+// (here the record picker the look-up button opens) is refused, as the
+// user's own typing is: it would land unseen in the box behind the window,
+// and the page would clear or book over it when the window closes. Once the
+// window is closed the next scan types again.
+TEST_F(BookingEntry, AScanWhileAWindowIsOpenOverThePageIsRefused)
+{
+    const QByteArray kOk = QByteArrayLiteral("OK\\n"), kNok = QByteArrayLiteral("NOK\\n");
+    mainwin::dobuttons(0);
+    ASSERT_EQ(w().TabPanel1()->value(), 1);
+    App::startstopserver();
+    if (App::serv != 1)
+        HX_MISSING("the scanner port 6789 is taken on this machine");
+    w().userid()->setText("before");
+    w().userid()->setFocus();
+    QByteArray during;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QPointer<pickers::ListWindow> p = pickers::ListWindow::current();
+        if (!p || !p->isVisible())
+            return;
+        driver.stop();
+        during = nettest::exchange(6789, QByteArray("GET /?scan=U1 HTTP/1.1\r\n")).bytes;
+        if (p)
+            QTest::keyClick(p->focusWidget() ? p->focusWidget() : p.data(), Qt::Key_Escape);
+        if (p && p->isVisible())
+            p->PushButton2()->push();
+    });
+    driver.start(20);
+    QTest::mouseClick(w().Canvas3(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(during.toHex(), kNok.toHex());
+    EXPECT_EQ(w().userid()->text(), "before");
+    w().userid()->setFocus();
+    EXPECT_EQ(nettest::exchange(6789, QByteArray("GET /?scan=U1 HTTP/1.1\r\n")).bytes, kOk);
+    EXPECT_EQ(w().userid()->text(), "U1");
+}
+
 // The look-up button beside the user field opens the record picker over
 // the page; the user then works it with keys alone: a search typed and
 // Return, Tab on to the list, the arrows and Return choose; Escape, from the
