@@ -92,6 +92,10 @@ net::Outcome HTTPServer::take(const QByteArray &buffer, bool quiet)
     QLineEdit *field = focusedField();
     if (!field)
         return net::Outcome::answer(net::kNok);
+    // A code longer than the box takes would be cut to what fits (and a cut
+    // id is another id): it is refused whole, as typing it would stop short.
+    if (r.value.size() > field->maxLength())
+        return net::Outcome::answer(net::kNok);
     field->setText(r.value);
     return net::Outcome::answer(net::kOk);
 }

@@ -3,10 +3,10 @@
 // one line like an HTTP GET whose path holds "scan=" and a code; the code
 // replaces the text of the main window's focused text field and the peer
 // gets the four bytes "OK\n" (a backslash and n), or "NOK\n" when there is
-// no code, no enabled, editable text field has the focus, or a window of the
-// program open over the main window (a question, a picker) takes the user's
-// keys. The
-// application object starts and stops it (App::startstopserver).
+// no code, no enabled, editable text field has the focus, the code is longer
+// than that field takes, or a window of the program open over the main
+// window (a question, a picker) takes the user's keys. The application
+// object starts and stops it (App::startstopserver).
 #include "net/server.h"
 
 #include <QString>

@@ -15,6 +15,7 @@
 #include "uicommon/Choose.h"
 #include "state/appstate.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/LimitedField.h"
 #include "net/sharing.h"
 #include "net/webshare.h"
 #include "settings/settingswindow.h"
@@ -322,6 +323,29 @@ TEST_F(BookingEntry, AScanWhileAWindowIsOpenOverThePageIsRefused)
     w().userid()->setFocus();
     EXPECT_EQ(nettest::exchange(6789, QByteArray("GET /?scan=U1 HTTP/1.1\r\n")).bytes, kOk);
     EXPECT_EQ(w().userid()->text(), "U1");
+}
+
+// A scanned code longer than the focused box takes (an item box takes as
+// many characters as its column holds) is refused whole, not cut to what
+// fits and answered as typed.
+TEST_F(BookingEntry, AScanLongerThanTheFocusedBoxTakesIsRefused)
+{
+    const QByteArray kOk = QByteArrayLiteral("OK\\n"), kNok = QByteArrayLiteral("NOK\\n");
+    App::startstopserver();
+    if (App::serv != 1)
+        HX_MISSING("the scanner port 6789 is taken on this machine");
+    w().TabPanel1()->setValue(4);
+    QLineEdit *box = w().Itemfield(1);
+    ASSERT_NE(box, nullptr);
+    const int limit = box->maxLength();
+    ASSERT_LT(limit, 1000);
+    box->setText("before");
+    box->setFocus();
+    const QByteArray fits(limit, 'F'), longer(limit + 1, 'L');
+    EXPECT_EQ(nettest::exchange(6789, "GET /?scan=" + longer + " HTTP/1.1\r\n").bytes, kNok);
+    EXPECT_EQ(box->text(), "before");
+    EXPECT_EQ(nettest::exchange(6789, "GET /?scan=" + fits + " HTTP/1.1\r\n").bytes, kOk);
+    EXPECT_EQ(box->text(), QString::fromLatin1(fits));
 }
 
 // The look-up button beside the user field opens the record picker over
