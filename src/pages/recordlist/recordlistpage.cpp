@@ -673,6 +673,11 @@ private:
                               : table == QLatin1String("locations") ? LocationPage
                                                                     : ItemPage;
         const QString word = page == UserPage ? init::data2title : page == LocationPage ? init::data3title : init::data1title;
+        // The list is as it was made: another station may have deleted the
+        // row's record since. Said so, the list stays; loaded, the page
+        // would go on showing the record it showed before.
+        if (!datastore::recordOnFile(id, table))
+            return;
         mainwin::main &w = mainwin::instance();
         w.TabPanel1()->setValue(page);
         datastore::dbitemgoto(id, table, row);

@@ -628,6 +628,42 @@ TEST_P(RecordListInProgram, ReturnOrADoubleClickShowsTheRowsRecordOnItsDetailsPa
     }
 }
 
+// A row whose record another station deleted since the list was made:
+// Return or a double-click says the record is gone and the list stays,
+// instead of the details page showing the record it showed before under
+// the gone one's place.
+TEST_P(RecordListInProgram, ARowWhoseRecordWasDeletedElsewhereSaysItIsGone)
+{
+    for (const char *id : {"R1", "R2", "R3"})
+        addItem(id);
+    init::numitems = 3;
+    list()->resize(967, 424);
+    App::menuCommand("NavigationItemDetails");
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    list()->setListIndexDOD(false, 0);
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_EQ(w().TabPanel1()->value(), 4);
+    ASSERT_EQ(w().Itemfield(0)->text(), "R1");
+    press(w().Box2(8));
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_EQ(ids(), (QStringList{"R1", "R2", "R3"}));
+    // The other station's delete.
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 = 'R2'"));
+    rec.ui.clear();
+    list()->setListIndexDOD(false, 1);
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The Item \"R2\" cannot be found."});
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    EXPECT_EQ(w().currentitem, 0);
+    // A row still on file opens as before.
+    rec.ui.clear();
+    list()->setListIndexDOD(false, 2);
+    QTest::keyClick(list(), Qt::Key_Return);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(w().TabPanel1()->value(), 4);
+    EXPECT_EQ(w().Itemfield(0)->text(), "R3");
+}
+
 // Back on the list from the details page of one of its rows: the list shows
 // what was stored and deleted there (the row's new text, the deleted row
 // gone, the count with it), keeping its place, and its rows open the
