@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 namespace mainwin {
 
@@ -131,6 +132,19 @@ bool saveLayout(pl::OpenLayout &layout)
     return true;
 }
 
+// The edits the user chose not to save are thrown away: the layout is read
+// again from its file, so what the editor shows, prints and edits next is
+// what the file holds. A file gone since, or one that cannot be read now
+// (which says so), leaves the layout as it is.
+void reopenFromFile(pl::OpenLayout &layout)
+{
+    if (!QFileInfo(layout.doc.file.labellayoutname).isFile())
+        return;
+    QScopedValueRollback<bool> screen(layout.run.onscreen, true);
+    if (pl::loadtemplate(layout, layout.run, layout.doc.file.labellayoutname, false) == pl::LoadOutcome::Loaded)
+        layout.editor->savedForm = layout.doc.writtenText();
+}
+
 void enterEditMode(pl::OpenLayout &layout, main &w)
 {
     pl::EditorState &ed = *layout.editor;
@@ -184,10 +198,15 @@ bool enterPrintMode(pl::OpenLayout &layout, main &w)
     // about nor saved.
     if (wasEditing)
         pl::inspector()->CommitPending();
-    if (unsaved(layout) &&
-        datastore::yesnobox(QStringLiteral("Save any changes to the layout?"), QStringLiteral("Save Changes?")) &&
-        !saveLayout(layout))
-        return false;
+    bool discard = false;
+    if (unsaved(layout)) {
+        if (datastore::yesnobox(QStringLiteral("Save any changes to the layout?"), QStringLiteral("Save Changes?"))) {
+            if (!saveLayout(layout))
+                return false;
+        } else {
+            discard = true;
+        }
+    }
     selectTab(w, 1);
     // The record selection bar goes while the layout shows no database data.
     if (!layout.run.databaseOn) {
@@ -237,10 +256,12 @@ bool enterPrintMode(pl::OpenLayout &layout, main &w)
     if (wasEditing && w.StaticText22())
         w.StaticText22()->setText(w.templab);
     setTitle(w, QStringLiteral("Print Mode - ") + (w.StaticText22() ? w.StaticText22()->text() : w.templab));
-    if (canvas)
-        canvas->update();
     ed.changes = false;
     ed.inmove = 0;
+    if (discard)
+        reopenFromFile(layout);
+    if (canvas)
+        canvas->update();
     return true;
 }
 
@@ -263,6 +284,8 @@ bool mayCloseWithLayoutEdits()
                                                      QStringLiteral("Save Changes?"), true, &instance());
     if (answer == ui::Answer::Cancel)
         return false;
+    // The program closes: the edits given up go with it, and a close that
+    // stops later on (a record that cannot be stored) asks again next time.
     if (answer == ui::Answer::No)
         return true;
     // Not written: the message named the file, and the program stays open

@@ -679,6 +679,46 @@ TEST_F(EditorClicks, PreviewAsksToSaveOnlyWhenTheLayoutChanged)
     }
 }
 
+// A drag in Design, then Preview answered No: the edit is thrown away, not
+// only left unwritten. The file stays as it was, and what the editor prints
+// and edits next is the layout as that file holds it.
+TEST_F(EditorClicks, PreviewAnsweredNoThrowsTheEditsAway)
+{
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    ASSERT_NE(tabs, nullptr);
+    const auto cell = [tabs](int c) {
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                          QPoint(tabs->viewport()->width() * (1 + 2 * c) / 4, tabs->viewport()->height() / 2));
+    };
+    const QByteArray before = readAll(path("Shelf"));
+    cell(0);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(10, 6));
+    for (int step = 1; step <= 3; ++step)
+        QTest::mouseMove(canvas, pixel(10 + 2 * step, 6 + step));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(16, 9));
+    ASSERT_TRUE(testutil::editorDocument().items().join('\n').contains("<Rectangle|X=8."));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    cell(1);
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
+    EXPECT_EQ(readAll(path("Shelf")), before);
+    // The block printed where the file puts it (2 to 22 by 2 to 12 mm, at
+    // 8 dots a millimetre), not where the drag left it.
+    const QImage printed = printedAt203();
+    ASSERT_FALSE(printed.isNull());
+    EXPECT_EQ(printed.pixelColor(4 * 8, 3 * 8), QColor(0, 0, 255));
+    EXPECT_EQ(printed.pixelColor(26 * 8, 14 * 8), QColor(255, 255, 255));
+    // Design again: no question on the way out, as nothing has changed.
+    cell(0);
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    EXPECT_TRUE(testutil::editorDocument().items().join('\n').contains("<Rectangle|X=2|Y=2|"));
+    rec.ui.clear();
+    cell(1);
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+}
+
 // The text's size box in Design: it shows the size of the element clicked,
 // offers the small sizes, and applies a size typed once, on Return or on
 // leaving the box. No key typed into it reaches the element's text.
