@@ -333,6 +333,7 @@ class ApplicationMenuCommands : public mainwin::MenuCommands {
 public:
     bool runCommand(const QString &command) override { return App::menuCommand(command); }
     void enableMenuItems(QMenuBar *bar) override { App::Event_EnableMenuItems(bar); }
+    bool commandAllowed(const QString &command) override { return userlevels::commandAllowed(command); }
 };
 } // namespace
 

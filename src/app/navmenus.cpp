@@ -784,11 +784,15 @@ void mainLayoutsBtn_Action()
     kinds::PagePanel *panel = w.TabPanel1();
     if (panel && panel->value() == 2 && w.StaticText22() && !w.StaticText22()->text().trimmed().isEmpty())
         rows << "-" << "View As List" << "Export As CSV File" << "-" << "Edit Layout" << "Edit Layout Settings";
+    // The layout's editing rows are offered greyed at a level that may not
+    // edit layouts, as the Edit menu's Edit Layout is.
+    const bool editing = userlevels::commandAllowed(QStringLiteral("edititem"));
     for (const QString &row : rows) {
         if (row == QLatin1String("-"))
             root.addSeparator();
-        else
-            uicommon::addMenuRow(&root, row);
+        else if (QAction *added = uicommon::addMenuRow(&root, row);
+                 added && (row == QLatin1String("Edit Layout") || row == QLatin1String("Edit Layout Settings")))
+            added->setEnabled(editing);
     }
     if (QMenu *sub = popularSubmenu(&root)) {
         root.addSeparator();

@@ -47,6 +47,9 @@ public:
     virtual bool runCommand(const QString &command) = 0;
     // The application's enabling event, run after the automatic enabling.
     virtual void enableMenuItems(QMenuBar *bar) = 0;
+    // Whether the run's user level lets the command run, for the routes
+    // into it that do not pass through the dispatcher.
+    virtual bool commandAllowed(const QString &) { return true; }
 };
 wiring::Slot<MenuCommands> &menucommands();
 

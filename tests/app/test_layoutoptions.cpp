@@ -33,6 +33,7 @@
 #include "uicommon/uicommon.h"
 #include "records/openlayout.h"
 #include "pages/editor/editorpage.h"
+#include "pages/editor/layoutcommands.h"
 
 #include <QDir>
 #include <QMenu>
@@ -223,6 +224,65 @@ TEST_F(LayoutOptions, TheButtonShowsOnlyAtLevelsZeroAndOne)
         init::userlevel = level;
         init::setuserlevel();
         EXPECT_EQ(w().Box4(0)->isHidden(), level > 1) << level;
+    }
+    init::userlevel = 0;
+    init::setuserlevel();
+}
+
+// The levels that hide Layout Options (reports, editing and import) may
+// show and print layouts but not edit them: the layouts button's "Edit
+// Layout" and "Edit Layout Settings" rows and the Design tab leave the
+// layout in print mode with no setup window; levels 0 and 1 edit.
+TEST_F(LayoutOptions, OnlyTheLevelsWithLayoutOptionsEditALayout)
+{
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    ASSERT_NE(tabs, nullptr);
+    const struct {
+        const char *route;
+        std::function<void()> act;
+        std::function<bool()> edits;
+    } routes[] = {
+        {"layouts button: Edit Layout",
+         [] {
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Edit Layout")));
+             QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+         },
+         [] { return editorpage::pageEditor().editmode; }},
+        {"layouts button: Edit Layout Settings",
+         [] {
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Edit Layout Settings")));
+             QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+         },
+         [] { return labelsetup::isOpen(); }},
+        {"Design tab",
+         [tabs] {
+             QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                               QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+         },
+         [] { return editorpage::pageEditor().editmode; }},
+    };
+    for (int level : {0, 1, 3, 4}) {
+        init::userlevel = level;
+        init::setuserlevel();
+        for (const auto &r : routes) {
+            SCOPED_TRACE(QStringLiteral("%1 at level %2").arg(QLatin1String(r.route)).arg(level).toStdString());
+            rec.ui.clear();
+            r.act();
+            EXPECT_EQ(r.edits(), level <= 1);
+            EXPECT_TRUE(rec.ui.events.isEmpty());
+            if (labelsetup::isOpen()) {
+                labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens())
+                    ->single<ButtonBox>("PushButton2")
+                    ->push();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            ASSERT_FALSE(labelsetup::isOpen());
+            if (editorpage::pageEditor().editmode) {
+                rec.ui.answers = {ui::Answer::No};
+                app::runLayoutOption(QStringLiteral("Save Layout"));
+            }
+            ASSERT_FALSE(editorpage::pageEditor().editmode);
+        }
     }
     init::userlevel = 0;
     init::setuserlevel();

@@ -1,5 +1,6 @@
 // The layout page's print and export commands (see layoutcommands.h).
 #include "pages/editor/layoutcommands.h"
+#include "mainwindow/menubar.h"
 #include "pages/editor/editorpage.h"
 #include "layoutwin/newlayoutwizard.h"
 
@@ -398,6 +399,13 @@ void showNewLayoutPassword(const label::Document &doc)
 
 void runLayoutOption(const QString &command)
 {
+    // A level that may not edit layouts (the one that hides Layout Options
+    // and the Edit menu's Edit Layout) gets neither edit mode nor the
+    // layout's setup window, whichever route asked: the layouts button's
+    // rows, the Design tab, the new-layout wizard.
+    if ((is(command, "Edit Layout") || is(command, "Edit Layout Settings")) &&
+        !mainwin::menucommands()->commandAllowed(QStringLiteral("edititem")))
+        return;
     // The options work on the layout the label editor edits.
     pl::OpenLayout &layout = editorpage::pageLayout();
     label::Document &doc = layout.doc;
