@@ -34,6 +34,8 @@
 #include <QPointer>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace pl = parselabels;
 using classicform::shownLength;
 using classicform::withPoint;
@@ -421,7 +423,7 @@ labelsetup::labelsetup(pl::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, 
     connect(single<ButtonBox>(QStringLiteral("nextSet")), &ButtonBox::Action, this, [this] { nextSet_Action(); });
     connect(tagoraTabs(), &Tabbar::TabChanged, this, [this](int i) { tagoraTabs_TabChanged(i); });
     connect(single<ButtonBox>(QStringLiteral("PushButton1")), &ButtonBox::Action, this, [this] { PushButton1_Action(); });
-    connect(single<ButtonBox>(QStringLiteral("PushButton2")), &ButtonBox::Action, this, [this] { closeWindow(); });
+    connect(single<ButtonBox>(QStringLiteral("PushButton2")), &ButtonBox::Action, this, [this] { cancel(); });
     connect(Labelsizes(), &kinds::Listbox::DoubleClick, this, [this] { Labelsizes_DoubleClick(); });
     single<Canvas>(QStringLiteral("footCanv"))->setVisible(!label);
 
@@ -943,6 +945,7 @@ void labelsetup::editLayoutSettings(pl::OpenLayout &layout, layoutwin::LayoutOpe
         return;
     }
     labelsetup *w = instance(layout, opens);
+    w->m_replaced.clear();
     if (!w->loaddetails(doc)) {
         delete w;
         return;
@@ -950,9 +953,23 @@ void labelsetup::editLayoutSettings(pl::OpenLayout &layout, layoutwin::LayoutOpe
     w->showWithin(parent);
 }
 
+void labelsetup::cancel()
+{
+    // A new layout given up: the editor goes back to the layout it showed,
+    // not the blank template under that layout's caption, which a print
+    // would print and an edit would edit.
+    if (const QString replaced = std::exchange(m_replaced, QString()); !replaced.isEmpty()) {
+        pl::SetLabelLayoutName(m_layout.doc, nullptr, replaced);
+        pl::loadtemplate(m_layout, m_layout.run, replaced, false);
+    }
+    closeWindow();
+}
+
 void labelsetup::createNewLayout(pl::OpenLayout &layout, layoutwin::NewLayoutOpen &opens, QWidget *parent)
 {
     labelsetup *w = instance(layout, opens);
+    const QString shown = layout.doc.file.labellayoutname;
+    w->m_replaced = QFileInfo(shown).isFile() ? shown : QString();
     w->showWithin(parent);
     if (!w->clearnew(layout.doc))
         w->closeWindow();

@@ -110,6 +110,11 @@ private:
     classicform::Form m_loaded; // what the form does not show: the password, the versioned mark
     classicform::Sheet m_shown; // the sheet as the form showed it filled: OK judges what the user changed
     QString m_written;
+    // The file of the layout a new blank one took the place of in the
+    // editor: Cancel reads it back. Empty when the form shows a layout of
+    // its own (Edit Layout Settings).
+    QString m_replaced;
+    void cancel();
     parselabels::OpenLayout &m_layout;
     layoutwin::NewLayoutOpen &m_opens;
 };

@@ -665,6 +665,33 @@ TEST_F(LayoutOptions, CreateNewLayoutWithAltShowsPaperSetup)
 // "Paper Setup" for a new layout shows each caption of its top strip whole
 // ("Choose what to setup:" was cut to "Choose wh..."): the text fits the
 // label's width and no control drawn after it covers it.
+// The same "Paper Setup" for a new layout, cancelled: the editor goes on
+// with the layout it showed (the blank template does not stay behind under
+// its caption), so the next edit and save write that layout's file and no
+// "Untitled" one.
+TEST_F(LayoutOptions, CancelOnANewLayoutsPaperSetupKeepsTheLayoutShown)
+{
+    {
+        testutil::HeldKeys keys(true);
+        press("Create New Layout");
+    }
+    ASSERT_TRUE(labelsetup::isOpen());
+    labelsetup *s = labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens());
+    QTest::mouseClick(s->single<ButtonBox>(QStringLiteral("PushButton2")), Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(labelsetup::isOpen());
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path("Shelf"));
+    EXPECT_TRUE(testutil::editorDocument().items().join('\n').contains("<Rectangle|X=2|Y=2|"));
+    press("Edit Layout");
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    nudge("<Rectangle");
+    rec.ui.answers = {ui::Answer::Yes};
+    press("Save Layout");
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    EXPECT_TRUE(testutil::readFile(path("Shelf")).contains("<Rectangle|X=3|Y=2|")) << testutil::readFile(path("Shelf")).constData();
+    EXPECT_FALSE(QFileInfo::exists(path("Untitled")));
+}
+
 TEST_F(LayoutOptions, PaperSetupShowsItsCaptionsWhole)
 {
     {
