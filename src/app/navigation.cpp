@@ -22,6 +22,7 @@
 #include "state/wordforms.h"
 #include "db/backup.h"
 #include "db/databaseutils.h"
+#include "db/startupcheck.h"
 #include "startpages/importwizard.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -175,13 +176,29 @@ void firstRecord(const Kind &k, bool subMode)
         setTitle(title(word) + QStringLiteral(" Details"));
 }
 
+// True, having said so, when the start found the databases out of reach
+// (their folder away, a server down) and the settings have not been set
+// again since: a new record would have nowhere to go.
+bool refusedOutOfReach()
+{
+    if (!databaseutils::databasesOutOfReach())
+        return false;
+    const QString gone = databaseutils::missingDataFolder();
+    ui::msgbox(gone.isEmpty() ? QStringLiteral("One or more of the databases cannot be reached, please check "
+                                               "database settings in preferences and try again")
+                              : databaseutils::missingDataFolderText(gone));
+    return true;
+}
+
 // True, having said so, when a command would have to make the first record
 // of a kind in a read-only database. It is asked before the command titles
 // the window: a refused command leaves the page shown under its own title,
-// and the back command remembers that one.
+// and the back command remembers that one. With the databases out of reach
+// the counts are 0 because nothing could be counted, not because there are
+// no records: no first record is made then either.
 bool refusedFirstRecord(bool needsOne)
 {
-    return needsOne && datastore::refuseReadOnly();
+    return needsOne && (refusedOutOfReach() || datastore::refuseReadOnly());
 }
 
 // Codes 3, 5, 12.
@@ -224,7 +241,7 @@ void newRecordSteps(const Kind &k)
 
 void newRecord(const Kind &k)
 {
-    if (datastore::refuseReadOnly())
+    if (refusedOutOfReach() || datastore::refuseReadOnly())
         return;
     newRecordSteps(k);
     datastore::addnewrecord();

@@ -18,6 +18,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThread>
+#include <QTimer>
 
 #include <limits>
 #include <vector>
@@ -399,6 +400,22 @@ DbHandle openrealdb(const QString &name) { return openrealdb(name, datastore::ru
 
 DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings)
 {
+    // The disk or share that holds the files is away: nothing is damaged,
+    // so the program stays running (the settings are where the location is
+    // changed), and there is nothing to wait for. Each command that reaches
+    // for the data says so once, however many files it opens.
+    if (const QString gone = missingDataFolder(settings); !gone.isEmpty()) {
+        static bool saidThisTurn = false;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (quietDepth > 0 || !app || QThread::currentThread() != app->thread()) {
+            qWarning().noquote() << missingDataFolderText(gone);
+        } else if (!saidThisTurn) {
+            saidThisTurn = true;
+            ui::msgbox(missingDataFolderText(gone));
+            QTimer::singleShot(0, app, [] { saidThisTurn = false; });
+        }
+        return nullptr;
+    }
     const QString file = localdbpath(name, settings);
     bool inUse = false;
     for (int attempt = 0; attempt <= 10; ++attempt) {
@@ -423,11 +440,8 @@ DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings)
     }
     // A file held locked by another program (a second copy of this one, a
     // database tool, a backup or sync) stays readable, but it is not
-    // damaged: restoring a backup over it would lose what it holds. A file
-    // whose folder has gone is neither.
-    if (const QString gone = missingDataFolder(settings); !gone.isEmpty()) {
-        ui::msgbox(missingDataFolderText(gone));
-    } else if (!inUse && f.open(QIODevice::ReadOnly)) {
+    // damaged: restoring a backup over it would lose what it holds.
+    if (!inUse && f.open(QIODevice::ReadOnly)) {
         f.close();
         ui::msgbox(QStringLiteral("The database ") + name +
                    QStringLiteral(" couldn't be opened. It is probably damaged. Restore from backup."));

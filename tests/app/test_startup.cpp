@@ -583,6 +583,50 @@ TEST_F(Startup, ADataFolderThatIsNotThereOpensTheSettingsAndMakesNoDatabase)
     EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("halvxitems.hdb"))));
 }
 
+// The same stick away, the settings cancelled, and the user goes on to the
+// pages: each says again which folder it cannot find, and the program keeps
+// running (it ended, as for a damaged database) and makes nothing there.
+TEST_F(Startup, WithTheDataFolderAwayThePagesSaySoAndTheProgramKeepsRunning)
+{
+    const QString data = home.filePath(QStringLiteral("media/STICK/Halvex data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    prepareDatabaseSettings();
+    localDatabasesIn(support(QStringLiteral("Preferences/HXdbase.prf")), data);
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    init::closeapp();
+    ASSERT_TRUE(QDir().rename(home.filePath(QStringLiteral("media/STICK")), home.filePath(QStringLiteral("away"))));
+    TearDown();
+    SetUp();
+    startupParts.on.settingsWindow = nullptr;
+    app::installMenuCommands();
+    quitCodes.clear();
+    runOpenEvent();
+    ASSERT_TRUE(settingsui::settings::isOpen());
+    QTest::mouseClick(settingsui::settings::instance()->Box2(0), Qt::LeftButton); // Cancel
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settingsui::settings::isOpen());
+    ASSERT_TRUE(quitCodes.isEmpty());
+
+    mainwin::main &w = mainwin::instance();
+    for (const char *command : {"NavigationItemDetails", "NavigationUserDetails", "NavigationLocation",
+                                "NavigationBookInOut", "NavigationListOverdueItems", "FileNew"}) {
+        SCOPED_TRACE(command);
+        rec.ui.clear();
+        QAction *item = w.findChild<QAction *>(QLatin1String(command));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        EXPECT_TRUE(quitCodes.isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+        quitCodes.clear();
+        EXPECT_FALSE(rec.ui.messages().isEmpty());
+        for (const QString &m : rec.ui.messages())
+            EXPECT_TRUE(m.contains(QDir::toNativeSeparators(data))) << m.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(data));
+    init::closeapp();
+    EXPECT_EQ(quitCodes, QList<int>{0});
+}
+
 // A database settings file that lost what it held (emptied by a full disk
 // or a sync, overwritten with zeros): the start does not take the built-in
 // settings for it and start on new, empty databases in the support folder.
