@@ -153,6 +153,14 @@ void steps(int flag)
                                     "desktop's keyring) is not available, Unable To Start"));
             return;
         }
+        // The store answers, but holds none of them for this account: no
+        // entry could be checked, and a blank one must not open a level.
+        if (levelpasswordsallunread()) {
+            quitWith(ExitStartupPassword,
+                     QStringLiteral("The passwords cannot be checked because the credential store (the "
+                                    "desktop's keyring) of this account does not hold them, Unable To Start"));
+            return;
+        }
         const std::optional<LoginAnswer> given =
             answer(QStringLiteral("Type in your Password.\nTo login."), QStringLiteral("PassWord"), QString());
         if (!given) {

@@ -29,6 +29,11 @@ QString levelHashOrEmpty(const QString &plain) { return hashOrEmpty(plain.toCase
 
 bool islevelkey(const QString &key) { return levelkeys().contains(key, Qt::CaseInsensitive); }
 
+// The levels whose password the last load could not read, by index.
+QSet<int> g_unread;
+
+int levelIndex(const QString &key) { return levelkeys().indexOf(key.toLower()); }
+
 // A stored password value against a typed one: a hash is verified; a value
 // that is not a hash (set in clear by older code) is compared as text. A
 // value that looks like a hash but cannot be read matches nothing.
@@ -143,6 +148,8 @@ bool checklevelpassword(int level, const QString &typed)
 {
     if (level < 0 || level >= levelkeys().size())
         return false;
+    if (g_unread.contains(level))
+        return false;
     const QString stored = prefsdictionary.Lookup(levelkeys().at(level), QString()).toString();
     return levelMatches(stored, typed);
 }
@@ -160,7 +167,12 @@ void setlevelpassword(int level, const QString &plain)
     if (level < 0 || level >= levelkeys().size())
         return;
     prefsdictionary.setValue(levelkeys().at(level), levelHashOrEmpty(plain));
+    g_unread.remove(level);
 }
+
+bool levelpasswordunread(int level) { return g_unread.contains(level); }
+bool levelpasswordunread(const QString &key) { return g_unread.contains(levelIndex(key)); }
+bool levelpasswordsallunread() { return g_unread.size() == levelkeys().size(); }
 
 bool haslevelpassword(int level)
 {
@@ -186,6 +198,14 @@ void hashcheckedkeys()
         if (!v.isEmpty() && !passwordhash::looksLikeHash(v))
             prefsdictionary.setValue(key, islevelkey(key) ? levelHashOrEmpty(v) : passwordhash::make(v));
     }
+}
+
+void forgetunreadlevels() { g_unread.clear(); }
+
+void markunreadlevel(const QString &key)
+{
+    if (const int level = levelIndex(key); level >= 0)
+        g_unread.insert(level);
 }
 } // namespace detail
 

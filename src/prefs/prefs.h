@@ -94,6 +94,16 @@ int levelforpassword(const QString &typed);
 // Sets the password of a level (empty: no password); kept as a salted hash.
 void setlevelpassword(int level, const QString &plain);
 bool haslevelpassword(int level);
+// True when the start-up password switch is on and the load found no
+// password for that level anywhere: not in the files, and the credential
+// store holds no item for it (another account's keyring on this machine, a
+// keyring made anew) or could not be read. Such a level's password is not
+// known, not blank: it matches nothing, and it is not stored as blank.
+// Setting the level's password in this run makes it known.
+bool levelpasswordunread(int level);
+bool levelpasswordunread(const QString &key);
+// True when that holds for every level.
+bool levelpasswordsallunread();
 bool checksupervisor(const QString &typed);
 void setsupervisor(const QString &plain);
 

@@ -29,4 +29,9 @@ void mailaccountdefaults();
 // Replaces a plain password in a checked key by its hash.
 void hashcheckedkeys();
 
+// The level passwords the load could not read (see levelpasswordunread):
+// forgotten at the start of a load, marked by it.
+void forgetunreadlevels();
+void markunreadlevel(const QString &key);
+
 } // namespace init::detail

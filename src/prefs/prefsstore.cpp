@@ -78,11 +78,25 @@ prefsio::ReadResult readkeyvaluefile(QSet<QString> &secretsGiven)
 // the credential store's item when there is one.
 void readsecretkeys(const QSet<QString> &secretsGiven)
 {
+    // Every save keeps an item for each level, blank ones included: with
+    // the start-up password on, a level the files give no password for and
+    // the store no item is one whose password this run does not know (the
+    // preferences are shared by the machine's accounts, the keyring is each
+    // account's own). Taken as blank, an empty entry would open it.
+    detail::forgetunreadlevels();
+    const bool asked = Dictionary::boolOf(prefsdictionary.Lookup(QStringLiteral("enablepass"), false));
     for (const QString &key : secretkeys()) {
         if (secretsGiven.contains(key.toLower()))
             continue;
-        if (const auto v = platform::credentials::lookup(prefssecretservice, key))
+        QString error;
+        if (const auto v = platform::credentials::lookup(prefssecretservice, key, &error)) {
             prefsdictionary.setValue(key, *v);
+            continue;
+        }
+        if (!error.isEmpty() && platform::credentials::available())
+            prefsio::log(QStringLiteral("Can't read the preference \"%1\" from the credential store: %2").arg(key, error));
+        if (asked && levelkeys().contains(key) && Dictionary::textOf(prefsdictionary.Lookup(key, QString())).isEmpty())
+            detail::markunreadlevel(key);
     }
 }
 
@@ -190,6 +204,10 @@ bool writeprefs()
         const QString value = Dictionary::textOf(d.Value(key));
         if (issecretkey(key)) {
             text += prefsio::record(key, QString());
+            // A level password the load could not read stays as the store
+            // has it, not replaced by a blank one.
+            if (levelpasswordunread(key))
+                continue;
             QString error;
             if (platform::credentials::store(prefssecretservice, key, value, &error))
                 g_lastSaved.insert(key);

@@ -27,6 +27,9 @@ int main(int argc, char **argv)
     platform::useOneHeap();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The cases run without the session bus; the few that use the keyring
+    // the run started put it back from here.
+    qputenv("HX_TEST_SESSION_BUS", qgetenv("DBUS_SESSION_BUS_ADDRESS"));
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     FileTypes::Initialize();
     App app(argc, argv);

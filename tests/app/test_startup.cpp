@@ -37,6 +37,8 @@
 #include "update/appcastupdater.h"
 #include "update/feedfixture.h"
 #include "update/updatewin.h"
+#include "platform/credentialstore.h"
+#include "prefs/prefs.h"
 #include "support/mailserver.h"
 #include "support/mariadb.h"
 
@@ -305,6 +307,86 @@ TEST_F(Startup, StartUpPassword)
             EXPECT_EQ(stepNumbers().last(), 16);
             EXPECT_EQ(App::serv, 0);
         }
+    }
+}
+
+// The start-up password switched on and a full-access password typed on the
+// settings window's "Passwords" page. The preferences are shared by the
+// machine's accounts, the keyring is each account's own: started again with
+// this account's keyring, the password and the blank levels are as set;
+// with another account's, which holds none of them, no entry opens a level,
+// a blank one included, and the start says why.
+TEST_F(Startup, LevelPasswordsAKeyringDoesNotHoldOpenNoLevel)
+{
+    // The keyring of the run's session bus.
+    const QByteArray bus = qgetenv("HX_TEST_SESSION_BUS");
+    ASSERT_FALSE(bus.isEmpty()) << "no session bus for the keyring";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    platform::credentials::resetAvailability();
+    QStringList keyrings;
+    const auto leave = qScopeGuard([&keyrings] {
+        for (const QString &service : keyrings)
+            for (const QString &key : init::secretkeys())
+                platform::credentials::remove(service, key);
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        platform::credentials::resetAvailability();
+    });
+    ASSERT_TRUE(platform::credentials::available());
+    ASSERT_NO_FATAL_FAILURE(startAsMainWires());
+    auto *item = mainwin::instance().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(settingsui::settings::isOpen(false));
+    settingsui::settings *w = settingsui::settings::instance(false);
+    QTest::mouseClick(w->sectionBtn(6), Qt::LeftButton); // "Passwords"
+    ASSERT_EQ(w->prefpanel()->value(), 3);
+    auto *enable = qobject_cast<QAbstractButton *>(w->control(QStringLiteral("PrefsCheckBox"), 0));
+    ASSERT_NE(enable, nullptr);
+    ASSERT_FALSE(enable->isChecked());
+    QTest::mouseClick(enable, Qt::LeftButton);
+    ASSERT_TRUE(enable->isChecked());
+    w->mainprefs(3)->setFocus();
+    QTest::keyClicks(w->mainprefs(3), QStringLiteral("Boss-1"));
+    QTest::mouseClick(w->Box2(1), Qt::LeftButton); // OK
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settingsui::settings::isOpen(false));
+    init::closeapp();
+    ASSERT_EQ(quitCodes, QList<int>{0});
+    const QString ownKeyring = init::prefssecretservice;
+
+    const struct {
+        const char *typed;
+        bool ownKeyring;
+        int level; // -1: the start ends
+    } cases[] = {{"Boss-1", true, 0}, {"", true, 1}, {"", false, -1}, {"", false, -1}, {"Boss-1", false, -1}};
+    // Started twice there: the first start's save keeps no blank password
+    // in that keyring for the next to take.
+    const QString otherKeyring = ownKeyring + QStringLiteral(" other account");
+    keyrings = {ownKeyring, otherKeyring};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("\"%1\", %2 keyring").arg(c.typed, c.ownKeyring ? "own" : "another account's")
+                         .toStdString());
+        TearDown();
+        SetUp();
+        init::prefssecretservice = c.ownKeyring ? ownKeyring : otherKeyring;
+        app::installMenuCommands();
+        quitCodes.clear();
+        rec.ui.clear();
+        rec.ui.promptAnswers = {QString::fromLatin1(c.typed)};
+        init::userlevel = 4;
+        runOpenEvent();
+        if (c.level >= 0) {
+            EXPECT_TRUE(quitCodes.isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(init::userlevel, c.level);
+        } else {
+            EXPECT_EQ(quitCodes, QList<int>{init::ExitStartupPassword});
+            EXPECT_NE(init::userlevel, 0);
+            ASSERT_EQ(rec.ui.messages().size(), 1);
+            EXPECT_TRUE(rec.ui.messages().first().contains(QStringLiteral("keyring")))
+                << rec.ui.messages().first().toStdString();
+            EXPECT_TRUE(rec.ui.messages().first().endsWith(QStringLiteral("Unable To Start")));
+        }
+        init::closeapp();
     }
 }
 
