@@ -1,4 +1,5 @@
 #include "records/bookingforms.h"
+#include "state/clock.h"
 
 #include "state/dictionary.h"
 #include "db/schema.h"
@@ -45,13 +46,13 @@ QString shorttime(const QTime &time) { return QLocale::system().toString(time, Q
 
 namespace {
 
-// A two-digit year read by a "yy" form lands in 1900..1999; dates on the
-// booking page lie around the present, so such years count from 2000.
+// A two-digit year read by a "yy" form lands in 1900..1999: it is put in
+// the century around today that the program gives every two-digit year
+// (a purchase in "87" was long ago, a due date in "27" is ahead).
 QDate centuryFixed(const QDate &d, const QString &format)
 {
-    if (d.isValid() && format.contains(QLatin1String("yy")) && !format.contains(QLatin1String("yyyy")) &&
-        d.year() < 2000)
-        return d.addYears(100);
+    if (d.isValid() && format.contains(QLatin1String("yy")) && !format.contains(QLatin1String("yyyy")))
+        return QDate(label::yearOfTwoDigits(d.year() % 100), d.month(), d.day());
     return d;
 }
 
@@ -104,7 +105,7 @@ std::optional<QDate> parseDateOnly(const QString &text)
     if (const QRegularExpressionMatch m = numbers.match(t); m.hasMatch()) {
         int year = m.captured(3).toInt();
         if (m.capturedLength(3) == 2)
-            year += 2000;
+            year = label::yearOfTwoDigits(year);
         const int first = m.captured(1).toInt();
         const int second = m.captured(2).toInt();
         const bool monthFirst = shortForm.indexOf(QLatin1Char('M')) < shortForm.indexOf(QLatin1Char('d'));
@@ -153,13 +154,15 @@ std::optional<QDateTime> readDate(const QString &t)
 // tries, far the most of a booking's own date work. The last few readings are
 // kept with the forms they were read in (the user's and the system's), so a
 // text read again in the same forms gives the same answer without the
-// parsers, and a change of form reads it afresh.
+// parsers, and a change of form reads it afresh. So does a new year, which
+// moves the century of a two-digit year.
 std::optional<QDateTime> parsedate(const QString &text)
 {
     struct Reading {
         QString text;
         QLocale user;
         QLocale system;
+        int year;
         std::optional<QDateTime> moment;
     };
     constexpr int kKept = 8;
@@ -167,11 +170,12 @@ std::optional<QDateTime> parsedate(const QString &text)
     thread_local int next = 0;
     const QLocale user;
     const QLocale system = QLocale::system();
+    const int year = label::now().date().year();
     for (const std::optional<Reading> &r : kept)
-        if (r && r->text == text && r->user == user && r->system == system)
+        if (r && r->text == text && r->user == user && r->system == system && r->year == year)
             return r->moment;
     std::optional<QDateTime> moment = readDate(text.trimmed());
-    kept[next] = Reading{text, user, system, moment};
+    kept[next] = Reading{text, user, system, year, moment};
     next = (next + 1) % kKept;
     return moment;
 }

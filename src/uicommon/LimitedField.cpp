@@ -12,6 +12,7 @@
 
 #include "uicommon/CalBlock.h"
 #include "uicommon/uicommon.h"
+#include "state/clock.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -31,7 +32,8 @@ const QString kPopupOnly = QStringLiteral("Popup Only");
 // fines and the date checks of the page use): the user's short or long
 // form, "yyyy-MM-dd", or three numbers with "/", "." or "-" in the order of
 // the user's short form, day first where only that reads as a date. A
-// two-digit year is this century's. Invalid when the text is no date.
+// two-digit year is read as label::yearOfTwoDigits reads it. Invalid when
+// the text is no date.
 QDate typedDate(const QString &text)
 {
     const QString t = text.trimmed();
@@ -43,7 +45,7 @@ QDate typedDate(const QString &text)
         QDate d = sys.toDate(t, format);
         if (d.isValid()) {
             if (!format.contains(QLatin1String("yyyy")))
-                d = QDate(2000 + d.year() % 100, d.month(), d.day());
+                d = QDate(label::yearOfTwoDigits(d.year() % 100), d.month(), d.day());
             return d;
         }
         // The system's form with the year written out ("12/31/2027" where
@@ -63,7 +65,7 @@ QDate typedDate(const QString &text)
     // March would show another date than the one stored.
     static const QRegularExpression numbers(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
     if (const QRegularExpressionMatch m = numbers.match(t); m.hasMatch()) {
-        const int year = m.captured(3).toInt() + (m.capturedLength(3) == 2 ? 2000 : 0);
+        const int year = m.capturedLength(3) == 2 ? label::yearOfTwoDigits(m.captured(3).toInt()) : m.captured(3).toInt();
         const int first = m.captured(1).toInt(), second = m.captured(2).toInt();
         const QString shortForm = sys.dateFormat(QLocale::ShortFormat);
         const bool monthFirst = shortForm.indexOf(QLatin1Char('M')) < shortForm.indexOf(QLatin1Char('d'));

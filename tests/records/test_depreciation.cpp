@@ -153,6 +153,41 @@ TEST_F(Depreciation, APurchaseDateTypedAsTheProgramReadsDatesGivesTheLines)
     }
 }
 
+// A purchase date typed with a two-digit year is the one of that year
+// nearest before today, not a century ahead: "87" bought in 1987 has
+// depreciated its whole cost (read as 2087 it showed nothing at all), and
+// "25" is last year, on the page and, stored, on a label.
+TEST_F(Depreciation, APurchaseDateWithATwoDigitYearIsTheYearBeforeToday)
+{
+    const struct {
+        const char *typed;
+        QStringList lines;
+    } cases[] = {
+        {"15/03/87",
+         {"Year 1987 Depreciation: £300.00", "Year 1988 Depreciation: £300.00", "Year 1989 Depreciation: £300.00",
+          "Year 1990 Depreciation: £300.00", "Current Value: £.00"}},
+        {"15.03.25", {"Year 2025 Depreciation: £300.00", "Year 2026 Depreciation: £300.00", "Current Value: £600.00"}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        boxes("£1200", "25,25,25,25", "");
+        chooseTab();
+        LimitedField *bought = w().Itemfield(34);
+        bought->setFocus();
+        QTest::keyClicks(bought, c.typed);
+        QTest::keyClick(bought, Qt::Key_Tab);
+        const QString want = c.lines.join(kCr) + kCr;
+        EXPECT_EQ(shown(), want) << c.typed;
+
+        const QString id = QString("Y%1").arg(++n);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield32, itemfield33, itemfield34, itemfield36) "
+                         "VALUES (?, ?, ?, ?, '')",
+                         {id, QString::fromUtf8("£1200"), "25,25,25,25", bought->text()}));
+        EXPECT_EQ(label(id, "%Depreciation-1%"), want) << c.typed;
+    }
+}
+
 // A cost typed with a group separator, a currency sign or both: the yearly
 // lines are a quarter of the whole cost, on the page and on a label (a cost
 // of "1,200" was read up to its comma, one pound, and depreciated 25p).
