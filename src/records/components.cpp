@@ -14,16 +14,27 @@ namespace du = databaseutils;
 
 namespace {
 
+enum class ItemLookup { Found, Missing, Failed };
+
 // The item of that id: its id as stored and its two name fields joined by
-// a comma, or false.
-bool itemName(const RunSettings &settings, const QString &id, QString *name, QString *stored)
+// a comma. Failed when the database could not be asked (opened, or the
+// select refused), which is said here unless the database layer said it:
+// that is no answer about the item, and no reason to call it missing.
+ItemLookup itemName(const RunSettings &settings, const QString &id, QString *name, QString *stored)
 {
     const du::DbHandle db = du::dbopen(settings.names.itemsbase, settings);
     if (!db)
-        return false;
+        return ItemLookup::Failed;
     const du::RecordSetPtr rs = du::datasqlselect(
         db, QStringLiteral("SELECT itemfield1, itemfield2, itemfield0 FROM items WHERE itemfield0 = ?"), {id});
-    const bool found = rs && !rs->atEOF();
+    if (!rs) {
+        const QString why = db->ErrorMessage();
+        du::dbclose(db);
+        ui::msgbox(QStringLiteral("The item \"%1\" could not be looked up: %2")
+                       .arg(id, why.isEmpty() ? QStringLiteral("the database refused the look-up.") : why));
+        return ItemLookup::Failed;
+    }
+    const bool found = !rs->atEOF();
     if (found && name) {
         const du::FieldPtr one = rs->IdxField(1), two = rs->IdxField(2);
         *name = (one ? one->StringValue() : QString()) + QLatin1Char(',') + (two ? two->StringValue() : QString());
@@ -32,10 +43,9 @@ bool itemName(const RunSettings &settings, const QString &id, QString *name, QSt
         const du::FieldPtr key = rs->IdxField(3);
         *stored = key ? key->StringValue() : id;
     }
-    if (rs)
-        rs->Close();
+    rs->Close();
     du::dbclose(db);
-    return found;
+    return found ? ItemLookup::Found : ItemLookup::Missing;
 }
 
 } // namespace
@@ -45,12 +55,21 @@ ComponentOutcome dbattachcomponent(const QString &master, const QString &compone
 {
     try {
         QString masterItem = master, componentItem = component;
-        if (!master.trimmed().isEmpty() && !itemName(settings, master, nullptr, &masterItem)) {
-            ui::msgbox(QStringLiteral("No such Item"));
-            return ComponentOutcome::NoMaster;
+        // A look-up that failed keeps both ids on the page for another try.
+        if (!master.trimmed().isEmpty()) {
+            const ItemLookup kit = itemName(settings, master, nullptr, &masterItem);
+            if (kit == ItemLookup::Failed)
+                return ComponentOutcome::Failed;
+            if (kit == ItemLookup::Missing) {
+                ui::msgbox(QStringLiteral("No such Item"));
+                return ComponentOutcome::NoMaster;
+            }
         }
         QString name;
-        if (!itemName(settings, component, &name, &componentItem)) {
+        const ItemLookup part = itemName(settings, component, &name, &componentItem);
+        if (part == ItemLookup::Failed)
+            return ComponentOutcome::Failed;
+        if (part == ItemLookup::Missing) {
             ui::msgbox(QStringLiteral("No such item"));
             return ComponentOutcome::NoComponent;
         }

@@ -2135,6 +2135,25 @@ TEST_F(BookingPageMysql, AKitPartIsStoredWholeOrItsRefusalKeepsTheIdsTyped)
     EXPECT_EQ(count(init::dbNames.logbase, "complist"), 1);
     EXPECT_EQ(w().userid()->text(), kit);
     EXPECT_EQ(w().itemid()->text(), "P2");
+
+    // The items cannot be read at all: the page's button, pressed with both
+    // ids typed, says so with the server's words, not as an item that is
+    // not on file, and the ids stay.
+    mysql(QStringLiteral("RENAME TABLE `%1`.items TO `%1`.items_away").arg(init::dbNames.itemsbase), &ok);
+    ASSERT_TRUE(ok);
+    const auto back = qScopeGuard([&] {
+        mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(init::dbNames.itemsbase), &ok);
+    });
+    rec.ui.clear();
+    w().itemid()->setFocus();
+    QTest::mouseClick(w().BookingBox(), Qt::LeftButton);
+    const QString said = messages().join("\n");
+    EXPECT_EQ(messages().size(), 1) << said.toStdString();
+    EXPECT_FALSE(said.contains("No such", Qt::CaseInsensitive)) << said.toStdString();
+    EXPECT_TRUE(said.contains("items") && said.contains("could not be looked up")) << said.toStdString();
+    EXPECT_EQ(w().userid()->text(), kit);
+    EXPECT_EQ(w().itemid()->text(), "P2");
+    EXPECT_EQ(count(init::dbNames.logbase, "complist"), 1);
 }
 
 // ---- Pictures ----
