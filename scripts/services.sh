@@ -405,15 +405,16 @@ USB
 }
 
 # PPDs of the maker's label printers as far as the program reads them: the
-# command language option Talk (Z starred, or I), the stock type, the
-# resolution; and one with the margin option PTMarg alone.
+# command language option Talk (Z starred, or S, a language the program
+# does not drive), the stock type, the resolution; and one with the margin
+# option PTMarg alone.
 hx_cups_ppds() {
   local dir="$1" name opts
   mkdir -p "$dir/ppd"
   for name in talk talki ptmarg; do
     case "$name" in
       talk) opts=$'*OpenUI *Talk/Talk: PickOne\n*DefaultTalk: Z\n*Talk D/Datamax: ""\n*Talk Z/Zebra: ""\n*CloseUI: *Talk\n*OpenUI *ppEdge/Stock: PickOne\n*DefaultppEdge: 3\n*ppEdge 0/Gap: ""\n*ppEdge 1/Plain: ""\n*ppEdge 3/Mark: ""\n*CloseUI: *ppEdge\n*OpenUI *Resolution/Resolution: PickOne\n*DefaultResolution: 300dpi\n*Resolution 203dpi/203 dpi: ""\n*Resolution 300dpi/300 dpi: ""\n*CloseUI: *Resolution' ;;
-      talki) opts=$'*OpenUI *Talk/Talk: PickOne\n*DefaultTalk: I\n*Talk I/Intermec: ""\n*CloseUI: *Talk' ;;
+      talki) opts=$'*OpenUI *Talk/Talk: PickOne\n*DefaultTalk: S\n*Talk S/Other: ""\n*CloseUI: *Talk' ;;
       ptmarg) opts=$'*OpenUI *PTMarg/Margin: PickOne\n*DefaultPTMarg: 0\n*PTMarg 0/None: ""\n*PTMarg 1/Small: ""\n*CloseUI: *PTMarg' ;;
     esac
     cat >"$dir/ppd/$name.ppd" <<PPD

@@ -223,9 +223,11 @@ QString KorvanePrinter::langFromString(const QString &line)
     // "*Z E" (a default followed by further choices) names no make.
     const qsizetype at = line.indexOf(QLatin1String(" *"));
     const QString v = at < 0 ? QString() : line.mid(at + 2);
+    // "I" is the code the printer installation gives an Intermec Direct
+    // Protocol printer, which the bitmap output drives.
     static const QList<QPair<const char *, const char *>> codes = {
         {"D", "Datamax"},  {"E", "Zebra EPL"}, {"E1", "Zebra EPL"}, {"Z", "Zebra ZPL"},
-        {"I", "Not Correct"}, {"S", "Not Correct"}, {"P", "Korvane"}, {"TPCL", "TEC"},
+        {"I", "Intermec DP"}, {"S", "Not Correct"}, {"P", "Korvane"}, {"TPCL", "TEC"},
         {"TSPL", "TSC"},   {"EZ", "GODEX EZ Series"}, {"DY", "DYMO"},
     };
     for (const auto &c : codes)

@@ -102,9 +102,12 @@ QString ThermalWin::getprinteroptions(const QString &queue)
             if (next >= 0)
                 value.truncate(next);
         }
+        // "I" is what the printer installation writes for an Intermec
+        // Direct Protocol model: the bitmap output drives it as the make
+        // "Intermec DP", so a printer installed here is one it can print to.
         static const QList<QPair<QStringList, const char *>> table = {
             {{"D", "Datamax"}, "Datamax"},         {{"E", "EPL", "E1"}, "Zebra EPL"},
-            {{"Z", "ZPL"}, "Zebra ZPL"},           {{"I"}, "Not Correct"},
+            {{"Z", "ZPL"}, "Zebra ZPL"},           {{"I"}, "Intermec DP"},
             {{"S"}, "Not Correct"},                {{"P", "Korvane"}, "Korvane"},
             {{"TPCL", "TEC"}, "TEC"},              {{"TSPL", "TSC"}, "TSC"},
             {{"EZ", "Godex"}, "GODEX EZ Series"},  {{"DY", "Dymo"}, "DYMO"},

@@ -150,7 +150,7 @@ TEST(ThermalDriverListings, DriverOptionsGiveTheQueueRecord)
         const char *line, *make;
     } talk[] = {{"Talk/Talk: *Z", "Zebra ZPL"},       {"talk/talk: *z", "Zebra ZPL"},
                 {"Talk/Talk: D *e1", "Zebra EPL"},    {"Talk/Talk: D Z", "Not Correct"},
-                {"Talk/Talk: *I", "Not Correct"},     {"Talk/Talk: *S", "Not Correct"},
+                {"Talk/Talk: *I", "Intermec DP"},     {"Talk/Talk: *S", "Not Correct"},
                 {"Talk/Talk: *TSPL", "TSC"},
                 // The value runs to the line's end: a default followed by
                 // further choices, or by a blank, names no make.

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QSignalBlocker>
+#include <QScopeGuard>
 
 #include <sys/socket.h>
 #include <netinet/in.h>
@@ -33,6 +34,9 @@
 #include "thermalinstall/printersdb.h"
 #include "thermalinstall/queue.h"
 #include "thermal/thermalprinter.h"
+#include "thermalwin/thermallinks.h"
+#include "thermalwin/thermalwin.h"
+#include "uicommon/popmenu.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/GridDisplayListbox.h"
 #include "uitable/kinds.h"
@@ -900,6 +904,53 @@ TEST_F(CupsInstallTest, ANameTakenByAnotherPrinterIsRefusedAndALabelPrinterCanBe
 // A print system that does not answer is not "No Printers Found" alone:
 // the user is told why nothing is listed, and Refresh lists the printer
 // once the print system answers again.
+// An Intermec model installed here, then picked in the thermal printer
+// window's printer menu: the window takes it as an "Intermec DP" printer
+// (it refused it as one it cannot print to, though the install had offered
+// it and the bitmap output drives it).
+TEST_F(CupsInstallTest, AnIntermecPrinterInstalledHereIsTakenByTheThermalWindow)
+{
+    made << QStringLiteral("DockPM43");
+    installPrinterWindow w;
+    w.Event_Open();
+    ASSERT_TRUE(w.PrintersPop()->isEnabled()) << w.PrintersPop()->Text().toStdString();
+    w.installBtn_Action(); // Next
+    ASSERT_EQ(w.PagePanel1()->value(), 2);
+    w.makePop()->setListIndex(w.makePop()->findText(QStringLiteral("Intermec")));
+    w.modelPop()->setListIndex(w.modelPop()->findText(QStringLiteral("PM43")));
+    ASSERT_EQ(w.modelPop()->Text(), QStringLiteral("PM43"));
+    w.nameFld()->setText(QStringLiteral("Dock PM43"));
+    w.installBtn_Action(); // Install
+    ASSERT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ThermalPrinter::glang, QStringLiteral("Intermec DP"));
+    const ToolOut opts = run(QStringLiteral("lpoptions"), {QStringLiteral("-p"), QStringLiteral("DockPM43"), QStringLiteral("-l")});
+    EXPECT_TRUE(opts.out.contains(QLatin1String("Talk/Talk: *I"))) << opts.out.toStdString();
+
+    thermalwin::install(thermalwin::noMainWindow());
+    const auto closeWindow = qScopeGuard([] {
+        if (thermalwin::ThermalWin::exists())
+            thermalwin::ThermalWin::instance().close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ThermalPrinter::setThermalWin(nullptr);
+    });
+    thermalwin::ThermalWin &t = thermalwin::ThermalWin::open(thermalwin::noMainWindow());
+    t.fillprintmenu(t.popupdata());
+    QString row;
+    for (int i = 0; i < t.popupdata()->items.size(); ++i)
+        if (t.popupdata()->RowTag.value(i) == QLatin1String("DockPM43"))
+            row = t.popupdata()->items.at(i);
+    ASSERT_FALSE(row.isEmpty()) << t.popupdata()->items.join(QLatin1Char('|')).toStdString();
+    t.popupdata_Action(row);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(t.illegal, 0);
+    EXPECT_EQ(ThermalPrinter::gport, QStringLiteral("DockPM43"));
+    EXPECT_EQ(t.text(QStringLiteral("make")), QStringLiteral("Intermec DP"));
+    ThermalDriver::GetInstalledPrinters();
+    for (const auto &p : ThermalDriver::korvanePrinters)
+        if (p.internalName == QLatin1String("DockPM43"))
+            EXPECT_EQ(p.language, QStringLiteral("Intermec DP"));
+}
+
 TEST_F(CupsInstallTest, AListingThatFailsSaysSoAndRefreshListsAgain)
 {
     const QByteArray server = qgetenv("CUPS_SERVER");
