@@ -26,15 +26,20 @@ BookingOutcome changelocation(const BookingRequest &r)
         const QString locId = r.userid;
         const QString itemId = r.itemid;
         // The row of an id, or the message and the focus to its field.
+        // A select that failed is no answer about the id: the database's
+        // words are said, not that there is no such record.
         auto find = [&](const QString &base, const QString &sql, const QString &id, const QString &missing,
-                        Focus field) {
+                        const QString &noun, Focus field) {
             db = dbopen(base, settings);
             rs = db ? datasqlselect(db, sql, {id}) : nullptr;
             if (lu::hasRow(rs))
                 return true;
+            if (rs)
+                out.messages << missing;
+            else if (const QString failed = lu::lookupFailure(db, noun, id); !failed.isEmpty())
+                out.messages << failed;
             lu::close(rs);
             lu::close(db);
-            out.messages << missing;
             out.focus = field;
             return false;
         };
@@ -42,7 +47,7 @@ BookingOutcome changelocation(const BookingRequest &r)
         QString name;
         if (!locId.trimmed().isEmpty()) {
             if (!find(names.locbase, QStringLiteral("select locfield1, locfield2 from locations where locfield0 = ?"),
-                      locId, QStringLiteral("No such Location"), Focus::User))
+                      locId, QStringLiteral("No such Location"), QStringLiteral("location"), Focus::User))
                 return out;
             name = lu::text(rs, QStringLiteral("locfield1")) + QLatin1Char(',') + lu::text(rs, QStringLiteral("locfield2"));
             lu::close(rs);
@@ -50,7 +55,7 @@ BookingOutcome changelocation(const BookingRequest &r)
         }
 
         if (!find(names.itemsbase, QStringLiteral("select itemfield35 from items where itemfield0 = ?"), itemId,
-                  QStringLiteral("No such item"), Focus::Item))
+                  QStringLiteral("No such item"), QStringLiteral("item"), Focus::Item))
             return out;
         const QString oldLoc = lu::text(rs, QStringLiteral("itemfield35"));
         lu::close(rs);

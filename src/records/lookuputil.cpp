@@ -46,6 +46,15 @@ void close(databaseutils::RecordSetPtr &rs)
     rs.reset();
 }
 
+QString lookupFailure(const databaseutils::DbHandle &db, const QString &noun, const QString &id)
+{
+    if (!db)
+        return {};
+    const QString why = db->ErrorMessage();
+    return QStringLiteral("The %1 \"%2\" could not be looked up: %3")
+        .arg(noun, id, why.isEmpty() ? QStringLiteral("the database refused the look-up.") : why);
+}
+
 void close(databaseutils::DbHandle &db)
 {
     if (db)

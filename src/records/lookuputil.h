@@ -35,6 +35,11 @@ inline bool hasRow(const databaseutils::RecordSetPtr &rs) { return rs && !rs->at
 void close(databaseutils::RecordSetPtr &rs);
 // Closes a database handle when there is one, and forgets it.
 void close(databaseutils::DbHandle &db);
+// What to say when the look-up of a record by id gave no result at all (the
+// select failed: no answer about the record, so not "No such ..."): the
+// database's own words. Empty when there is no handle, whose opening the
+// database layer has already reported.
+QString lookupFailure(const databaseutils::DbHandle &db, const QString &noun, const QString &id);
 // Closes a look-up's result and database handle however the block it lives
 // in ends; a handle the block closed itself is already forgotten.
 class ClosesOnExit {

@@ -25,14 +25,17 @@ using Focus = BookingOutcome::Focus;
 // Opens the base and selects the row of the id (bound once). Without one:
 // the message, the focus to that field, and false with both closed.
 bool findRow(DbHandle &db, RecordSetPtr &rs, const RunSettings &settings, const QString &base, const QString &sql,
-             const QString &id, const QString &missing, Focus field, BookingOutcome &out)
+             const QString &id, const QString &missing, const QString &noun, Focus field, BookingOutcome &out)
 {
     db = dbopen(base, settings);
     rs = db ? datasqlselect(db, sql, {id}) : nullptr;
     if (lu::hasRow(rs))
         return true;
+    if (rs)
+        out.messages << missing;
+    else if (const QString failed = lu::lookupFailure(db, noun, id); !failed.isEmpty())
+        out.messages << failed;
     lu::close(rs);
-    out.messages << missing;
     out.focus = field;
     lu::close(db);
     return false;
@@ -47,7 +50,7 @@ bool checkIds(const BookingRequest &r, UserNames &names, DbHandle &db, RecordSet
     if (!r.userid.trimmed().isEmpty()) {
         if (!findRow(db, rs, settings, settings.names.userbase,
                      QStringLiteral("select userfield2, userfield3 from users where userfield0 = ?"), r.userid,
-                     QStringLiteral("No such User"), Focus::User, out))
+                     QStringLiteral("No such User"), QStringLiteral("user"), Focus::User, out))
             return false;
         names.first = lu::text(rs, QStringLiteral("userfield2"));
         names.surname = lu::text(rs, QStringLiteral("userfield3"));
@@ -56,7 +59,7 @@ bool checkIds(const BookingRequest &r, UserNames &names, DbHandle &db, RecordSet
     }
     if (!findRow(db, rs, settings, settings.names.itemsbase,
                  QStringLiteral("select itemfield0 from items where itemfield0 = ?"), r.itemid,
-                 QStringLiteral("No such item"), Focus::Item, out))
+                 QStringLiteral("No such item"), QStringLiteral("item"), Focus::Item, out))
         return false;
     lu::close(rs);
     lu::close(db);

@@ -2156,6 +2156,49 @@ TEST_F(BookingPageMysql, AKitPartIsStoredWholeOrItsRefusalKeepsTheIdsTyped)
     EXPECT_EQ(count(init::dbNames.logbase, "complist"), 1);
 }
 
+// The items table cannot be read: the reservation and location pages'
+// button, pressed with the ids typed, says so in the server's words and
+// keeps the ids, rather than telling the operator there is no such item.
+TEST_F(BookingPageMysql, AnItemLookUpTheServerRefusesIsNotTakenForAMissingItem)
+{
+    addUser("U1");
+    addItem("R1", "IN");
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L9', 'Store')"));
+    bool ok = false;
+    mysql(QStringLiteral("RENAME TABLE `%1`.items TO `%1`.items_away").arg(init::dbNames.itemsbase), &ok);
+    ASSERT_TRUE(ok);
+    const auto back = qScopeGuard([&] {
+        mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(init::dbNames.itemsbase), &ok);
+    });
+    const auto typeInto = [](QLineEdit *field, const QString &text) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    };
+    const struct {
+        const char *action, *first, *due;
+    } cases[] = {{"Reserve Item", "U1", "2030-12-25"}, {"Set An Items Location", "L9", ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        rec.ui.clear();
+        w().Toplabel()->setText(QString::fromLatin1(c.action));
+        typeInto(w().userid(), QString::fromLatin1(c.first));
+        if (*c.due)
+            typeInto(w().dueback(), QString::fromLatin1(c.due));
+        typeInto(w().itemid(), QStringLiteral("R1"));
+        QTest::mouseClick(w().BookingBox(), Qt::LeftButton);
+        const QString said = messages().join("\n");
+        EXPECT_EQ(messages().size(), 1) << said.toStdString();
+        EXPECT_FALSE(said.contains("No such", Qt::CaseInsensitive)) << said.toStdString();
+        EXPECT_TRUE(said.contains("items_away") || said.contains("items' doesn't exist")) << said.toStdString();
+        EXPECT_TRUE(said.contains("could not be looked up")) << said.toStdString();
+        EXPECT_EQ(w().userid()->text(), QString::fromLatin1(c.first));
+        EXPECT_EQ(w().itemid()->text(), QStringLiteral("R1"));
+    }
+    for (const char *table : {"reservelist", "loclist"})
+        EXPECT_EQ(count(init::dbNames.logbase, table), 0) << table;
+}
+
 // ---- Pictures ----
 
 // A picture made by ImageMagick, filled with one colour.
