@@ -662,6 +662,18 @@ bool App::_HelpPDFmanual_Action()
     return false;
 }
 
+namespace {
+// The quick-start choice lasts only when the preferences file takes it; one
+// that cannot be written would bring the window back at the next start
+// while the menu read the other way, so the user is told.
+void saveQuickStartChoice()
+{
+    if (!init::writeprefs())
+        ui::msgbox(QStringLiteral("The QuickStart choice was not saved: the preferences file \"HXEPrefs.prf\" "
+                                  "could not be written."));
+}
+} // namespace
+
 bool App::_ViewQuickStart_Action()
 {
     app::MenuParts &l = app::links();
@@ -671,7 +683,7 @@ bool App::_ViewQuickStart_Action()
         l.started();
     }
     init::prefsdictionary.setValue(QStringLiteral("startedg"), true);
-    init::saveprefs();
+    saveQuickStartChoice();
     app::setItemText(mainwin::instance().deactivatequickstart(), QStringLiteral("Turn Off Quickstart Window"));
     return true;
 }
@@ -683,7 +695,7 @@ bool App::_deactivatequickstart_Action()
     init::prefsdictionary.setValue(QStringLiteral("startedg"), !on);
     app::setItemText(mainwin::instance().deactivatequickstart(),
                      on ? QStringLiteral("Turn On Quickstart Window") : QStringLiteral("Turn Off Quickstart Window"));
-    init::saveprefs();
+    saveQuickStartChoice();
     return true;
 }
 

@@ -374,3 +374,37 @@ TEST_F(Menus, UnhandledClipboardCommandsGoToTheFocusedField)
     item(QStringLiteral("EditClear"))->trigger();
     EXPECT_TRUE(field->text().isEmpty());
 }
+
+// The Help menu's quick-start choices after a normal start, chosen while
+// the preferences file cannot be replaced: the user is told the choice did
+// not last, and the file keeps what it held.
+class QuickStartMenu : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(startAsMainWires());
+    }
+};
+
+TEST_F(QuickStartMenu, AChoiceThePreferencesFileCannotTakeIsSaid)
+{
+    mainwin::main &m = mainwin::instance();
+    const QString file = QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"));
+    const QByteArray before = testutil::readFile(file);
+    ASSERT_TRUE(before.contains("<!!!startedg!!!>True"));
+    Immutable locked(file);
+    ASSERT_TRUE(locked.ok());
+    for (const char *name : {"deactivatequickstart", "ViewQuickStart"}) {
+        SCOPED_TRACE(name);
+        rec.ui.clear();
+        QAction *choice = m.menuItem(QString::fromLatin1(name));
+        ASSERT_NE(choice, nullptr);
+        mainwin::refreshMenuEnabling(m.Menu());
+        ASSERT_TRUE(choice->isEnabled());
+        choice->trigger();
+        EXPECT_EQ(rec.ui.messages(), QStringList{"The QuickStart choice was not saved: the preferences file "
+                                                 "\"HXEPrefs.prf\" could not be written."});
+    }
+    EXPECT_EQ(testutil::readFile(file), before);
+}
