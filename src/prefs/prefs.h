@@ -55,6 +55,9 @@ int loadcount();
 void saveprefs();
 // The same, telling whether the file was written.
 bool writeprefs();
+// The secret keys the last write could not put into the credential store:
+// their values last only for this run.
+QStringList unkeptsecrets();
 // Makes sure the support folder's "Preferences" folder exists (from the
 // bundled copy when there is one) and sets init::prefolder.
 void preffolder();

@@ -29,6 +29,7 @@ const QLatin1String kKeyValueFile("HXEPrefs.prf");
 const QLatin1String kLegacyFile("HXPrefs.prf");
 
 QSet<QString> g_lastSaved;
+QStringList g_unkept;
 int g_loads = 0;
 // The key/value file as the last load found it there but could not read it.
 // The dictionary then holds the defaults, not what the file holds: a save
@@ -191,6 +192,7 @@ void checkandmoveprefs()
 bool writeprefs()
 {
     g_lastSaved.clear();
+    g_unkept.clear();
     const QString path = prefsio::prefpath(kKeyValueFile);
     if (!g_unreadFile.isEmpty() && g_unreadFile == path && QFileInfo::exists(path)) {
         prefsio::log(QStringLiteral("Can't save prefs at: ") + path +
@@ -209,9 +211,12 @@ bool writeprefs()
             if (levelpasswordunread(key))
                 continue;
             QString error;
-            if (platform::credentials::store(prefssecretservice, key, value, &error))
+            if (platform::credentials::store(prefssecretservice, key, value, &error)) {
                 g_lastSaved.insert(key);
-            else if (platform::credentials::available())
+                continue;
+            }
+            g_unkept << key;
+            if (platform::credentials::available())
                 prefsio::log(QStringLiteral("Can't keep the preference \"%1\" in the credential store: %2")
                                  .arg(key, error));
             else if (platform::credentials::firstUnavailableNotice())
@@ -226,6 +231,8 @@ bool writeprefs()
 }
 
 void saveprefs() { writeprefs(); }
+
+QStringList unkeptsecrets() { return g_unkept; }
 
 int loadcount() { return g_loads; }
 

@@ -1209,6 +1209,11 @@ bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
         databaseutils::dbbackup(QDir(folder).filePath(QStringLiteral("HXdbase.prf")));
     }
 
+    // The passwords as they stood, to tell those this save changes.
+    QHash<QString, QString> secretsBefore;
+    for (const QString &key : secretkeys())
+        secretsBefore.insert(key, Dictionary::textOf(prefsdictionary.Lookup(key, QString())));
+
     for (const Row &r : kRows) {
         if (!inEdition(r, p.label))
             continue;
@@ -1237,6 +1242,16 @@ bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
         ui::msgbox(QStringLiteral("The settings were not all saved:\n- ") + p.failures.join(QStringLiteral("\n- ")));
         return false;
     }
+    // A password typed here that the credential store (the desktop's
+    // keyring) refused is gone at the next start: a level password then opens
+    // nothing, or the level opens to anyone, and the mail cannot log on. The
+    // window must not close as if it were kept.
+    bool unkept = false;
+    for (const QString &key : unkeptsecrets())
+        unkept = unkept || Dictionary::textOf(prefsdictionary.Lookup(key, QString())) != secretsBefore.value(key);
+    if (unkept)
+        ui::msgbox(QStringLiteral("The passwords typed were not kept: the credential store (the desktop's keyring) "
+                                  "is not available, so they last only until the program quits."));
     if (restart)
         ui::msgbox(QStringLiteral("You need to restart for this to take effect"));
     // A window left open compares its next save with what was just stored.

@@ -11,6 +11,7 @@
 #include "mainwindow/lb_dataondemand.h"
 #include "app/menucommands.h"
 #include "app/neighbours.h"
+#include "platform/credentialstore.h"
 #include "prefs/prefs.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Tabbar.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -1098,6 +1100,43 @@ TEST_F(SettingsKeys, BookAllInAfterAQuantityRefusedBringsBackEveryUnitLent)
               (QStringList{"A1|IN|1", "S1|IN|4"}));
     EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29 FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0"),
               (QStringList{"A1|1", "S1|5"}));
+}
+
+// A password typed on the Passwords page while the desktop has no keyring
+// to keep it: OK says it lasts only for this run, where the window closed as
+// if the password were kept and the next start found the level without it.
+TEST_F(SettingsKeys, APasswordTheCredentialStoreCannotKeepIsSaidAtOK)
+{
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/hx-no-bus");
+    platform::credentials::resetAvailability();
+    const auto restoreBus = qScopeGuard([&bus] {
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        platform::credentials::resetAvailability();
+    });
+    const QString typedInfo = QStringLiteral("The passwords typed were not kept: the credential store (the desktop's "
+                                             "keyring) is not available, so they last only until the program quits.");
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a password typed" : "nothing typed");
+        rec.ui.clear();
+        settings *w = openPreferences();
+        ASSERT_NE(w, nullptr);
+        click(w->sectionBtn(6)); // "Passwords"
+        kinds::TextField *editing = w->mainprefs(5);
+        ASSERT_NE(editing, nullptr);
+        ASSERT_TRUE(editing->isVisible());
+        if (typed) {
+            editing->setFocus();
+            QTest::keyClicks(editing, "Edit-Pw");
+        }
+        click(w->Box2(1)); // "OK"
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(rec.ui.messages().contains(typedInfo), typed) << rec.ui.messages().join('\n').toStdString();
+    }
+    // Kept for the run all the same, and in no file.
+    EXPECT_TRUE(init::checklevelpassword(2, QStringLiteral("Edit-Pw")));
+    EXPECT_FALSE(testutil::readFile(QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"))).contains("Edit-Pw"));
 }
 
 } // namespace
