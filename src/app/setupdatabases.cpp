@@ -205,7 +205,10 @@ int steps(int mode, const DatabasePage *shown)
         datastore::dbconn.host4 = s.host;
     putInForce(s);
     init::initialsetup = -1;
-    init::savedbaseprefs();
+    // A settings file that could not be written brings the databases before
+    // back at the next start, away from all that is stored in these.
+    if (!init::writedbaseprefs())
+        ui::msgbox(QStringLiteral("The database settings could not be saved."));
     // The logon of a server kind is kept in the credential store only.
     if ((s.server == 1 || s.server == 3 || s.server == 5) && !(s.user.isEmpty() && s.password.isEmpty()))
         init::savedblogon(s.user, s.password);

@@ -1102,6 +1102,32 @@ TEST_F(SettingsKeys, BookAllInAfterAQuantityRefusedBringsBackEveryUnitLent)
               (QStringList{"A1|1", "S1|5"}));
 }
 
+// "Setup Database" with the database settings file unable to take the new
+// names: the set-up says so, where it went on in silence and the next start
+// opened the databases before, away from all stored in the new ones since.
+TEST_F(SettingsKeys, ASetUpTheDatabaseSettingsFileCannotTakeIsSaid)
+{
+    const QString file = QDir(init::prefolder).filePath(QStringLiteral("HXdbase.prf"));
+    const QByteArray before = testutil::readFile(file);
+    ASSERT_TRUE(before.contains(init::dbNames.itemsbase.toUtf8()));
+    Immutable locked(file);
+    ASSERT_TRUE(locked.ok());
+    settings *w = openPreferences();
+    ASSERT_NE(w, nullptr);
+    click(w->sectionBtn(0)); // "Databases"
+    kinds::TextField *items = w->mainprefs(17);
+    ASSERT_NE(items, nullptr);
+    items->setFocus();
+    items->selectAll();
+    QTest::keyClicks(items, "hxotheritems");
+    rec.ui.clear();
+    click(w->Box2(26)); // "Setup Database"
+    ASSERT_EQ(init::dbNames.itemsbase, QStringLiteral("hxotheritems")) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(rec.ui.messages().contains(QStringLiteral("The database settings could not be saved.")))
+        << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(testutil::readFile(file), before);
+}
+
 // A password typed on the Passwords page while the desktop has no keyring
 // to keep it: OK says it lasts only for this run, where the window closed as
 // if the password were kept and the next start found the level without it.
