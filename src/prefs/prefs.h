@@ -53,8 +53,9 @@ int loadcount();
 // values) and the secret keys to the credential store. A failed write is
 // logged and leaves the old file whole.
 void saveprefs();
-// The same, telling whether the file was written.
-bool writeprefs();
+// The same, telling whether the file was written; when it was not for a
+// reason the user can put right, why says it.
+bool writeprefs(QString *why = nullptr);
 // The secret keys the last write could not put into the credential store:
 // their values last only for this run.
 QStringList unkeptsecrets();

@@ -189,7 +189,7 @@ void checkandmoveprefs()
     }
 }
 
-bool writeprefs()
+bool writeprefs(QString *why)
 {
     g_lastSaved.clear();
     g_unkept.clear();
@@ -227,7 +227,21 @@ bool writeprefs()
             text += prefsio::record(key, value);
         }
     }
-    return prefsio::writeAtomic(path, text.toUtf8());
+    const QByteArray bytes = text.toUtf8();
+    // The reader takes no larger file (prefsio::readFile): one written larger
+    // would be left unread at the next start, every setting back to its
+    // default and no later save taken.
+    if (bytes.size() > prefsio::kMaxFileBytes) {
+        prefsio::log(QStringLiteral("Can't save prefs at: ") + path + QStringLiteral(" (%1 bytes, more than the %2 read back)")
+                                                                         .arg(bytes.size())
+                                                                         .arg(prefsio::kMaxFileBytes));
+        if (why)
+            *why = QStringLiteral("the settings together are longer than the %1 MB the preferences file holds; "
+                                  "shorten the longest text")
+                       .arg(prefsio::kMaxFileBytes / (1024 * 1024));
+        return false;
+    }
+    return prefsio::writeAtomic(path, bytes);
 }
 
 void saveprefs() { writeprefs(); }

@@ -1228,8 +1228,10 @@ bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
         MainMod::yieldEvents();
     }
 
-    if (!writeprefs())
-        p.failures << QStringLiteral("the preferences file \"HXEPrefs.prf\" could not be written");
+    QString why;
+    if (!writeprefs(&why))
+        p.failures << QStringLiteral("the preferences file \"HXEPrefs.prf\" could not be written") +
+                          (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
     bool restart = false;
     if (p.datalocationChanged && QFileInfo(QDir(folder).filePath(QStringLiteral("HXdbase.prf"))).isFile()) {
         if (writedbaseprefs())

@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -1126,6 +1127,46 @@ TEST_F(SettingsKeys, ASetUpTheDatabaseSettingsFileCannotTakeIsSaid)
     EXPECT_TRUE(rec.ui.messages().contains(QStringLiteral("The database settings could not be saved.")))
         << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(testutil::readFile(file), before);
+}
+
+// A reminder message pasted on the Email Settings page that would make the
+// preferences file longer than a start reads back: OK says so and keeps the
+// window, the file without it; shortened, it saves. Written whole, the next
+// start left the file unread, every setting at its default, no save taken.
+TEST_F(SettingsKeys, SettingsTooLongForThePreferencesFileAreRefusedAtOK)
+{
+    settings *w = openPreferences();
+    ASSERT_NE(w, nullptr);
+    click(w->sectionBtn(8)); // "Email Settings"
+    const QString file = QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"));
+    auto *message = w->findChild<kinds::TextArea *>(QStringLiteral("messageArea"));
+    ASSERT_NE(message, nullptr);
+    ASSERT_TRUE(message->isVisible());
+    message->setFocus();
+    QTest::keyClick(message, Qt::Key_A, Qt::ControlModifier);
+    // Lines of a letter's width, as a long message would have them.
+    QGuiApplication::clipboard()->setText(QString(99, QLatin1Char('x')).append(QLatin1Char('\n')).repeated(42 * 1024));
+    QTest::keyClick(message, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_GT(message->toPlainText().size(), 4 * 1024 * 1024);
+    rec.ui.clear();
+    click(w->Box2(1)); // "OK"
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(settings::isOpen(false));
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_TRUE(rec.ui.messages()[0].contains(QStringLiteral("longer than the 4 MB the preferences file holds")))
+        << rec.ui.messages()[0].left(300).toStdString();
+    // The file a start reads back, without the message.
+    const QByteArray kept = testutil::readFile(file);
+    EXPECT_LE(kept.size(), 4 * 1024 * 1024);
+    EXPECT_FALSE(kept.contains(QByteArray(99, 'x')));
+
+    QTest::keyClick(message, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(message, "Please bring it back.");
+    rec.ui.clear();
+    click(w->Box2(1)); // "OK"
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').left(300).toStdString();
+    EXPECT_TRUE(testutil::readFile(file).contains("<!!!emailNotifMessage!!!>Please bring it back.<!!!"));
 }
 
 // A password typed on the Passwords page while the desktop has no keyring
