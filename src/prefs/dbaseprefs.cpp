@@ -158,8 +158,13 @@ bool writedbaseprefs()
                                datastore::dbconn.datalocation,
                                QString::number(datastore::dbconn.servertype)};
     QString text;
-    for (const QString &l : lines)
+    for (QString l : lines) {
+        // One value a line: a line break inside one (a host pasted with the
+        // end of its line) would move every later value onto the line of
+        // another, the users' database name onto the items' one.
+        l.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         text += l + QLatin1Char('\n');
+    }
     return prefsio::writeAtomic(prefsio::prefpath(kSettingsFile), text.toUtf8());
 }
 

@@ -1169,6 +1169,33 @@ TEST_F(SettingsKeys, SettingsTooLongForThePreferencesFileAreRefusedAtOK)
     EXPECT_TRUE(testutil::readFile(file).contains("<!!!emailNotifMessage!!!>Please bring it back.<!!!"));
 }
 
+// A host pasted on the Databases page with the end of its line: the
+// database settings file keeps one value a line, so the next start reads
+// each database name from its own line, not the users' from the items'.
+TEST_F(SettingsKeys, AHostPastedWithItsLineEndKeepsTheDatabaseSettingsInTheirLines)
+{
+    settings *w = openPreferences();
+    ASSERT_NE(w, nullptr);
+    click(w->sectionBtn(0)); // "Databases"
+    kinds::TextField *host = w->mainprefs(11);
+    ASSERT_NE(host, nullptr);
+    host->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("db.example.org\n"));
+    QTest::keyClick(host, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(host->text(), QStringLiteral("db.example.org\n"));
+    rec.ui.clear();
+    click(w->Box2(26)); // "Setup Database"
+    ASSERT_EQ(datastore::dbconn.server, 0) << rec.ui.messages().join('\n').toStdString();
+    const QList<QByteArray> lines =
+        testutil::readFile(QDir(init::prefolder).filePath(QStringLiteral("HXdbase.prf"))).split('\n');
+    ASSERT_EQ(lines.size(), 15); // fourteen lines, each ended
+    EXPECT_EQ(lines[0], "db.example.org");
+    EXPECT_EQ(lines[1], "0");
+    EXPECT_EQ(lines[3], init::dbNames.itemsbase.toUtf8());
+    EXPECT_EQ(lines[4], init::dbNames.userbase.toUtf8());
+    EXPECT_EQ(lines[11], init::dbNames.locbase.toUtf8());
+}
+
 // A password typed on the Passwords page while the desktop has no keyring
 // to keep it: OK says it lasts only for this run, where the window closed as
 // if the password were kept and the next start found the level without it.
