@@ -202,15 +202,14 @@ void finish(label::Document &doc)
 // Whether a layout file's bytes are all of it. Every writer ends each line
 // with a line end, and every line but a comment closes with ">"; a file
 // without either at its end stops inside a line: a copy or a save that did
-// not finish.
+// not finish. Blanks after the last line end are a line of nothing (a file
+// edited by hand often ends so), which the reader skips like any blank line.
 bool layoutBytesWhole(const QByteArray &bytes)
 {
-    if (bytes.endsWith('\r') || bytes.endsWith('\n'))
-        return true;
     qsizetype end = bytes.size();
     while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t'))
         --end;
-    return end > 0 && bytes[end - 1] == '>';
+    return end > 0 && (bytes[end - 1] == '\r' || bytes[end - 1] == '\n' || bytes[end - 1] == '>');
 }
 
 } // namespace

@@ -251,6 +251,8 @@ TEST_F(LayoutChoice, ALayoutFileCutShortIsRefusedAndTheOpenLayoutStays)
         {"Empty", QByteArray(), "This file is empty and cannot be read"},
         {"No Last End", kCrate.chopped(1), nullptr},
         {"Windows Ends", crlf, nullptr},
+        // Blanks after the last line end, as an editor may leave them.
+        {"Blank Last Line", kCrate + "\r\n \t", nullptr},
         {"Gone", kCrate, "The layout \"Gone\" cannot be found.", Deleted},
         {"Caf\xe9 Tags", kCrate, "The layout \"Caf\xef\xbf\xbd Tags\" cannot be found.", Latin1Name},
     };
