@@ -294,6 +294,18 @@ LoadOutcome loadtemplate(OpenLayout &layout, RunState &run, const QString &name,
                        .arg(info.fileName()));
         return LoadOutcome::Refused;
     }
+    const QString decoded = kept ? kept->decoded : decodeLayoutBytes(bytes);
+    // A file whose first line is no label header (a header line deleted by
+    // hand, a file of another kind, nothing but blank lines) is no layout,
+    // as a print says of it: opened, its lines would show on the sheet of
+    // the layout before, and a save would write them back as a layout.
+    if (readable && !kept) {
+        label::LayoutSourceForm form;
+        if (!layoutTextOf(bytes, decoded, form).startsWith(QLatin1String("<Label"), Qt::CaseInsensitive)) {
+            ui::msgbox(QString::fromLatin1(kInvalidLayout));
+            return LoadOutcome::Refused;
+        }
+    }
     doc.headlen = 0;
     doc.footlen = -1;
     doc.source.csvrepeat = -1;
@@ -307,7 +319,6 @@ LoadOutcome loadtemplate(OpenLayout &layout, RunState &run, const QString &name,
     // The workbook is chosen again for the layout; its loaded sheet stays
     // until another replaces it.
     excelimport::excelfile().clear();
-    const QString decoded = kept ? kept->decoded : decodeLayoutBytes(bytes);
 
     // The layout object becomes the current layout; with its records,
     // except for the record list, whose list reads its rows itself in

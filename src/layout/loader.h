@@ -34,8 +34,9 @@ void SetLabelListBox(QObject *list);
 // whether the header sets up the record list page.
 // Says whether the file was loaded, was not there or could not be opened
 // (no message; the lines stay as they were), or was refused with a message:
-// empty, or not whole (it stops inside a line, or its read failed
-// part-way; the message names the file). A refused file changes nothing of
+// empty, not whole (it stops inside a line, or its read failed part-way;
+// the message names the file), or no layout (its first line is no label
+// header). A refused file changes nothing of
 // the open layout; the caller, which named the file in the document, names
 // the layout it had again.
 enum class LoadOutcome { Loaded, Unopened, Refused };

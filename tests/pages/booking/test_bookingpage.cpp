@@ -789,7 +789,7 @@ TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)
     for (const char *name : {"Shipping Receipt", "Address Label"}) {
         QFile f(QDir(templates).filePath(name));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<header>\r");
+        f.write("<Label|T=0|L=0|A=1|D=1|W=50|H=25|||PW=50|PH=25|>\r<Header>\r</Header>\r");
     }
     QStringList printed, custom;
     // The page printer's job as the page starts it: the layout loaded and

@@ -225,8 +225,9 @@ TEST_F(LayoutChoice, ThePrintTimeFieldsGoWithTheLayoutLeft)
 
 // A layout file cut short (a copy or save that did not finish) chosen in
 // the library: refused with a message naming it, the page left as Choose
-// Layout left it, so that nothing can be saved over the file; whole files
-// written without a last line end, or with CR LF ones, still open. So is a
+// Layout left it, so that nothing can be saved over the file; so is a file
+// whose first line is no label header. Whole files written without a last
+// line end, with CR LF ones or with blanks after the last, still open. So is a
 // listed layout whose file is not there: deleted after the list was read,
 // or copied from another machine under a Latin-1 name, which the list shows
 // with its unreadable byte replaced and which leads to no file; no layout
@@ -237,6 +238,7 @@ TEST_F(LayoutChoice, ALayoutFileCutShortIsRefusedAndTheOpenLayoutStays)
     // header band, as a file cut to half of a layout with no elements does.
     const QByteArray cutInALine = kCrate.left(kCrate.indexOf("|W=70") + 3);
     const QByteArray cutInTheHeader = kShelf.left(kShelf.indexOf("<Header>") + 5);
+    const char *const kInvalid = "Invalid Report Format Format Please Check That The Layout Has Not Been Deleted";
     QByteArray crlf = kCrate;
     crlf.replace("\r", "\r\n");
     enum Kept { Stays, Deleted, Latin1Name };
@@ -249,6 +251,9 @@ TEST_F(LayoutChoice, ALayoutFileCutShortIsRefusedAndTheOpenLayoutStays)
         {"Cut", cutInALine, "The layout \"Cut\" cannot be read: its file is incomplete or damaged"},
         {"Halved", cutInTheHeader, "The layout \"Halved\" cannot be read: its file is incomplete or damaged"},
         {"Empty", QByteArray(), "This file is empty and cannot be read"},
+        // No header line: one deleted by hand, or nothing but blank lines.
+        {"Headless", kCrate.mid(kCrate.indexOf("<Vers=")), kInvalid},
+        {"Blank Lines", " \r\n\r\n", kInvalid},
         {"No Last End", kCrate.chopped(1), nullptr},
         {"Windows Ends", crlf, nullptr},
         // Blanks after the last line end, as an editor may leave them.
