@@ -13,7 +13,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace parselabels {
 
@@ -149,14 +148,10 @@ SaveOutcome writeLayoutFile(const QString &path, const QByteArray &bytes, const 
     }
     if (info.exists() && !ui::askYesNo(question, title))
         return SaveOutcome::Declined;
-    // Written whole or not at all: a failed write keeps the old file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ui::msgbox(QStringLiteral("The file could not be created"));
-        return SaveOutcome::Failed;
-    }
-    if (file.write(bytes) != bytes.size() || !platform::commitWhole(file)) {
-        file.cancelWriting();
+    // Written whole or not at all: a failed write keeps the old file. A
+    // name as long as the library allows is written again too, as the
+    // editor's save writes it.
+    if (!platform::writeWhole(path, bytes)) {
         ui::msgbox(QStringLiteral("The file could not be created"));
         return SaveOutcome::Failed;
     }

@@ -644,6 +644,36 @@ TEST_F(Wizard, CreateWritesTheLayoutAndOpensItAfterAskingBeforeAnOverwrite)
     EXPECT_EQ(pl::lpath2(), QDir(templates).absolutePath() + QLatin1Char('/'));
 }
 
+// A name as long as a file name can be (255 bytes) is taken on the first
+// page, so Create writes it: anew, then over the file after the question,
+// nothing left beside it.
+TEST_F(Wizard, CreateWritesALayoutOfTheLongestName)
+{
+    const QString name(255, QLatin1Char('L'));
+    const QString path = QDir(templates).filePath(name);
+    QStringList files = QDir(templates).entryList(QDir::Files | QDir::Hidden) << name;
+    files.sort();
+    for (const bool replacing : {false, true}) {
+        SCOPED_TRACE(replacing);
+        LabelCreateNew1 *w = wizard();
+        w->LabelCreateNewSize1()->Tabbar1()->setSelectedTab(1);
+        field(w, "lblWidFld")->setText(replacing ? QStringLiteral("60") : QStringLiteral("50"));
+        toSource(w, name, 3);
+        w->nextBtn()->push(); // items
+        ASSERT_EQ(panel(w), 3);
+        rec.ui.clear();
+        rec.ui.answers.push_back(ui::Answer::Yes);
+        w->nextBtn()->push(); // Create
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(rec.ui.questions().size(), replacing ? 1 : 0);
+        EXPECT_TRUE(readAll(path).contains(replacing ? "|W=60.|" : "|W=50.|")) << readAll(path).left(80).toStdString();
+        EXPECT_FALSE(LabelCreateNew1::isOpen());
+        QStringList now = QDir(templates).entryList(QDir::Files | QDir::Hidden);
+        now.sort();
+        EXPECT_EQ(now, files);
+    }
+}
+
 // A name typed into the field list and not yet ended with Return is what
 // Create writes: the button commits the open cell first.
 TEST_F(Wizard, CreateWritesTheFieldNameBeingTyped)
