@@ -38,6 +38,7 @@
 #include "uicommon/wellcome.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
+#include "platform/savefile.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -48,7 +49,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenuBar>
-#include <QSaveFile>
 
 namespace app {
 
@@ -248,14 +248,11 @@ bool setDefaultList()
     if (QFileInfo(target).canonicalFilePath() == chosen.canonicalFilePath())
         return true; // the list is that layout already
     // The list layout is replaced whole or not at all: a find reads it next.
+    // The data still held back when the copy is committed (a full disk)
+    // must reach the file too, or a cut list layout would take its place.
     QFile in(chosen.absoluteFilePath());
-    QSaveFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) {
-        ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(target));
-        return false;
-    }
-    const QByteArray bytes = in.readAll();
-    if (out.write(bytes) != bytes.size() || !out.commit()) {
+    const QByteArray bytes = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    if (!in.isOpen() || in.error() != QFileDevice::NoError || !platform::writeWhole(target, bytes)) {
         ui::msgbox(QStringLiteral("The file could not be created: ") + QDir::toNativeSeparators(target));
         return false;
     }

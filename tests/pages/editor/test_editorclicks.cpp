@@ -52,6 +52,9 @@
 #include <functional>
 #include "support/editorlayout.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace apptest;
 namespace pl = parselabels;
 
@@ -580,7 +583,8 @@ TEST_F(EditorClicks, APrintTimeValueRedrawsThePreviewAtEachKey)
 }
 
 // The layout shown, "Set Default Item List", "Set List": the layout
-// becomes the item list layout, byte for byte.
+// becomes the item list layout, byte for byte. A copy that cannot be
+// written whole (a full disk) says so and leaves the list layout as it was.
 TEST_F(EditorClicks, SetListMakesTheShownLayoutTheItemList)
 {
     const QString word = wordforms::titleCase(init::data1title);
@@ -593,6 +597,20 @@ TEST_F(EditorClicks, SetListMakesTheShownLayoutTheItemList)
     const QString list = path("Item List");
     const QByteArray old = readAll(list);
     ASSERT_NE(old, kShelf);
+
+    // The process may write no file longer than 16 bytes for the copy.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testutil::clickButton(set);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The file could not be created: " + list});
+    EXPECT_EQ(readAll(list), old);
+
+    rec.ui.clear();
     testutil::clickButton(set);
     EXPECT_EQ(readAll(list), kShelf);
     EXPECT_TRUE(rec.ui.messages().isEmpty());
