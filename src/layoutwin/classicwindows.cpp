@@ -24,6 +24,7 @@
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
 #include "state/labelrun.h"
+#include "platform/savefile.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +33,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
-#include <QSaveFile>
 
 #include <utility>
 
@@ -783,13 +783,13 @@ bool labelsetup::clearnew(label::Document &doc)
     clearfields();
     const QString blank = templates.absoluteFilePath(QStringLiteral("BlankTemplate"));
     // Written only when missing: a template of the user's stays as it is.
+    // Whole or not at all: a template cut short by a full disk would be
+    // refused, with a message, at every new layout from then on.
     if (!QFileInfo::exists(blank)) {
-        QSaveFile out(blank);
-        if (out.open(QIODevice::WriteOnly)) {
-            for (const QString &line : classicform::builtInBlankTemplate())
-                out.write(line.toUtf8() + '\r');
-            out.commit();
-        }
+        QByteArray bytes;
+        for (const QString &line : classicform::builtInBlankTemplate())
+            bytes += line.toUtf8() + '\r';
+        platform::writeWhole(blank, bytes);
     }
     doc.file.labellayoutname = blank;
     // A template that is missing, empty or unreadable: the built-in lines

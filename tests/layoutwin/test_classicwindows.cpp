@@ -26,6 +26,9 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 #include "support/editorlayout.h"
 
 using namespace parselabels;
@@ -317,6 +320,24 @@ TEST_F(ClassicWindows, ANewLayoutStartsFromTheBlankTemplate)
     EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("50"));
     EXPECT_EQ(w->field("fld1lab")->text(), QStringLiteral("Barcode"));
     EXPECT_EQ(readAll(blank), cutBlank);
+    delete w;
+    // One that cannot be written whole (a full disk): none is left, and
+    // nothing is said; the same seven lines.
+    QFile::remove(blank);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 16;
+    rec.ui.clear();
+    w = labelsetup::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool cleared = w->clearnew(testutil::editorDocument());
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+    ASSERT_TRUE(cleared);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(blank));
+    EXPECT_EQ(w->field("lwidth")->text(), QStringLiteral("50"));
     delete w;
     // One that cannot be written (a folder holds its name): the same.
     QFile::remove(blank);
