@@ -43,8 +43,8 @@ QString programName() { return QFileInfo(QCoreApplication::applicationFilePath()
 // UTF-16 (with its mark, as editors on Windows save "Unicode" text) comes in
 // as the UTF-8 with mark that every reader of layouts takes; a file whose
 // first line is no layout header (empty, cut short, another kind of file)
-// is not a layout, and would only stand in the group as one that cannot be
-// opened, or replace a good one of its name.
+// is not a layout, nor is one cut short: either would only stand in the
+// group as one that cannot be opened, or replace a good one of its name.
 bool layoutBytes(const QString &source, QByteArray &bytes, QString &why)
 {
     QFile in(source);
@@ -73,6 +73,12 @@ bool layoutBytes(const QString &source, QByteArray &bytes, QString &why)
         ++lead;
     if (!QStringView(text).mid(lead).startsWith(QLatin1String("<Label"), Qt::CaseInsensitive)) {
         why = QStringLiteral("not a label layout");
+        return false;
+    }
+    // A file cut short (a download or copy that did not finish) is refused
+    // as the library's Open would refuse it, before it replaces a layout.
+    if (!parselabels::layoutBytesWhole(bytes)) {
+        why = QStringLiteral("incomplete or damaged");
         return false;
     }
     return true;

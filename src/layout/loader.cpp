@@ -199,11 +199,13 @@ void finish(label::Document &doc)
         c->redraw();
 }
 
-// Whether a layout file's bytes are all of it. Every writer ends each line
-// with a line end, and every line but a comment closes with ">"; a file
-// without either at its end stops inside a line: a copy or a save that did
-// not finish. Blanks after the last line end are a line of nothing (a file
-// edited by hand often ends so), which the reader skips like any blank line.
+} // namespace
+
+// Every writer ends each line with a line end, and every line but a comment
+// closes with ">"; a file without either at its end stops inside a line: a
+// copy or a save that did not finish. Blanks after the last line end are a
+// line of nothing (a file edited by hand often ends so), which the reader
+// skips like any blank line.
 bool layoutBytesWhole(const QByteArray &bytes)
 {
     qsizetype end = bytes.size();
@@ -211,8 +213,6 @@ bool layoutBytesWhole(const QByteArray &bytes)
         --end;
     return end > 0 && (bytes[end - 1] == '\r' || bytes[end - 1] == '\n' || bytes[end - 1] == '>');
 }
-
-} // namespace
 
 void SetLabelLayoutName(label::Document &doc, QObject *popup, const QString &name)
 {

@@ -41,6 +41,8 @@ void SetLabelListBox(QObject *list);
 // the layout it had again.
 enum class LoadOutcome { Loaded, Unopened, Refused };
 LoadOutcome loadtemplate(OpenLayout &layout, RunState &run, const QString &name, bool bodyOnly, bool forList = false);
+// Whether a layout file's bytes are all of it, not cut inside a line.
+bool layoutBytesWhole(const QByteArray &bytes);
 // The text a layout file's bytes give the document (decoded is the bytes
 // decoded, UTF-8 or Mac Roman) and how the file was written: the mark kept
 // apart, the blanks before the header kept apart, the header tag's start

@@ -604,8 +604,8 @@ TEST_F(Library, AFolderOfExportedLayoutsImportsBackAndAnEmptyOneSaysSo)
     EXPECT_EQ(rec.ui.messages(), QStringList{"No label layouts were found in the folder " + QDir(empty.path()).dirName()});
 }
 
-// A file that is no layout (empty, cut short, another kind of file) is
-// not imported, not even asked about over a layout of its name: the
+// A file that is no layout (empty, cut short, another kind of file) or a
+// layout cut short is not imported, not even asked about over a layout of its name: the
 // message names it, the group keeps what it had. A layout saved as UTF-16
 // arrives as its text and opens with every character.
 TEST_F(Library, AFileThatIsNoLayoutIsNotImportedAndAUtf16OneArrivesAsItsText)
@@ -624,8 +624,12 @@ TEST_F(Library, AFileThatIsNoLayoutIsNotImportedAndAUtf16OneArrivesAsItsText)
     } cases[] = {
         {"Vault.lbl", QByteArray(), "These files could not be imported: Vault.lbl (not a label layout)"},
         {"Torn.lbl", "bel|T=0|L=0|A=1|D=1|W=50|H=", "These files could not be imported: Torn.lbl (not a label layout)"},
+        // A layout cut short, named as one in the group.
+        {"shelf.lbl", "<Label|T=0|L=0|A=1|D=1|W=50|H=25||halvxitems|PW=50|PH=25|>\r<Title=Shelf>\r<Text|X=1|Y=",
+         "These files could not be imported: shelf.lbl (incomplete or damaged)"},
         {"Wide.lbl", utf16, "The label(s) have been imported into the software"},
     };
+    const QByteArray shelf = testutil::readFile(file("Shelf"));
     impexpLabels *porter = openImportExport();
     ASSERT_NE(porter, nullptr);
     for (const auto &c : cases) {
@@ -643,6 +647,7 @@ TEST_F(Library, AFileThatIsNoLayoutIsNotImportedAndAUtf16OneArrivesAsItsText)
     }
     EXPECT_EQ(testutil::readFile(file("Vault")), kVault);
     EXPECT_FALSE(QFileInfo::exists(file("Torn")));
+    EXPECT_EQ(testutil::readFile(file("Shelf")), shelf);
     EXPECT_EQ(testutil::readFile(file("Wide")), QByteArray("\xEF\xBB\xBF") + wideText.toUtf8());
     EXPECT_EQ(rows(porter->layoutLst()), (QStringList{"Asset Tag", "Shelf", "Vault", "Wide"}));
     porter->closeWindow();

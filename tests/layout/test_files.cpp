@@ -67,7 +67,7 @@ TEST_F(LayoutTest, FolderImportTakesLayoutsOnly)
     QTemporaryDir folder;
     QDir f(folder.path());
     testutil::writeFile(f.filePath(QStringLiteral("a.lbl")), "anything");
-    testutil::writeFile(f.filePath(QStringLiteral("b.txt")), "<label=|T=0|>\rmore");
+    testutil::writeFile(f.filePath(QStringLiteral("b.txt")), "<label=|T=0|>\r<Header>\r");
     testutil::writeFile(f.filePath(QStringLiteral("c.txt")), "<Label|T=0|>\r");
     testutil::writeFile(f.filePath(QStringLiteral(".DS_Store")), "<Label=");
     f.mkpath(QStringLiteral("sub.lbl"));
