@@ -83,9 +83,16 @@ void Document::parse(const QString &text, const SourceForm &form)
             continue;
         if (has(cur, "<Header")) {
             keep(mheader, mheaderInfo, i, cur.trimmed());
-            if (has(line(i + 1), "<Headings")) {
-                keep(mheader, mheaderInfo, i + 1, line(i + 1).trimmed());
-                ++i;
+            // The headings line follows the header line; blank lines between
+            // them (a file edited by hand) are skipped like any blank line,
+            // or the headings would be taken for an element line, and the
+            // layout's set-up would show none and write empty ones before them.
+            int next = i + 1;
+            while (next < count && line(next).trimmed().isEmpty())
+                ++next;
+            if (has(line(next), "<Headings")) {
+                keep(mheader, mheaderInfo, next, line(next).trimmed());
+                i = next;
             }
             headerMode = false;
             ++i;

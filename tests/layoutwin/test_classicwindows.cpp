@@ -453,6 +453,32 @@ TEST_F(ClassicWindows, RefusalsNameTheFieldAndWriteNothing)
     EXPECT_EQ(layoutNames(QStringLiteral("Main")), QStringList{"Shelf"});
 }
 
+// Blank lines between the header line and the headings line (a file edited
+// by hand, with CR or CR LF line ends) leave the headings the layout's: the
+// form shows them with their widths and writes them back once.
+TEST_F(ClassicWindows, HeadingsAfterBlankLinesAreTheLayoutsHeadings)
+{
+    QByteArray blankLines(kShelf);
+    blankLines.replace("<Header>\r<Headings=", "<Header>\r\r  \r<Headings=");
+    QByteArray windowsEnds(blankLines);
+    windowsEnds.replace("\r", "\r\n");
+    for (const QByteArray &text : {blankLines, windowsEnds}) {
+        SCOPED_TRACE(text.toStdString());
+        testutil::writeFile(shelf, text);
+        labelsetup *w = openShelf();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->field("heads1")->text(), QStringLiteral("Name"));
+        EXPECT_EQ(w->field("heads2W")->text(), QStringLiteral("40%"));
+        rec.ui.answers = {ui::Answer::Yes};
+        ASSERT_TRUE(w->processdetails(testutil::editorDocument()));
+        const QByteArray saved = readAll(shelf);
+        EXPECT_EQ(saved.count("<Headings="), 1) << saved.toStdString();
+        EXPECT_TRUE(saved.contains("<Colwidths|60%|40%|")) << saved.toStdString();
+        EXPECT_TRUE(saved.contains("\r<Header>\r<Headings=Name|Place|")) << saved.toStdString();
+        delete w;
+    }
+}
+
 // Lengths typed with a German decimal comma go out with "."; the form
 // shows the layout's lengths in the user's format; other texts as typed.
 TEST_F(ClassicWindows, DecimalCommasAreWrittenWithThePoint)
