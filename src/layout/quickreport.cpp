@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 
 namespace parselabels {
 
@@ -268,12 +267,12 @@ bool createquickreport(const QuickReport &r, LayoutListWindows &windows)
                              QStringLiteral("Overwrite Report?")))
         return false;
     // Written whole or not at all: a failed write keeps the report before.
-    QSaveFile f(path);
+    // A title as long as a file name can be is written again too.
     QByteArray bytes;
     for (const QString &l : lines)
         bytes += l.toUtf8() + '\r';
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !platform::commitWhole(f)) {
-        ui::msgbox(QStringLiteral("The report \"%1\" could not be written: %2").arg(r.title, platform::failureText(f)));
+    if (QString why; !platform::writeWhole(path, bytes, &why)) {
+        ui::msgbox(QStringLiteral("The report \"%1\" could not be written: %2").arg(r.title, why));
         return false;
     }
     if (const layoutfiles::Outcome gone = layoutfiles::dropCaseTwin(lpath2(), r.title, existing); !gone.ok)

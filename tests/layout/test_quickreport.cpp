@@ -132,6 +132,23 @@ TEST_F(QuickReportTest, ColumnsSelectionsAndCaptions)
     EXPECT_TRUE(l.value(11).contains(QStringLiteral("|W=190|H=10|Data=[locfield0]|"))) << l.value(11).toStdString();
 }
 
+// A title as long as a file name can be (255 bytes) is written, and again
+// over itself after the question, nothing left beside it.
+TEST_F(QuickReportTest, AReportOfTheLongestTitleIsWrittenAgain)
+{
+    QuickReport r = example();
+    r.title = QString(255, QLatin1Char('R'));
+    for (const bool again : {false, true}) {
+        SCOPED_TRACE(again);
+        rec.ui.events.clear();
+        rec.ui.answers.push_back(ui::Answer::Yes);
+        EXPECT_TRUE(createquickreport(r, windows)) << messages().join('\n').toStdString();
+        EXPECT_EQ(rec.ui.questions().size(), again ? 1 : 0);
+        EXPECT_TRUE(testutil::readFile(QDir(templates).filePath(r.title)).startsWith("<Label|T=27|"));
+        EXPECT_EQ(QDir(templates).entryList(QDir::Files | QDir::Hidden), QStringList{r.title});
+    }
+}
+
 TEST_F(QuickReportTest, RefusalsAndTheOverwriteQuestion)
 {
     const struct {
