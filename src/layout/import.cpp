@@ -42,9 +42,9 @@ QString programName() { return QFileInfo(QCoreApplication::applicationFilePath()
 // The bytes a file imports as, or false with why not. A file saved as
 // UTF-16 (with its mark, as editors on Windows save "Unicode" text) comes in
 // as the UTF-8 with mark that every reader of layouts takes; a file whose
-// first line is no layout header (empty, cut short, another kind of file)
-// is not a layout, nor is one cut short: either would only stand in the
-// group as one that cannot be opened, or replace a good one of its name.
+// first line is no layout header (empty, another kind of file) is not a
+// layout, nor is one cut short: either would only stand in the group as one
+// that cannot be opened, or replace a good one of its name.
 bool layoutBytes(const QString &source, QByteArray &bytes, QString &why)
 {
     QFile in(source);
