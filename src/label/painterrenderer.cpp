@@ -644,21 +644,30 @@ Fault PainterRenderer::picture(const Picture &pic)
         QPainter p(&box);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         const int pw = picture.width(), ph = picture.height();
+        // The natural size, in output units.
+        const double k = std::isfinite(pic.unitsPerPixel) && pic.unitsPerPixel > 0 ? pic.unitsPerPixel : 1.0;
+        const double nw = pw * k, nh = ph * k;
+        QBrush tiles(picture);
+        if (k != 1.0)
+            tiles.setTransform(QTransform::fromScale(k, k));
         switch (pic.scaling) {
         case Scaling::Tile:
-            p.fillRect(QRect(0, 0, w, h), QBrush(picture));
+            p.fillRect(QRect(0, 0, w, h), tiles);
             break;
         case Scaling::TileAcross:
-            p.fillRect(QRect(0, 0, w, qMin(h, ph)), QBrush(picture));
+            p.fillRect(QRectF(0, 0, w, qMin<double>(h, nh)), tiles);
             break;
         case Scaling::TileDown:
-            p.fillRect(QRect(0, 0, qMin(w, pw), h), QBrush(picture));
+            p.fillRect(QRectF(0, 0, qMin<double>(w, nw), h), tiles);
             break;
         case Scaling::Stretch:
             p.drawImage(QRect(0, 0, w, h), picture);
             break;
         case Scaling::None:
-            p.drawImage(0, 0, picture);
+            if (k == 1.0)
+                p.drawImage(0, 0, picture);
+            else
+                p.drawImage(QRectF(0, 0, nw, nh), picture);
             break;
         case Scaling::AspectFit: {
             // One factor, the smaller ratio.

@@ -79,6 +79,11 @@ struct Picture {
     QRect box;    // the picture's box, placed at its top-left corner
     Scaling scaling = Scaling::AspectFit;
     int turn = 0; // degrees clockwise
+    // Output units a pixel of the picture takes where it is drawn at its
+    // natural size (tiled or unscaled): the walk makes a pixel one dot of
+    // the editor's start scale on every target, so a tile is as long on a
+    // page printer's finer dots as on the canvas.
+    double unitsPerPixel = 1.0;
 };
 
 // A straight line from `from` to `to`, `pen` units wide with square ends.

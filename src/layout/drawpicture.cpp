@@ -94,8 +94,16 @@ void drawPicture(const Element &e)
         if (!why.isEmpty())
             fault(e.lineindex, why, *e.run);
         if (!picture.isNull()) {
-            const label::Fault cannot = e.r->picture(
-                {.image = picture, .box = QRect(e.x0, e.y, W, H), .scaling = pictureScaling(scaling), .turn = e.rotation});
+            // A pixel at natural size is one dot of the editor's start
+            // scale (203 dpi) on every target, as the canvas shows it:
+            // counted in each target's own units a tile shrank to a sixth
+            // on a page printer's 1200 dpi.
+            const double perPixel = e.run->scaler > 0 ? e.run->scaler / (203.0 / 72.0) : 1.0;
+            const label::Fault cannot = e.r->picture({.image = picture,
+                                                      .box = QRect(e.x0, e.y, W, H),
+                                                      .scaling = pictureScaling(scaling),
+                                                      .turn = e.rotation,
+                                                      .unitsPerPixel = perPixel});
             if (!cannot.isEmpty())
                 fault(e.lineindex, cannot, *e.run);
         }

@@ -1037,6 +1037,60 @@ TEST_F(EditorPrint, ATurnedTextPrintsWherePreviewShowsIt)
     }
 }
 
+// Pictures drawn at their own size, tiled and unscaled, print as large as
+// Preview shows them: a picture's pixel is a dot of the canvas on paper too,
+// not a dot of the page printer's finer resolution.
+TEST_F(EditorPrint, APictureAtItsOwnSizePrintsAsLargeAsPreviewShowsIt)
+{
+    // 40 by 20 pixels, white with a black square of 10 at its top left.
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            picture.setPixel(x, y, qRgb(0, 0, 0));
+    const QString file = dir.filePath("corner.png");
+    ASSERT_TRUE(picture.save(file));
+    openLayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=80|H=60|SELECT * FROM items ORDER BY itemfield0|halvxitems|"
+                              "PW=210|PH=297|False|>\r<Vers=0>\r<Title=Tag>\r<Header=0>\r</Header>\r"
+                              "<Picture|X=5|Y=5|W=30|H=10|Data=%1|Scaling=5|>\r"
+                              "<Picture|X=5|Y=20|W=30|H=10|Data=%1|Scaling=1|>\r"
+                              "<Picture|X=40|Y=5|W=30|H=10|Data=%1|Scaling=2|>\r"
+                              "<Footer=0>\r</Footer>\r")
+                   .arg(file)
+                   .toUtf8());
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
+    canvas->repaint();
+    const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF"));
+    const QString pdf = dir.filePath("natural.pdf"), png = dir.filePath("natural");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    ASSERT_EQ(testutil::run("pdftoppm", {"-r", "203", "-png", "-singlefile", pdf, png}), 0);
+    const QImage printed(png + ".png");
+    ASSERT_FALSE(printed.isNull());
+    // The black squares along a row 3 pixels below a box's top.
+    const auto squaresAlong = [](const QImage &img, double leftMm, double topMm) {
+        const int y = int(topMm / 25.4 * 203) + 3;
+        int runs = 0;
+        bool dark = false;
+        for (int x = int(leftMm / 25.4 * 203); x < int((leftMm + 30) / 25.4 * 203); ++x) {
+            const bool d = qGray(img.pixel(x, y)) < 128;
+            runs += d && !dark;
+            dark = d;
+        }
+        return runs;
+    };
+    const int shownSquare = darkIn(preview, QRectF(5, 5, 30, 10));
+    ASSERT_NEAR(shownSquare, 100, 10) << "the canvas shows one square of 10 by 10 dots";
+    EXPECT_NEAR(darkIn(printed, QRectF(5, 5, 30, 10)), shownSquare, 25) << "unscaled";
+    for (const auto &[name, left, top] : {std::tuple{"tiled", 5.0, 20.0}, std::tuple{"tiled across", 40.0, 5.0}}) {
+        ASSERT_EQ(squaresAlong(preview, left, top), 6) << name << ": 30 mm of 40-dot copies on the canvas";
+        EXPECT_EQ(squaresAlong(printed, left, top), 6) << name;
+    }
+}
+
 // A record's lines ended the Windows way (CR LF, as a file or a server
 // shared with Windows programs leaves them) print one under the other, as
 // lines ended by CR alone do: no empty line between them pushes the last
