@@ -314,6 +314,20 @@ bool fits(qint64 w, qint64 h)
 
 bool hugeLength(int units) { return std::abs(units) > kMaxPictureSide; }
 
+// What a box of w by h output units is drawn at: 1, or the fraction of the
+// output's resolution that brings a box of more pixels than a picture may
+// hold down to a quarter of that. A picture or turned text across most of a
+// page printer's 1200-dpi page is drawn at about 500 dpi, not left out.
+double boxScale(qint64 w, qint64 h)
+{
+    if (w <= 0 || h <= 0 || w * h <= kMaxPicturePixels)
+        return 1.0;
+    return std::sqrt(double(kMaxPicturePixels / 4) / (double(w) * double(h)));
+}
+
+// The length a box's side is drawn at that scale.
+int scaledSide(int units, double scale) { return scale == 1.0 ? units : qMax(1, int(std::ceil(units * scale))); }
+
 QImage toDepth(QImage image, int depth)
 {
     if (depth != 1)
@@ -329,14 +343,15 @@ QImage toDepth(QImage image, int depth)
     return image;
 }
 
-// A transparent picture of a box, or why it cannot be made.
-QImage boxPicture(int w, int h, const char *large, const char *what, Fault *fault)
+// A transparent picture of a box (its sides at the scale), or why it cannot
+// be made.
+QImage boxPicture(int w, int h, const char *large, const char *what, Fault *fault, double scale = 1.0)
 {
     if (hugeLength(w) || hugeLength(h)) {
         *fault = QStringLiteral("a turned %1 of %2 by %3 is too large to draw").arg(QLatin1String(large)).arg(w).arg(h);
         return {};
     }
-    QImage box(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage box(scaledSide(w, scale), scaledSide(h, scale), QImage::Format_ARGB32_Premultiplied);
     if (box.isNull()) {
         *fault = QStringLiteral("no picture of %1 by %2 for a turned %3").arg(w).arg(h).arg(QLatin1String(what));
         return {};
@@ -345,13 +360,30 @@ QImage boxPicture(int w, int h, const char *large, const char *what, Fault *faul
     return box;
 }
 
+// The picture of a box, turned or not, drawn with its top-left corner at
+// (x, y): at its own size, or, made at a scale below 1, over the box's
+// w by h output units (h by w when a quarter turn stood it on its side).
+void placeBox(QPainter &g, const QImage &box, int angle, int x, int y, int w, int h, double scale)
+{
+    if (scale == 1.0) {
+        g.drawImage(QPoint(x, y), box);
+        return;
+    }
+    const bool onSide = ((angle % 180) + 180) % 180 == 90;
+    g.save();
+    g.setRenderHint(QPainter::SmoothPixmapTransform);
+    g.drawImage(QRect(x, y, onSide ? h : w, onSide ? w : h), box);
+    g.restore();
+}
+
 // The box picture turned and placed with its top-left corner at (x, y).
-Fault placeTurned(QPainter &g, const QImage &box, int angle, int x, int y, const char *what)
+Fault placeTurned(QPainter &g, const QImage &box, int angle, int x, int y, const char *what, int w = 0, int h = 0,
+                  double scale = 1.0)
 {
     const QImage turned = rotatePicture(angle, box, 32);
     if (turned.isNull())
         return QStringLiteral("the %1 could not be turned by %2 degrees").arg(QLatin1String(what)).arg(angle);
-    g.drawImage(QPoint(x, y), turned);
+    placeBox(g, turned, angle, x, y, w, h, scale);
     return {};
 }
 
@@ -568,16 +600,19 @@ Fault PainterRenderer::text(const Text &t)
     if (b.width() <= 0 || b.height() <= 0)
         return {};
     Fault fault;
-    QImage box = boxPicture(b.width(), b.height(), "text box", "text", &fault);
+    const double scale = boxScale(b.width(), b.height());
+    QImage box = boxPicture(b.width(), b.height(), "text box", "text", &fault, scale);
     if (box.isNull())
         return fault;
     {
         QPainter p(&box);
         if (!t.styled)
             p.setRenderHint(QPainter::TextAntialiasing, g.testRenderHint(QPainter::TextAntialiasing));
+        if (scale != 1.0)
+            p.scale(double(box.width()) / b.width(), double(box.height()) / b.height());
         drawElementRuns(p, t.runs, 0, t.lead, b.width(), b.height(), m_pace);
     }
-    return placeTurned(g, box, t.turn, b.x(), b.y() - t.lead, "text");
+    return placeTurned(g, box, t.turn, b.x(), b.y() - t.lead, "text", b.width(), b.height(), scale);
 }
 
 barcodes::Drawn PainterRenderer::barcode(const Barcode &b, Fault *fault)
@@ -634,15 +669,18 @@ Fault PainterRenderer::picture(const Picture &pic)
     if (!m_painter || w <= 0 || h <= 0 || picture.isNull())
         return {}; // an empty box shows nothing
     const Fault cannot = QStringLiteral("no picture of %1 by %2 could be made for the element").arg(w).arg(h);
-    if (!fits(w, h))
+    if (hugeLength(w) || hugeLength(h))
         return cannot;
-    QImage box(w, h, QImage::Format_ARGB32_Premultiplied);
+    const double scale = boxScale(w, h);
+    QImage box(scaledSide(w, scale), scaledSide(h, scale), QImage::Format_ARGB32_Premultiplied);
     if (box.isNull())
         return cannot;
     box.fill(Qt::transparent);
     {
         QPainter p(&box);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (scale != 1.0)
+            p.scale(double(box.width()) / w, double(box.height()) / h);
         const int pw = picture.width(), ph = picture.height();
         // The natural size, in output units.
         const double k = std::isfinite(pic.unitsPerPixel) && pic.unitsPerPixel > 0 ? pic.unitsPerPixel : 1.0;
@@ -685,7 +723,7 @@ Fault PainterRenderer::picture(const Picture &pic)
         if (box.isNull())
             return cannot;
     }
-    m_painter->drawImage(pic.box.topLeft(), box);
+    placeBox(*m_painter, box, pic.turn, pic.box.x(), pic.box.y(), w, h, scale);
     return {};
 }
 

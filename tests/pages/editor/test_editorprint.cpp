@@ -1091,6 +1091,47 @@ TEST_F(EditorPrint, APictureAtItsOwnSizePrintsAsLargeAsPreviewShowsIt)
     }
 }
 
+// A picture and a turned text across most of an A4 page print on the page
+// printer's fine dots as the canvas shows them, not left out with a fault.
+TEST_F(EditorPrint, APictureOrTurnedTextAcrossThePagePrints)
+{
+    QImage black(8, 8, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    const QString file = dir.filePath("black.png");
+    ASSERT_TRUE(black.save(file));
+    const struct {
+        const char *name, *element;
+        QRectF ink;  // mm: where it prints
+        double part; // at least this part of it dark
+    } cases[] = {
+        {"picture", "<Picture|X=10|Y=10|W=190|H=270|Data=%1|Scaling=4|>", {10.2, 10.2, 189.6, 269.6}, 0.99},
+        {"turned text", "<Text=90|X=10|Y=10|W=270|H=120|Data=\"TURNED\"|Font=Arial|Size=250|Style=|Align=Left|>",
+         {10, 10, 120, 270}, 0.05},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openLayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=210|H=297|SELECT * FROM items ORDER BY itemfield0|halvxitems|"
+                                  "PW=210|PH=297|False|>\r<Vers=0>\r<Title=Tag>\r<Header=0>\r</Header>\r%1\r"
+                                  "<Footer=0>\r</Footer>\r")
+                       .arg(QString::fromUtf8(c.element).replace(QLatin1String("%1"), file))
+                       .toUtf8());
+        rec.ui.clear();
+        clickPrint();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QByteArray job = queue.nextJob();
+        ASSERT_TRUE(job.startsWith("%PDF"));
+        const QString pdf = dir.filePath("across.pdf"), png = dir.filePath("across");
+        ASSERT_TRUE(testutil::writeFile(pdf, job));
+        ASSERT_EQ(testutil::run("pdftoppm", {"-r", "203", "-png", "-singlefile", pdf, png}), 0);
+        const QImage printed(png + ".png");
+        ASSERT_FALSE(printed.isNull());
+        const QRect r(int(c.ink.left() / 25.4 * 203), int(c.ink.top() / 25.4 * 203), int(c.ink.width() / 25.4 * 203),
+                      int(c.ink.height() / 25.4 * 203));
+        EXPECT_GE(darkIn(printed, c.ink), c.part * r.width() * r.height());
+        EXPECT_EQ(darkIn(printed, QRectF(0, 0, 9.5, 297)) + darkIn(printed, QRectF(0, 0, 210, 9.5)), 0) << "outside";
+    }
+}
+
 // A record's lines ended the Windows way (CR LF, as a file or a server
 // shared with Windows programs leaves them) print one under the other, as
 // lines ended by CR alone do: no empty line between them pushes the last
