@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
+#include <QTextOption>
 #include <QTransform>
 
 #include <cmath>
@@ -44,7 +45,37 @@ struct Face {
     QFontMetricsF metrics{QFont()};
     // The widest printable ASCII character's advance, measured on first use.
     mutable qreal widestAscii = -1;
+    // The run's tab stops in output units (0: the device's own).
+    qreal tabStop = 0;
 };
+
+bool setsTabs(const Face &f, const QString &text) { return f.tabStop > 0 && text.contains(QLatin1Char('\t')); }
+
+QTextOption tabOption(const Face &f)
+{
+    QTextOption o(Qt::AlignLeft | Qt::AlignTop);
+    o.setWrapMode(QTextOption::NoWrap);
+    o.setTabStopDistance(f.tabStop);
+    return o;
+}
+
+// The text's advance in the face, its tabs at the face's stops.
+qreal advanceIn(const Face &f, const QString &text)
+{
+    return setsTabs(f, text) ? f.metrics.horizontalAdvance(text, tabOption(f)) : f.metrics.horizontalAdvance(text);
+}
+
+// The text drawn in the face from (left, baseline), its tabs at the face's
+// stops.
+void drawIn(QPainter &g, const Face &f, qreal left, qreal baseline, const QString &text)
+{
+    if (!setsTabs(f, text)) {
+        g.drawText(QPointF(left, baseline), text);
+        return;
+    }
+    g.drawText(QRectF(left, baseline - f.ascent, qMax<qreal>(1, advanceIn(f, text)) + f.height, f.height), text,
+               tabOption(f));
+}
 
 // The faces met so far, per resolution, and the widths of the texts measured
 // in them. A label run draws the same few fonts on thousands of labels, and
@@ -65,6 +96,8 @@ public:
     {
         QString key = r.TextFont + QLatin1Char('\x1f') + QString::number(r.TextSize) + QLatin1Char(r.Bold ? 'b' : '-') +
                       QLatin1Char(r.Italic ? 'i' : '-') + QLatin1Char(r.Underline ? 'u' : '-');
+        if (r.TabStop > 0)
+            key += QLatin1Char('\x1d') + QString::number(r.TabStop);
         auto it = m_store.faces.find(key);
         if (it != m_store.faces.end())
             return it->second;
@@ -79,6 +112,11 @@ public:
         f.metrics = m_device ? QFontMetricsF(f.font, m_device) : QFontMetricsF(f.font);
         f.ascent = f.metrics.ascent();
         f.height = f.metrics.height();
+        // Qt lays tab stops out in pixels of a 96-dpi screen and scales
+        // them to the device's resolution: the distance is given to it in
+        // those pixels, so that it is the run's length in output units.
+        const qreal perQtPixel = m_device && m_device->logicalDpiY() > 0 ? m_device->logicalDpiY() / 96.0 : 1.0;
+        f.tabStop = r.TabStop > 0 && std::isfinite(r.TabStop) ? r.TabStop / perQtPixel : 0;
         return m_store.faces.emplace(std::move(key), f).first->second;
     }
 
@@ -89,7 +127,7 @@ public:
         auto it = m_store.widths.constFind(key);
         if (it != m_store.widths.constEnd())
             return *it;
-        const qreal a = f.metrics.horizontalAdvance(text);
+        const qreal a = advanceIn(f, text);
         m_store.widths.insert(std::move(key), a);
         return a;
     }
@@ -157,7 +195,7 @@ struct TextLine {
 // A trial piece while a run is broken into lines: measured, not kept.
 qreal pieceWidth(const Face &f, const QString &text)
 {
-    return std::trunc(f.metrics.horizontalAdvance(text));
+    return std::trunc(advanceIn(f, text));
 }
 
 qreal widthOf(Faces &faces, const Face &f, const QString &text)
@@ -248,7 +286,7 @@ void drawTextLine(QPainter &g, const TextLine &line, int x, qreal top, int w, Fa
             continue;
         g.setFont(s.face->font);
         g.setPen(QColor::fromRgba(s.run.TextColor));
-        g.drawText(QPointF(left, baseline), s.run.Text);
+        drawIn(g, *s.face, left, baseline, s.run.Text);
         if (i + 1 < line.sections.size())
             left = std::trunc(left + faces.advance(*s.face, s.run.Text));
     }
@@ -278,7 +316,7 @@ bool drawOneLine(QPainter &g, const QList<TextRun> &runs, int x, int y, int w, i
     g.save();
     g.setFont(face.font);
     g.setPen(QColor::fromRgba(run.TextColor));
-    g.drawText(QPointF(lineLeft(run.Alignment, width, x, w), y + face.ascent), run.Text);
+    drawIn(g, face, lineLeft(run.Alignment, width, x, w), y + face.ascent, run.Text);
     g.restore();
     return true;
 }

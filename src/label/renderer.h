@@ -33,6 +33,10 @@ struct TextRun {
     QString TextFont;
     int TextSize = 0; // pixels (already scaled); 0 the default size
     bool Underline = false;
+    // The distance between tab stops, in output units; 0 leaves tabs to the
+    // target's own stops (a fixed count of its pixels, so as long on a
+    // 96-dpi picture as a third of that on a 300-dpi one).
+    qreal TabStop = 0;
 };
 
 // A text element: its runs word-wrapped into the box top down, or turned.

@@ -175,6 +175,13 @@ void drawText(const Element &e)
                 t.runs = plainRuns(text, st, e.run->scaler).StyleRuns;
             }
         }
+        // A tab moves on to the next half inch (RTF's own default stop) on
+        // every target: left to each device, a tab was 10 mm on the canvas
+        // and 21 mm on a page printer, and the text after it landed
+        // elsewhere on paper than Preview showed it.
+        const qreal tabStop = 36.0 * e.run->scaler;
+        for (label::TextRun &r : t.runs)
+            r.TabStop = tabStop;
         const label::Fault why = e.r->text(t);
         if (!why.isEmpty())
             fault(e.lineindex, why, *e.run);

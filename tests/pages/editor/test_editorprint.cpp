@@ -1132,6 +1132,53 @@ TEST_F(EditorPrint, APictureOrTurnedTextAcrossThePagePrints)
     }
 }
 
+// A tab in a text moves what follows it to the next half inch from the
+// text's start, on the canvas and on paper alike.
+TEST_F(EditorPrint, TheTextAfterATabPrintsWherePreviewShowsIt)
+{
+    openLayout("<Label|T=0|L=0|A=1|D=1|W=80|H=60|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|"
+               "False|>\r<Vers=0>\r<Title=Tag>\r<Header=0>\r</Header>\r"
+               "<Text|X=5|Y=5|W=60|H=8|Data=\"Tab\tStop\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
+               "<Text=90|X=5|Y=20|W=60|H=8|Data=\"Tab\tStop\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
+               "<Footer=0>\r</Footer>\r");
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
+    canvas->repaint();
+    const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF"));
+    const QString pdf = dir.filePath("tab.pdf"), png = dir.filePath("tab");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    ASSERT_EQ(testutil::run("pdftoppm", {"-r", "203", "-png", "-singlefile", pdf, png}), 0);
+    const QImage printed(png + ".png");
+    ASSERT_FALSE(printed.isNull());
+    // Where "Tab" and "Stop" start, in mm along the text from its element's
+    // corner: the first dark column (or row, for the turned text), and the
+    // first one 9 mm past that.
+    const auto starts = [](const QImage &img, bool turned) {
+        const auto mm = [](double v) { return int(v / 25.4 * 203); };
+        const auto firstInk = [&](int from) {
+            for (int along = from; along < mm(50); ++along)
+                for (int across = mm(0.5); across < mm(7); ++across) {
+                    const QPoint p = turned ? QPoint(mm(5) + across, mm(20) + along) : QPoint(mm(5) + along, mm(5) + across);
+                    if (qGray(img.pixel(p)) < 128)
+                        return along * 25.4 / 203;
+                }
+            return -1.0;
+        };
+        const double tab = firstInk(0);
+        return std::pair(tab, tab < 0 ? -1.0 : firstInk(mm(tab + 9)));
+    };
+    for (const bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "turned" : "upright");
+        const auto [tab, stop] = starts(preview, turned);
+        ASSERT_GE(tab, 0);
+        EXPECT_NEAR(stop - tab, 12.7, 0.6) << "half an inch on the canvas";
+        EXPECT_NEAR(starts(printed, turned).second, stop, 0.4) << "on paper";
+    }
+}
+
 // A record's lines ended the Windows way (CR LF, as a file or a server
 // shared with Windows programs leaves them) print one under the other, as
 // lines ended by CR alone do: no empty line between them pushes the last
