@@ -56,6 +56,17 @@ void saveprefs();
 // The same, telling whether the file was written; when it was not for a
 // reason the user can put right, why says it.
 bool writeprefs(QString *why = nullptr);
+// While one stands, saveprefs() leaves the file alone: a save that stores
+// many settings at once (the settings window's OK) writes them together
+// with writeprefs() at its end, so a write refused there leaves the file as
+// it was before, not holding what steps along the way had stored.
+class HeldPrefsWrites {
+public:
+    HeldPrefsWrites();
+    ~HeldPrefsWrites();
+    HeldPrefsWrites(const HeldPrefsWrites &) = delete;
+    HeldPrefsWrites &operator=(const HeldPrefsWrites &) = delete;
+};
 // The secret keys the last write could not put into the credential store:
 // their values last only for this run.
 QStringList unkeptsecrets();

@@ -244,7 +244,19 @@ bool writeprefs(QString *why)
     return prefsio::writeAtomic(path, bytes);
 }
 
-void saveprefs() { writeprefs(); }
+namespace {
+int g_writesHeld = 0;
+} // namespace
+
+HeldPrefsWrites::HeldPrefsWrites() { ++g_writesHeld; }
+HeldPrefsWrites::~HeldPrefsWrites() { --g_writesHeld; }
+
+void saveprefs()
+{
+    if (g_writesHeld > 0)
+        return;
+    writeprefs();
+}
 
 QStringList unkeptsecrets() { return g_unkept; }
 

@@ -1200,6 +1200,12 @@ bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
         return false;
     }
 
+    // Nothing stored along the way (the backup's own record, a row's save)
+    // reaches the file before the one write below: refused, it leaves the
+    // file as it was.
+    std::optional<HeldPrefsWrites> held;
+    held.emplace();
+
     // The preference files are backed up first (not before the first save,
     // when there is no key/value file yet).
     const QString folder = prefolder;
@@ -1232,6 +1238,7 @@ bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
     if (!writeprefs(&why))
         p.failures << QStringLiteral("the preferences file \"HXEPrefs.prf\" could not be written") +
                           (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
+    held.reset();
     bool restart = false;
     if (p.datalocationChanged && QFileInfo(QDir(folder).filePath(QStringLiteral("HXdbase.prf"))).isFile()) {
         if (writedbaseprefs())

@@ -1137,8 +1137,16 @@ TEST_F(SettingsKeys, SettingsTooLongForThePreferencesFileAreRefusedAtOK)
 {
     settings *w = openPreferences();
     ASSERT_NE(w, nullptr);
-    click(w->sectionBtn(8)); // "Email Settings"
     const QString file = QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"));
+    const QByteArray before = testutil::readFile(file);
+    // An organisation renamed in the same window: refused with the rest.
+    click(w->sectionBtn(5)); // "Organisation"
+    kinds::TextField *name = w->member<kinds::TextField>(QStringLiteral("CompanyInfo"), 0);
+    ASSERT_TRUE(name && name->isVisible());
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "Renamed Stores");
+    click(w->sectionBtn(8)); // "Email Settings"
     auto *message = w->findChild<kinds::TextArea *>(QStringLiteral("messageArea"));
     ASSERT_NE(message, nullptr);
     ASSERT_TRUE(message->isVisible());
@@ -1159,6 +1167,7 @@ TEST_F(SettingsKeys, SettingsTooLongForThePreferencesFileAreRefusedAtOK)
     const QByteArray kept = testutil::readFile(file);
     EXPECT_LE(kept.size(), 4 * 1024 * 1024);
     EXPECT_FALSE(kept.contains(QByteArray(99, 'x')));
+    EXPECT_EQ(kept, before) << "the preferences file was written in part";
 
     QTest::keyClick(message, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(message, "Please bring it back.");
