@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "pickers/listwindow.h"
@@ -476,6 +477,22 @@ TEST_F(WiredBatches, TimedAttendanceBooksAtTheScansMoments)
     EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, userid, date, seconds from log order by seconds")),
               (QStringList{QStringLiteral("C1|0000|2012-03-15|%1").arg(base),
                            QStringLiteral("C2|0000|2012-03-15|%1").arg(base + 1)}));
+}
+
+// A date keyed on the reader a digit a line with a two-digit year: the
+// year is the one a date typed anywhere else gets, within 80 years before
+// today or 20 after.
+TEST_F(WiredBatches, AKeyedTwoDigitYearIsReadAsEveryTypedDateIs)
+{
+    setPref("bookingmode", 12);
+    testutil::setClock([] { return QDateTime(QDate(2027, 1, 2), QTime(10, 0, 0)); });
+    const auto clockBack = qScopeGuard([] { testutil::setClock({}); });
+    handheld::mobilewindow *win = handheld::mobilewindow::openFor(0, mainwin::batchPage());
+    ASSERT_TRUE(win);
+    win->setScanList(QStringLiteral("1\r2\r0\r3\r8\r7\rC1\r1\r2\r0\r3\r4\r6\rC2\r"));
+    win->navmenu_Action(QStringLiteral("Record Attendance For Items"));
+    EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, date from log order by itemid")),
+              (QStringList{"C1|1987-03-12", "C2|2046-03-12"}));
 }
 
 // A paired book-out of an item already out to a user the users do not

@@ -361,8 +361,14 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
                     if (i == n)
                         current = line(n);
                 }
-                if (date.size() == 8)
-                    date = date.left(6) + QString::number(clock.date().year()).left(2) + date.right(2);
+                // Its two-digit year is the one every date the user types
+                // gets: "87" was long ago, not sixty years ahead.
+                if (bool digits = false; date.size() == 8) {
+                    const int twoDigits = date.right(2).toInt(&digits);
+                    date = date.left(6) + (digits && date.at(6).isDigit()
+                                               ? QString::number(label::yearOfTwoDigits(twoDigits))
+                                               : QString::number(clock.date().year()).left(2) + date.right(2));
+                }
                 date = date.left(10);
                 if (const auto d = datastore::bookingforms::parsedate(date)) {
                     gbdate = datastore::bookingforms::shortdate(d->date());
