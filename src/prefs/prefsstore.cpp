@@ -199,32 +199,23 @@ bool writeprefs(QString *why)
                      QStringLiteral(" (the file could not be read at the start, so it is kept as it was)"));
         return false;
     }
+    // The file first, the credential store after it: a write refused
+    // (too long, a full disk, a locked file) then changes neither, where a
+    // password put in the store beforehand was in force at the next start
+    // though the save was said to have failed.
     QString text;
+    QStringList secrets;
     const Dictionary &d = prefsdictionary;
     for (int i = 0; i < d.Count(); ++i) {
         const QString key = d.Key(i);
-        const QString value = Dictionary::textOf(d.Value(key));
         if (issecretkey(key)) {
             text += prefsio::record(key, QString());
             // A level password the load could not read stays as the store
             // has it, not replaced by a blank one.
-            if (levelpasswordunread(key))
-                continue;
-            QString error;
-            if (platform::credentials::store(prefssecretservice, key, value, &error)) {
-                g_lastSaved.insert(key);
-                continue;
-            }
-            g_unkept << key;
-            if (platform::credentials::available())
-                prefsio::log(QStringLiteral("Can't keep the preference \"%1\" in the credential store: %2")
-                                 .arg(key, error));
-            else if (platform::credentials::firstUnavailableNotice())
-                prefsio::log(QStringLiteral("Can't keep the passwords in the credential store, so they are kept "
-                                            "for this run only: %1")
-                                 .arg(error));
+            if (!levelpasswordunread(key))
+                secrets << key;
         } else {
-            text += prefsio::record(key, value);
+            text += prefsio::record(key, Dictionary::textOf(d.Value(key)));
         }
     }
     const QByteArray bytes = text.toUtf8();
@@ -241,7 +232,24 @@ bool writeprefs(QString *why)
                        .arg(prefsio::kMaxFileBytes / (1024 * 1024));
         return false;
     }
-    return prefsio::writeAtomic(path, bytes);
+    if (!prefsio::writeAtomic(path, bytes))
+        return false;
+    for (const QString &key : secrets) {
+        const QString value = Dictionary::textOf(d.Value(key));
+        QString error;
+        if (platform::credentials::store(prefssecretservice, key, value, &error)) {
+            g_lastSaved.insert(key);
+            continue;
+        }
+        g_unkept << key;
+        if (platform::credentials::available())
+            prefsio::log(QStringLiteral("Can't keep the preference \"%1\" in the credential store: %2").arg(key, error));
+        else if (platform::credentials::firstUnavailableNotice())
+            prefsio::log(QStringLiteral("Can't keep the passwords in the credential store, so they are kept "
+                                        "for this run only: %1")
+                             .arg(error));
+    }
+    return true;
 }
 
 namespace {

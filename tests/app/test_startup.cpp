@@ -42,6 +42,8 @@
 #include "support/mailserver.h"
 #include "support/mariadb.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLibrary>
 #include <QMenu>
 #include <QPointer>
@@ -388,6 +390,63 @@ TEST_F(Startup, LevelPasswordsAKeyringDoesNotHoldOpenNoLevel)
         }
         init::closeapp();
     }
+}
+
+// A mail password typed on the Email Settings page with a letter too long
+// for the preferences file: OK refuses the save, and the keyring keeps the
+// password it had. Stored there before the file was refused, it was the
+// one the next start logged on with, though the window said not saved.
+TEST_F(Startup, AMailPasswordOfASaveRefusedIsNotKeptInTheKeyring)
+{
+    const QByteArray bus = qgetenv("HX_TEST_SESSION_BUS");
+    ASSERT_FALSE(bus.isEmpty()) << "no session bus for the keyring";
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    platform::credentials::resetAvailability();
+    const auto leave = qScopeGuard([] {
+        platform::credentials::remove(init::prefssecretservice, QStringLiteral("emailOutPass"));
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        platform::credentials::resetAvailability();
+    });
+    ASSERT_TRUE(platform::credentials::available());
+    ASSERT_NO_FATAL_FAILURE(startAsMainWires());
+    auto *item = mainwin::instance().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(settingsui::settings::isOpen(false));
+    settingsui::settings *w = settingsui::settings::instance(false);
+    QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton); // "Email Settings"
+    auto *authentication = qobject_cast<QAbstractButton *>(w->control(QStringLiteral("CheckBox27"), -1));
+    ASSERT_NE(authentication, nullptr);
+    kinds::TextField *password = w->mainprefs(203);
+    ASSERT_NE(password, nullptr);
+    // "Requires Authentication", clicked on its box (it has no text of its own).
+    QTest::mouseClick(authentication, Qt::LeftButton, {}, QPoint(7, authentication->height() / 2));
+    ASSERT_TRUE(password->isEnabled());
+    password->setFocus();
+    QTest::keyClicks(password, "Mail-Pw-New");
+    auto *message = w->findChild<kinds::TextArea *>(QStringLiteral("messageArea"));
+    ASSERT_TRUE(message && message->isVisible());
+    message->setFocus();
+    QTest::keyClick(message, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QString(99, QLatin1Char('x')).append(QLatin1Char('\n')).repeated(42 * 1024));
+    QTest::keyClick(message, Qt::Key_V, Qt::ControlModifier);
+    rec.ui.clear();
+    QTest::mouseClick(w->Box2(1), Qt::LeftButton); // OK
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(settingsui::settings::isOpen(false));
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    ASSERT_TRUE(rec.ui.messages()[0].contains(QStringLiteral("longer than the 4 MB")));
+    EXPECT_NE(platform::credentials::lookup(init::prefssecretservice, QStringLiteral("emailOutPass")).value_or(QString()),
+              QStringLiteral("Mail-Pw-New"));
+
+    // The letter shortened, OK keeps both.
+    QTest::keyClick(message, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(message, "Please bring it back.");
+    QTest::mouseClick(w->Box2(1), Qt::LeftButton); // OK
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settingsui::settings::isOpen(false)) << rec.ui.messages().join('\n').left(300).toStdString();
+    EXPECT_EQ(platform::credentials::lookup(init::prefssecretservice, QStringLiteral("emailOutPass")).value_or(QString()),
+              QStringLiteral("Mail-Pw-New"));
 }
 
 TEST_F(Startup, ServerLogonDeclinedEndsTheProgramWithAFailureCode)
