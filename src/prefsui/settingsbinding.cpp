@@ -89,6 +89,9 @@ struct Pass {
     QHash<QString, bool> filled;  // load: rows filled
     QStringList failures;         // save: what went wrong, named
     bool datalocationChanged = false;
+    // save: the numbering rows to write once the preferences file took the
+    // save (a save refused there leaves them as the file has them).
+    bool numberingDue = false;
 };
 
 QString rowId(const Row &r)
@@ -510,6 +513,12 @@ void saveNumbering(const Row &r, Pass &p)
         return;
     if (!filledAtLoad(r))
         keepCountersAhead(*p.numbering);
+    p.numberingDue = true;
+}
+// The rows every station reads its ids from at its start: written only
+// with the file, or a refused save had put its prefixes and counters in use.
+void writeNumberingRows(Pass &p)
+{
     const QPair<const char *, const char *> kinds[] = {{"item", "items"}, {"user", "users"}, {"loc", "locations"}};
     for (const auto &k : kinds)
         if (!p.numbering->setserialnum(QLatin1String(k.first)))
@@ -1235,10 +1244,13 @@ bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
     }
 
     QString why;
-    if (!writeprefs(&why))
+    const bool written = writeprefs(&why);
+    if (!written)
         p.failures << QStringLiteral("the preferences file \"HXEPrefs.prf\" could not be written") +
                           (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
     held.reset();
+    if (written && p.numberingDue)
+        writeNumberingRows(p);
     bool restart = false;
     if (p.datalocationChanged && QFileInfo(QDir(folder).filePath(QStringLiteral("HXdbase.prf"))).isFile()) {
         if (writedbaseprefs())

@@ -1146,6 +1146,18 @@ TEST_F(SettingsKeys, SettingsTooLongForThePreferencesFileAreRefusedAtOK)
     name->setFocus();
     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(name, "Renamed Stores");
+    // And an item id prefix, which every station reads from the numbering row.
+    click(w->sectionBtn(4)); // "Serial Numbers"
+    auto *prefix = qobject_cast<kinds::TextField *>(w->control(QStringLiteral("itemprefix")));
+    ASSERT_TRUE(prefix && prefix->isVisible());
+    prefix->setFocus();
+    QTest::keyClick(prefix, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(prefix, "INV-");
+    const auto itemPrefixRow = [] {
+        return bookingdb::rows(init::dbNames.itemsbase, "SELECT itemfield3 FROM items WHERE itemfield0 = '*****'");
+    };
+    const QStringList prefixBefore = itemPrefixRow();
+    ASSERT_NE(prefixBefore, QStringList{"INV-"});
     click(w->sectionBtn(8)); // "Email Settings"
     auto *message = w->findChild<kinds::TextArea *>(QStringLiteral("messageArea"));
     ASSERT_NE(message, nullptr);
@@ -1168,6 +1180,7 @@ TEST_F(SettingsKeys, SettingsTooLongForThePreferencesFileAreRefusedAtOK)
     EXPECT_LE(kept.size(), 4 * 1024 * 1024);
     EXPECT_FALSE(kept.contains(QByteArray(99, 'x')));
     EXPECT_EQ(kept, before) << "the preferences file was written in part";
+    EXPECT_EQ(itemPrefixRow(), prefixBefore) << "the next start would number items with the prefix";
 
     QTest::keyClick(message, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(message, "Please bring it back.");
@@ -1176,6 +1189,7 @@ TEST_F(SettingsKeys, SettingsTooLongForThePreferencesFileAreRefusedAtOK)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').left(300).toStdString();
     EXPECT_TRUE(testutil::readFile(file).contains("<!!!emailNotifMessage!!!>Please bring it back.<!!!"));
+    EXPECT_EQ(itemPrefixRow(), QStringList{"INV-"});
 }
 
 // A host pasted on the Databases page with the end of its line: the
