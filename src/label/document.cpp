@@ -13,6 +13,14 @@ std::atomic<int> gParses{0};
 
 bool has(const QString &text, const char *marker) { return text.contains(QLatin1String(marker), Qt::CaseInsensitive); }
 
+// A band's marker line begins with its marker. Only the start is looked
+// at: an element's text may hold the same characters ("<Footer" typed into
+// a text element), and that text marks no band.
+bool opens(const QString &line, const char *marker)
+{
+    return line.trimmed().startsWith(QLatin1String(marker), Qt::CaseInsensitive);
+}
+
 // The value of a keyed field: the text between its first and second "=".
 QString valueOf(const QString &f) { return f.section(QLatin1Char('='), 1, 1); }
 
@@ -81,7 +89,7 @@ void Document::parse(const QString &text, const SourceForm &form)
         const QString cur = line(i);
         if (cur.trimmed().isEmpty())
             continue;
-        if (has(cur, "<Header")) {
+        if (opens(cur, "<Header")) {
             keep(mheader, mheaderInfo, i, cur.trimmed());
             // The headings line follows the header line; blank lines between
             // them (a file edited by hand) are skipped like any blank line,
@@ -90,7 +98,7 @@ void Document::parse(const QString &text, const SourceForm &form)
             int next = i + 1;
             while (next < count && line(next).trimmed().isEmpty())
                 ++next;
-            if (has(line(next), "<Headings")) {
+            if (opens(line(next), "<Headings")) {
                 keep(mheader, mheaderInfo, next, line(next).trimmed());
                 i = next;
             }
@@ -107,11 +115,11 @@ void Document::parse(const QString &text, const SourceForm &form)
         }
         // Section and element lines; the marker tests look at the current
         // line, the element is line i (the line after a "<Header" line).
-        if (has(cur, "</Header>")) {
+        if (opens(cur, "</Header>")) {
             headlen = int(mitems.size());
             mmarks.headerEnd = true;
         }
-        if (has(cur, "<Footer")) {
+        if (opens(cur, "<Footer")) {
             footlen = int(mitems.size());
             foothei = numbertext::leadingDecimal(valueOf(cur));
             mmarks.footer = true;

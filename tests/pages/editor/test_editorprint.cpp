@@ -27,6 +27,7 @@
 #include "mainwindow/kinds.h"
 #include "sidebar/datapanels.h"
 #include "sidebar/editmodecontainer.h"
+#include "sidebar/panels.h"
 #include "sidebar/fielddataeditor.h"
 #include "sidebar/serialwindow.h"
 #include "sidebar/printtimelist.h"
@@ -1177,6 +1178,61 @@ TEST_F(EditorPrint, TheTextAfterATabPrintsWherePreviewShowsIt)
         EXPECT_NEAR(stop - tab, 12.7, 0.6) << "half an inch on the canvas";
         EXPECT_NEAR(starts(printed, turned).second, stop, 0.4) << "on paper";
     }
+}
+
+// Texts typed in Design that hold a band's marker ("<Header", "<Footer")
+// are only text: saved, opened again and printed, each prints in its own
+// band, and the footer keeps its height.
+TEST_F(EditorPrint, ATextTypedWithABandsMarkerStaysTextAfterTheSave)
+{
+    const QString path =
+        openLayout("<Label|T=0|L=0|A=1|D=1|W=100|H=15|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|>\r"
+                   "<Title=Shelf Tags>\r<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                   "<Text|X=2|Y=1|W=50|H=6|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r#Next Item\r"
+                   "<Text|X=2|Y=8|W=50|H=6|Data=\"Aisle\"|Font=Arial|Size=12|Style=|Align=Left|>\r#Next Item\r"
+                   "<Footer=280>\r<Text|X=2|Y=1|W=50|H=6|Data=\"Stores\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                   "#Next Item\r</Footer>\r");
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+    ASSERT_NE(shell, nullptr);
+    auto *data = shell->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->TextSidebar1()->dataField();
+    const struct {
+        double y; // mm down the page where the text is clicked and printed
+        const char *typed, *word;
+    } texts[] = {{11, "\"Aisle <Header 4\"", "Aisle"}, {21, "\"Stores <Footer desk\"", "Stores"}};
+    for (const auto &t : texts) {
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(int(10 / 25.4 * 203), int(t.y / 25.4 * 203)));
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0) << t.typed;
+        data->setFocus();
+        QTest::keyClick(data, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(data, QLatin1String(t.typed));
+    }
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
+    ASSERT_TRUE(testutil::readFile(path).contains("Stores <Footer desk")) << testutil::readFile(path).toStdString();
+
+    // Opened again from the library and printed: each text where it stood.
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf Tags")));
+    rec.ui.clear();
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    const QString pdf = dir.filePath("marks.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray html;
+    ASSERT_EQ(testutil::run("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}, &html), 0);
+    const QString page = QString::fromUtf8(html);
+    for (const auto &t : texts) {
+        const QRegularExpression at(QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\"[^>]*>%1</word>").arg(t.word));
+        const auto m = at.match(page);
+        ASSERT_TRUE(m.hasMatch()) << t.word << " in: " << page.toStdString();
+        EXPECT_NEAR(m.captured(1).toDouble() / 72 * 25.4, t.y - 3, 2.5) << t.word;
+    }
+    EXPECT_TRUE(page.contains("&lt;Footer")) << page.toStdString();
 }
 
 // A record's lines ended the Windows way (CR LF, as a file or a server
