@@ -65,8 +65,10 @@ int kindOf(const QString &line)
         int kind;
     } tags[] = {{"<B", 1}, {"<T", 2}, {"<L", 3}, {"<R", 4}, {"<P", 5}, {"<C", 6}};
     // The "<Label" and "<Title" lines and the closing lines are no elements,
-    // though their first letters are tags.
-    if (starts(line, "<Label") || starts(line, "<Title") || starts(line, "</"))
+    // though their first letters are tags; nor is a section's opening line
+    // ("<Body=0>"): an element's fields stand after "|", and a marker line
+    // holds none.
+    if (starts(line, "<Label") || starts(line, "<Title") || starts(line, "</") || !line.contains(QLatin1Char('|')))
         return 0;
     for (const auto &t : tags)
         if (starts(line, t.tag))

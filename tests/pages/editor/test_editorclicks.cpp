@@ -618,6 +618,26 @@ TEST_F(EditorClicks, SetListMakesTheShownLayoutTheItemList)
 
 // ---- On screen ----------------------------------------------------------------------
 
+// A layout with named sections, its body's corner clicked in Design and
+// Delete pressed: the click finds no element there (the section's opening
+// line is none), so nothing is deleted and the save keeps every section.
+TEST_F(EditorClicks, TheBodysOpeningLineIsNoElementToClickOrDelete)
+{
+    const QByteArray sections = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|False|>\r<Vers=0>\r"
+                                "<Title=Sections>\r<OSF|>\r<Headings=|>\r<Header=0>\r</Header>\r<Body=50>\r"
+                                "<Rectangle|X=20|Y=20|W=20|H=10|WW=1|>\r</Body>\r<Footer=0>\r</Footer>\r";
+    ASSERT_NO_FATAL_FAILURE(editLayout("Sections", sections));
+    canvas->setFocus();
+    click(0.3, 0.3);
+    EXPECT_LT(editorpage::pageEditor().selecteditem, 0);
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    const QString saved = QString::fromUtf8(readAll(path("Sections")));
+    for (const char *line : {"\r<Body=50>\r<Rectangle|X=20|Y=20|", "\r</Body>\r<Footer=0>\r"})
+        EXPECT_TRUE(saved.contains(QLatin1String(line))) << line << " in:\n" << saved.toStdString();
+}
+
 class EditorClicksX11 : public EditorClicks {};
 
 // The Arrange tab after "180" was clicked for the element turned to 270.
