@@ -500,9 +500,12 @@ int sectionFront(const label::Document &d, Section section)
     const LineRange r = sectionLines(d, section);
     int front = r.first;
     // The body's comment lines ("#Layout descriptions start", ...) stay
-    // ahead of its elements.
+    // ahead of its elements, and so does its opening line in a layout of
+    // named sections ("<Body=0>"): an element before it is in no section
+    // for the layout's reader.
     if (section == BodySection)
-        while (front <= r.last && d.item(front).startsWith(QLatin1Char('#')) && !isSeparator(d.item(front)))
+        while (front <= r.last && ((d.item(front).startsWith(QLatin1Char('#')) && !isSeparator(d.item(front))) ||
+                                   starts(d.item(front), "<Body")))
             ++front;
     return front;
 }
@@ -941,6 +944,13 @@ void movetoback(EditorState &ed, label::Document &d)
         end = b.footerStart;
     else if (section == FooterSection && end > 0 && starts(d.item(end - 1), "</Fo"))
         end -= 1;
+    // A body of named sections ends at its own closing line ("</Body>").
+    if (section == BodySection)
+        for (int i = end - 1; i > b.headerEnd; --i)
+            if (starts(d.item(i), "</Body")) {
+                end = i;
+                break;
+            }
     // The separator stands before the element, so the element is the very
     // last line of its section.
     if (separator)

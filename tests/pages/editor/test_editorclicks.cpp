@@ -638,6 +638,42 @@ TEST_F(EditorClicks, TheBodysOpeningLineIsNoElementToClickOrDelete)
         EXPECT_TRUE(saved.contains(QLatin1String(line))) << line << " in:\n" << saved.toStdString();
 }
 
+// In a layout with named sections, a text made with the text tool, and an
+// element brought to the front or sent to the back, stay between the
+// body's opening and closing lines, where the layout's reader finds them.
+TEST_F(EditorClicks, ABodysElementsStayInsideItsSectionLines)
+{
+    const QByteArray sections = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|False|>\r<Vers=0>\r"
+                                "<Title=Sections>\r<OSF|>\r<Headings=|>\r<Header=0>\r</Header>\r<Body=50>\r"
+                                "<Rectangle|X=2|Y=2|W=20|H=10|WW=1|>\r"
+                                "<Text|X=30|Y=2|W=30|H=10|Data=\"Fragile\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                "</Body>\r<Footer=0>\r</Footer>\r";
+    editorpage::Page *page = editorpage::Page::of(w());
+    ASSERT_NE(page, nullptr);
+    const auto press = [](ButtonBox *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5)); };
+    const struct {
+        const char *route;
+        std::function<void()> act;
+        int elements; // in the body afterwards
+    } routes[] = {
+        {"Text tool", [&] { press(page->textBtn); }, 3},
+        {"To Front button", [&] { click(10, 6); press(page->frontBtn); }, 2},
+        {"To Back button", [&] { click(10, 6); press(page->backBtn); }, 2},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        ASSERT_NO_FATAL_FAILURE(editLayout("Sections", sections));
+        r.act();
+        rec.ui.answers = {ui::Answer::Yes};
+        app::runLayoutOption(QStringLiteral("Save Layout"));
+        const QString saved = QString::fromUtf8(readAll(path("Sections")));
+        const qsizetype open = saved.indexOf(QLatin1String("\r<Body=50>\r")), close = saved.indexOf(QLatin1String("\r</Body>\r"));
+        ASSERT_TRUE(open > 0 && close > open) << saved.toStdString();
+        EXPECT_EQ(saved.mid(open, close - open).count(QLatin1String("|X=")), r.elements) << saved.toStdString();
+        EXPECT_EQ(saved.count(QLatin1String("|X=")), r.elements) << saved.toStdString();
+    }
+}
+
 class EditorClicksX11 : public EditorClicks {};
 
 // The Arrange tab after "180" was clicked for the element turned to 270.
