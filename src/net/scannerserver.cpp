@@ -3,6 +3,7 @@
 #include "mainwindow/mainwindow.h"
 #include "net/parsers.h"
 #include "net/requestchecks.h"
+#include "uicommon/LimitedField.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -96,6 +97,12 @@ net::Outcome HTTPServer::take(const QByteArray &buffer, bool quiet)
     // id is another id): it is refused whole, as typing it would stop short.
     if (r.value.size() > field->maxLength())
         return net::Outcome::answer(net::kNok);
+    // A typed box takes from a scan only what its type lets the keys in: a
+    // numbers-only box refuses a code with letters in it whole, as it
+    // refuses such a drop, rather than storing what no one could type there.
+    if (auto *typed = qobject_cast<LimitedField *>(field))
+        if (LimitedField::pasteFilter(typed->fieldType(), r.value) != r.value)
+            return net::Outcome::answer(net::kNok);
     field->setText(r.value);
     return net::Outcome::answer(net::kOk);
 }

@@ -3,6 +3,7 @@
 // met on the item page without a restart. Its words, captions, field types
 // and value lists are the ones the item boxes take at once.
 #include "appfixture.h"
+#include "netfixture.h"
 
 #include "app/menucommands.h"
 #include "mainwindow/kinds.h"
@@ -137,6 +138,23 @@ TEST_F(PersonalitySwitch, TheItemBoxesTakeTheNewTypesAndListsWithoutARestart)
     ASSERT_EQ(QApplication::focusWidget(), pages);
     paste->trigger();
     EXPECT_EQ(pages->text(), QStringLiteral("12.533"));
+    // A scanner on the network types into it what the keys could: a code
+    // with letters in it is refused whole and the box keeps its number.
+    const struct {
+        QByteArray line, reply;
+        const char *text;
+    } scans[] = {
+        {"GET /?scan=9AB7 HTTP/1.1\r\n", "NOK\\n", "12.533"},
+        {"GET /?scan=42.5 HTTP/1.1\r\n", "OK\\n", "42.5"},
+        {"GET /?scan=-3 HTTP/1.1\r\n", "NOK\\n", "42.5"},
+    };
+    for (const auto &s : scans) {
+        SCOPED_TRACE(s.line.toStdString());
+        pages->setFocus();
+        ASSERT_EQ(w().focusWidget(), pages);
+        EXPECT_EQ(nettest::exchange(6789, {s.line}, 0, {}, QStringLiteral("127.0.0.1"), true).bytes, s.reply);
+        EXPECT_EQ(pages->text(), QString::fromLatin1(s.text));
+    }
 
     // The pick-only box takes no typing and offers the personality's list.
     LimitedField *publisher = w().Itemfield(3);
