@@ -904,6 +904,12 @@ TEST_F(LayoutOptions, SetAsDefaultLayoutCopiesTheCurrentLayout)
     press("Set As Default Layout");
     EXPECT_EQ(testutil::readFile(path("Default Layout")), kBin);
     EXPECT_TRUE(rec.ui.events.isEmpty());
+    // The open layout's file moved away since: the user is told, and the
+    // default stays the one made before.
+    ASSERT_TRUE(QFile::rename(path("Bin"), path("Bin moved")));
+    press("Set As Default Layout");
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Error: Layout Moved or Deleted"});
+    EXPECT_EQ(testutil::readFile(path("Default Layout")), kBin);
 }
 
 // A save that cannot write, from edit mode, on every route that leaves the

@@ -346,8 +346,15 @@ void setAsDefaultLayout(const label::Document &doc)
         return;
     }
     const QFileInfo current(doc.file.labellayoutname);
+    // A layout moved or deleted since it was opened has nothing to copy:
+    // saying so, as the other layout commands do, rather than leaving the
+    // user to think the old default was replaced.
+    if (!current.isFile()) {
+        ui::msgbox(QStringLiteral("Error: Layout Moved or Deleted"));
+        return;
+    }
     const QString folder = pl::templatesFolder();
-    if (current.isFile() && !folder.isEmpty()) {
+    if (!folder.isEmpty()) {
         QFile in(current.absoluteFilePath());
         QSaveFile out(QDir(folder).filePath(QStringLiteral("Default Layout")));
         bool written = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly);
