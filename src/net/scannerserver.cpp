@@ -103,6 +103,10 @@ net::Outcome HTTPServer::take(const QByteArray &buffer, bool quiet)
     if (auto *typed = qobject_cast<LimitedField *>(field))
         if (LimitedField::pasteFilter(typed->fieldType(), r.value) != r.value)
             return net::Outcome::answer(net::kNok);
-    field->setText(r.value);
+    // The code replaces the box's text as the user's own edit does (undone
+    // by Undo, seen by the page as an edit of the record it shows), so a
+    // code scanned into a stored record is kept when the user moves on.
+    field->selectAll();
+    field->insert(r.value);
     return net::Outcome::answer(net::kOk);
 }

@@ -6,10 +6,12 @@
 // database the program wrote; the import page reads the kind it imports
 // from its title.
 #include "appfixture.h"
+#include "netfixture.h"
 #include "records/bookingtables.h"
 
 #include "app/menucommands.h"
 #include "mainwindow/kinds.h"
+#include "personality/fieldlists.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/uicommon.h"
@@ -158,6 +160,34 @@ TEST_F(BackTitles, TheImportPageComesBackTitledForItsKind)
     back();
     ASSERT_EQ(shown(), 6);
     EXPECT_EQ(title(), "Item Data Import Instructions");
+}
+
+// A code scanned from the network into a box of an item already stored is
+// an edit of that item, as the same code typed is: it is stored when the
+// user moves on, not dropped.
+TEST_F(BackTitles, AScanIntoAStoredItemIsStoredWhenTheUserMovesOn)
+{
+    choose(kItems, "New Item");
+    ASSERT_NO_FATAL_FAILURE(typeInto(w().Itemfield(1), "Drill"));
+    const QString id = w().Itemfield(0)->text();
+    press(w().Box2(4)); // "Menu" stores the new item
+    back();
+    ASSERT_EQ(shown(), 4);
+    ASSERT_EQ(w().Itemfield(0)->text(), id);
+    // The fourth line's box, which takes any text.
+    const int n = personality::itemBoxIndex(3);
+    LimitedField *box = w().Itemfield(n);
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    ASSERT_EQ(w().focusWidget(), box);
+    EXPECT_EQ(nettest::exchange(6789, {"GET /?scan=SN-77 HTTP/1.1\r\n"}, 0, {}, "127.0.0.1", true).bytes, "OK\\n");
+    ASSERT_EQ(box->text(), "SN-77");
+    press(w().Box2(4));
+    ASSERT_EQ(shown(), 0);
+    EXPECT_EQ(bookingdb::rows(init::dbNames.itemsbase, QString("SELECT itemfield1 || '|' || itemfield%1 FROM items WHERE itemfield0 = ?").arg(n),
+                              {id}),
+              QStringList{"Drill|SN-77"});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
 } // namespace
