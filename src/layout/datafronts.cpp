@@ -6,6 +6,7 @@
 #include "state/enginestate.h"
 #include "records/openlayout.h"
 #include "ui/uiservice.h"
+#include "uicommon/uicommon.h"
 
 #include <QTextCursor>
 #include <QTextEdit>
@@ -54,11 +55,11 @@ void processBack(const label::Document &doc, int mode, const Areas &areas)
         text = gdataformat(doc, areas.editor ? areas.editor->selecteditem : -1);
     } else if (mode == 112) {
         caret = areas.lblFldDat1->textCursor().selectionStart();
-        text = areas.lblFldDat1->toPlainText();
+        text = uicommon::typedText(areas.lblFldDat1->document());
     } else {
         caret = areas.lblFldDat->textCursor().selectionStart();
         text = styledElement(areas, areas.lblFldDat) ? rtfedit::rtfOf(areas.lblFldDat->document())
-                                               : areas.lblFldDat->toPlainText();
+                                                     : uicommon::typedText(areas.lblFldDat->document());
     }
     if (text.isEmpty())
         return;
@@ -95,7 +96,8 @@ datatrans::Stored processTextTmp(const label::Document &doc, const QString &disp
 datatrans::Stored processTextm(label::Document &doc, const Areas &areas, FunctionRef<bool()> askPrintAll)
 {
     const bool styled = styledElement(areas, areas.lblFldDat);
-    const QString text = styled ? rtfedit::rtfOf(areas.lblFldDat->document()) : areas.lblFldDat->toPlainText();
+    const QString text =
+        styled ? rtfedit::rtfOf(areas.lblFldDat->document()) : uicommon::typedText(areas.lblFldDat->document());
     datatrans::Stored s = processTextTmp(doc, text);
     if (s.ok() && styled)
         askPrintAllWhenNeeded(doc, s.text, askPrintAll);

@@ -344,7 +344,7 @@ void fieldDataEdit::openFromLabelEditor(pl::OpenLayout &layout, sidebar::LabelEd
         if (w->styled())
             rtfedit::setRtf(w->m_text->document(), rtfedit::rtfOf(area->document()));
         else
-            w->m_text->setPlainText(area->toPlainText());
+            w->m_text->setPlainText(uicommon::typedText(area->document()));
     }
     QTextCursor c = w->m_text->textCursor();
     c.movePosition(QTextCursor::End);
@@ -369,7 +369,7 @@ void fieldDataEdit::loadText(const QString &display)
 
 QString fieldDataEdit::result() const
 {
-    return styled() ? rtfedit::rtfOf(m_text->document()) : m_text->toPlainText();
+    return styled() ? rtfedit::rtfOf(m_text->document()) : uicommon::typedText(m_text->document());
 }
 
 // ---- Sources and their rows -------------------------------------------------------
@@ -652,10 +652,10 @@ void fieldDataEdit::okBtn_Action()
         if (styled())
             rtfedit::setRtf(area->document(), rtfedit::rtfOf(m_text->document()));
         else
-            area->setPlainText(m_text->toPlainText());
+            area->setPlainText(uicommon::typedText(m_text->document()));
     }
     straightenQuotes();
-    if (const int fault = pl::checksyntax(m_text->toPlainText()); fault != 0) {
+    if (const int fault = pl::checksyntax(uicommon::typedText(m_text->document())); fault != 0) {
         ui::msgbox(pl::checkMessage(fault));
         return;
     }

@@ -181,7 +181,7 @@ serialData *serialData::instance(pl::OpenLayout &layout, sidebar::LabelEditorHos
         g_shared->setAttribute(Qt::WA_DeleteOnClose);
         // The main-window mode starts from the page's data-text area.
         if (QTextEdit *area = page.dataArea())
-            g_shared->setData(area->toPlainText());
+            g_shared->setData(uicommon::typedText(area->document()));
     }
     g_shared->m_host = &page;
     return g_shared;

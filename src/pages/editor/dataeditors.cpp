@@ -16,6 +16,7 @@
 #include "state/enginestate.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
+#include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
 
@@ -82,7 +83,7 @@ void setprops(QTextEdit *area)
     for (QTextCursor found(area->document());
          !(found = area->document()->find(QString(QChar(0x201D)), found)).isNull();)
         found.insertText(QStringLiteral("\""), found.charFormat());
-    const QString text = area->toPlainText();
+    const QString text = uicommon::typedText(area->document());
     const int kinds = sidebar::TextKind | sidebar::BarcodeKind;
     switch (pl::checksyntax(text)) {
     case 0: {

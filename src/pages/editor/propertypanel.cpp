@@ -140,7 +140,7 @@ void refreshData(pl::OpenLayout &layout)
         return;
     const bool styled = sidebar::selectedKind(layout) == TextKind;
     const QString rtf = rtfedit::rtfOf(edited->document());
-    sidebar::writeData(layout, styled ? rtf : edited->toPlainText(), TextKind | BarcodeKind);
+    sidebar::writeData(layout, styled ? rtf : uicommon::typedText(edited->document()), TextKind | BarcodeKind);
     if (QTextEdit *copy = w.lblFldDat()) {
         const QScopedValueRollback filling(layout.editor->inproperties, 1);
         rtfedit::setRtf(copy->document(), rtf);

@@ -63,12 +63,16 @@ protected:
     // An A4 layout (about 8 pixels a millimetre on the canvas) of one text
     // block at 10, 10 mm holding the data, opened and in edit mode, the
     // block pressed on.
-    void pressOnBlockOf(const QString &header, const QString &data, const QString &more = QString())
+    void pressOnBlockOf(const QString &header, const QString &data, const QString &more = QString(),
+                        const QString &kind = QStringLiteral("Text"))
     {
         const QString path = templates + QStringLiteral("/Block");
+        const QString tail = kind == QLatin1String("Barcode")
+                                 ? QStringLiteral("|Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>\r")
+                                 : QStringLiteral("|Font=Arial|Size=12|Style=|Align=Left|>\r");
         ASSERT_TRUE(testutil::writeFile(
             path, ("<Label|T=0|L=0|A=1|D=1|W=210|H=297||" + header + "|PW=210|PH=297|Batch^^^b0|Lot^^^|>\r<Header>\r</Header>\r"
-                   "<Text|X=10|Y=10|W=30|H=20|Data=" + data + "|Font=Arial|Size=12|Style=|Align=Left|>\r" + more)
+                   "<" + kind + "|X=10|Y=10|W=30|H=20|Data=" + data + tail + more)
                       .toUtf8()));
         if (editorpage::pageEditor().editmode) {
             rec.ui.answers = {ui::Answer::No};
@@ -354,6 +358,42 @@ TEST_F(InspectorSource, ThePanelsFieldDataEditorIsThePagesEditor)
     ASSERT_TRUE(pressed);
     EXPECT_EQ(w().lblFldDat()->toPlainText(), typed);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+}
+
+// A no-break space typed in the field-data editor (two words held together
+// on the label) is the element's own character: OK stores it as typed, in a
+// text's styled data and in a barcode's plain data alike.
+TEST_F(InspectorSource, ANoBreakSpaceTypedInTheFieldDataEditorIsStored)
+{
+    const QString typed = QStringLiteral("\"Saw\u00a0horse\"");
+    for (const char *kind : {"Text", "Barcode"}) {
+        SCOPED_TRACE(kind);
+        pressOnBlockOf(QStringLiteral("halvxitems"), QStringLiteral("\"a\"^\"b\""), QString(), QLatin1String(kind));
+        sidebar::DataSidebarContainer *panel = dataPanel();
+        ASSERT_NE(panel, nullptr);
+        bool pressed = false;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *editor = qobject_cast<fieldDataEdit *>(top); editor && editor->isVisible() && !pressed) {
+                    pressed = true;
+                    QTextEdit *area = editor->syntaxTxt();
+                    area->setFocus();
+                    QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(area, typed);
+                    QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
+                }
+        });
+        typist.start(50);
+        QTest::mouseClick(panel->showEditorBtn(), Qt::LeftButton);
+        typist.stop();
+        ASSERT_TRUE(pressed);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+        const int line = editorpage::pageEditor().selecteditem;
+        ASSERT_GE(line, 0);
+        const QString data = testutil::editorDocument().item(line).section(QLatin1Char('|'), 5, 5).mid(5);
+        EXPECT_EQ(rtf::plainText(data).toStdString(), typed.toStdString()) << data.toStdString();
+    }
 }
 
 // The data panel's "Show Editor" on a serial-number text opens the
