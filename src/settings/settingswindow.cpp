@@ -1779,7 +1779,7 @@ void settings::messageArea_TextChange()
     if (!area)
         return;
     // Stored with the CR line ends of every text area's preference.
-    setProperty("notifMessage", area->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('\r')));
+    setProperty("notifMessage", uicommon::typedText(area->document()).replace(QLatin1Char('\n'), QLatin1Char('\r')));
 }
 
 void settings::testbtn1_Action()

@@ -325,7 +325,7 @@ TEST_F(EmailPage, SendNowMakesTheRunDueAndClosesUnsaved)
 
 // The overdue letter edited in the message area is the letter OK stores,
 // with the CR line ends of the stored letter; a letter left alone goes back
-// exactly as it was stored.
+// exactly as it was stored; a no-break space typed stays one.
 TEST_F(EmailPage, TheLetterTypedIsTheLetterStored)
 {
     const QString stored = QStringLiteral("Dear <FirstName>\r\n\r\nSincerely,");
@@ -348,6 +348,12 @@ TEST_F(EmailPage, TheLetterTypedIsTheLetterStored)
              QTest::keyClicks(a, QStringLiteral("Total <FineTotal>"));
          },
          QStringLiteral("Total <FineTotal>")},
+        {"a no-break space typed, holding the amount to its sign",
+         [](QWidget *a) {
+             QTest::keyClick(a, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClicks(a, QStringLiteral("Due \u00a3\u00a0<FineTotal>"));
+         },
+         QStringLiteral("Due \u00a3\u00a0<FineTotal>")},
         {"nothing typed", [](QWidget *) {}, stored},
     };
     for (const Case &c : cases) {
