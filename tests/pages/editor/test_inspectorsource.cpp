@@ -362,7 +362,8 @@ TEST_F(InspectorSource, ThePanelsFieldDataEditorIsThePagesEditor)
 
 // A no-break space typed in the field-data editor (two words held together
 // on the label) is the element's own character: OK stores it as typed, in a
-// text's styled data and in a barcode's plain data alike.
+// text's styled data and in a barcode's plain data alike, and the layout is
+// saved with it.
 TEST_F(InspectorSource, ANoBreakSpaceTypedInTheFieldDataEditorIsStored)
 {
     const QString typed = QStringLiteral("\"Saw\u00a0horse\"");
@@ -393,6 +394,14 @@ TEST_F(InspectorSource, ANoBreakSpaceTypedInTheFieldDataEditorIsStored)
         ASSERT_GE(line, 0);
         const QString data = testutil::editorDocument().item(line).section(QLatin1Char('|'), 5, 5).mid(5);
         EXPECT_EQ(rtf::plainText(data).toStdString(), typed.toStdString()) << data.toStdString();
+        // And so in the saved file.
+        rec.ui.answers = {ui::Answer::Yes};
+        app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
+        const QString saved = QString::fromUtf8(testutil::readFile(templates + QStringLiteral("/Block")));
+        const qsizetype at = saved.indexOf(QLatin1String("|Data=")) + 6;
+        ASSERT_GE(at, 6) << saved.toStdString();
+        EXPECT_EQ(rtf::plainText(saved.mid(at, saved.indexOf(QLatin1Char('|'), at) - at)).toStdString(), typed.toStdString())
+            << saved.toStdString();
     }
 }
 
