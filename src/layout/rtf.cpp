@@ -65,6 +65,12 @@ public:
         const qsizetype n = src.size();
         while (i < n) {
             const QChar c = src[i];
+            // A brace ends the skipping of a \uN's fallback: the writer puts
+            // each such character in a group of its own, and a count still
+            // pending past the group ate the next one ("N{\u176}{\u160}",
+            // a degree sign and a no-break space, read back as "N\u00b0").
+            if (c == QLatin1Char('{') || c == QLatin1Char('}'))
+                pendingSkip = 0;
             if (c == QLatin1Char('{')) {
                 ++i;
                 ++depth;

@@ -3476,7 +3476,8 @@ TEST_F(EditorPrint, DesignAfterASerialPrintShowsTheNextNumber)
 }
 
 // A text numbered through the serial-number window with a prefix and a
-// suffix holding an accent and braces ("N°", "{A}") prints those characters
+// suffix holding an accent, a no-break space and braces ("N°", "{A}") is
+// stored with them as typed and prints those characters
 // around its numbers, counted in the data length as the user typed them,
 // never the styled text's escapes of them; the number moves on as ever.
 TEST_F(EditorPrint, ASerialNumbersPrefixAndSuffixPrintAsTyped)
@@ -3493,13 +3494,13 @@ TEST_F(EditorPrint, ASerialNumbersPrefixAndSuffixPrintAsTyped)
                                 QString(ch), {});
     };
     ASSERT_TRUE(inSerialWindow(panel, [&](serialData *win) {
-        type(win->pref(0), QString::fromUtf8("N\u00b0"));
+        type(win->pref(0), QString::fromUtf8("N\u00b0\u00a0"));
         type(win->pref(2), QStringLiteral("{A}"));
         type(win->inc(), QStringLiteral("8"));
         QTest::mouseClick(win->okBtn(), Qt::LeftButton);
     }));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_TRUE(testutil::editorDocument().item(editorpage::pageEditor().selecteditem).contains(QString::fromUtf8("|Data=\u00a7N\u00b0.5.{A}.999.1.8\u00a7|")))
+    EXPECT_TRUE(testutil::editorDocument().item(editorpage::pageEditor().selecteditem).contains(QString::fromUtf8("|Data=\u00a7N\u00b0\u00a0.5.{A}.999.1.8\u00a7|")))
         << testutil::editorDocument().item(editorpage::pageEditor().selecteditem).toStdString();
     CountAnswers counter(QStringLiteral("2"));
     counter.start(50);
@@ -3512,7 +3513,10 @@ TEST_F(EditorPrint, ASerialNumbersPrefixAndSuffixPrintAsTyped)
     ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &printed), 0);
     QStringList words = QString::fromUtf8(printed).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
     words.sort();
-    EXPECT_EQ(words, (QStringList{QString::fromUtf8("N\u00b00005{A}"), QString::fromUtf8("N\u00b00006{A}")}));
+    // The no-break space prints as a blank, which the text reader takes as
+    // a break between words.
+    EXPECT_EQ(words, (QStringList{QString::fromUtf8("005{A}"), QString::fromUtf8("006{A}"), QString::fromUtf8("N\u00b0"),
+                                  QString::fromUtf8("N\u00b0")}));
     EXPECT_TRUE(testutil::readFile(path).contains(".7.")) << testutil::readFile(path).toStdString();
 }
 
