@@ -192,6 +192,24 @@ protected:
         chooser.stop();
     }
 
+    // The page's "Print" clicked, with no message: its PDF job's first page
+    // as a picture at 203 dpi, null (with the failure added) when the job
+    // was no PDF.
+    QImage printedPage(const char *name)
+    {
+        clickPrint();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QByteArray job = queue.nextJob();
+        if (!job.startsWith("%PDF")) {
+            ADD_FAILURE() << "not a PDF job: " << job.left(40).toStdString();
+            return {};
+        }
+        const QString pdf = dir.filePath(QLatin1String(name) + ".pdf"), png = dir.filePath(QLatin1String(name));
+        EXPECT_TRUE(testutil::writeFile(pdf, job));
+        EXPECT_EQ(testutil::run("pdftoppm", {"-r", "203", "-png", "-singlefile", pdf, png}), 0);
+        return QImage(png + ".png");
+    }
+
     // A PDF job's text holds the three items' names; its first page as a
     // picture at 203 dpi.
     QImage pageOf(const QByteArray &job, const char *name)
@@ -1016,14 +1034,7 @@ TEST_F(EditorPrint, ATurnedTextPrintsWherePreviewShowsIt)
     ASSERT_FALSE(editorpage::pageEditor().editmode);
     canvas->repaint();
     const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
-    clickPrint();
-    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    const QByteArray job = queue.nextJob();
-    ASSERT_TRUE(job.startsWith("%PDF"));
-    const QString pdf = dir.filePath("turned.pdf"), png = dir.filePath("turned");
-    ASSERT_TRUE(testutil::writeFile(pdf, job));
-    ASSERT_EQ(testutil::run("pdftoppm", {"-r", "203", "-png", "-singlefile", pdf, png}), 0);
-    const QImage printed(png + ".png");
+    const QImage printed = printedPage("turned");
     ASSERT_FALSE(printed.isNull());
     const struct {
         const char *turn;
@@ -1062,14 +1073,7 @@ TEST_F(EditorPrint, APictureAtItsOwnSizePrintsAsLargeAsPreviewShowsIt)
     ASSERT_FALSE(editorpage::pageEditor().editmode);
     canvas->repaint();
     const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
-    clickPrint();
-    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    const QByteArray job = queue.nextJob();
-    ASSERT_TRUE(job.startsWith("%PDF"));
-    const QString pdf = dir.filePath("natural.pdf"), png = dir.filePath("natural");
-    ASSERT_TRUE(testutil::writeFile(pdf, job));
-    ASSERT_EQ(testutil::run("pdftoppm", {"-r", "203", "-png", "-singlefile", pdf, png}), 0);
-    const QImage printed(png + ".png");
+    const QImage printed = printedPage("natural");
     ASSERT_FALSE(printed.isNull());
     // The black squares along a row 3 pixels below a box's top.
     const auto squaresAlong = [](const QImage &img, double leftMm, double topMm) {
@@ -1117,14 +1121,7 @@ TEST_F(EditorPrint, APictureOrTurnedTextAcrossThePagePrints)
                        .arg(QString::fromUtf8(c.element).replace(QLatin1String("%1"), file))
                        .toUtf8());
         rec.ui.clear();
-        clickPrint();
-        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-        const QByteArray job = queue.nextJob();
-        ASSERT_TRUE(job.startsWith("%PDF"));
-        const QString pdf = dir.filePath("across.pdf"), png = dir.filePath("across");
-        ASSERT_TRUE(testutil::writeFile(pdf, job));
-        ASSERT_EQ(testutil::run("pdftoppm", {"-r", "203", "-png", "-singlefile", pdf, png}), 0);
-        const QImage printed(png + ".png");
+        const QImage printed = printedPage("across");
         ASSERT_FALSE(printed.isNull());
         const QRect r(int(c.ink.left() / 25.4 * 203), int(c.ink.top() / 25.4 * 203), int(c.ink.width() / 25.4 * 203),
                       int(c.ink.height() / 25.4 * 203));
@@ -1145,14 +1142,7 @@ TEST_F(EditorPrint, TheTextAfterATabPrintsWherePreviewShowsIt)
     ASSERT_FALSE(editorpage::pageEditor().editmode);
     canvas->repaint();
     const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
-    clickPrint();
-    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    const QByteArray job = queue.nextJob();
-    ASSERT_TRUE(job.startsWith("%PDF"));
-    const QString pdf = dir.filePath("tab.pdf"), png = dir.filePath("tab");
-    ASSERT_TRUE(testutil::writeFile(pdf, job));
-    ASSERT_EQ(testutil::run("pdftoppm", {"-r", "203", "-png", "-singlefile", pdf, png}), 0);
-    const QImage printed(png + ".png");
+    const QImage printed = printedPage("tab");
     ASSERT_FALSE(printed.isNull());
     // Where "Tab" and "Stop" start, in mm along the text from its element's
     // corner: the first dark column (or row, for the turned text), and the
