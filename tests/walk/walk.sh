@@ -58,8 +58,17 @@ walk_start_program() {
     # shell left waiting on it would hold the journey's output pipe open, and
     # the journey would not end until the program did.
     walk_in "$dir" bash -c 'cd "$HOME" || exit 1; nohup "$HX_WALK_BIN" >>"$HX_WALK_DIR/program.log" 2>&1 </dev/null & echo $! >"$HX_WALK_DIR/program.pid"' </dev/null >/dev/null 2>&1
-    sleep 0.5
-    tail -c +"$((from + 1))" "$dir/program.log" 2>/dev/null | grep -q 'could not connect to display' || return 0
+    # Under load the program can take seconds to reach its display: it is
+    # watched for 3 s, until it has said something else or has ended.
+    local said=""
+    for _ in $(seq 1 30); do
+      sleep 0.1
+      said="$(tail -c +"$((from + 1))" "$dir/program.log" 2>/dev/null)"
+      printf '%s' "$said" | grep -q 'could not connect to display' && break
+      printf '%s' "$said" | grep -qv '^qt\.qpa' && return 0
+      kill -0 "$(cat "$dir/program.pid" 2>/dev/null)" 2>/dev/null || break
+    done
+    printf '%s' "$said" | grep -q 'could not connect to display' || return 0
     echo "walk: the program could not connect to the display; started again" >&2
     sleep 1
   done
