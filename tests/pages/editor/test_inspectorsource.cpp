@@ -90,6 +90,28 @@ protected:
         auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
         return shell ? shell->EditModeSidebarContainer1()->DataSidebar1()->DataSidebarContainer1() : nullptr;
     }
+    // The panel's "Show Editor" pressed, the field-data editor's text typed
+    // over with `typed` and OK pressed; false when the editor did not come.
+    static bool typeInFieldDataEditor(sidebar::DataSidebarContainer *panel, const QString &typed)
+    {
+        bool pressed = false;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *editor = qobject_cast<fieldDataEdit *>(top); editor && editor->isVisible() && !pressed) {
+                    pressed = true;
+                    QTextEdit *area = editor->syntaxTxt();
+                    area->setFocus();
+                    QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
+                    QTest::keyClicks(area, typed);
+                    QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
+                }
+        });
+        typist.start(50);
+        QTest::mouseClick(panel->showEditorBtn(), Qt::LeftButton);
+        typist.stop();
+        return pressed;
+    }
     QString templates;
     QWidget *canvas = nullptr;
 };
@@ -339,23 +361,7 @@ TEST_F(InspectorSource, ThePanelsFieldDataEditorIsThePagesEditor)
     ASSERT_NE(panel, nullptr);
     ASSERT_EQ(panel->dataFrom()->text(), QStringLiteral("Calculation"));
     const QString typed = QStringLiteral("\"x\"&\"y\"");
-    bool pressed = false;
-    QTimer typist;
-    QObject::connect(&typist, &QTimer::timeout, [&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (auto *editor = qobject_cast<fieldDataEdit *>(top); editor && editor->isVisible() && !pressed) {
-                pressed = true;
-                QTextEdit *area = editor->syntaxTxt();
-                area->setFocus();
-                QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
-                QTest::keyClicks(area, typed);
-                QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
-            }
-    });
-    typist.start(50);
-    QTest::mouseClick(panel->showEditorBtn(), Qt::LeftButton);
-    typist.stop();
-    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(typeInFieldDataEditor(panel, typed));
     EXPECT_EQ(w().lblFldDat()->toPlainText(), typed);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
 }
@@ -372,23 +378,7 @@ TEST_F(InspectorSource, ANoBreakSpaceTypedInTheFieldDataEditorIsStored)
         pressOnBlockOf(QStringLiteral("halvxitems"), QStringLiteral("\"a\"^\"b\""), QString(), QLatin1String(kind));
         sidebar::DataSidebarContainer *panel = dataPanel();
         ASSERT_NE(panel, nullptr);
-        bool pressed = false;
-        QTimer typist;
-        QObject::connect(&typist, &QTimer::timeout, [&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (auto *editor = qobject_cast<fieldDataEdit *>(top); editor && editor->isVisible() && !pressed) {
-                    pressed = true;
-                    QTextEdit *area = editor->syntaxTxt();
-                    area->setFocus();
-                    QTest::keyClick(area, Qt::Key_A, Qt::ControlModifier);
-                    QTest::keyClicks(area, typed);
-                    QTest::mouseClick(editor->button("okBtn"), Qt::LeftButton);
-                }
-        });
-        typist.start(50);
-        QTest::mouseClick(panel->showEditorBtn(), Qt::LeftButton);
-        typist.stop();
-        ASSERT_TRUE(pressed);
+        ASSERT_TRUE(typeInFieldDataEditor(panel, typed));
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
         const int line = editorpage::pageEditor().selecteditem;
         ASSERT_GE(line, 0);
