@@ -1,5 +1,8 @@
 #include "records/picturedecode.h"
 
+#include "platform/plugins.h"
+#include "records/pdfpicture.h"
+
 #include <QBuffer>
 #include <QCache>
 #include <QCryptographicHash>
@@ -145,9 +148,38 @@ bool fits(qint64 w, qint64 h)
     return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && w * h <= kMaxPicturePixels;
 }
 
+// A PDF's first page, drawn by the PDF plugin at the dots a picture's
+// pixel stands for when a label draws it at its own size (one dot of the
+// editor's start scale, 203 dpi): a page of 2 by 1 inches is then 2 by 1
+// inches on the label, as a picture of 406 by 203 pixels is.
+PictureRead decodePdf(const QByteArray &bytes)
+{
+    PictureRead out;
+    static QString missing;
+    static const auto firstPage = reinterpret_cast<pdfpicture::FirstPage>(
+        platform::pluginSymbol(QString::fromLatin1(pdfpicture::kPlugin), pdfpicture::kEntry, &missing));
+    if (!firstPage) {
+        out.refusal = QStringLiteral("PDF pictures cannot be read here: %1").arg(missing);
+        return out;
+    }
+    ++g_decodes;
+    QString problem;
+    if (!firstPage(bytes, 203.0, kMaxKeptPicturePixels, &out.image, &problem)) {
+        out.image = QImage();
+        out.refusal = problem;
+    }
+    return out;
+}
+
 PictureRead decodeNow(const QByteArray &bytes, Verdict *verdict)
 {
     PictureRead out;
+    if (bytes.startsWith(QByteArrayLiteral("%PDF-"))) {
+        out = decodePdf(bytes);
+        verdict->refusal = out.refusal;
+        verdict->none = out.image.isNull() && out.refusal.isEmpty();
+        return out;
+    }
     const QString frame = pictureFrameProblem(bytes);
     if (!frame.isEmpty()) {
         verdict->refusal = out.refusal = frame;

@@ -69,6 +69,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -1093,6 +1096,52 @@ TEST_F(EditorPrint, APictureAtItsOwnSizePrintsAsLargeAsPreviewShowsIt)
     for (const auto &[name, left, top] : {std::tuple{"tiled", 5.0, 20.0}, std::tuple{"tiled across", 40.0, 5.0}}) {
         ASSERT_EQ(squaresAlong(preview, left, top), 6) << name << ": 30 mm of 40-dot copies on the canvas";
         EXPECT_EQ(squaresAlong(printed, left, top), 6) << name;
+    }
+}
+
+// A PDF picture file (the picture chooser offers them) shows and prints as
+// its first page: at its own size as large as the page is, stretched over
+// its box, and a PDF that cannot be read leaves its element empty while the
+// rest prints.
+TEST_F(EditorPrint, APdfPictureShowsAndPrintsItsFirstPage)
+{
+    // A page of 20 by 10 mm whose left half is black; a second page, all
+    // black, that is not the picture.
+    const QString file = dir.filePath("logo.pdf");
+    {
+        QPdfWriter pdf(file);
+        pdf.setPageSize(QPageSize(QSizeF(20, 10), QPageSize::Millimeter));
+        pdf.setPageMargins(QMarginsF());
+        pdf.setResolution(720);
+        QPainter g(&pdf);
+        g.fillRect(QRectF(0, 0, 10 / 25.4 * 720, 10 / 25.4 * 720), Qt::black);
+        pdf.newPage();
+        g.fillRect(QRectF(0, 0, 20 / 25.4 * 720, 10 / 25.4 * 720), Qt::black);
+    }
+    const QString broken = dir.filePath("broken.pdf");
+    ASSERT_TRUE(testutil::writeFile(broken, QByteArrayLiteral("%PDF-1.4\n1 0 obj <<")));
+    openLayout(QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=80|H=60|SELECT * FROM items ORDER BY itemfield0|halvxitems|"
+                              "PW=210|PH=297|False|>\r<Vers=0>\r<Title=Tag>\r<Header=0>\r</Header>\r"
+                              "<Picture|X=5|Y=5|W=30|H=10|Data=%1|Scaling=5|>\r"
+                              "<Picture|X=5|Y=20|W=40|H=10|Data=%1|Scaling=4|>\r"
+                              "<Picture|X=5|Y=35|W=40|H=10|Data=%2|Scaling=4|>\r"
+                              "<Text|X=5|Y=48|W=60|H=8|Data=\"AFTER\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                              "<Footer=0>\r</Footer>\r")
+                   .arg(file, broken)
+                   .toUtf8());
+    canvas->repaint();
+    const QImage preview = canvas->Buffer.convertToFormat(QImage::Format_RGB32);
+    const QImage printed = printedPage("pdfpicture");
+    ASSERT_FALSE(printed.isNull());
+    const double dots = 203 / 25.4 * 203 / 25.4; // dots in a square millimetre
+    for (const auto &[name, img] : {std::pair{"canvas", preview}, std::pair{"paper", printed}}) {
+        SCOPED_TRACE(name);
+        EXPECT_GT(darkIn(img, QRectF(5.5, 5.5, 9, 9)), 0.95 * 81 * dots) << "own size: the black half";
+        EXPECT_LT(darkIn(img, QRectF(15.5, 5.5, 19, 9)), 0.02 * 171 * dots) << "own size: the blank half, no more";
+        EXPECT_GT(darkIn(img, QRectF(5.5, 20.5, 19, 9)), 0.95 * 171 * dots) << "stretched: the black half";
+        EXPECT_LT(darkIn(img, QRectF(25.5, 20.5, 19, 9)), 0.02 * 171 * dots) << "stretched: the blank half";
+        EXPECT_EQ(darkIn(img, QRectF(5, 35, 40, 10)), 0) << "the broken PDF";
+        EXPECT_GT(darkIn(img, QRectF(5, 48, 60, 8)), 50) << "the text after it";
     }
 }
 
