@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -448,7 +449,7 @@ void KorvaneLabelEditorSidebar::listen(Container *panel, const QString &key)
             [this, key](const QString &name, const QVariant &value) { panelChanged(key, name, value); });
 }
 
-void KorvaneLabelEditorSidebar::addRect(const QRect &rect, int)
+void KorvaneLabelEditorSidebar::addRect(const QRect &rect, int rotation)
 {
     auto *r = static_cast<TransformSidebarContainer *>(row(QStringLiteral("Rect")));
     const bool made = !r;
@@ -464,6 +465,11 @@ void KorvaneLabelEditorSidebar::addRect(const QRect &rect, int)
     merge(r->sizWFld(), rect.width());
     merge(r->sizHFld(), rect.height());
     r->changing = false;
+    // The turn segment shows the first element's turn; marked 0 for a
+    // turned element, a click on 0 would be no change and never turn it
+    // back. Shown while not changing, so nothing is sent.
+    if (made && rotation % 90 == 0 && rotation >= 0 && rotation < 360)
+        r->setItemRotation(rotation / 90);
     if (made)
         registerRow(QStringLiteral("Rect"), r);
 }
@@ -727,12 +733,46 @@ void KorvaneLabelEditorSidebar::panelChanged(const QString &key, const QString &
             if (!sameName(name, panelName))
                 continue;
             int v = px();
-            // A line's second pair is its far end: the extent from its first.
             auto *r = static_cast<TransformSidebarContainer *>(row(key));
-            if (sameName(key, "Line") && r && sameName(name, "Width"))
-                v -= int(std::lround(parselabels::numberFromForm(r->posXFld()->text())));
-            else if (sameName(key, "Line") && r && sameName(name, "Height"))
-                v -= int(std::lround(parselabels::numberFromForm(r->posYFld()->text())));
+            if (sameName(key, "Line") && r) {
+                auto shown = [](const kinds::TextField *f) {
+                    return int(std::lround(parselabels::numberFromForm(f->text())));
+                };
+                // A line's second pair is its far end: the extent from its
+                // first. A first end typed keeps the far end where the row
+                // shows it, so the extent follows the new start.
+                if (sameName(name, "Width")) {
+                    v -= shown(r->posXFld());
+                } else if (sameName(name, "Height")) {
+                    v -= shown(r->posYFld());
+                } else {
+                    const bool across = sameName(name, "Left");
+                    PropertyChangedPush(QString::fromLatin1(pushed), v);
+                    PropertyChangedPush(across ? QStringLiteral("W") : QStringLiteral("H"),
+                                        shown(across ? r->sizWFld() : r->sizHFld()) - v);
+                    return;
+                }
+            }
+            // The row shows the elements as drawn (Rect: a turned one's
+            // width and height exchanged), so a size typed there is the drawn
+            // one, for a turned element its other extent.
+            const bool size = sameName(name, "Width") || sameName(name, "Height");
+            if (sameName(key, "Rect") && size && selectedItems) {
+                const QList<LabelManager::ItemPtr> all = *selectedItems;
+                QList<LabelManager::ItemPtr> plain, turned;
+                for (const LabelManager::ItemPtr &item : all)
+                    (item && (item->rotation() == 90 || item->rotation() == 270) ? turned : plain) << item;
+                if (!turned.isEmpty()) {
+                    const auto restore = qScopeGuard([this, all] { selectedItems = all; });
+                    if (!plain.isEmpty()) {
+                        selectedItems = plain;
+                        PropertyChangedPush(QString::fromLatin1(pushed), v);
+                    }
+                    selectedItems = turned;
+                    PropertyChangedPush(sameName(name, "Width") ? QStringLiteral("H") : QStringLiteral("W"), v);
+                    return;
+                }
+            }
             PropertyChangedPush(QString::fromLatin1(pushed), v);
         }
     } else if (sameName(key, "Font")) {

@@ -670,6 +670,49 @@ TEST_F(InspectorOnLines, EveryPanelRowEditsTheLines)
     sidebar::imagefilechooser().uninstall();
 }
 
+// The geometry row shows an element as it is drawn and keeps what it shows:
+// a turned element's width and height typed as the user sees them, its turn
+// marked and turned back to 0, a line's far end staying put while its first
+// end is typed.
+TEST_F(InspectorOnLines, TheGeometryRowKeepsWhatItShows)
+{
+    auto type = [](QLineEdit *field, const QString &text) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    // Turned by 90: drawn 36 pixels wide (its H) and 144 high (its W).
+    const QList<ItemPtr> turned = lines({"<Rectangle=90.|X=0|Y=0|W=50.8|H=12.7|WW=1|Fill=0,0,0|4||>"});
+    show(0, turned);
+    auto *rect = rowAs<sidebar::TransformSidebarContainer>(QStringLiteral("Rect"));
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->sizWFld()->text(), "36");
+    EXPECT_EQ(rect->sizHFld()->text(), "144");
+    EXPECT_EQ(rect->ItemRotation(), 1);
+    type(rect->sizWFld(), QStringLiteral("72")); // drawn an inch wide
+    EXPECT_EQ(field(0, "H"), "H=25.4");
+    EXPECT_EQ(field(0, "W"), "W=50.8");
+    EXPECT_EQ(turned[0]->Rect(), QRect(0, 0, 72, 144));
+    type(rect->sizHFld(), QStringLiteral("216")); // drawn three inches high
+    EXPECT_EQ(field(0, "W"), "W=76.2");
+    EXPECT_EQ(turned[0]->Rect(), QRect(0, 0, 72, 216));
+    QTest::mouseClick(rect->RotationSeg(), Qt::LeftButton, {}, QPoint(16, 12)); // the "0" segment
+    EXPECT_EQ(turned[0]->rotation(), 0);
+    EXPECT_TRUE(line(0).startsWith(QLatin1String("<Rectangle|"))) << line(0).toStdString();
+
+    // A line from 72 to 144: its first end typed at 36 leaves the far end.
+    const QList<ItemPtr> ends = lines({"<Line|X=25.4|Y=0|W=25.4|H=1|WW=2||||>"});
+    show(0, ends);
+    auto *lineRow = rowAs<sidebar::TransformSidebarContainer>(QStringLiteral("Line"));
+    ASSERT_NE(lineRow, nullptr);
+    EXPECT_EQ(lineRow->sizWFld()->text(), "144");
+    type(lineRow->posXFld(), QStringLiteral("36"));
+    EXPECT_EQ(field(0, "X"), "X=12.7");
+    EXPECT_EQ(field(0, "W"), "W=38.1");
+    EXPECT_EQ(ends[0]->xPx().value + ends[0]->widthPx().value, 144);
+}
+
 // The panel rows on the screen, each page grabbed to a picture
 // (Testing/layoutinspector-*.png in the build tree): the geometry,
 // alignment and group rows, a line's ends, the font row and the picture
