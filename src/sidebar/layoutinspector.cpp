@@ -92,6 +92,34 @@ int wholeNumber(const QString &text)
     return v >= -2147483648.0 && v <= 2147483647.0 ? static_cast<int>(v) : 0;
 }
 
+// The font row shows the text it edits: its font, size, style words and
+// alignment. With the row's own first state shown instead, a size typed
+// that equals it (12) was no change and never reached the text, and a
+// click on a style the text has turned it on rather than off. Shown, not
+// edited: the row sends nothing meanwhile.
+void showFont(FontSidebarContainer *row, const LabelManager::KorvaneLabelItem &text)
+{
+    const QString font = text.GetProperty(QStringLiteral("Font"));
+    if (!font.isEmpty())
+        row->setFontName(font);
+    const int size = wholeNumber(text.GetProperty(QStringLiteral("Size")));
+    if (size > 0)
+        row->setFontSize(size);
+    bool bold = false, italic = false, underline = false;
+    for (const QString &word : text.GetProperty(QStringLiteral("Style")).split(QLatin1Char('^'))) {
+        bold = bold || sameName(word.trimmed(), "Bold");
+        italic = italic || sameName(word.trimmed(), "Italic");
+        underline = underline || sameName(word.trimmed(), "Underline");
+    }
+    row->setBold(bold);
+    row->setItalics(italic);
+    row->setUnderline(underline);
+    const QString align = text.GetProperty(QStringLiteral("Align"));
+    for (int a = 0; a < 3; ++a)
+        if (sameName(align, a == 0 ? "Left" : a == 1 ? "Centre" : "Right"))
+            row->setAlignment(a);
+}
+
 // A styled text of the RTF codec as the text area's document.
 void showStyled(QTextEdit *field, const rtf::Document &doc)
 {
@@ -399,7 +427,10 @@ void KorvaneLabelEditorSidebar::loadItems()
                       QStringLiteral("Thickness"));
         };
         if (sameName(kind, "Text")) {
+            const bool first = !row(QStringLiteral("Font"));
             addFont();
+            if (first)
+                showFont(static_cast<FontSidebarContainer *>(row(QStringLiteral("Font"))), *item);
         } else if (sameName(kind, "Rectangle")) {
             addSlider(QStringLiteral("Radius"), QStringLiteral("Radius"), number("Radius"), 0, 100, QString());
             fill();

@@ -713,6 +713,39 @@ TEST_F(InspectorOnLines, TheGeometryRowKeepsWhatItShows)
     EXPECT_EQ(ends[0]->xPx().value + ends[0]->widthPx().value, 144);
 }
 
+// The font row shows the first text's font, size, style and alignment, so
+// a size typed there or a style clicked changes the text as the user reads
+// the row.
+TEST_F(InspectorOnLines, TheFontRowShowsTheTextItEdits)
+{
+    const QList<ItemPtr> texts =
+        lines({"<Text|X=0|Y=0|W=25.4|H=10|Data=\"Hi\"|Font=Liberation Serif|Size=24|Style=Bold^Italic|Align=Right|>",
+               "<Text|X=0|Y=20|W=25.4|H=10|Data=\"Lo\"|Font=Arial|Size=9|Style=|Align=Left|>"});
+    show(1, texts);
+    auto *font = rowAs<sidebar::FontSidebarContainer>(QStringLiteral("Font"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->fontButton()->text(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(font->fontSizePop()->currentText(), QStringLiteral("24"));
+    EXPECT_TRUE(font->fontStyle()->isOn(0));
+    EXPECT_TRUE(font->fontStyle()->isOn(1));
+    EXPECT_FALSE(font->fontStyle()->isOn(2));
+    EXPECT_EQ(font->Alignment(), 2);
+    EXPECT_EQ(field(0, "Size"), "Size=24") << "showing writes nothing";
+
+    // 12, the row's own first size, typed over the 24 shown.
+    QLineEdit *size = font->fontSizePop()->lineEdit();
+    size->setFocus();
+    QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(size, QStringLiteral("12"));
+    QTest::keyClick(size, Qt::Key_Return);
+    EXPECT_EQ(field(0, "Size"), "Size=12");
+    EXPECT_EQ(field(1, "Size"), "Size=12");
+    // One click on the bold segment, shown on: bold off.
+    QTest::mouseClick(font->fontStyle(), Qt::LeftButton, {}, QPoint(30, 12));
+    EXPECT_EQ(field(0, "Style"), "Style=Italic");
+    EXPECT_EQ(field(1, "Style"), "Style=");
+}
+
 // The panel rows on the screen, each page grabbed to a picture
 // (Testing/layoutinspector-*.png in the build tree): the geometry,
 // alignment and group rows, a line's ends, the font row and the picture
