@@ -758,6 +758,22 @@ void KorvaneLabelEditorSidebar::panelChanged(const QString &key, const QString &
             {"Left", "X"}, {"Top", "Y"}, {"Width", "W"}, {"Height", "H"}};
         if (sameName(name, "Rotation")) {
             PropertyChangedPush(QStringLiteral("Rotation"), Dictionary::intOf(value) * 90);
+            // A quarter turn exchanges the drawn width and height: the row
+            // shows the selection's sizes again, as drawn now.
+            auto *r = static_cast<TransformSidebarContainer *>(row(key));
+            if (sameName(key, "Rect") && r && selectedItems) {
+                r->changing = true;
+                for (kinds::TextField *f : {r->sizWFld(), r->sizHFld()}) {
+                    f->setText(QString());
+                    f->setPlaceholderText(QStringLiteral("10"));
+                }
+                for (const LabelManager::ItemPtr &item : std::as_const(*selectedItems))
+                    if (item && !sameName(item->type(), "Line")) {
+                        merge(r->sizWFld(), item->Rect().width());
+                        merge(r->sizHFld(), item->Rect().height());
+                    }
+                r->changing = false;
+            }
             return;
         }
         for (const auto &[panelName, pushed] : lengths) {

@@ -700,6 +700,9 @@ TEST_F(InspectorOnLines, TheGeometryRowKeepsWhatItShows)
     QTest::mouseClick(rect->RotationSeg(), Qt::LeftButton, {}, QPoint(16, 12)); // the "0" segment
     EXPECT_EQ(turned[0]->rotation(), 0);
     EXPECT_TRUE(line(0).startsWith(QLatin1String("<Rectangle|"))) << line(0).toStdString();
+    // Turned back, it is drawn 216 wide and 72 high, and the row says so.
+    EXPECT_EQ(rect->sizWFld()->text(), "216");
+    EXPECT_EQ(rect->sizHFld()->text(), "72");
 
     // A line from 72 to 144: its first end typed at 36 leaves the far end.
     const QList<ItemPtr> ends = lines({"<Line|X=25.4|Y=0|W=25.4|H=1|WW=2||||>"});
