@@ -1,5 +1,6 @@
 #include "sidebar/layoutinspector.h"
 
+#include "label/document.h"
 #include "layout/rtf.h"
 #include "sidebar/datapanels.h"
 #include "sidebar/elementwriter.h"
@@ -118,6 +119,105 @@ void showFont(FontSidebarContainer *row, const LabelManager::KorvaneLabelItem &t
     for (int a = 0; a < 3; ++a)
         if (sameName(align, a == 0 ? "Left" : a == 1 ? "Centre" : "Right"))
             row->setAlignment(a);
+}
+
+// An element of the open layout keeps a shape's pen width, fill and corner
+// in fields of its line at fixed places, which the print reads by place:
+// the pen width the 6th field, the fill (red, green and blue with commas)
+// the 7th, a rectangle's corner radius the 8th. The colour rows and the
+// radius slider speak the inspector's own forms; stored by name, a fill
+// picked orange printed black, a committed border emptied the pen, and a
+// radius added to a line without one was printed as its fill. For such an
+// element they are read and written in the line's form at the line's place.
+constexpr int kPenField = 5, kFillField = 6, kCornerField = 7;
+
+bool shapeLine(const LabelManager::KorvaneLabelItem &item, int kind)
+{
+    return item.viewedDocument() && (kind == RectangleKind || kind == CircleKind || kind == LineKind);
+}
+
+// The text of the line's field at a place (after its "="), empty when none.
+QString shapeField(const LabelManager::KorvaneLabelItem &item, int at)
+{
+    const QStringList *f = item.viewedDocument()->lineFields(item.viewedLine());
+    if (!f || at >= f->size())
+        return {};
+    QString field = f->at(at);
+    if (at == f->size() - 1 && field.endsWith(QLatin1Char('>')))
+        field.chop(1);
+    const qsizetype eq = field.indexOf(QLatin1Char('='));
+    return eq < 0 ? QString() : field.mid(eq + 1);
+}
+
+// The field at a place set to key=text, the key it has there kept; false
+// when the line has no such place.
+bool setShapeField(LabelManager::KorvaneLabelItem &item, int at, const QString &key, const QString &text)
+{
+    label::Document *doc = item.viewedDocument();
+    const QStringList *now = doc->lineFields(item.viewedLine());
+    if (!now || at >= now->size() || at < 1)
+        return false;
+    QStringList f = *now;
+    const bool closes = at == f.size() - 1 && f[at].endsWith(QLatin1Char('>'));
+    const qsizetype eq = f[at].indexOf(QLatin1Char('='));
+    const QString kept = eq > 0 ? f[at].left(eq) : key;
+    f[at] = kept + QLatin1Char('=') + text + (closes ? QStringLiteral(">") : QString());
+    return doc->setLine(item.viewedLine(), f.join(QLatin1Char('|')));
+}
+
+// A colour row's value text for a shape line: the fill ticked with its
+// colour, or not ticked when the line has none; the border ticked with its
+// pen width, or not ticked at width 0. Empty: the row keeps its own state.
+QString shapeColourText(const LabelManager::KorvaneLabelItem &item, int kind, const QString &name)
+{
+    if (sameName(name, "Fill") && kind != LineKind) {
+        const QString fill = shapeField(item, kFillField).trimmed();
+        if (fill.isEmpty())
+            return QStringLiteral("False;0\\0\\0;");
+        const QStringList rgb = fill.split(QLatin1Char(','));
+        if (rgb.size() != 3)
+            return {};
+        return QStringLiteral("True;") + rgb.join(QLatin1Char('\\')) + QLatin1Char(';');
+    }
+    if (sameName(name, "Border")) {
+        const QString pen = shapeField(item, kPenField).trimmed();
+        return (Dictionary::leadingNumber(pen) > 0 ? QStringLiteral("True;0\\0\\0;") : QStringLiteral("False;0\\0\\0;")) +
+               pen;
+    }
+    return {};
+}
+
+// A row's edit written into a shape line in the line's form; true when it
+// was (the border's colour has no field: only its width is kept).
+bool writeShapeField(LabelManager::KorvaneLabelItem &item, int kind, const QString &name, const QVariant &value)
+{
+    if (!shapeLine(item, kind))
+        return false;
+    const QString text = Dictionary::textOf(value);
+    // The emptied older pen pair after a border: here that pair is the
+    // border's width itself, just written.
+    if (sameName(name, "WW") && text.isEmpty())
+        return true;
+    if (sameName(name, "Radius") && kind == RectangleKind)
+        return setShapeField(item, kCornerField, QStringLiteral("Radius"), QString::number(Dictionary::intOf(value)));
+    const bool fill = sameName(name, "Fill") && kind != LineKind;
+    if (!fill && !sameName(name, "Border"))
+        return false;
+    const QStringList parts = text.split(QLatin1Char(';'));
+    const QStringList rgb = parts.value(1).split(QLatin1Char('\\'));
+    if (parts.size() < 2 || rgb.size() < 3)
+        return false;
+    const bool on = parts.at(0).compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    if (fill) {
+        auto part = [&](int i) { return QString::number(std::clamp(wholeNumber(rgb.at(i)), 0, 255)); };
+        return setShapeField(item, kFillField, QStringLiteral("Fill"),
+                             on ? part(0) + QLatin1Char(',') + part(1) + QLatin1Char(',') + part(2) : QString());
+    }
+    // A border ticked without a width keeps the width it has, or takes 1.
+    double width = Dictionary::leadingNumber(text.section(QLatin1Char(';'), 2));
+    if (!(width > 0))
+        width = std::max(1.0, Dictionary::leadingNumber(shapeField(item, kPenField)));
+    return setShapeField(item, kPenField, QStringLiteral("WW"), on ? QString::number(width) : QStringLiteral("0"));
 }
 
 // A styled text of the RTF codec as the text area's document.
@@ -417,13 +517,22 @@ void KorvaneLabelEditorSidebar::loadItems()
             addGroup();
             continue;
         }
-        auto number = [&](const char *name) { return wholeNumber(item->GetProperty(QString::fromLatin1(name))); };
+        const int shape = kindOfType(kind);
+        const bool onLine = shapeLine(*item, shape);
+        auto number = [&](const char *name) {
+            if (onLine && sameName(QString::fromLatin1(name), "Radius"))
+                return wholeNumber(shapeField(*item, kCornerField));
+            return wholeNumber(item->GetProperty(QString::fromLatin1(name)));
+        };
+        auto colourText = [&](const QString &name) {
+            return onLine ? shapeColourText(*item, shape, name) : item->GetProperty(name);
+        };
         auto fill = [&] {
-            addColour(QStringLiteral("Fill"), QStringLiteral("Fill"), item->GetProperty(QStringLiteral("Fill")),
+            addColour(QStringLiteral("Fill"), QStringLiteral("Fill"), colourText(QStringLiteral("Fill")),
                       QStringLiteral("Opacity"));
         };
         auto border = [&] {
-            addColour(QStringLiteral("Border"), QStringLiteral("Border"), item->GetProperty(QStringLiteral("Border")),
+            addColour(QStringLiteral("Border"), QStringLiteral("Border"), colourText(QStringLiteral("Border")),
                       QStringLiteral("Thickness"));
         };
         if (sameName(kind, "Text")) {
@@ -692,7 +801,10 @@ void KorvaneLabelEditorSidebar::PropertyChangedPush(const QString &name, const Q
             break;
         }
         case Rotation: item->setRotation(Dictionary::intOf(value)); break;
-        case General: item->setProperty(name, Dictionary::textOf(value)); break;
+        case General:
+            if (!writeShapeField(*item, kind, name, value))
+                item->setProperty(name, Dictionary::textOf(value));
+            break;
         default: {
             if (kind != TextKind)
                 break;

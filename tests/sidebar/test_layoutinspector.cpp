@@ -749,6 +749,56 @@ TEST_F(InspectorOnLines, TheFontRowShowsTheTextItEdits)
     EXPECT_EQ(field(1, "Style"), "Style=");
 }
 
+// On the open layout's lines the colour rows and the radius slider read and
+// write the fields the print reads, at their places: the pen width, the
+// fill as red, green and blue, a rectangle's corner.
+TEST_F(InspectorOnLines, ShapeRowsWriteTheFieldsThePrintReads)
+{
+    ui::ScopedRecordingColours dialogs;
+    const QList<ItemPtr> shapes = lines({"<Rectangle|X=0|Y=0|W=25.4|H=10|WW=1||||>",
+                                         "<Circle|X=0|Y=20|W=10|H=10|WW=2|Fill=0,0,255||>"});
+    show(1, shapes);
+    auto *fill = rowAs<sidebar::ColorSidebarContainer>(QStringLiteral("Fill"));
+    auto *border = rowAs<sidebar::ColorSidebarContainer>(QStringLiteral("Border"));
+    auto *radius = rowAs<sidebar::SliderSidebarContainer>(QStringLiteral("Radius"));
+    ASSERT_TRUE(fill && border && radius);
+    // The rectangle, first, has no fill and a pen of 1.
+    EXPECT_FALSE(fill->fillChk()->isChecked());
+    EXPECT_TRUE(border->fillChk()->isChecked());
+    EXPECT_EQ(border->opacityFld()->text(), "1");
+    EXPECT_EQ(line(0), "<Rectangle|X=0|Y=0|W=25.4|H=10|WW=1||||>") << "showing writes nothing";
+
+    QTest::mouseClick(fill->fillChk(), Qt::LeftButton, {}, QPoint(8, 10));
+    dialogs.colours.answers.push_back(QColor(0xFF, 0x80, 0x00));
+    click(fill->colourSel(), QPoint(10, 10));
+    EXPECT_EQ(line(0), "<Rectangle|X=0|Y=0|W=25.4|H=10|WW=1|Fill=255,128,0|||>");
+    EXPECT_EQ(line(1), "<Circle|X=0|Y=20|W=10|H=10|WW=2|Fill=255,128,0||>");
+
+    border->opacityFld()->setFocus();
+    QTest::keyClick(border->opacityFld(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(border->opacityFld(), QStringLiteral("3"));
+    typeReturn(border->opacityFld());
+    EXPECT_EQ(field(0, "WW"), "WW=3");
+    EXPECT_EQ(field(1, "WW"), "WW=3");
+    QTest::mouseClick(border->fillChk(), Qt::LeftButton, {}, QPoint(8, 10)); // no border
+    EXPECT_EQ(field(0, "WW"), "WW=0");
+    EXPECT_EQ(field(1, "WW"), "WW=0");
+
+    radius->valueFld()->setFocus();
+    QTest::keyClicks(radius->valueFld(), QStringLiteral("4"));
+    typeReturn(radius->valueFld());
+    EXPECT_EQ(line(0), "<Rectangle|X=0|Y=0|W=25.4|H=10|WW=0|Fill=255,128,0|Radius=4||>");
+    EXPECT_TRUE(line(1).startsWith(QLatin1String("<Circle|X=0|Y=20|W=10|H=10|WW=0|Fill=255,128,0|"))) << line(1).toStdString();
+
+    // Shown again, the rows read what was written.
+    show(1, shapes);
+    fill = rowAs<sidebar::ColorSidebarContainer>(QStringLiteral("Fill"));
+    EXPECT_TRUE(fill->fillChk()->isChecked());
+    EXPECT_EQ(fill->colourSel()->colour(), QColor(0xFF, 0x80, 0x00));
+    EXPECT_FALSE(rowAs<sidebar::ColorSidebarContainer>(QStringLiteral("Border"))->fillChk()->isChecked());
+    EXPECT_EQ(rowAs<sidebar::SliderSidebarContainer>(QStringLiteral("Radius"))->valueSlider()->value(), 4);
+}
+
 // The panel rows on the screen, each page grabbed to a picture
 // (Testing/layoutinspector-*.png in the build tree): the geometry,
 // alignment and group rows, a line's ends, the font row and the picture
