@@ -384,11 +384,11 @@ void waitForNextUser(Page &p)
 // the due-back box holds the reserve date the user set: the look-up's
 // proposed due date is for a booking and must not take its place, whether
 // Return, "=" or a pick from the list looked the item up.
-bool lookUpItemKeepingReserveDate(Page &p, const QString &id = QString())
+bool lookUpItemKeepingReserveDate(Page &p, const QString &id = QString(), bool *failed = nullptr)
 {
     const bool reserving = subModeOf(p, action(p)) == SubMode::Reserve;
     const QString reserveDate = reserving && p.dueback ? p.dueback->text() : QString();
-    const bool found = MainMod::lookupitem(p, 0, id);
+    const bool found = MainMod::lookupitem(p, 0, id, failed);
     if (reserving)
         setText(p.dueback, reserveDate);
     return found;
@@ -398,10 +398,14 @@ bool itemidKey(Page &p, const QString &key)
 {
     main &m = p.window;
     kinds::TextField *itemid = p.itemid;
+    // A look-up the database could not answer (said already) is no answer
+    // about the item: the id typed stays for another try.
+    bool failed = false;
     if (key == QLatin1String("=")) {
-        if (lookUpItemKeepingReserveDate(p))
+        if (lookUpItemKeepingReserveDate(p, QString(), &failed))
             return true;
-        itemid->clear();
+        if (!failed)
+            itemid->clear();
         return false;
     }
     if (!isConfirmKey(key))
@@ -415,8 +419,12 @@ bool itemidKey(Page &p, const QString &key)
     const QString a = action(p);
     if (text != QLatin1String("****") && !text.startsWith(QLatin1String("+++")) && !same(a, QStringLiteral("Withdraw Deposit")) &&
         !same(a, QStringLiteral("Add Deposit"))) {
-        const bool found = lookUpItemKeepingReserveDate(p);
+        const bool found = lookUpItemKeepingReserveDate(p, QString(), &failed);
         if (!found) {
+            if (failed) {
+                focus(itemid);
+                return false;
+            }
             if (!prefBool(p, "createitems")) {
                 itemid->clear();
                 return false;

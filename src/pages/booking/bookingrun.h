@@ -103,8 +103,9 @@ bool lookupuser(int mode, datastore::PointOfSale *till = nullptr);
 // the item was found and shown, or when there was nothing to do (no id, or
 // a look-up already running, which clears the running flag); False when no
 // item has the id, when its discount would make the tax negative (mode 0
-// says so), or when the look-up failed.
-bool lookupitem(bookingpage::Page &page, int mode, const QString &itemId);
+// says so), or when the look-up failed; failed, when given, tells that last
+// case apart (the look-up could not be made, which was said).
+bool lookupitem(bookingpage::Page &page, int mode, const QString &itemId, bool *failed = nullptr);
 bool lookupitem(int mode, const QString &itemId);
 
 } // namespace MainMod

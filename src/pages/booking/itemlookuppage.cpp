@@ -145,8 +145,10 @@ void quantitypanel(bookingpage::Page &p)
 
 bool lookupitem(int mode, const QString &itemId) { return lookupitem(bookingpage::current(), mode, itemId); }
 
-bool lookupitem(bookingpage::Page &p, int mode, const QString &itemIdArg)
+bool lookupitem(bookingpage::Page &p, int mode, const QString &itemIdArg, bool *failed)
 {
+    if (failed)
+        *failed = false;
     mainwin::main &m = p.window;
     p.copycat[3]->clear();
     p.BookingBox->setEnabled(true);
@@ -191,8 +193,11 @@ bool lookupitem(bookingpage::Page &p, int mode, const QString &itemIdArg)
         decide(p, mode, item.status, quantity, stockText);
         duedate(p, mode, item.status, item.due);
         if (mode == 0) {
-            if (item.pictureFailed)
+            if (item.pictureFailed) {
+                if (failed)
+                    *failed = true;
                 return false;
+            }
             // Repainted only when it shows another picture: an item without
             // one after an item without one leaves the well as it was.
             const qint64 before = m.itempic.cacheKey();
@@ -205,6 +210,8 @@ bool lookupitem(bookingpage::Page &p, int mode, const QString &itemIdArg)
     } catch (...) {
         // Not "no such item": the look-up could not be made.
         ui::tellCaught("lookupitem");
+        if (failed)
+            *failed = true;
         return false;
     }
 }

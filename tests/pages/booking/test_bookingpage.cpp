@@ -1879,8 +1879,9 @@ TEST_F(BookingPage, TheItemsLabelsAreNotRepaintedForABookInThatClearsThem)
     EXPECT_EQ(detailPaints.count, 0);
 }
 
-// A database that refuses to read the item: the look-up is said, never
-// taken as "not on file", so the page creates no second item under the id.
+// A database that refuses to read the item: the look-up is said once, never
+// taken as "not on file", so the page creates no second item under the id
+// and the id typed stays for another try.
 TEST_F(BookingPage, AnItemThatCannotBeReadIsNeverCreatedAgain)
 {
     addUser("U1");
@@ -1898,8 +1899,9 @@ TEST_F(BookingPage, AnItemThatCannotBeReadIsNeverCreatedAgain)
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*) FROM items WHERE itemfield0 = 'A1'"), "1");
     EXPECT_EQ(loans(), "");
     const QString said = messages().join("\n");
-    EXPECT_TRUE(said.contains("Could not check whether the item \"A1\" is already on file")) << said.toStdString();
+    EXPECT_EQ(messages().size(), 1) << said.toStdString();
     EXPECT_TRUE(said.contains("integer overflow")) << said.toStdString();
+    EXPECT_EQ(w().itemid()->text(), "A1");
     EXPECT_FALSE(said.contains("No such")) << said.toStdString();
 }
 
@@ -2154,6 +2156,17 @@ TEST_F(BookingPageMysql, AKitPartIsStoredWholeOrItsRefusalKeepsTheIdsTyped)
     EXPECT_EQ(w().userid()->text(), kit);
     EXPECT_EQ(w().itemid()->text(), "P2");
     EXPECT_EQ(count(init::dbNames.logbase, "complist"), 1);
+
+    // The same with Return in the component's field, whose look-up comes
+    // first: the server's words, once, and both ids stay.
+    attach(kit, "P2");
+    const QString onReturn = messages().join("\n");
+    EXPECT_EQ(messages().size(), 1) << onReturn.toStdString();
+    EXPECT_FALSE(onReturn.contains("No such", Qt::CaseInsensitive)) << onReturn.toStdString();
+    EXPECT_TRUE(onReturn.contains("items_away") || onReturn.contains("items' doesn't exist")) << onReturn.toStdString();
+    EXPECT_EQ(w().userid()->text(), kit);
+    EXPECT_EQ(w().itemid()->text(), "P2");
+    EXPECT_EQ(count(init::dbNames.logbase, "complist"), 1);
 }
 
 // The items table cannot be read: the reservation and location pages'
@@ -2192,6 +2205,15 @@ TEST_F(BookingPageMysql, AnItemLookUpTheServerRefusesIsNotTakenForAMissingItem)
         EXPECT_FALSE(said.contains("No such", Qt::CaseInsensitive)) << said.toStdString();
         EXPECT_TRUE(said.contains("items_away") || said.contains("items' doesn't exist")) << said.toStdString();
         EXPECT_TRUE(said.contains("could not be looked up")) << said.toStdString();
+        EXPECT_EQ(w().userid()->text(), QString::fromLatin1(c.first));
+        EXPECT_EQ(w().itemid()->text(), QStringLiteral("R1"));
+        // Return in the item field looks the item up first: the id stays.
+        rec.ui.clear();
+        w().itemid()->setFocus();
+        key(w().itemid(), Qt::Key_Return);
+        const QString onReturn = messages().join("\n");
+        EXPECT_EQ(messages().size(), 1) << onReturn.toStdString();
+        EXPECT_FALSE(onReturn.contains("No such", Qt::CaseInsensitive)) << onReturn.toStdString();
         EXPECT_EQ(w().userid()->text(), QString::fromLatin1(c.first));
         EXPECT_EQ(w().itemid()->text(), QStringLiteral("R1"));
     }
