@@ -207,6 +207,9 @@ void markunreadlevel(const QString &key)
     if (const int level = levelIndex(key); level >= 0)
         g_unread.insert(level);
 }
+
+QSet<int> unreadlevels() { return g_unread; }
+void setunreadlevels(const QSet<int> &levels) { g_unread = levels; }
 } // namespace detail
 
 } // namespace init

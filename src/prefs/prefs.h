@@ -22,6 +22,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 namespace init {
 
 // ---- The load and the key/value file ----
@@ -66,6 +68,24 @@ public:
     ~HeldPrefsWrites();
     HeldPrefsWrites(const HeldPrefsWrites &) = delete;
     HeldPrefsWrites &operator=(const HeldPrefsWrites &) = delete;
+};
+// The settings in memory as they stood when one was made: the dictionary,
+// which level passwords the load could not read, the next ids and the
+// local data folder. A save that stores many settings at once and is then
+// refused on its way to its files puts them back with restore(): told they
+// were not saved, the user must not find them in force for the rest of the
+// run, nor written to the file by the next save from elsewhere (the quit).
+class KeptPrefs {
+public:
+    KeptPrefs();
+    ~KeptPrefs();
+    KeptPrefs(const KeptPrefs &) = delete;
+    KeptPrefs &operator=(const KeptPrefs &) = delete;
+    void restore() const;
+
+private:
+    struct Held;
+    std::unique_ptr<const Held> m_held;
 };
 // The secret keys the last write could not put into the credential store:
 // their values last only for this run.

@@ -33,5 +33,8 @@ void hashcheckedkeys();
 // forgotten at the start of a load, marked by it.
 void forgetunreadlevels();
 void markunreadlevel(const QString &key);
+// All of them at once, by level index, to keep and put back.
+QSet<int> unreadlevels();
+void setunreadlevels(const QSet<int> &levels);
 
 } // namespace init::detail

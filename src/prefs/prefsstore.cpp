@@ -266,6 +266,28 @@ void saveprefs()
     writeprefs();
 }
 
+struct KeptPrefs::Held {
+    Dictionary dictionary;
+    QSet<int> unreadLevels;
+    datastore::NextIds nextIds;
+    QString datalocation;
+};
+
+KeptPrefs::KeptPrefs()
+    : m_held(new Held{prefsdictionary, detail::unreadlevels(), datastore::nextIds, datastore::dbconn.datalocation})
+{
+}
+
+KeptPrefs::~KeptPrefs() = default;
+
+void KeptPrefs::restore() const
+{
+    prefsdictionary = m_held->dictionary;
+    detail::setunreadlevels(m_held->unreadLevels);
+    datastore::nextIds = m_held->nextIds;
+    datastore::dbconn.datalocation = m_held->datalocation;
+}
+
 QStringList unkeptsecrets() { return g_unkept; }
 
 int loadcount() { return g_loads; }

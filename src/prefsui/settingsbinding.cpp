@@ -1224,6 +1224,13 @@ bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
         databaseutils::dbbackup(QDir(folder).filePath(QStringLiteral("HXdbase.prf")));
     }
 
+    // The settings in memory as this save found them (the backups' day
+    // recorded above stands: the copies were made). A save refused on its
+    // way to the files puts them back, so what the user is told was not
+    // saved neither acts for the rest of the run nor reaches the file with
+    // the next save from elsewhere.
+    const KeptPrefs kept;
+
     // The passwords as they stood, to tell those this save changes.
     QHash<QString, QString> secretsBefore;
     for (const QString &key : secretkeys())
@@ -1249,18 +1256,34 @@ bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
         p.failures << QStringLiteral("the preferences file \"HXEPrefs.prf\" could not be written") +
                           (why.isEmpty() ? QString() : QStringLiteral(": ") + why);
     held.reset();
-    if (written && p.numberingDue)
-        writeNumberingRows(p);
+    // The database settings file names the data folder the next start
+    // opens, and the preferences file names it too: the two take a new
+    // folder together or not at all, or the next start opened a folder the
+    // user was told was not saved.
     bool restart = false;
-    if (p.datalocationChanged && QFileInfo(QDir(folder).filePath(QStringLiteral("HXdbase.prf"))).isFile()) {
-        if (writedbaseprefs())
+    bool refused = !written;
+    if (written && p.datalocationChanged && QFileInfo(QDir(folder).filePath(QStringLiteral("HXdbase.prf"))).isFile()) {
+        if (writedbaseprefs()) {
             restart = true;
-        else
+        } else {
             p.failures << QStringLiteral("the database settings file \"HXdbase.prf\" could not be written");
+            refused = true;
+        }
+    }
+    if (refused) {
+        kept.restore();
+        // The preferences file took this save's values before the database
+        // settings file refused its folder: it is written back as it was.
+        if (written && !writeprefs())
+            p.failures << QStringLiteral("the preferences file \"HXEPrefs.prf\" could not be put back as it was");
+    } else if (p.numberingDue) {
+        writeNumberingRows(p);
     }
 
     if (!p.failures.isEmpty()) {
-        ui::msgbox(QStringLiteral("The settings were not all saved:\n- ") + p.failures.join(QStringLiteral("\n- ")));
+        ui::msgbox((refused ? QStringLiteral("The settings were not saved:\n- ")
+                            : QStringLiteral("The settings were not all saved:\n- ")) +
+                   p.failures.join(QStringLiteral("\n- ")));
         return false;
     }
     // A password typed here that the credential store (the desktop's

@@ -9,6 +9,7 @@
 
 #include "settings/settingswindow.h"
 #include "mainwindow/lb_dataondemand.h"
+#include "mainwindow/menubar.h"
 #include "app/menucommands.h"
 #include "app/neighbours.h"
 #include "platform/credentialstore.h"
@@ -24,9 +25,11 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -1190,6 +1193,81 @@ TEST_F(SettingsKeys, SettingsTooLongForThePreferencesFileAreRefusedAtOK)
     ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').left(300).toStdString();
     EXPECT_TRUE(testutil::readFile(file).contains("<!!!emailNotifMessage!!!>Please bring it back.<!!!"));
     EXPECT_EQ(itemPrefixRow(), QStringList{"INV-"});
+}
+
+// OK while one of the two preference files cannot be replaced, with the
+// organisation renamed and a new database folder typed: the user is told
+// the settings were not saved, and so they are not, anywhere. Neither file
+// changes (the next start opens the folder it opened before), the running
+// program keeps the folder it uses, and the next save from elsewhere (the
+// Help menu's quick-start choice) writes none of what was refused.
+TEST_F(SettingsKeys, AnOKRefusedByEitherPreferenceFileLeavesEverySettingAsItWas)
+{
+    const QString prefsFile = QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"));
+    const QString dbaseFile = QDir(init::prefolder).filePath(QStringLiteral("HXdbase.prf"));
+    const struct {
+        QString locked;
+        const char *name;
+    } cases[] = {{prefsFile, "Renamed Stores"}, {dbaseFile, "Stores Renamed"}};
+    for (const auto &c : cases) {
+        const QString &lockedFile = c.locked;
+        SCOPED_TRACE(lockedFile.toStdString());
+        const QByteArray prefsBefore = testutil::readFile(prefsFile);
+        const QByteArray dbaseBefore = testutil::readFile(dbaseFile);
+        ASSERT_FALSE(dbaseBefore.isEmpty());
+        ASSERT_FALSE(prefsBefore.contains(c.name));
+        const QString folderBefore = datastore::dbconn.datalocation;
+        QTemporaryDir elsewhere;
+        ASSERT_TRUE(elsewhere.isValid());
+        {
+            Immutable locked(lockedFile);
+            ASSERT_TRUE(locked.ok());
+            settings *w = openPreferences();
+            ASSERT_NE(w, nullptr);
+            click(w->sectionBtn(5)); // "Organisation"
+            kinds::TextField *name = w->member<kinds::TextField>(QStringLiteral("CompanyInfo"), 0);
+            ASSERT_TRUE(name && name->isVisible());
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(name, c.name);
+            click(w->sectionBtn(1)); // "Default Settings"
+            qobject_cast<Tabbar *>(w->control(QStringLiteral("defaultTabs")))->setSelectedTab(3);
+            kinds::TextField *location = w->mainprefs(22);
+            ASSERT_TRUE(location && location->isVisible());
+            location->setFocus();
+            QTest::keyClick(location, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(location, elsewhere.path());
+            rec.ui.clear();
+            click(w->Box2(1)); // "OK"
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(settings::isOpen(false));
+            ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+            EXPECT_TRUE(rec.ui.messages()[0].startsWith(QStringLiteral("The settings were not saved:")))
+                << rec.ui.messages()[0].toStdString();
+            EXPECT_TRUE(rec.ui.messages()[0].contains(QFileInfo(lockedFile).fileName() +
+                                                      QStringLiteral("\" could not be written")))
+                << rec.ui.messages()[0].toStdString();
+            EXPECT_EQ(testutil::readFile(prefsFile), prefsBefore);
+            EXPECT_EQ(testutil::readFile(dbaseFile), dbaseBefore);
+            EXPECT_EQ(datastore::dbconn.datalocation, folderBefore);
+            click(w->Box2(0)); // "Cancel"
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_FALSE(settings::isOpen(false));
+        }
+        mainwin::main &m = mainwin::instance();
+        for (const char *choice : {"deactivatequickstart", "ViewQuickStart"}) {
+            QAction *item = m.menuItem(QString::fromLatin1(choice));
+            ASSERT_NE(item, nullptr);
+            mainwin::refreshMenuEnabling(m.Menu());
+            ASSERT_TRUE(item->isEnabled());
+            item->trigger();
+        }
+        const QByteArray prefsAfter = testutil::readFile(prefsFile);
+        EXPECT_TRUE(prefsAfter.contains("<!!!startedg!!!>True"));
+        EXPECT_FALSE(prefsAfter.contains(c.name));
+        EXPECT_FALSE(prefsAfter.contains(elsewhere.path().toUtf8()));
+        EXPECT_EQ(testutil::readFile(dbaseFile), dbaseBefore);
+    }
 }
 
 // A host pasted on the Databases page with the end of its line: the
