@@ -535,7 +535,10 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
 
     type(till->EditField(1), "U1");
     press(till->EditField(1), Qt::Key_Return);
-    type(till->EditArea(8), "O'Brien");
+    // A no-break space typed to hold two words together is stored as typed,
+    // where the invoice printed from the row shows it.
+    type(till->EditArea(8), QString::fromUtf8("O'Brien\u00a0& Sons"));
+    type(till->EditArea(9), QString::fromUtf8("Ann\u00a0Lee"));
     // Codes no item has, whatever they hold, are looked up as values.
     for (const QString &code : {QString("I1' OR '1'='1"), QString("%"), QString("_"), QString("I\x01"), QString(200, '9')}) {
         rec.ui.clear();
@@ -565,8 +568,8 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
     type(till->EditField(2), "=");
     // The fresh till prints to the receipt printer, and none is chosen here.
     EXPECT_EQ(messages(), QStringList{noPrinter});
-    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT dispnum, data1, data, card, cash FROM transdata"),
-              QStringList{"T8|Sam|Due|O'Brien|10.00|5.00"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT dispnum, data1, data2, data, card, cash FROM transdata"),
+              QStringList{QString::fromUtf8("T8|Sam|Ann\u00a0Lee|Due|O'Brien\u00a0& Sons|10.00|5.00")});
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units, dispnum FROM log ORDER BY itemid"),
               (QStringList{"I1|1|T8", "I2|3|T8"}));
     EXPECT_EQ(till->lines().count(), 0);

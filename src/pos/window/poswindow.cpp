@@ -1093,10 +1093,12 @@ pos::Sale POS::sale() const
     s.lines = m_lines.lines();
     s.customer = EditField(1)->text().trimmed();
     s.due = EditField(7)->text();
-    s.buyer = EditArea(8)->toPlainText();
-    s.contact = EditArea(9)->toPlainText();
-    s.jobRef = EditArea(10)->toPlainText();
-    s.jobNum = EditArea(11)->toPlainText();
+    // As typed: the toolkit's plain text would turn a no-break space into a
+    // plain one, and the row the invoice prints from would lose it.
+    s.buyer = uicommon::typedText(EditArea(8)->document());
+    s.contact = uicommon::typedText(EditArea(9)->document());
+    s.jobRef = uicommon::typedText(EditArea(10)->document());
+    s.jobNum = uicommon::typedText(EditArea(11)->document());
     s.operatorName = StaticText1(26)->text().section(QLatin1Char(':'), 1, 1).trimmed();
     s.moment = label::now();
     return s;
