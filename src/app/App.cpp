@@ -43,6 +43,7 @@
 #include <QVersionNumber>
 #include <QWidget>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +114,11 @@ App::App(int &argc, char **argv) : QApplication(argc, argv)
     // made), and closing one would otherwise end the program as if it had
     // been quit, at every start.
     setQuitOnLastWindowClosed(false);
+    // A write past the limit on the size of files (a shell's "ulimit -f")
+    // fails as a full disk does, and the program says the file could not be
+    // written; by default the system ends the program in the middle of it,
+    // with all it had not yet stored.
+    std::signal(SIGXFSZ, SIG_IGN);
     connect(this, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             Event_Activate();

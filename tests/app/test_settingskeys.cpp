@@ -33,6 +33,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 using namespace apptest;
 using settingsui::settings;
 
@@ -1268,6 +1270,42 @@ TEST_F(SettingsKeys, AnOKRefusedByEitherPreferenceFileLeavesEverySettingAsItWas)
         EXPECT_FALSE(prefsAfter.contains(elsewhere.path().toUtf8()));
         EXPECT_EQ(testutil::readFile(dbaseFile), dbaseBefore);
     }
+}
+
+// OK under a limit on the size of the files the program may write (a
+// shell's "ulimit -f"), with a message longer than the limit: the program
+// goes on and says the settings were not saved, where the system ended it
+// in the middle of writing the preferences file.
+TEST_F(SettingsKeys, AnOKPastTheFileSizeLimitIsRefusedNotEndedBy)
+{
+    settings *w = openPreferences();
+    ASSERT_NE(w, nullptr);
+    const QString file = QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"));
+    const QByteArray before = testutil::readFile(file);
+    const QString messageBefore = init::prefsdictionary.Text(QStringLiteral("emailNotifMessage"));
+    click(w->sectionBtn(8)); // "Email Settings"
+    auto *message = w->findChild<kinds::TextArea *>(QStringLiteral("messageArea"));
+    ASSERT_TRUE(message && message->isVisible());
+    message->setFocus();
+    QTest::keyClick(message, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(QString(99, QLatin1Char('y')).append(QLatin1Char('\n')).repeated(2000));
+    QTest::keyClick(message, Qt::Key_V, Qt::ControlModifier);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = before.size() + 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto lift = qScopeGuard([&old] { setrlimit(RLIMIT_FSIZE, &old); });
+    rec.ui.clear();
+    click(w->Box2(1)); // "OK"
+    setrlimit(RLIMIT_FSIZE, &old);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(settings::isOpen(false));
+    ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(rec.ui.messages()[0].startsWith(QStringLiteral("The settings were not saved:")))
+        << rec.ui.messages()[0].toStdString();
+    EXPECT_EQ(testutil::readFile(file), before);
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("emailNotifMessage")), messageBefore);
 }
 
 // A host pasted on the Databases page with the end of its line: the
