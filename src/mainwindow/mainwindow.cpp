@@ -16,6 +16,7 @@
 #include "mainwindow/catalogue.h"
 #include "mainwindow/controlfactory.h"
 #include "uicommon/started.h"
+#include "uicommon/uicommon.h"
 #include "uitable/anchors.h"
 #include "uitable/eventwiring.h"
 #include "mainwindow/kinds.h"
@@ -468,6 +469,18 @@ void main::changeEvent(QEvent *e)
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
         Event_Activate();
     QMainWindow::changeEvent(e);
+}
+
+// The label editor keeps its property panels, holders and tool strip
+// parked outside the window until a mode moves them in, and the record
+// list and holders lie off the window the same way; they stand in the Tab
+// order with the page's own controls. A Tab into one left the keyboard
+// where nothing showed it, and the next key typed changed a layout's
+// margin, point size or field list unseen. Tab and Shift+Tab step over
+// them to the next control the window shows.
+bool main::focusNextPrevChild(bool next)
+{
+    return uicommon::tabToShownControl(this, next) || QMainWindow::focusNextPrevChild(next);
 }
 
 void main::Event_Close()

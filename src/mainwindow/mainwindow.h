@@ -323,6 +323,7 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
     void partMade(int part, const QList<QObject *> &controls) override;
 
 private:

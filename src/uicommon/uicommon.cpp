@@ -470,7 +470,14 @@ bool tabToShownControl(QWidget *form, bool next)
         if (!form->isAncestorOf(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() ||
             !w->isVisibleTo(form))
             continue;
-        if (!shown.intersects(QRect(w->mapTo(form, QPoint(0, 0)), w->size())))
+        // Inside the form's area and inside every container on the way up:
+        // a control parked outside the page or group that holds it is
+        // clipped away by that container even where the form is larger
+        // (a widened window) and would take the keyboard unseen.
+        QRect seen = shown.intersected(QRect(w->mapTo(form, QPoint(0, 0)), w->size()));
+        for (QWidget *p = w->parentWidget(); p && p != form && !seen.isEmpty(); p = p->parentWidget())
+            seen = seen.intersected(QRect(p->mapTo(form, QPoint(0, 0)), p->size()));
+        if (seen.isEmpty())
             continue;
         w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         return true;

@@ -4,7 +4,8 @@
 // Navigation menu's key, and the stored row read back. The default
 // personality leaves some rows of the user and item pages unnamed, so their
 // boxes are hidden; the walk must carry on past them to the boxes below.
-// The settings window: Tab stops only where the user can see the focus.
+// The settings window and the main window's pages: Tab stops only where
+// the user can see the focus.
 #include "appfixture.h"
 #include "records/bookingtables.h"
 
@@ -176,6 +177,60 @@ TEST_F(KeyboardWalk, TabInTheSettingsWindowStopsOnlyWhereTheWindowShows)
             round = f == last;
         }
         EXPECT_TRUE(round) << "the Tab order never came back round to the check box";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The part of a control the window shows: inside the window and inside
+// every container on the way up (a page clips what is parked off it).
+QRect shownPart(QWidget *window, QWidget *f)
+{
+    QRect seen = window->rect().intersected(QRect(f->mapTo(window, QPoint(0, 0)), f->size()));
+    for (QWidget *p = f->parentWidget(); p && p != window; p = p->parentWidget())
+        seen = seen.intersected(QRect(p->mapTo(window, QPoint(0, 0)), p->size()));
+    return f->isVisibleTo(window) ? seen : QRect();
+}
+
+// The record list and the label editor's page, each opened by its menu
+// key: Tab and Shift+Tab from where the page puts the
+// keyboard never stop in a control the editor or the record list keeps
+// parked off the window (the margin boxes, the point size, the text and
+// field-list boxes of the editor's panels), where a key typed next changed
+// a layout unseen. Both come back round to where they started.
+TEST_F(KeyboardWalk, TabOnThePagesStopsOnlyWhereTheWindowShows)
+{
+    struct Case {
+        const char *menu;
+        int page;
+    };
+    const Case cases[] = {{"NavigationListOverdueItems", 3}, {"NavigationReports", 2}};
+    for (const Case &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(menuKey(c.menu));
+        ASSERT_EQ(w().TabPanel1()->value(), c.page) << c.menu;
+        QWidget *start = focused();
+        ASSERT_NE(start, nullptr) << c.menu;
+        ASSERT_FALSE(shownPart(&w(), start).isEmpty()) << c.menu << " put the keyboard in " << start->objectName().toStdString();
+        for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            start->setFocus(Qt::MouseFocusReason);
+            bool round = false;
+            QStringList stops;
+            for (int i = 0; i < 40 && !round; ++i) {
+                QTest::keyClick(focused(), key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                QWidget *f = focused();
+                ASSERT_NE(f, nullptr);
+                stops << f->objectName();
+                ASSERT_FALSE(shownPart(&w(), f).isEmpty())
+                    << c.menu << (key == Qt::Key_Tab ? ": Tab " : ": Shift+Tab ") << i + 1 << " went to "
+                    << f->objectName().toStdString() << " at " << f->mapTo(&w(), QPoint(0, 0)).x() << ","
+                    << f->mapTo(&w(), QPoint(0, 0)).y() << ", where the window does not show it, after "
+                    << stops.join(' ').toStdString();
+                round = f == start;
+            }
+            EXPECT_TRUE(round) << c.menu << ": the Tab order never came back round: " << stops.join(' ').toStdString();
+        }
     }
 }
 
