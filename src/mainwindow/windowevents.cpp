@@ -135,9 +135,17 @@ void main::Event_Open()
         m_controlsOpened = true;
         for (QObject *c : controlsInOrder())
             raiseOpen(c);
-        // 1. Centre horizontally on the first screen; the top stays.
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            move((screen->geometry().width() - Width()) / 2, y());
+        // 1. Centre horizontally on the first screen; the top stays. On a
+        // screen narrower than the window the centre lies left of the
+        // screen, and the window opened with its left edge, the Back and
+        // Menu buttons and the records' first column off it (and its close
+        // box off the right): it then starts at the screen's left edge.
+        // The screen's own left counts, so a first screen placed right of
+        // another is the one the window opens on.
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->geometry();
+            move(area.x() + qMax(0, (area.width() - Width()) / 2), y());
+        }
         // 2, 3. The preferences, then start-up is over for the data layer.
         application()->loadprefs();
         datastore::startingup = false;

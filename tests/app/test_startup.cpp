@@ -44,6 +44,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QLibrary>
 #include <QMenu>
 #include <QPointer>
@@ -260,6 +261,21 @@ TEST_F(Startup, NormalStartCreatesMissingLocalDatabasesAndOpensTheOpeningPage)
     EXPECT_EQ(init::numusers, 0);
     // The counts were saved with the preferences during the start-up stage.
     EXPECT_TRUE(QFileInfo::exists(support(QStringLiteral("Preferences/HXEPrefs.prf"))));
+}
+
+// The headless screen is 800 wide, narrower than the window: after a
+// normal start the window's left edge, with the toolbar's Back and Menu
+// buttons, is on the screen, not left of it.
+TEST_F(Startup, OnAScreenNarrowerThanTheWindowItOpensWithItsLeftEdgeOnTheScreen)
+{
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    mainwin::main &w = mainwin::instance();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_LT(screen.width(), w.Width()) << "the case needs a screen narrower than the window";
+    EXPECT_EQ(w.frameGeometry().left(), screen.left());
+    EXPECT_TRUE(screen.contains(w.Box2(8)->mapToGlobal(QPoint(0, 0)))) << "the Back button is off the screen";
 }
 
 TEST_F(Startup, StartUpPassword)

@@ -39,11 +39,13 @@ TEST_F(Events, OpeningLoadsThePreferencesThenEndsStartUp)
     EXPECT_FALSE(datastore::startingup);
 }
 
+// Centred on a screen wider than the window; on a narrower one (the
+// headless screen is 800 wide) its left edge is the screen's.
 TEST_F(Events, OpeningCentresTheWindowHorizontally)
 {
     mainwin::main &w = mainwin::instance();
-    const int screen = QGuiApplication::primaryScreen()->geometry().width();
-    EXPECT_EQ(w.x(), (screen - 1023) / 2);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(w.x(), screen.x() + qMax(0, (screen.width() - 1023) / 2));
 }
 
 TEST_F(Events, QuickStartItemOffersTheOppositeOfTheSetting)
