@@ -94,27 +94,32 @@ std::optional<ItemRow> itemRow(const QString &itemId)
 // which the user holds none. A single item that another user holds is
 // handed over instead, its holder's loan ending; of a stock item's loans
 // nobody at a browser can say whose came back, and the item's count would
-// rise with every loan still out.
-bool returnsUnlent(const QString &userId, const QString &itemId, const ItemRow &item)
+// rise with every loan still out. `loans` reads the item's loan rows
+// (userid, units).
+bool returnsUnlent(const QString &userId, const ItemRow &item, RecordSetPtr loans)
 {
-    datastore::BookingReads reads;
-    RecordSetPtr rs;
     double units = std::max(0.0, bookingforms::numberof(item.units));
     bool holds = false;
     try {
-        rs = reads.lookup(init::dbNames.logbase,
-                          QStringLiteral("select userid, units from {db}curlist where itemid = ?"), {itemId},
-                          "the loans of the item");
-        for (; lu::hasRow(rs); rs->MoveNext()) {
-            units += std::max(0, rs->Field(QStringLiteral("units"))->IntegerValue());
-            holds = holds || lu::same(lu::text(rs, QStringLiteral("userid")), userId);
+        for (; lu::hasRow(loans); loans->MoveNext()) {
+            units += std::max(0, loans->Field(QStringLiteral("units"))->IntegerValue());
+            holds = holds || lu::same(lu::text(loans, QStringLiteral("userid")), userId);
         }
     } catch (...) {
-        lu::close(rs);
+        lu::close(loans);
         throw;
     }
-    lu::close(rs);
+    lu::close(loans);
     return !holds && units > 1;
+}
+
+bool returnsUnlent(const QString &userId, const QString &itemId, const ItemRow &item)
+{
+    datastore::BookingReads reads;
+    return returnsUnlent(userId, item,
+                         reads.lookup(init::dbNames.logbase,
+                                      QStringLiteral("select userid, units from {db}curlist where itemid = ?"), {itemId},
+                                      "the loans of the item"));
 }
 
 // The user and item checks both requests start with; false with the result
@@ -141,10 +146,22 @@ bool checkRequest(const QString &userId, const QString &itemId, QString &result,
     return true;
 }
 
-// Hands the booking to the transaction; a refusal's messages become the
-// result text.
+// What a request decides on the item's row as the booking's lock holds it:
+// a refusal (the result text), else the units to book and the holder whose
+// loan a book-in ends.
+struct Decision {
+    QString refusal;
+    int units = 1;
+    QString holder;
+};
+
+// Hands the booking to the transaction, in a unit that first locks the
+// item's row: another station may have booked the item since the request
+// looked at it, so the request decides again on the row as that booking
+// left it (an item lent twice, or a return counted on a count that has it
+// back already, otherwise). A refusal's messages become the result text.
 bool book(const QString &status, const QString &userId, const QString &itemId, const QString &dispnum,
-          const QString &dueback, const ItemRow &item, const QString &holder, QString &result, int units = 1)
+          const QString &dueback, FunctionRef<Decision(const ItemRow &, BookingUnit &)> decide, QString &result)
 {
     RequestUi quiet;
     const QString serial = mainwin::exists() ? mainwin::instance().BookQuantity()->text() : QString();
@@ -155,15 +172,48 @@ bool book(const QString &status, const QString &userId, const QString &itemId, c
     // serial the rows record.
     BookingFlags flags;
     flags.quantity = serial;
-    BookingOutcome outcome;
-    const bool ok = bookinout(status, itemId, userId, QString(), QString(), QString(), dispnum, dueback, item.units,
-                              units, 1, serial, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), holder,
-                              nullptr, flags, &outcome);
-    quiet.texts << outcome.messages;
+    QString refusal;
+    BookingUnit unit;
+    const bool ok = inbookingunit(unit, [&](BookingUnit &u) {
+        refusal.clear();
+        const BookingUnit::ItemRow locked = u.lockItem(itemId);
+        if (!locked.found) {
+            refusal = QStringLiteral("No such ") + init::data1title;
+            return false;
+        }
+        const Decision d = decide(ItemRow{locked.status, locked.stock, locked.holder}, u);
+        if (!d.refusal.isEmpty()) {
+            refusal = d.refusal;
+            return false;
+        }
+        return bookinout(status, itemId, userId, QString(), QString(), QString(), dispnum, dueback, locked.stock,
+                         d.units, 1, serial, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), d.holder,
+                         &u, flags);
+    });
+    quiet.texts << unit.takeMessages();
     if (!ok)
-        result = quiet.texts.isEmpty() ? QStringLiteral("The booking was not made.")
-                                       : quiet.texts.join(QLatin1Char(' '));
+        result = !refusal.isEmpty()        ? refusal
+                 : quiet.texts.isEmpty()   ? QStringLiteral("The booking was not made.")
+                                           : quiet.texts.join(QLatin1Char(' '));
     return ok;
+}
+
+QString alreadyIn() { return lu::title(init::data1title) + QStringLiteral(" already booked in"); }
+QString noneHeld()
+{
+    return QStringLiteral("This ") + init::data2title + QStringLiteral(" has none of this ") + init::data1title +
+           QStringLiteral(" booked out");
+}
+QString alreadyOut() { return QStringLiteral("This ") + init::data1title + QStringLiteral(" is already booked out"); }
+bool isIn(const ItemRow &item)
+{
+    return lu::same(item.status, QStringLiteral("IN")) || lu::same(item.status, QStringLiteral("NEW"));
+}
+// Out with no unit left to lend, whatever the count's text ("", "0.00"),
+// as the desk reads it.
+bool noneLeft(const ItemRow &item)
+{
+    return lu::same(item.status, QStringLiteral("OUT")) && bookingforms::numberof(item.units) <= 0;
 }
 
 } // namespace
@@ -183,19 +233,31 @@ bool webdbbookin(const QString &userId, const QString &itemId, const QString &du
                 return false;
             }
         }
-        if (lu::same(item->status, QStringLiteral("IN")) || lu::same(item->status, QStringLiteral("NEW"))) {
-            result = lu::title(init::data1title) + QStringLiteral(" already booked in");
+        if (isIn(*item)) {
+            result = alreadyIn();
             return false;
         }
         if (returnsUnlent(userId, itemId, *item)) {
-            result = QStringLiteral("This ") + init::data2title + QStringLiteral(" has none of this ") +
-                     init::data1title + QStringLiteral(" booked out");
+            result = noneHeld();
             return false;
         }
         const QString dispnum = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("dispnumpre"), QString())) +
                                 Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("dispnumbody"), QString()));
         // The holder's loan ends with the book-in, whoever brings it back.
-        return book(QStringLiteral("IN"), userId, itemId, dispnum, QString(), *item, item->holder, result);
+        return book(QStringLiteral("IN"), userId, itemId, dispnum, QString(),
+                    [&](const ItemRow &now, BookingUnit &u) {
+                        Decision d;
+                        if (isIn(now))
+                            d.refusal = alreadyIn();
+                        else if (returnsUnlent(userId, now,
+                                               u.query(QStringLiteral("select userid, units from %1 where itemid = ?")
+                                                           .arg(u.table(QStringLiteral("curlist"))),
+                                                       {itemId})))
+                            d.refusal = noneHeld();
+                        d.holder = now.holder;
+                        return d;
+                    },
+                    result);
     } catch (...) {
         // The request's answer says why; the log keeps it too.
         errors::logCaught("web book-in");
@@ -216,12 +278,10 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
                 return false;
             }
         }
-        // Out with no unit left to lend, whatever the count's text ("",
-        // "0.00"), as the desk reads it: booked out again to someone else,
+        // Out with no unit left to lend: booked out again to someone else,
         // one item would be lent twice and its holder's loan orphaned.
-        const bool noneLeft = lu::same(item->status, QStringLiteral("OUT")) && bookingforms::numberof(item->units) <= 0;
-        if (noneLeft && !extend) {
-            result = QStringLiteral("This ") + init::data1title + QStringLiteral(" is already booked out");
+        if (noneLeft(*item) && !extend) {
+            result = alreadyOut();
             return false;
         }
         // The loan is due when the form says. A due date left empty lends
@@ -241,11 +301,19 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
             result = QStringLiteral("The due date \"") + due + QStringLiteral("\" cannot be read as a date");
             return false;
         }
-        // The holder booking it out again extends the loan: its units and the
-        // item's stock stay as they are, only the dates move.
-        const bool extension = noneLeft && lu::same(item->holder, userId);
-        return book(QStringLiteral("OUT"), userId, itemId, QString(), due, *item, QString(), result,
-                    extension ? 0 : 1);
+        return book(QStringLiteral("OUT"), userId, itemId, QString(), due,
+                    [&](const ItemRow &now, BookingUnit &) {
+                        Decision d;
+                        if (noneLeft(now) && !extend)
+                            d.refusal = alreadyOut();
+                        // The holder booking it out again extends the loan:
+                        // its units and the item's stock stay as they are,
+                        // only the dates move.
+                        else if (noneLeft(now) && lu::same(now.holder, userId))
+                            d.units = 0;
+                        return d;
+                    },
+                    result);
     } catch (...) {
         errors::logCaught("web book-out");
         result = errors::caughtText("web book-out");

@@ -10,8 +10,10 @@
 #include "db/databaseutils.h"
 #include "records/bookingforms.h"
 #include "records/itemlookup.h"
+#include "records/bookingtables.h"
 #include "records/lookupfixture.h"
 #include "settings/settingswindow.h"
+#include "support/mariadb.h"
 
 #include <QDir>
 #include <QHostInfo>
@@ -743,6 +745,100 @@ TEST_F(WebShare, ABookingOnADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
     const nettest::Reply booked = post(cases[0].body, kSameSite);
     EXPECT_TRUE(booked.bytes.contains("<p>Last Item Booked Out<BR><BR></p>")) << booked.bytes.toStdString();
     EXPECT_EQ(item("itemfield7"), "OUT");
+}
+
+// The web share of a station that shares one MariaDB database with
+// another station.
+class WebShareBesideAStation : public WebShare {
+protected:
+    void SetUp() override
+    {
+        LookupTest::SetUp();
+        if (!testutil::useMariaDb())
+            HX_MISSING("no MariaDB server");
+        const QString prefix = QStringLiteral("hxwebst_%1_").arg(QCoreApplication::applicationPid());
+        for (QString *base : {&init::dbNames.itemsbase, &init::dbNames.userbase, &init::dbNames.locbase, &init::dbNames.logbase})
+            *base = prefix + *base;
+        dropDatabases();
+        datastore::startingup = true;
+        bookingdb::createTables();
+        datastore::startingup = false;
+        addUser("U1", {{2, "Ann"}});
+        addUser("U2", {{2, "Bob"}});
+        addItem("I7", {{7, "IN"}, {29, "1"}});
+        setPrefs({{"enablewebshare", true}});
+        net::webShare().StopListening();
+        settingsui::settings::applySharing();
+        if (!net::webShare().isListening())
+            HX_MISSING("port 2080 is taken on this machine");
+    }
+    void TearDown() override
+    {
+        dropDatabases();
+        WebShare::TearDown();
+        testutil::defaultDatabaseNames();
+    }
+    void dropDatabases()
+    {
+        for (const QString &db : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.locbase, init::dbNames.logbase})
+            testutil::MariaDbClient::fromEnv().run(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(db));
+    }
+    // Rows read back through a connection of the server's own client.
+    static QString maria(const QString &sql) { return testutil::MariaDbClient::fromEnv().run(sql).trimmed(); }
+    QString items() const { return QStringLiteral("`%1`.items").arg(init::dbNames.itemsbase); }
+    QString curlist() const { return QStringLiteral("`%1`.curlist").arg(init::dbNames.logbase); }
+};
+
+// The other station books the item out or in at the moment a browser asks
+// this station for the same: the request waits for that booking and decides
+// on what it left, so the single item is not lent to a second user, nor its
+// count raised by a return that already came in.
+TEST_F(WebShareBesideAStation, ABookingTheOtherStationIsMakingIsNotMadeAgain)
+{
+    const struct {
+        QByteArray form;
+        QString before;   // the item and the loans as the request first reads them
+        QString station;  // the other station's booking of the same item
+        QByteArray says;
+        QString item, loans;
+    } cases[] = {
+        {"action=bookout&userid=U1&itemid=I7&dueback=01%2f04%2f2026&send=Book",
+         "UPDATE {items} SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'",
+         "UPDATE {items} SET itemfield7 = 'OUT', itemfield12 = 'U2', itemfield29 = '0'; "
+         "INSERT INTO {curlist} (itemid, userid, units, seconds) VALUES ('I7', 'U2', 1, '2026-04-01');",
+         "<p>This item is already booked out<BR><BR></p>", "OUT\tU2\t0", "U2\t1"},
+        {"action=bookin&userid=U2&itemid=I7&send=Book",
+         "UPDATE {items} SET itemfield7 = 'OUT', itemfield12 = 'U2', itemfield29 = '0'; "
+         "INSERT INTO {curlist} (itemid, userid, units, seconds) VALUES ('I7', 'U2', 1, '2026-04-01');",
+         "UPDATE {items} SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'; DELETE FROM {curlist};",
+         "<p>Item already booked in<BR><BR></p>", "IN\t\t1", ""},
+    };
+    auto tables = [this](QString sql) { return sql.replace("{items}", items()).replace("{curlist}", curlist()); };
+    for (const auto &c : cases) {
+        maria(tables("DELETE FROM {curlist}; " + c.before));
+        // The other station's unit: the item's row locked, its rows
+        // written, held a moment before the commit.
+        QProcess station;
+        station.start("mariadb", testutil::MariaDbClient::fromEnv().arguments(tables(
+                                     "BEGIN; SELECT itemfield0 FROM {items} WHERE itemfield0 = 'I7' FOR UPDATE; " +
+                                     c.station + "; SELECT SLEEP(2.5); COMMIT;")));
+        ASSERT_TRUE(station.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return maria("SELECT count(*) FROM information_schema.PROCESSLIST WHERE STATE = 'User sleep' "
+                             "AND INFO LIKE '%SLEEP(2.5)%'") == "1";
+            },
+            20000));
+        const nettest::Reply r = post(c.form, kSameSite);
+        EXPECT_TRUE(r.bytes.contains(c.says)) << c.form.toStdString() << "\n" << r.bytes.toStdString();
+        station.waitForFinished(30000);  // false when it ended already
+        ASSERT_EQ(station.state(), QProcess::NotRunning);
+        ASSERT_EQ(station.exitCode(), 0) << station.readAllStandardError().toStdString();
+        EXPECT_EQ(maria(tables("SELECT itemfield7, itemfield12, itemfield29 FROM {items}")), c.item) << c.form.toStdString();
+        EXPECT_EQ(maria(tables("SELECT userid, units FROM {curlist} ORDER BY userid")), c.loans) << c.form.toStdString();
+    }
+    EXPECT_EQ(maria(QStringLiteral("SELECT count(*) FROM `%1`.log").arg(init::dbNames.logbase)), "0");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
 } // namespace
