@@ -684,15 +684,28 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                     again = true;
                     return false;
                 }
-                // A return of more units than the user's loan holds would
-                // put the rest on the shelf though no one ever lent them,
-                // whichever page or device asks for it; so would a stock
-                // item's unit handed in by a user who holds none of it (a
-                // single item another user holds is handed over instead, its
-                // holder's loan ending).
+                int booked = units;
                 if (!pos) {
                     const int held = loanUnits(u, itemid, uid);
-                    if (held > 0 && units > held) {
+                    // A book-all-in entry is the loan as it was read before
+                    // the run; another station may have booked it in since,
+                    // whole or in part. What is left of it comes in; a loan
+                    // that ended meanwhile is in already, and booked in again
+                    // its units would be counted on the shelf twice.
+                    if (allIn && units > 0) {
+                        if (held == 0) {
+                            u.tell(QStringLiteral("Item already booked in"));
+                            return false;
+                        }
+                        booked = std::min(units, held);
+                    }
+                    // A return of more units than the user's loan holds would
+                    // put the rest on the shelf though no one ever lent them,
+                    // whichever page or device asks for it; so would a stock
+                    // item's unit handed in by a user who holds none of it (a
+                    // single item another user holds is handed over instead,
+                    // its holder's loan ending).
+                    if (held > 0 && booked > held) {
                         u.tell(onlyHeldMessage(held, settings));
                         return false;
                     }
@@ -708,7 +721,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                                      transmode, QString(), line->price, line->discount, line->vat, row.holder, &u,
                                      flags);
                 return bookinout(QStringLiteral("IN"), itemid, uid, request.username, request.usercomment,
-                                 request.itemcomment, dispnum, QString(), row.stock, units, transmode, quantityText,
+                                 request.itemcomment, dispnum, QString(), row.stock, booked, transmode, quantityText,
                                  QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), row.holder, &u,
                                  flags);
             });

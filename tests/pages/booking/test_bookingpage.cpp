@@ -2221,6 +2221,52 @@ TEST_F(BookingPageMysql, AnItemLookUpTheServerRefusesIsNotTakenForAMissingItem)
         EXPECT_EQ(count(init::dbNames.logbase, table), 0) << table;
 }
 
+// "++++" books in every loan the user holds, one after the other, while
+// the other station on the server books some of them in at the desk: a
+// loan that station has just ended is not booked in again (its count went
+// up a second time), and one it lowered comes in with what is left of it.
+TEST_F(BookingPageMysql, BookAllInBesideAStationBookingTheSameLoansIn)
+{
+    addUser("U1");
+    addItem("A1", "OUT", "0", "U1");
+    addItem("S2", "OUT", "1", "U1");
+    addItem("A3", "OUT", "0", "U1");
+    addLoan("A1", "U1", 1);
+    addLoan("S2", "U1", 3);
+    addLoan("A3", "U1", 1);
+    const QString items = QStringLiteral("`%1`.items").arg(init::dbNames.itemsbase);
+    const QString curlist = QStringLiteral("`%1`.curlist").arg(init::dbNames.logbase);
+    // The other station's book-in of A1 and of one unit of S2, held a
+    // moment before its commit with both items' rows locked.
+    QProcess station;
+    station.start("mariadb",
+                  testutil::MariaDbClient::fromEnv().arguments(
+                      QStringLiteral("BEGIN; SELECT itemfield0 FROM %1 WHERE itemfield0 IN ('A1', 'S2') FOR UPDATE; "
+                                     "UPDATE %1 SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1' "
+                                     "WHERE itemfield0 = 'A1'; DELETE FROM %2 WHERE itemid = 'A1'; "
+                                     "UPDATE %1 SET itemfield29 = '2' WHERE itemfield0 = 'S2'; "
+                                     "UPDATE %2 SET units = 2 WHERE itemid = 'S2'; SELECT SLEEP(2.5); COMMIT;")
+                          .arg(items, curlist)));
+    ASSERT_TRUE(station.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return mysql("SELECT count(*) FROM information_schema.PROCESSLIST WHERE STATE = 'User sleep' "
+                         "AND INFO LIKE '%SLEEP(2.5)%'")
+                       .trimmed() == "1";
+        },
+        20000));
+    type(w().userid(), "U1");
+    type(w().itemid(), "++++");
+    station.waitForFinished(30000);  // false when it ended already
+    ASSERT_EQ(station.state(), QProcess::NotRunning);
+    EXPECT_EQ(loans(), "");
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield7, itemfield29 FROM items ORDER BY itemfield0")
+                  .join(' '),
+              "A1|IN|1 A3|IN|1 S2|IN|4");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units FROM log ORDER BY itemid").join(' '), "A3|1 S2|2");
+    EXPECT_EQ(messages(), QStringList{"Item already booked in"});
+}
+
 // ---- Pictures ----
 
 // A picture made by ImageMagick, filled with one colour.
