@@ -646,7 +646,18 @@ BookingUnit::ItemRow BookingUnit::lockItem(const QString &itemid)
 
 void BookingUnit::lockUser(const QString &userid)
 {
-    if (m_log->serverType() != 1 || !m_userLock.isEmpty())
+    if (!m_userLock.isEmpty() || m_userRow)
+        return;
+    if (m_log->serverType() == 2) {
+        // Through ODBC every table is on the unit's one connection: an
+        // update that changes nothing takes the user's row, as lockItem
+        // takes the item's.
+        run(QStringLiteral("UPDATE %1 SET userfield0 = userfield0 WHERE userfield0 = ?").arg(table(QStringLiteral("users"))),
+            {userid});
+        m_userRow = true;
+        return;
+    }
+    if (m_log->serverType() != 1)
         return;
     // A lock name holds at most 64 characters: the log database and the
     // user (ids compare ignoring case) as a digest.
@@ -834,6 +845,7 @@ void BookingUnit::release(bool clean)
             clean = false;  // a connection that may still hold it is not kept
     }
     m_userLock.clear();
+    m_userRow = false;
     // Only a connection whose work was committed whole is kept; one that
     // saw a failure is closed, so the next unit starts on a fresh one.
     if (clean && m_reusable && m_log && !m_log->inTransaction())

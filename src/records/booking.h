@@ -101,8 +101,9 @@ public:
     // them stays true until the unit ends: two units of one user (booking
     // different items, whose rows lock nothing of each other) decide one
     // after the other. On MySQL/MariaDB a lock of the server named after
-    // the log database and the user, given back when the unit ends; the
-    // local files are held whole from the unit's first write on anyway.
+    // the log database and the user, given back when the unit ends; through
+    // ODBC the user's row (every table is on the one connection); the local
+    // files are held whole from the unit's first write on anyway.
     void lockUser(const QString &userid);
 
     // A file as the connection sees it: the device and inode it was opened on.
@@ -127,6 +128,7 @@ private:
     QString m_lastConflict;
     bool m_locked = false;
     QString m_userLock;  // the server lock lockUser holds
+    bool m_userRow = false;  // lockUser holds the user's row (ODBC)
     // The item row lockItem read last, until the unit writes: the front end
     // checks the item under its lock and the booking then reads the same
     // row again, which the lock keeps as it was.

@@ -258,14 +258,21 @@ TEST_P(LockWaits, ALockWaitIsRunAgainThenShowsTheServersMessage)
 // stations (two processes, two connections): the item rows lock nothing of
 // each other, so the limit of loans per user is decided under a lock on
 // the user as well. The other station's booking is held after its count by
-// a slow item update; this one waits for it and counts its loan.
-TEST_F(BookingMySql, TwoStationsBookingOneUserKeepTheLimitOfLoans)
+// a slow item update (its status set; the lock's update that changes
+// nothing passes at once); this one waits for it and counts its loan. On
+// the server's own connection and on one through its ODBC driver.
+class StationsOfOneUser : public LockWaits {};
+
+INSTANTIATE_TEST_SUITE_P(Servers, StationsOfOneUser, ::testing::Values(1, 2),
+                         [](const auto &info) { return info.param == 1 ? "MariaDb" : "MariaDbThroughOdbc"; });
+
+TEST_P(StationsOfOneUser, TwoStationsBookingOneUserKeepTheLimitOfLoans)
 {
     addUser("U1");
     bool ok = false;
     mysql(QStringLiteral("CREATE TRIGGER `%1`.slow BEFORE UPDATE ON `%1`.items FOR EACH ROW "
-                         "DO IF(NEW.itemfield0 LIKE 'S%', SLEEP(3.25), 0)")
-              .arg(init::dbNames.itemsbase),
+                         "DO IF(NEW.itemfield0 LIKE 'S%' AND NEW.itemfield7 <> OLD.itemfield7, SLEEP(3.25), 0)")
+              .arg(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase),
           &ok);
     ASSERT_TRUE(ok);
     struct Case {
@@ -282,8 +289,9 @@ TEST_F(BookingMySql, TwoStationsBookingOneUserKeepTheLimitOfLoans)
         rec.ui.clear();
         QProcess station;
         station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        station.start(QStringLiteral(HX_STATION),
-                      {"book", "1", prefix, "U1", other, QString::number(c.limit)});
+        station.start(QStringLiteral(HX_STATION), {"book", QString::number(GetParam()),
+                                                   GetParam() == 2 ? datastore::dbconn.host : prefix, "U1", other,
+                                                   QString::number(c.limit)});
         ASSERT_TRUE(station.waitForStarted());
         // Until the other station's booking sleeps in the item update, past
         // its count of the user's loans.
