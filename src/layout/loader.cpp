@@ -205,13 +205,25 @@ void finish(label::Document &doc)
 // closes with ">"; a file without either at its end stops inside a line: a
 // copy or a save that did not finish. Blanks after the last line end are a
 // line of nothing (a file edited by hand often ends so), which the reader
-// skips like any blank line.
+// skips like any blank line. A last line that is a comment ("#" first)
+// needs no line end: it has no ">" to lose, and however much of it came,
+// the reader passes over it, so the layout's lines are all there.
 bool layoutBytesWhole(const QByteArray &bytes)
 {
     qsizetype end = bytes.size();
     while (end > 0 && (bytes[end - 1] == ' ' || bytes[end - 1] == '\t'))
         --end;
-    return end > 0 && (bytes[end - 1] == '\r' || bytes[end - 1] == '\n' || bytes[end - 1] == '>');
+    if (end == 0)
+        return false;
+    if (bytes[end - 1] == '\r' || bytes[end - 1] == '\n' || bytes[end - 1] == '>')
+        return true;
+    qsizetype start = end;
+    while (start > 0 && bytes[start - 1] != '\r' && bytes[start - 1] != '\n')
+        --start;
+    // The first line is the header, never a comment.
+    if (start == 0)
+        return false;
+    return bytes[start] == '#';
 }
 
 void SetLabelLayoutName(label::Document &doc, QObject *popup, const QString &name)

@@ -258,6 +258,9 @@ TEST_F(LayoutChoice, ALayoutFileCutShortIsRefusedAndTheOpenLayoutStays)
         {"Windows Ends", crlf, nullptr},
         // Blanks after the last line end, as an editor may leave them.
         {"Blank Last Line", kCrate + "\r\n \t", nullptr},
+        // A last line that is a comment, with no line end after it.
+        {"Comment Last", kCrate + "#Checked by the stores", nullptr},
+        {"Comment Last Windows", crlf + "#Checked", nullptr},
         {"Gone", kCrate, "The layout \"Gone\" cannot be found.", Deleted},
         {"Caf\xe9 Tags", kCrate, "The layout \"Caf\xef\xbf\xbd Tags\" cannot be found.", Latin1Name},
     };
