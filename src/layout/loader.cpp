@@ -205,9 +205,12 @@ void finish(label::Document &doc)
 // closes with ">"; a file without either at its end stops inside a line: a
 // copy or a save that did not finish. Blanks after the last line end are a
 // line of nothing (a file edited by hand often ends so), which the reader
-// skips like any blank line. A last line that is a comment ("#" first)
-// needs no line end: it has no ">" to lose, and however much of it came,
-// the reader passes over it, so the layout's lines are all there.
+// skips like any blank line. A last line that is a comment of the user's
+// own ("#" first, as a file edited by hand may end) needs no line end: it
+// has no ">" to lose. The comment lines the program writes itself (the
+// separator "#Next Item" between elements, the body's two notes) always
+// have their line end, so one that ends the file without it, or stops
+// part way through it, is a write that did not finish.
 bool layoutBytesWhole(const QByteArray &bytes)
 {
     qsizetype end = bytes.size();
@@ -221,9 +224,13 @@ bool layoutBytesWhole(const QByteArray &bytes)
     while (start > 0 && bytes[start - 1] != '\r' && bytes[start - 1] != '\n')
         --start;
     // The first line is the header, never a comment.
-    if (start == 0)
+    if (start == 0 || bytes[start] != '#')
         return false;
-    return bytes[start] == '#';
+    const QByteArray last = bytes.mid(start, end - start);
+    for (const char *own : {"#Next Item", "#Layout descriptions start", "#Layout items come after this line"})
+        if (QByteArray(own).startsWith(last))
+            return false;
+    return true;
 }
 
 void SetLabelLayoutName(label::Document &doc, QObject *popup, const QString &name)

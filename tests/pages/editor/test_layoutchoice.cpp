@@ -258,9 +258,12 @@ TEST_F(LayoutChoice, ALayoutFileCutShortIsRefusedAndTheOpenLayoutStays)
         {"Windows Ends", crlf, nullptr},
         // Blanks after the last line end, as an editor may leave them.
         {"Blank Last Line", kCrate + "\r\n \t", nullptr},
-        // A last line that is a comment, with no line end after it.
+        // A last line that is a comment of the user's, with no line end
+        // after it; the program's own separator stopping there is a save
+        // that did not finish.
         {"Comment Last", kCrate + "#Checked by the stores", nullptr},
         {"Comment Last Windows", crlf + "#Checked", nullptr},
+        {"Separator Cut", kCrate + "#Next It", "The layout \"Separator Cut\" cannot be read: its file is incomplete or damaged"},
         {"Gone", kCrate, "The layout \"Gone\" cannot be found.", Deleted},
         {"Caf\xe9 Tags", kCrate, "The layout \"Caf\xef\xbf\xbd Tags\" cannot be found.", Latin1Name},
     };
