@@ -873,25 +873,55 @@ void KorvaneLabelLayout::readOld(const QString &source, Mode mode)
 
     title = lineValue(text, QStringLiteral("<Title="));
 
+    // A band's marker counts where it begins a line (blanks before it
+    // aside), or, for a closing marker, right after its opening one on the
+    // same line ("<Header></Header>"). An element's text may hold the same
+    // characters ("<Footer=" typed into a text), and that text marks no band:
+    // the element stays whole in its section.
+    auto markerAt = [&text](const QString &marker, qsizetype from, qsizetype sameLine) {
+        for (qsizetype at = text.indexOf(marker, from, CI); at >= 0; at = text.indexOf(marker, at + 1, CI)) {
+            qsizetype before = at;
+            while (before > 0 && (text.at(before - 1) == QLatin1Char(' ') || text.at(before - 1) == QLatin1Char('\t')))
+                --before;
+            if (before == 0 || text.at(before - 1) == kCR || before == sameLine)
+                return at;
+        }
+        return qsizetype(-1);
+    };
+    // A band from its opening marker to its closing one, with where it
+    // starts and where the text after it starts (past the end when it is
+    // not closed); a band not there is its two markers alone.
+    struct Band {
+        QString text;
+        qsizetype at = -1, after = -1;
+    };
+    auto block = [&](const QString &open, const QString &close) {
+        Band b;
+        b.at = markerAt(open, 0, -1);
+        if (b.at < 0) {
+            b.text = open + close;
+            return b;
+        }
+        const qsizetype from = b.at + open.size();
+        const qsizetype end = markerAt(close, from, from);
+        b.text = open + (end < 0 ? text.mid(from) : text.mid(from, end - from)) + close;
+        b.after = end < 0 ? text.size() + 1 : end + close.size();
+        return b;
+    };
     // The header block: its "<Headings=" line gives the list title and the
     // headings; its other lines are the Header section.
-    auto block = [&](const QString &open, const QString &close) {
-        const qsizetype at = text.indexOf(open, 0, CI);
-        if (at < 0)
-            return open + close;
-        const qsizetype from = at + open.size();
-        const qsizetype end = text.indexOf(close, from, CI);
-        return open + (end < 0 ? text.mid(from) : text.mid(from, end - from)) + close;
+    const Band header = block(QStringLiteral("<Header>"), QStringLiteral("</Header>"));
+    auto opens = [](const QString &line, const char *marker) {
+        return line.trimmed().startsWith(QLatin1String(marker), CI);
     };
-    const QString header = block(QStringLiteral("<Header>"), QStringLiteral("</Header>"));
     QString headerText;
-    for (const QString &line : header.split(kCR)) {
-        if (line.contains(QLatin1String("<Headings="), CI)) {
+    for (const QString &line : header.text.split(kCR)) {
+        if (opens(line, "<Headings=")) {
             const QStringList pieces = line.split(QLatin1Char('|'));
             listTitle = valueOf(pieces[0]).section(QLatin1Char('>'), 0, 0);
             for (qsizetype i = 1; i + 1 < pieces.size(); ++i)
                 headings << pieces[i];
-        } else if (line.contains(QLatin1String("<Header>"), CI)) {
+        } else if (opens(line, "<Header>")) {
             headerText += QLatin1String("<Header=") + QString::number(headerHeight) + QLatin1Char('>') + kCR;
         } else {
             headerText += line + kCR;
@@ -900,15 +930,15 @@ void KorvaneLabelLayout::readOld(const QString &source, Mode mode)
     const auto head = std::make_shared<KorvaneLabelSection>(headerText.trimmed());
     sections.push_back(head);
 
-    const QString footerBlock = block(QStringLiteral("<Footer="), QStringLiteral("</Footer>"));
-    const auto foot = std::make_shared<KorvaneLabelSection>(footerBlock);
+    const Band footer = block(QStringLiteral("<Footer="), QStringLiteral("</Footer>"));
+    const auto foot = std::make_shared<KorvaneLabelSection>(footer.text);
 
+    // The body: what stands between the header and the footer that follows
+    // it (to the end of the text without one).
     QString body;
-    const qsizetype at = text.indexOf(header, 0, CI);
-    if (at >= 0) {
-        const qsizetype from = at + header.size();
-        const qsizetype end = text.indexOf(footerBlock, from, CI);
-        body = end < 0 ? text.mid(from) : text.mid(from, end - from);
+    if (header.at >= 0) {
+        const qsizetype from = header.after;
+        body = footer.at < from ? text.mid(from) : text.mid(from, footer.at - from);
     }
     // The closing line stands on a line of its own, so the last body line
     // keeps its own end (a last pair "Align=Left>" stays "Left").

@@ -267,6 +267,37 @@ TEST_P(PickerTest, ItemListShowsTheItemListLayoutsColumns)
     EXPECT_TRUE(messages().first().contains("\"Item List\"")) << messages().first().toStdString();
 }
 
+// An "Item List" in the older form (no version line, the header band's
+// headings, a footer band) whose texts hold the bands' markers: a header
+// text with "</Header>", a column's text with "<Footer=". Each stays one
+// element of its band, so every column after it is listed under its
+// heading.
+TEST_P(PickerTest, AnOlderItemListWhoseTextsHoldBandMarkersListsEveryColumn)
+{
+    const QString itemList = QStringLiteral(
+        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|halvxitems|PW=210|PH=297|>\r"
+        "<Title=Item List>\r<Header>\r<Headings=List of Items|Asset Number|Note|Description|>\r"
+        "<Text|X=0|Y=0|W=90|H=6|Data=\"Stores </Header> copy\"|Font=Arial|Size=10|Style=|Align=Left|>\r</Header>\r"
+        "#Layout items come after this line\r"
+        "<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|Font=Arial|Size=10|Style=|Align=Left|>\r"
+        "<Text|X=30|Y=0|W=50|H=6|Data=\"Shelf <Footer=2>\"|Font=Arial|Size=10|Style=|Align=Left|>\r"
+        "<Text|X=80|Y=0|W=50|H=6|Data=[itemfield1]|Font=Arial|Size=10|Style=|Align=Left|>\r"
+        "<Footer=0>\r</Footer>\r");
+    ASSERT_TRUE(testutil::writeFile(itemListPath(), itemList.toUtf8()));
+    addItems(2);
+    ListWindow *p = open("halvxitem");
+    mainwin::LB_DataOnDemand *l = p->ListBox1();
+    ASSERT_EQ(l->ListCountDOD(), 2);
+    ASSERT_EQ(l->columnCount(), 3);
+    EXPECT_EQ((QStringList{l->horizontalHeaderItem(0)->text(), l->horizontalHeaderItem(1)->text(),
+                           l->horizontalHeaderItem(2)->text()}),
+              (QStringList{"Asset Number", "Note", "Description"}));
+    p->RequestRowData(1);
+    EXPECT_EQ(l->Cell(1, 0), "I0001");
+    EXPECT_EQ(l->Cell(1, 2), "Name of I0001");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
 // A related column of "Item List" runs that layout's own relationship for
 // each listed item (the layout the main window has open has none): the
 // items found by a typed search show their holders' names, read from the
