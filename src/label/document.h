@@ -74,9 +74,9 @@ struct LayoutSource {
     bool isWhere = false;
     QString zOrderBy;
     bool showingOpenCSV = false; // a data file or source question is on screen
-    // The CSV file question was cancelled while a layout was being opened
-    // (csvOpening, see CsvAskedOnce): the open's later steps take that
-    // answer and do not ask again.
+    // The CSV file question (or the workbook question) was cancelled while
+    // a layout was being opened (csvOpening, see CsvAskedOnce): the open's
+    // later steps take that answer and do not ask again.
     bool csvDeclined = false;
     int csvOpening = 0;
     // The folder of the CSV file last taken as a layout's data here: a

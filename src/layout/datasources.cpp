@@ -30,13 +30,19 @@ DataSourceWindows *dataSourceWindows() { return dataSourceWindowsSlot().installe
 
 void setexcelfile(label::Document &doc)
 {
-    if (doc.source.csvopen != 0 || doc.source.showingOpenCSV || !dataSourceWindows())
+    // A cancel earlier in this open was the user's answer: the open's later
+    // step (the layout choice's data-source step after the read) does not
+    // put the workbook question again.
+    if (doc.source.csvopen != 0 || doc.source.showingOpenCSV || label::CsvAskedOnce::declined(doc.source) ||
+        !dataSourceWindows())
         return;
     // Cleared however the choice ends.
     QScopedValueRollback<bool> showing(doc.source.showingOpenCSV, true);
     const QString path = dataSourceWindows()->chooseWorkbook();
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        doc.source.csvDeclined = true;
         return;
+    }
     const QFileInfo info(path);
     doc.source.gdbstr = info.absoluteFilePath();
     excelimport::excelfile() = doc.source.gdbstr;

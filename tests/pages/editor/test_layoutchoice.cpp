@@ -14,6 +14,7 @@
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/templates.h"
+#include "layoutwin/datasourcewindows.h"
 #include "layoutwin/librarywindows.h"
 #include "mainwindow/kinds.h"
 #include "personality/fieldlists.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -343,6 +345,70 @@ TEST_F(LayoutChoice, ALayoutFileCutShortIsRefusedAndTheOpenLayoutStays)
             EXPECT_EQ(read, c.bytes);
         }
         EXPECT_EQ(QDir(templates + "/Bins").entryList(QDir::Files), folderBefore);
+    }
+}
+
+// A layout on a workbook or an ODBC source opened in the library, its
+// source question answered No (the workbook question cancelled, the
+// source chooser's Cancel): asked once, the layout opens without records
+// and nothing asks again.
+TEST_F(LayoutChoice, NoToALayoutsSourceQuestionIsAskedOnce)
+{
+    const struct {
+        const char *name;
+        const char *source;
+    } cases[] = {{"Book Labels", "Excel"}, {"Odbc Labels", "ODBC"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testutil::writeFile(templates + "/Bins/" + c.name,
+                                        QByteArray("<Label|T=0|L=0|A=1|D=1|W=50|H=25||") + c.source +
+                                            "|PW=50|PH=25|>\r<Vers=0>\r<Title=Books>\r<Header=0>\r</Header>\r"
+                                            "<Text|X=1|Y=1|W=40|H=9|Data=ExcelCell(A)|Font=Arial|Size=9|Style=|Align=>\r"));
+    }
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    // The source chooser each time it shows: cancelled.
+    int choosers = 0;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&choosers] {
+        if (auto *chooser = qobject_cast<ODBCSelect *>(QApplication::activeModalWidget()); chooser && chooser->isVisible()) {
+            ++choosers;
+            Q_EMIT chooser->prevBtn()->Action();
+        }
+    });
+    cancel.start(20);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.ui.clear();
+        rec.ui.realFiles = false;
+        choosers = 0;
+        w().Box4(34)->push();
+        ASSERT_TRUE(openLabel::isOpen());
+        openLabel *library = openLabel::instance(testutil::editorLayout(), editorpage::pageOpens());
+        library->groupsLst()->setListIndex(1);
+        ASSERT_EQ(library->groupsLst()->Cell(1, 0), "Bins");
+        int row = -1;
+        for (int r = 0; r < library->layoutLst()->ListCount(); ++r)
+            if (library->layoutLst()->Cell(r, 0) == QLatin1String(c.name))
+                row = r;
+        ASSERT_GE(row, 0);
+        library->layoutLst()->setListIndex(row);
+        library->openBtn()->push();
+        QCoreApplication::processEvents();
+        w().canvas6()->repaint();
+        const bool excel = QByteArray(c.source) == "Excel";
+        QStringList files;
+        for (const auto &e : rec.ui.events)
+            if (e.kind == QLatin1String("file"))
+                files << e.text;
+        EXPECT_EQ(files, excel ? QStringList{"Excel file"} : QStringList{});
+        EXPECT_EQ(choosers, excel ? 0 : 1);
+        EXPECT_EQ(title(), QStringLiteral("Print Mode - ") + c.name);
+        // The page's preview says once why it shows no records.
+        const QString note = excel ? QStringLiteral("You need to choose an excel file")
+                                   : QStringLiteral("You have not opened a connection to a database");
+        for (const QString &m : rec.ui.messages())
+            EXPECT_EQ(m, note);
+        EXPECT_LE(rec.ui.messages().size(), 1);
     }
 }
 
