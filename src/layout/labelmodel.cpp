@@ -680,7 +680,11 @@ void KorvaneLabelLayout::readText(const QString &text, Mode mode, parselabels::O
                                   parselabels::RunState *run)
 {
     const QString copy = crText(text);
-    if (!copy.contains(QLatin1String("<Vers="), CI)) {
+    // The newer form has its version line; an older layout whose text holds
+    // "<Vers=" is still the older form.
+    bool versioned = false;
+    lineValue(copy, QStringLiteral("<Vers="), &versioned, nullptr, 0, true);
+    if (!versioned) {
         if (mode == Mode::Load)
             loadOldLayout(*layout, *run, text);
         else

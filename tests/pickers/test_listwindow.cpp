@@ -268,16 +268,16 @@ TEST_P(PickerTest, ItemListShowsTheItemListLayoutsColumns)
 }
 
 // An "Item List" in the older form (no version line, the header band's
-// headings, a footer band) whose texts hold the bands' markers: a header
-// text with "</Header>", a column's text with "<Footer=". Each stays one
-// element of its band, so every column after it is listed under its
-// heading.
+// headings, a footer band) whose texts hold the markers of lines: a header
+// text with "</Header>" and "<Vers=", a column's text with "<Footer=".
+// The layout is read in its older form and each text stays one element of
+// its band, so every column after it is listed under its heading.
 TEST_P(PickerTest, AnOlderItemListWhoseTextsHoldBandMarkersListsEveryColumn)
 {
     const QString itemList = QStringLiteral(
         "<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|halvxitems|PW=210|PH=297|>\r"
         "<Title=Item List>\r<Header>\r<Headings=List of Items|Asset Number|Note|Description|>\r"
-        "<Text|X=0|Y=0|W=90|H=6|Data=\"Stores </Header> copy\"|Font=Arial|Size=10|Style=|Align=Left|>\r</Header>\r"
+        "<Text|X=0|Y=0|W=90|H=6|Data=\"Stores </Header> copy <Vers=2>\"|Font=Arial|Size=10|Style=|Align=Left|>\r</Header>\r"
         "#Layout items come after this line\r"
         "<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|Font=Arial|Size=10|Style=|Align=Left|>\r"
         "<Text|X=30|Y=0|W=50|H=6|Data=\"Shelf <Footer=2>\"|Font=Arial|Size=10|Style=|Align=Left|>\r"
