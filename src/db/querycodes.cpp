@@ -30,6 +30,12 @@ QVariant bindable(const QString &v)
     return v;
 }
 
+// A quoted literal's text is a text even when a code in it came to nothing:
+// the database reads a null string as NULL, and `field = NULL` matches no
+// record, where the quotes the layout wrote ask for the records whose field
+// is empty.
+QString literalText(const QString &v) { return v.isNull() ? QString(QLatin1String("")) : v; }
+
 QStringList partsOf(const CodeValue &v) { return v.parts.isEmpty() ? QStringList{QString()} : v.parts; }
 
 } // namespace
@@ -94,7 +100,7 @@ BoundQuery bindQueryCodes(const QString &sql, const CodeValueFn &valueOf)
             }
             if (manyParts.isEmpty()) {
                 out.sql += QLatin1Char('?');
-                out.values << before;
+                out.values << literalText(before);
             } else {
                 for (int p = 0; p < manyParts.size(); ++p) {
                     if (p > 0)
@@ -105,7 +111,7 @@ BoundQuery bindQueryCodes(const QString &sql, const CodeValueFn &valueOf)
                         v.prepend(before);
                     if (p == manyParts.size() - 1)
                         v.append(after);
-                    out.values << v;
+                    out.values << literalText(v);
                 }
             }
             i = j + 1;
