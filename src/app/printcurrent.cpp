@@ -35,6 +35,18 @@ parselabels::OpenLayout &freshPrintCurrentLayout()
     return own;
 }
 
+void firstPlaceOneCopy(mainwin::main &w)
+{
+    // The label page's "Times" and start fields are that page's: a value
+    // typed there for a sheet of labels is not shown on a details page,
+    // where nothing could change it, so the shown record's label does not
+    // take it (three pages of one item, or a start past the label's one
+    // place refused).
+    for (kinds::TextField *f : {w.repeatlabel(), w.labstart(0), w.labstart(1)})
+        if (f)
+            f->setText(QStringLiteral("1"));
+}
+
 void printcurrentitem(int mode)
 {
     (void)mode;
@@ -50,6 +62,7 @@ void printcurrentitem(int mode)
         mainwin::main &w = mainwin::instance();
         w.labstart(2)->setText(w.Itemfield(0)->text().trimmed());
         w.labstart(3)->setText(QString());
+        firstPlaceOneCopy(w);
         parselabels::labelfolder().clear();
         // Without the group's folder the layout is looked for where the
         // previous layout came from.

@@ -135,6 +135,7 @@ void printcurrentlayout(const QString &name, int mode)
         // list's search (which would print every listed record) stands
         // aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
+        firstPlaceOneCopy(w);
         const pl::RecordSource record = mainwin::shownRecord();
         printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record), record,
                                     mainwin::printDialogs());

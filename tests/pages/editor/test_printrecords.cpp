@@ -1,5 +1,6 @@
 // Which records a label print takes: the value typed into the layout's
-// print-time list selects them on the label page; on SQLite files and on the live MariaDB
+// print-time list selects them on the label page, and the shown record's
+// label prints that record once; on SQLite files and on the live MariaDB
 // server, onto the private scheduler's captured raw queue "hxraw", read back
 // with pdftotext.
 #include "wiredpages.h"
@@ -143,6 +144,60 @@ TEST_P(PrintRecords, TheValueTypedForAQuotedCriterionSelectsItsRecordsEvenEmpty)
             EXPECT_FALSE(rec.ui.messages().isEmpty()) << "a print of nothing said nothing";
         else
             EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    }
+}
+
+// "Times" 3 and a start at label down 2 typed on the label page for a
+// sheet, then the item page: File > Print and the page's Print menu print
+// the shown item's label once, at its one place, not three sheets of it or
+// a start refused.
+TEST_P(PrintRecords, TheShownItemsLabelTakesNoCopiesOrStartTypedOnTheLabelPage)
+{
+    addItem("O'B1", "IN", "1", "", "Quoted");
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("CurrentItem");
+    ASSERT_TRUE(QDir().mkpath(group));
+    QFile::remove(group + "/ItemLabel");
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/LabelTemplates/CurrentItem/ItemLabel",
+                            group + "/ItemLabel"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    choose("All", "SELECT * FROM items ORDER BY itemfield0");
+    const struct {
+        const char *route;
+        std::function<void()> print;
+    } routes[] = {
+        {"File > Print",
+         [this] {
+             QAction *action = w().Menu()->findChild<QAction *>("FilePrint");
+             ASSERT_NE(action, nullptr);
+             action->trigger();
+         }},
+        {"the page's Print menu",
+         [this] {
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText("ItemLabel"));
+             QTest::mousePress(w().Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+             QTest::mouseRelease(w().Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+         }},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        w().TabPanel1()->setValue(2);
+        testutil::typeOver(w().repeatlabel(), "3");
+        testutil::typeOver(w().labstart(1), "2");
+        w().TabPanel1()->setValue(4);
+        datastore::dbitemgoto("O'B1", "items", 0);
+        ASSERT_EQ(w().Itemfield(0)->text(), "O'B1");
+        rec.ui.clear();
+        r.print();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QByteArray job = queue.nextJob(3000);
+        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        const QString pdf = dir.filePath(QStringLiteral("current%1.pdf").arg(++jobs));
+        ASSERT_TRUE(testutil::writeFile(pdf, job));
+        QByteArray text;
+        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        EXPECT_EQ(QString::fromUtf8(text).split(QRegularExpression("[\f\n]+"), Qt::SkipEmptyParts),
+                  QStringList({"Quoted", "O'B1"}));
     }
 }
 
