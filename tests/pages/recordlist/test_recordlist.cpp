@@ -456,10 +456,10 @@ TEST_P(RecordListInProgram, AReportWizardsCustomFieldIsACriterionAndTheInvoiceFl
         EXPECT_EQ(w().startlabel(10)->text(), QString::fromLatin1(c.caption));
         EXPECT_TRUE(w().startlabel(10)->isVisibleTo(&w()));
         ASSERT_TRUE(w().labstart(5)->isVisibleTo(&w()));
-        // Before a criterion is typed the query runs with an empty one. It
-        // matches nothing on the SQLite and MariaDB drivers; through ODBC it
-        // matches P4's empty status, as an empty criterion reads.
-        EXPECT_EQ(list()->ListCountDOD(), GetParam() == 2 ? 1 : 0);
+        // Before a criterion is typed the query runs with an empty one,
+        // which matches P4's empty status, as an empty criterion reads, on
+        // every driver.
+        EXPECT_EQ(list()->ListCountDOD(), 1);
         for (const auto &[entry, want] : {std::pair{"OUT", QStringList{"P1", "P3"}}, {"IN", QStringList{"P2"}},
                                           {"NOTHING", QStringList{}}}) {
             w().labstart(5)->setText(entry);
