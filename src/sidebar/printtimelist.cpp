@@ -230,6 +230,14 @@ void PrintTimeList::fillFromLayout()
         return;
     rows(doc) = filled;
     m_side->setRowDatasets(sets);
+    // The layout's query was bound as its header was read, with the values
+    // the list held before: a layout chosen again after a value was typed
+    // for it would list and preview the records of that value while its
+    // print selects by the value shown here. It is bound again with these.
+    pl::OpenLayout &open = m_model->layout();
+    pl::rebindlayoutquery(open, open.run);
+    if (const LabelManager::LayoutPtr layout = LabelManager::CurrentLabelLayout(doc))
+        layout->reloadDataSet(open, open.run);
     refresh();
 }
 

@@ -69,7 +69,7 @@ protected:
                                             "<Title=%3>\r<Header=0>\r</Header>\r"
                                             "<Text|X=2|Y=2|W=50|H=8|Data=[itemfield1]|Font=Arial|Size=12|Style=|"
                                             "Align=Left|>\r<Footer=0>\r</Footer>\r")
-                                 .arg(query, prompt.isEmpty() ? QStringLiteral("False") : prompt + "^^^7",
+                                 .arg(query, prompt.isEmpty() ? QStringLiteral("False") : prompt,
                                       QLatin1String(name));
         ASSERT_TRUE(testutil::writeTemplate(QString(), name, text.toUtf8()));
         ASSERT_TRUE(app::runLayoutChoice(34, QString::fromLatin1(name)));
@@ -88,12 +88,17 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
     }
     // The page's Print, every row chosen in the records window (Control-A
-    // in its table); the words printed, in order, or "no job".
+    // in its table, its rows' first cells kept in `listed`); the words
+    // printed, in order, or "no job".
     QStringList print()
     {
+        listed.clear();
         QTimer chooser;
         QObject::connect(&chooser, &QTimer::timeout, [&] {
             if (auto *sel = qobject_cast<recordPrintSel *>(QApplication::activeModalWidget())) {
+                const QAbstractItemModel *rows = sel->recordsTbl()->model();
+                for (int r = 0; r < rows->rowCount(); ++r)
+                    listed << rows->index(r, 0).data().toString();
                 sel->recordsTbl()->setFocus();
                 QTest::keyClick(sel->recordsTbl(), Qt::Key_A, Qt::ControlModifier);
                 testutil::clickButton(sel->printBtn());
@@ -114,6 +119,7 @@ protected:
         return QString::fromUtf8(text).split(QRegularExpression("[\f\n]+"), Qt::SkipEmptyParts);
     }
     testutil::CupsQueue queue;
+    QStringList listed;
     QTemporaryDir dir;
     int jobs = 0;
 };
@@ -199,6 +205,31 @@ TEST_P(PrintRecords, TheShownItemsLabelTakesNoCopiesOrStartTypedOnTheLabelPage)
         EXPECT_EQ(QString::fromUtf8(text).split(QRegularExpression("[\f\n]+"), Qt::SkipEmptyParts),
                   QStringList({"Quoted", "O'B1"}));
     }
+}
+
+// A layout whose print-time value starts as "IN", printed with "OUT"
+// typed, then chosen again after the item page: its list shows "IN" again,
+// and the records window lists, and the print prints, the records of "IN".
+TEST_P(PrintRecords, ALayoutChosenAgainSelectsByTheValueItsListShows)
+{
+    addItem("E", "OUT");
+    addItem("F", "IN");
+    addItem("G", "IN");
+    choose("By status", "SELECT * FROM items WHERE itemfield7 = '%<f2>' ORDER BY itemfield0", "Status wanted^^^IN");
+    typeEntry("OUT");
+    EXPECT_EQ(print(), QStringList{"Name of E"});
+    w().TabPanel1()->setValue(4);
+    w().TabPanel1()->setValue(2);
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("By status")));
+    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+    ASSERT_NE(shell, nullptr);
+    auto *list = shell->findChild<sidebar::PrintTimeList *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Cell(0, 1), QStringLiteral("IN"));
+    rec.ui.clear();
+    EXPECT_EQ(print(), QStringList({"Name of F", "Name of G"}));
+    EXPECT_EQ(listed, QStringList({"Name of F", "Name of G"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PrintRecords, ::testing::Values(0, 1));
