@@ -1,6 +1,7 @@
 // Which records a label print takes: the value typed into the layout's
-// print-time list selects them on the label page, and the shown record's
-// label prints that record once; on SQLite files and on the live MariaDB
+// print-time list, or the one it shows when the layout is chosen again,
+// selects them on the label page, and the shown record's label prints that
+// record once; on SQLite files and on the live MariaDB
 // server, onto the private scheduler's captured raw queue "hxraw", read back
 // with pdftotext.
 #include "wiredpages.h"
