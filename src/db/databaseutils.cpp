@@ -108,6 +108,38 @@ std::shared_ptr<QtDatabase> makeOdbc(const QString &dsn)
     return db;
 }
 
+// True when the driver says the server has dropped the connection (the
+// server restarted, the network went away meanwhile). A driver that cannot
+// tell is taken at its word that the connection is good.
+bool odbcConnectionDead(QtDatabase &db)
+{
+    const QVariant handle = db.db().driver() ? db.db().driver()->handle() : QVariant();
+    if (!handle.isValid() || handle.metaType() != QMetaType::fromType<SQLHANDLE>())
+        return false;
+    SQLHANDLE hdbc = *static_cast<const SQLHANDLE *>(handle.data());
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    if (!hdbc || !SQL_SUCCEEDED(SQLGetConnectAttr(hdbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)))
+        return false;
+    return dead == SQL_CD_TRUE;
+}
+
+// The shared ODBC connection, opened again when its server has dropped it:
+// it is opened once at start-up, and without this every command after a
+// server restart failed until the program was restarted too. One inside a
+// transaction is left as it is, so that its caller's work fails whole: a
+// fresh connection there would store part of that work outside it.
+DbHandle sharedOdbcConnection()
+{
+    auto *qt = dynamic_cast<QtDatabase *>(dbg1.get());
+    if (!qt || qt->inTransaction() || !odbcConnectionDead(*qt))
+        return dbg1;
+    qWarning().noquote() << QStringLiteral("The ODBC connection was dropped by its server; opening it again.");
+    openODBCdb();
+    auto *now = dynamic_cast<QtDatabase *>(dbg1.get());
+    // Still unreachable: the caller says it could not reach the database.
+    return now && now != qt ? dbg1 : nullptr;
+}
+
 } // namespace
 
 // ---- Handles and SQL execution ----
@@ -129,7 +161,7 @@ DbHandle dbopen(const QString &name, const datastore::RunSettings &settings)
         h = openMYSQLDatabase(conn.host, name, conn.dbusername, conn.dbpassword);
         break;
     case 2:
-        h = databaseutils::dbg1;
+        h = sharedOdbcConnection();
         break;
     case 3:
         h = openHXServDatabase(conn.host, name, conn.dbusername, conn.dbpassword);

@@ -69,6 +69,8 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -530,6 +532,77 @@ TEST_P(ServerPageCommands, ARefusedUpdateKeepsThePageAndItsEdits)
         QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3));
         EXPECT_EQ(shown(), 0);
     }
+}
+
+// The server goes away (its connections dropped, as a restart or a network
+// gone away drops them, and nothing answering at its address) between two
+// edits of a record: Update says it could not reach the database and keeps
+// the edit on the page; once
+// the server answers again, the next Update is stored, without a restart.
+TEST_P(ServerPageCommands, AnUpdateWhileTheServerIsAwayIsStoredOnceItIsBack)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    countRecords();
+    show(4, "I1", "items");
+    QLineEdit *name = w().Itemfield(1);
+    const auto update = [&](const QString &text) {
+        name->setFocus(Qt::MouseFocusReason);
+        name->selectAll();
+        QTest::keyClicks(name, text);
+        ButtonBox *button = w().Box4(15); // "Update"
+        button->setProperty("mIndex", 15);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+        return cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'");
+    };
+    ASSERT_EQ(update("Before"), "Before");
+
+    // The server is reached at a port of its own, where nothing answers yet.
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const QString port = QString::number(probe.serverPort());
+    probe.close();
+    const QString serverPort = testutil::env("HX_MYSQL_HOST").section(':', 1, 1);
+    const QString host = datastore::dbconn.host;
+    datastore::dbconn.host = GetParam() == 2 ? QString(host).replace("PORT=" + serverPort + ";", "PORT=" + port + ";")
+                                             : "127.0.0.1:" + port;
+    ASSERT_NE(datastore::dbconn.host, host);
+    const auto restore = qScopeGuard([host] { datastore::dbconn.host = host; });
+    const QString bases = GetParam() == 2 ? "'" + odbcBase + "'"
+                                          : QStringList{init::dbNames.itemsbase, init::dbNames.userbase,
+                                                        init::dbNames.locbase, init::dbNames.logbase}
+                                                .replaceInStrings(QRegularExpression("^|$"), "'")
+                                                .join(',');
+    const QString ids = mysql("SELECT GROUP_CONCAT(id) FROM information_schema.processlist WHERE id <> "
+                              "CONNECTION_ID() AND db IN (" + bases + ")");
+    ASSERT_FALSE(ids.isEmpty() && GetParam() == 2);
+    for (const QString &id : ids.split(',', Qt::SkipEmptyParts))
+        mysql("KILL CONNECTION " + id);
+
+    EXPECT_EQ(update("Away"), "Before");
+    EXPECT_EQ(name->text(), "Away");
+    const QString said = messages().join("\n---\n");
+    EXPECT_TRUE(said.contains("Cannot access")) << said.toStdString();
+
+    // The server answers again.
+    QProcess forward;
+    forward.start("socat", {"TCP-LISTEN:" + port + ",bind=127.0.0.1,reuseaddr,fork", "TCP:127.0.0.1:" + serverPort});
+    ASSERT_TRUE(forward.waitForStarted());
+    const auto stop = qScopeGuard([&forward] {
+        forward.kill();
+        forward.waitForFinished();
+    });
+    QTcpSocket reach;
+    for (int i = 0; i < 100 && reach.state() != QAbstractSocket::ConnectedState; ++i) {
+        reach.connectToHost(QHostAddress::LocalHost, quint16(port.toInt()));
+        if (!reach.waitForConnected(50))
+            QTest::qWait(20);
+    }
+    ASSERT_EQ(reach.state(), QAbstractSocket::ConnectedState);
+    reach.abort();
+    rec.ui.clear();
+    EXPECT_EQ(update("Back"), "Back");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
+    EXPECT_EQ(update("Again"), "Again");
 }
 
 // On the local files alone, where another program can hold one locked.
