@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -590,11 +591,20 @@ DbHandle openMYSQLDatabase(const QString &hostText, const QString &dbname, const
     return nullptr;
 }
 
+QString shownOdbcSource(const QString &source)
+{
+    // A value in braces may hold ";" and "}}" for a brace of its own.
+    static const QRegularExpression secret(QStringLiteral(R"((\b(?:PWD|PASSWORD)\s*=\s*)(?:\{(?:[^}]|\}\})*\}?|[^;]*))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString shown = source;
+    return shown.replace(secret, QStringLiteral("\\1*****"));
+}
+
 DbHandle openodbcdatabaseI(const QString &dsn, const QString &, const QString &, const QString &)
 {
     auto db = makeOdbc(dsn);
     if (!db->Connect()) {
-        ui::msgbox(db->ErrorMessage() + QStringLiteral("5 Cannot access ODBC database. ") + dsn +
+        ui::msgbox(db->ErrorMessage() + QStringLiteral("5 Cannot access ODBC database. ") + shownOdbcSource(dsn) +
                    QStringLiteral(" Please check access settings"));
         return nullptr;
     }
@@ -616,7 +626,8 @@ void openODBCdb()
 {
     auto db = makeOdbc(datastore::dbconn.host);
     if (!db->Connect()) {
-        ui::msgbox(db->ErrorMessage() + QStringLiteral("Cannot access ODBC database. ") + datastore::dbconn.host +
+        ui::msgbox(db->ErrorMessage() + QStringLiteral("Cannot access ODBC database. ") +
+                   shownOdbcSource(datastore::dbconn.host) +
                    QStringLiteral("  Please check access privileges"));
         return;
     }
@@ -645,7 +656,7 @@ bool odbcsourceopens(const QString &dsn)
 {
     auto db = makeOdbc(dsn);
     if (!db->Connect()) {
-        ui::msgbox(db->ErrorMessage() + QStringLiteral("Cannot access ODBC database. ") + dsn +
+        ui::msgbox(db->ErrorMessage() + QStringLiteral("Cannot access ODBC database. ") + shownOdbcSource(dsn) +
                    QStringLiteral("  Please check access privileges"));
         return false;
     }

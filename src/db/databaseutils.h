@@ -85,6 +85,9 @@ void createnewdb(const QString &name);
 DbHandle openMYSQLDatabase(const QString &host, const QString &dbname, const QString &user, const QString &password);
 DbHandle openodbcdatabaseI(const QString &dsn, const QString &dbname, const QString &user, const QString &password);
 void openODBCdb();
+// An ODBC source or connection string as a message shows it: a password it
+// holds (PWD=, PASSWORD=) is left out.
+QString shownOdbcSource(const QString &source);
 // Whether the ODBC data source can be opened now; when it cannot, says so
 // as openODBCdb does.
 bool odbcsourceopens(const QString &dsn);

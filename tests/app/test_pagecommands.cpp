@@ -536,9 +536,9 @@ TEST_P(ServerPageCommands, ARefusedUpdateKeepsThePageAndItsEdits)
 
 // The server goes away (its connections dropped, as a restart or a network
 // gone away drops them, and nothing answering at its address) between two
-// edits of a record: Update says it could not reach the database and keeps
-// the edit on the page; once
-// the server answers again, the next Update is stored, without a restart.
+// edits of a record: Update says it could not reach the database, without
+// the password the connection holds, and keeps the edit on the page; once the
+// server answers again, the next Update is stored, without a restart.
 TEST_P(ServerPageCommands, AnUpdateWhileTheServerIsAwayIsStoredOnceItIsBack)
 {
     addItem("I1", "IN", "1", "", "Drill");
@@ -582,6 +582,7 @@ TEST_P(ServerPageCommands, AnUpdateWhileTheServerIsAwayIsStoredOnceItIsBack)
     EXPECT_EQ(name->text(), "Away");
     const QString said = messages().join("\n---\n");
     EXPECT_TRUE(said.contains("Cannot access")) << said.toStdString();
+    EXPECT_FALSE(said.contains(testutil::env("HX_MYSQL_PASSWORD"))) << said.toStdString();
 
     // The server answers again.
     QProcess forward;
