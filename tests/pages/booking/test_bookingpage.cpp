@@ -1930,6 +1930,76 @@ TEST_F(BookingPageMysql, OutThenIn)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// The server goes away in the middle of a booking (its connection dropped
+// while the item's status is written, the loan already sent) and after one
+// (a restart between two bookings): the booking cut off is stored not at
+// all and said, and the next booking typed in is stored whole, without a
+// restart; on the server's own connection and through its ODBC driver.
+class BookingPageServers : public BookingPage, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override { start(GetParam()); }
+    // The program's connections to the test's databases, as the server
+    // lists them.
+    QString connections(const QString &where = {})
+    {
+        const QStringList bases = odbcBase.isEmpty() ? QStringList{init::dbNames.itemsbase, init::dbNames.userbase,
+                                                                   init::dbNames.locbase, init::dbNames.logbase}
+                                                     : QStringList{odbcBase};
+        return "SELECT GROUP_CONCAT(id) FROM information_schema.processlist WHERE id <> CONNECTION_ID() AND db IN ('" +
+               bases.join("','") + "')" + where;
+    }
+    void book(const QString &item)
+    {
+        type(w().userid(), "U1");
+        type(w().itemid(), item);
+        if (QApplication::focusWidget() == w().dueback())
+            key(w().dueback(), Qt::Key_Return);
+    }
+};
+
+TEST_P(BookingPageServers, ABookingCutOffByTheServerIsStoredNotAtAllAndTheNextIsStored)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    const QString items = odbcBase.isEmpty() ? init::dbNames.itemsbase : odbcBase;
+    // The status written last waits on the server, which meanwhile drops
+    // the connection.
+    mysql("CREATE TRIGGER `" + items + "`.slowstatus BEFORE UPDATE ON `" + items +
+          "`.items FOR EACH ROW SET @slept = IF(NEW.itemfield7 <=> OLD.itemfield7, 0, SLEEP(5))");
+    QStringList client = testutil::MariaDbClient::fromEnv().arguments({});
+    client.resize(client.size() - 2); // without its "-e" statement
+    QProcess dropper;
+    dropper.start("bash", QStringList{"-c", "for i in $(seq 100); do sleep 0.05; ids=$(mariadb \"$@\" -e \"$0\"); "
+                                            "[ -n \"$ids\" ] && [ \"$ids\" != NULL ] && break; done; "
+                                            "for id in ${ids//,/ }; do mariadb \"$@\" -e \"KILL CONNECTION $id\"; done",
+                                      connections(" AND state = 'User sleep'")} +
+                              client);
+    ASSERT_TRUE(dropper.waitForStarted());
+    book("A1");
+    dropper.waitForFinished(10000);
+    EXPECT_EQ(loans(), "");
+    EXPECT_EQ(status("A1"), "IN");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid FROM log"), QStringList());
+    EXPECT_FALSE(messages().isEmpty());
+    mysql("DROP TRIGGER `" + items + "`.slowstatus");
+
+    rec.ui.clear();
+    book("A1");
+    EXPECT_EQ(loans(), "A1|U1|1");
+    EXPECT_EQ(status("A1"), "OUT");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    // The server restarts: every connection of the program is dropped.
+    for (const QString &id : mysql(connections()).split(',', Qt::SkipEmptyParts))
+        mysql("KILL CONNECTION " + id);
+    book("A1");
+    EXPECT_EQ(loans(), "");
+    EXPECT_EQ(status("A1"), "IN");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status FROM log ORDER BY status DESC").join(' '), "A1|OUT A1|IN");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, BookingPageServers, ::testing::Values(1, 2), testutil::serverName);
+
 // Bookings typed into the page, one after another as an operator books: the
 // page's user look-up, its current-items list, the overdue check and the
 // item's look-up read through the connection the booking engine keeps, so
