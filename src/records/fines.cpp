@@ -292,7 +292,18 @@ void checkforreminders()
         loans = du::datasqlselect(
             log, QStringLiteral("SELECT * FROM curlist WHERE seconds < ? ORDER BY usernamef, username"),
             {bookingforms::sqldate(now.date())});
-        if (!loans || loans->atEOF()) {
+        // The database refusing a read (a server gone away meanwhile) is
+        // said; the run is not done, and is offered again next time.
+        const auto unread = [&](const du::DbHandle &db) {
+            const QString error = db->ErrorMessage();
+            closeAll();
+            ui::msgbox(QStringLiteral("The overdue items could not be read, so no reminder was sent: %1").arg(error));
+        };
+        if (!loans) {
+            unread(log);
+            return;
+        }
+        if (loans->atEOF()) {
             closeAll();
             return;
         }
@@ -344,9 +355,15 @@ void checkforreminders()
             du::RecordSetPtr item = du::datasqlselect(
                 items, QStringLiteral("SELECT * FROM items WHERE itemfield7 = ? AND itemfield0 = ?"),
                 {QStringLiteral("OUT"), lookuputil::text(loans, QStringLiteral("itemid"))});
-            if (!item || item->atEOF()) {
-                if (item)
-                    item->Close();
+            // A look-up that failed is no answer: taken for an item back in
+            // or a user gone, the whole run was counted as sent and its
+            // reminders never went out.
+            if (!item) {
+                unread(items);
+                return;
+            }
+            if (item->atEOF()) {
+                item->Close();
                 continue;
             }
             // A loan is fined and listed by its own due date. The item's
@@ -369,7 +386,12 @@ void checkforreminders()
             } else {
                 du::RecordSetPtr user =
                     du::datasqlselect(users, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {userid});
-                if (user && !user->atEOF()) {
+                if (!user) {
+                    item->Close();
+                    unread(users);
+                    return;
+                }
+                if (!user->atEOF()) {
                     Reminder r;
                     r.userid = userid;
                     r.body = letter;
@@ -387,8 +409,7 @@ void checkforreminders()
                 } else {
                     byUser.insert(key, -1);
                 }
-                if (user)
-                    user->Close();
+                user->Close();
             }
             item->Close();
         }

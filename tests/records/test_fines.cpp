@@ -16,7 +16,8 @@ namespace {
 
 class Fines : public Databases {
 protected:
-    void SetUp() override { setUpDatabases(0); }
+    void SetUp() override { setUpDatabases(server()); }
+    virtual int server() const { return 0; }
 
     double fineFor(const QString &due)
     {
@@ -239,6 +240,50 @@ TEST_F(Reminders, TheNoticeDaysTypedInTheSettingsAreTheRunsInterval)
         testutil::setClock([] { return kNow; });
         setPref("emailRemDays", 3);
     }
+}
+
+// On the live MariaDB server, which restarts while the run's question waits
+// for the user: the look-ups of the overdue items and their users fail.
+// That is said, nothing is sent and the run stays due; the next run, the
+// server back, sends every reminder.
+class ServerReminders : public Reminders {
+protected:
+    int server() const override { return 1; }
+};
+
+TEST_F(ServerReminders, ARunTheServerCutsOffIsSaidAndStaysDue)
+{
+    struct RestartingUi : ui::RecordingUi {
+        std::function<void()> restart;
+        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+        {
+            std::exchange(restart, nullptr)();
+            return RecordingUi::question(text, title, withCancel, parent);
+        }
+    } asking;
+    asking.restart = [this] {
+        const QString ids = mysql(
+            "SELECT GROUP_CONCAT(id) FROM information_schema.processlist WHERE id <> CONNECTION_ID() AND db IN ('" +
+            QStringList{init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase}.join("','") + "')");
+        ASSERT_FALSE(ids.isEmpty());
+        for (const QString &id : ids.split(','))
+            mysql("KILL CONNECTION " + id);
+    };
+    ui::install(&asking);
+    datastore::checkforreminders();
+    ui::install(&rec.ui);
+    EXPECT_EQ(asking.questions(), QStringList{"Do you want to send reminders for overdue items."});
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_DOUBLE_EQ(sendDate(), stored);
+    ASSERT_EQ(asking.messages().size(), 1) << asking.messages().join("\n").toStdString();
+    const QString said = asking.messages().at(0);
+    EXPECT_TRUE(said.startsWith("The overdue items could not be read, so no reminder was sent: ")) << said.toStdString();
+    EXPECT_TRUE(said.contains("connection", Qt::CaseInsensitive) || said.contains("gone away")) << said.toStdString();
+
+    datastore::checkforreminders();
+    EXPECT_EQ(sent.size(), 2);
+    EXPECT_DOUBLE_EQ(sendDate(), stored + 3 * 86400.0);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
 TEST_F(Reminders, TheDateStaysWhenAMessageDidNotGoOut)
