@@ -563,8 +563,18 @@ RecordSetPtr QtDatabase::selectOnMy(MyStatements &my, const QString &sql, const 
     QString error;
     int code = 0;
     RecordSetPtr rs = my.select(sql, values, forward, error, code);
-    if (!rs)
+    if (!rs) {
         setError(error, code);
+        return nullptr;
+    }
+    // Rows that stopped on their way (the server gone away part way
+    // through) are not the result: taken for it, a list or a print showed
+    // the first rows as if they were all, without a word.
+    if (const QString failure = rs->Failure(); !failure.isEmpty()) {
+        rs->Close();
+        setError(failure, code);
+        return nullptr;
+    }
     return rs;
 }
 

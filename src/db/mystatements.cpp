@@ -756,8 +756,12 @@ RecordSetPtr MyStatements::select(const QString &sql, const QVariantList &values
             break;
         if (rc == 1) {
             // The rows stopped on their way: what came is not the result.
-            int c = 0;
-            keepStmtError(stmt, failure, c);
+            // A connection the server closed part way through (a restart)
+            // leaves no error text on the statement: it must not pass for
+            // the end of the rows.
+            keepStmtError(stmt, failure, code);
+            if (failure.isEmpty())
+                failure = QStringLiteral("Lost connection to the database server while the rows were read");
             break;
         }
         for (unsigned int i = 0; i < n; ++i) {
@@ -779,8 +783,9 @@ RecordSetPtr MyStatements::select(const QString &sql, const QVariantList &values
                     b.is_null = &isNull;
                     b.error = &truncated;
                     if (a->stmt_fetch_column(stmt, &b, i, 0) != 0) {
-                        int c = 0;
-                        keepStmtError(stmt, failure, c);
+                        keepStmtError(stmt, failure, code);
+                        if (failure.isEmpty())
+                            failure = QStringLiteral("A value could not be read from the database server");
                         break;
                     }
                     data.append(whole.constData(), qsizetype(std::min(length, size)));

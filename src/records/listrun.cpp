@@ -301,8 +301,14 @@ void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a
     // the numbering record is left out by the statement itself. The first
     // window is read before the rows are counted.
     auto rows = std::make_shared<listrun::RecordRows>(db, select, order);
-    if (rows->rowsKnown() < 0)
+    if (rows->rowsKnown() < 0) {
+        // The database refused the rows or lost them on their way (a server
+        // gone away part way through): the user is told why the list is
+        // empty, rather than shown an empty page under the count before.
+        if (db->Error() && !db->ErrorMessage().isEmpty())
+            ui::msgbox(QStringLiteral("The list could not be read: ") + db->ErrorMessage());
         return;
+    }
     layout.records.globd = db;
     layout.records.globsql = query;
     layout.records.globvalues = select.values;

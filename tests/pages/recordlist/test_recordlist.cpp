@@ -55,6 +55,7 @@
 #include <QImage>
 #include <QHeaderView>
 #include <QSaveFile>
+#include <QProcess>
 #include <QTest>
 
 #include <fcntl.h>
@@ -1972,6 +1973,60 @@ TEST_P(RecordListInProgram, AListingLeavesTheEditorsRecordBarToTheEditorsLayout)
     EXPECT_TRUE(m.selRecord()->isHidden());
     EXPECT_FALSE(testutil::editorLayout().run.databaseOn);
 }
+
+// On the server alone: the server drops the connection while the list's
+// rows are on their way (a restart part way through a long list), after
+// the first rows came. The list says the rows could not be read and shows
+// none, not the first rows as if they were all.
+class ServerRecordList : public RecordList {};
+
+TEST_P(ServerRecordList, AListTheServerCutsOffPartWaySaysSoAndListsNothing)
+{
+    const QString items = "`" + init::dbNames.itemsbase + "`";
+    // Rows long enough that the first ones leave the server before the one
+    // it stops at, which waits while the server drops the connection.
+    QStringList rows;
+    for (int i = 1; i <= 80; ++i)
+        rows << QStringLiteral("('C%1', REPEAT('n', 2000))").arg(i, 2, 10, QLatin1Char('0'));
+    bool ok = false;
+    mysql("INSERT INTO " + items + ".items (itemfield0, itemfield36) VALUES " + rows.join(','), &ok);
+    ASSERT_TRUE(ok);
+    mysql("RENAME TABLE " + items + ".items TO " + items + ".itemrows", &ok);
+    ASSERT_TRUE(ok);
+    mysql("CREATE VIEW " + items + ".items AS SELECT *, IF(itemfield0 = 'C70', SLEEP(5), 0) AS slept FROM " + items +
+              ".itemrows",
+          &ok);
+    ASSERT_TRUE(ok);
+    QStringList client = testutil::MariaDbClient::fromEnv().arguments({});
+    client.resize(client.size() - 2); // without its "-e" statement
+    QProcess dropper;
+    dropper.start("bash",
+                  QStringList{"-c",
+                              "for i in $(seq 100); do sleep 0.05; ids=$(mariadb \"$@\" -e \"$0\"); "
+                              "[ -n \"$ids\" ] && [ \"$ids\" != NULL ] && break; done; "
+                              "for id in ${ids//,/ }; do mariadb \"$@\" -e \"KILL CONNECTION $id\"; done",
+                              "SELECT GROUP_CONCAT(id) FROM information_schema.processlist WHERE state = 'User sleep' AND db = '" +
+                                  init::dbNames.itemsbase + "'"} +
+                      client);
+    ASSERT_TRUE(dropper.waitForStarted());
+    w().TabPanel1()->setValue(3);
+    MainMod::getitemlist("SELECT * FROM items");
+    dropper.waitForFinished(10000);
+    EXPECT_EQ(list()->ListCountDOD(), 0);
+    EXPECT_EQ(messages(), QStringList{"The list could not be read: Lost connection to the database server while the "
+                                      "rows were read"});
+
+    // The server back, the next listing lists every row.
+    mysql("DROP VIEW " + items + ".items; RENAME TABLE " + items + ".itemrows TO " + items + ".items", &ok);
+    ASSERT_TRUE(ok);
+    rec.ui.clear();
+    MainMod::getitemlist("SELECT * FROM items");
+    EXPECT_EQ(list()->ListCountDOD(), 80);
+    EXPECT_EQ(w().countfiel()->text(), "Number of Items: 80");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, ServerRecordList, ::testing::Values(1), [](const auto &) { return "MariaDB"; });
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordList, ::testing::Values(0, 1),
                          [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
