@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <sql.h>
@@ -30,6 +31,10 @@
 namespace databaseutils {
 
 bool dontbackup = false;
+
+// The shared ODBC connection opened (again); a failure is said, or logged
+// under Quiet when underQuiet.
+void openSharedOdbc(bool underQuiet);
 
 namespace {
 
@@ -135,7 +140,8 @@ DbHandle sharedOdbcConnection()
     if (!qt || qt->inTransaction() || !odbcConnectionDead(*qt))
         return dbg1;
     qWarning().noquote() << QStringLiteral("The ODBC connection was dropped by its server; opening it again.");
-    openODBCdb();
+    // A server request's or a second open's failure is logged (Quiet).
+    openSharedOdbc(true);
     auto *now = dynamic_cast<QtDatabase *>(dbg1.get());
     // Still unreachable: the caller says it could not reach the database.
     return now && now != qt ? dbg1 : nullptr;
@@ -149,15 +155,33 @@ Quiet::Quiet() { ++quietDepth; }
 Quiet::~Quiet() { --quietDepth; }
 bool Quiet::active() { return quietDepth > 0; }
 
+namespace {
+int commandDepth = 0;
+bool unreachableSaid = false;
+} // namespace
+
+OneCommand::OneCommand()
+{
+    if (commandDepth++ == 0)
+        unreachableSaid = false;
+}
+OneCommand::~OneCommand() { --commandDepth; }
+
 DbHandle dbopen(const QString &name) { return dbopen(name, datastore::runSettings()); }
 
 DbHandle dbopen(const QString &name, const datastore::RunSettings &settings)
 {
     const datastore::Connection &conn = settings.connection;
+    if (conn.server == 0)
+        return openrealdb(name, settings);
+    // A server out of reach is said once for the user's command: each of
+    // its look-ups opening its databases showed two boxes of its own, nine
+    // for one booking typed in.
+    std::optional<Quiet> again;
+    if (commandDepth > 0 && unreachableSaid)
+        again.emplace();
     DbHandle h;
     switch (conn.server) {
-    case 0:
-        return openrealdb(name, settings);
     case 1:
         h = openMYSQLDatabase(conn.host, name, conn.dbusername, conn.dbpassword);
         break;
@@ -177,6 +201,8 @@ DbHandle dbopen(const QString &name, const datastore::RunSettings &settings)
     }
     if (!h && !openMessagesSuppressed())
         ui::msgbox(QStringLiteral("Cannot access database(s). Please check access privileges"));
+    if (!h && commandDepth > 0)
+        unreachableSaid = true;
     return h;
 }
 
@@ -622,13 +648,18 @@ DbHandle openodbcdatabaseI(const QString &dsn, const QString &, const QString &,
     return nullptr;
 }
 
-void openODBCdb()
+void openODBCdb() { openSharedOdbc(false); }
+
+void openSharedOdbc(bool underQuiet)
 {
     auto db = makeOdbc(datastore::dbconn.host);
     if (!db->Connect()) {
-        ui::msgbox(db->ErrorMessage() + QStringLiteral("Cannot access ODBC database. ") +
-                   shownOdbcSource(datastore::dbconn.host) +
-                   QStringLiteral("  Please check access privileges"));
+        const QString text = db->ErrorMessage() + QStringLiteral("Cannot access ODBC database. ") +
+                             shownOdbcSource(datastore::dbconn.host) + QStringLiteral("  Please check access privileges");
+        if (underQuiet)
+            tell(text);
+        else
+            ui::msgbox(text);
         return;
     }
     // Connection attribute 36 set to 1 on the driver manager's handle.

@@ -15,3 +15,18 @@ public:
 };
 
 } // namespace databaseutils
+
+namespace databaseutils {
+
+// One command of the user's (a key a page takes): while one lives, a
+// database server that cannot be reached is said by its first open only;
+// the command's further opens that fail are logged, as under Quiet.
+class OneCommand {
+public:
+    OneCommand();
+    ~OneCommand();
+    OneCommand(const OneCommand &) = delete;
+    OneCommand &operator=(const OneCommand &) = delete;
+};
+
+} // namespace databaseutils

@@ -30,6 +30,7 @@
 #include "records/listrun.h"
 #include "records/lookuputil.h"
 #include "db/databaseutils.h"
+#include "db/quiet.h"
 #include "records/locmove.h"
 #include "records/reserve.h"
 #include "records/save.h"
@@ -1328,6 +1329,9 @@ Page::Page(main &w, bool connected, datastore::RunSettings &settings)
             return;
         connect(field, &kinds::TextField::KeyDown, this, [this, handler, name](const QString &key, bool *handled) {
             bool taken = false;
+            // A booking's look-ups open their databases one by one: a
+            // server away is said once for the key, not by each of them.
+            const databaseutils::OneCommand command;
             try {
                 taken = handler(*this, key);
             } catch (...) {

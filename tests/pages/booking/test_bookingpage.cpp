@@ -1934,7 +1934,8 @@ TEST_F(BookingPageMysql, OutThenIn)
 // while the item's status is written, the loan already sent) and after one
 // (a restart between two bookings): the booking cut off is stored not at
 // all and said, and the next booking typed in is stored whole, without a
-// restart; on the server's own connection and through its ODBC driver.
+// restart; with nothing answering at the server's address, each key says
+// so once; on the server's own connection and through its ODBC driver.
 class BookingPageServers : public BookingPage, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override { start(GetParam()); }
@@ -1995,6 +1996,30 @@ TEST_P(BookingPageServers, ABookingCutOffByTheServerIsStoredNotAtAllAndTheNextIs
     EXPECT_EQ(loans(), "");
     EXPECT_EQ(status("A1"), "IN");
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, status FROM log ORDER BY status DESC").join(' '), "A1|OUT A1|IN");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+
+    // Nothing answers at the server's address: each key typed says so once,
+    // not once for each database its look-ups open.
+    const QString host = datastore::dbconn.host;
+    const QString port = testutil::env("HX_MYSQL_HOST").section(':', 1, 1);
+    datastore::dbconn.host = odbcBase.isEmpty() ? "127.0.0.1:1" : QString(host).replace("PORT=" + port + ";", "PORT=1;");
+    ASSERT_NE(datastore::dbconn.host, host);
+    for (const QString &id : mysql(connections()).split(',', Qt::SkipEmptyParts))
+        mysql("KILL CONNECTION " + id);
+    for (const char *typed : {"U1", "A1"}) {
+        SCOPED_TRACE(typed);
+        rec.ui.clear();
+        QLineEdit *field = *typed == 'U' ? w().userid() : w().itemid();
+        type(field, typed);
+        const QStringList said = messages();
+        EXPECT_EQ(said.filter("Cannot access database(s)").size(), 1) << said.join("\n").toStdString();
+        EXPECT_LE(said.size(), 3) << said.join("\n").toStdString();
+        EXPECT_TRUE(said.join('\n').contains("Can't connect")) << said.join("\n").toStdString();
+    }
+    datastore::dbconn.host = host;
+    rec.ui.clear();
+    book("A1");
+    EXPECT_EQ(loans(), "A1|U1|1");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
