@@ -129,13 +129,22 @@ bool odbcConnectionDead(QtDatabase &db)
     return dead == SQL_CD_TRUE;
 }
 
-// The shared ODBC connection, opened again when its server has dropped it:
-// it is opened once at start-up, and without this every command after a
-// server restart failed until the program was restarted too. One inside a
+// The shared ODBC connection, opened again when its server has dropped it
+// (or opened late, when the start could not): it is opened once at start-up,
+// and without this every command after a server restart failed until the
+// program was restarted too. One inside a
 // transaction is left as it is, so that its caller's work fails whole: a
 // fresh connection there would store part of that work outside it.
 DbHandle sharedOdbcConnection()
 {
+    // A start while the server was away left none: it is opened by the
+    // first command after the start, so the program works once the server
+    // answers, as it does on a server's own connections.
+    if (!dbg1) {
+        if (!datastore::startingup && init::initialsetup != -1)
+            openSharedOdbc(true);
+        return dbg1;
+    }
     auto *qt = dynamic_cast<QtDatabase *>(dbg1.get());
     if (!qt || qt->inTransaction() || !odbcConnectionDead(*qt))
         return dbg1;

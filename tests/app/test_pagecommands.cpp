@@ -26,6 +26,7 @@
 #include "db/backup.h"
 #include "db/databaseutils.h"
 #include "db/dbaseconnect.h"
+#include "db/startupcheck.h"
 #include "layout/labelmodel.h"
 #include "mainwindow/services.h"
 #include "personality/personalitylinks.h"
@@ -586,24 +587,45 @@ TEST_P(ServerPageCommands, AnUpdateWhileTheServerIsAwayIsStoredOnceItIsBack)
 
     // The server answers again.
     QProcess forward;
-    forward.start("socat", {"TCP-LISTEN:" + port + ",bind=127.0.0.1,reuseaddr,fork", "TCP:127.0.0.1:" + serverPort});
-    ASSERT_TRUE(forward.waitForStarted());
-    const auto stop = qScopeGuard([&forward] {
+    const auto answer = [&] {
+        forward.start("socat", {"TCP-LISTEN:" + port + ",bind=127.0.0.1,reuseaddr,fork", "TCP:127.0.0.1:" + serverPort});
+        ASSERT_TRUE(forward.waitForStarted());
+        QTcpSocket reach;
+        for (int i = 0; i < 100 && reach.state() != QAbstractSocket::ConnectedState; ++i) {
+            reach.connectToHost(QHostAddress::LocalHost, quint16(port.toInt()));
+            if (!reach.waitForConnected(50))
+                QTest::qWait(20);
+        }
+        ASSERT_EQ(reach.state(), QAbstractSocket::ConnectedState);
+        reach.abort();
+    };
+    const auto stop = [&forward] {
         forward.kill();
         forward.waitForFinished();
-    });
-    QTcpSocket reach;
-    for (int i = 0; i < 100 && reach.state() != QAbstractSocket::ConnectedState; ++i) {
-        reach.connectToHost(QHostAddress::LocalHost, quint16(port.toInt()));
-        if (!reach.waitForConnected(50))
-            QTest::qWait(20);
-    }
-    ASSERT_EQ(reach.state(), QAbstractSocket::ConnectedState);
-    reach.abort();
+    };
+    const auto stopAtEnd = qScopeGuard(stop);
+    ASSERT_NO_FATAL_FAILURE(answer());
     rec.ui.clear();
     EXPECT_EQ(update("Back"), "Back");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
     EXPECT_EQ(update("Again"), "Again");
+
+    // A start while the server was away, through an ODBC source: the start
+    // says so and its connection is never opened; once the server answers,
+    // the next Update is stored.
+    if (GetParam() != 2)
+        return;
+    stop();
+    databaseutils::closeSharedConnections();
+    rec.ui.clear();
+    datastore::startingup = true;
+    EXPECT_FALSE(databaseutils::initialisedatabasesA());
+    datastore::startingup = false;
+    EXPECT_FALSE(messages().isEmpty());
+    ASSERT_NO_FATAL_FAILURE(answer());
+    rec.ui.clear();
+    EXPECT_EQ(update("Started"), "Started");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
 }
 
 // On the local files alone, where another program can hold one locked.

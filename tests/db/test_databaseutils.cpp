@@ -551,10 +551,15 @@ TEST(DbDispatch, OpenMessagesAndTheirSuppression)
     ui::ScopedRecordingUi rec;
     const QString access = QStringLiteral("Cannot access database(s). Please check access privileges");
 
-    // ODBC before the shared connection was opened.
+    // ODBC before the shared connection was opened: the open tries it (a
+    // start while the server was away), and says why it could not.
     datastore::dbconn.server = 2;
+    datastore::dbconn.host = QStringLiteral("nosuchdsn");
     EXPECT_EQ(dbopen(QStringLiteral("x")), nullptr);
-    EXPECT_EQ(rec.ui.messages(), QStringList{access});
+    ASSERT_EQ(rec.ui.messages().size(), 2) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_TRUE(rec.ui.messages().at(0).endsWith("Cannot access ODBC database. nosuchdsn  Please check access privileges"));
+    EXPECT_EQ(rec.ui.messages().at(1), access);
+    datastore::dbconn.host.clear();
     rec.ui.clear();
     datastore::startingup = true;
     EXPECT_EQ(dbopen(QStringLiteral("x")), nullptr);
@@ -1017,7 +1022,10 @@ protected:
 
 TEST_F(OdbcLive, SharedConnectionCommitsAndRollsBack)
 {
-    EXPECT_EQ(dbopen(QStringLiteral("halvxitems")), nullptr);
+    // Not opened at the start: the first open opens it.
+    EXPECT_NE(dbopen(QStringLiteral("halvxitems")), nullptr);
+    EXPECT_TRUE(databaseutils::dbg1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     rec.ui.clear();
     datastore::dbconn.host = testutil::env("HX_ODBC_DSN");
     openODBCdb();
