@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -225,7 +226,6 @@ public:
             // (a service that never answers, with no time-out): the items
             // answered before it stay.
             if (lookingUp() && ui::service().progressCancelled()) {
-                ui::msgbox(QStringLiteral("Import cancelled"));
                 result.cancelled = true;
                 break;
             }
@@ -237,7 +237,6 @@ public:
                 stampNow();
             if ((first || turn) && controlHeld()) {
                 caption.show();
-                ui::msgbox(QStringLiteral("Import cancelled"));
                 result.cancelled = true;
                 break;
             }
@@ -775,6 +774,17 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
         // again so the next automatic id is not one past a number never used.
         if (importer.numbered())
             getserialnumber(QLatin1String(k->counter));
+    } else if (result.cancelled) {
+        // The records imported before the cancel are kept: said with their
+        // count once they are stored, so that a run stopped half-way is not
+        // taken for one that imported nothing.
+        if (result.written == 0)
+            ui::msgbox(QStringLiteral("Import cancelled"));
+        else
+            ui::msgbox(result.written == 1
+                           ? QStringLiteral("Import cancelled: 1 record was imported and kept.")
+                           : QStringLiteral("Import cancelled: %1 records were imported and kept.")
+                                 .arg(QLocale().toString(result.written)));
     } else if (importer.offline()) {
         // The lookup has said why; the items answered before it stay.
     } else if (result.read == 0) {

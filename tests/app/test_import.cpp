@@ -10,6 +10,7 @@
 #include "startpages/importwizard.h"
 #include "records/dbimport.h"
 #include "support/heldkeys.h"
+#include "state/yield.h"
 #include "uicommon/ButtonBox.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QTest>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 
 namespace {
@@ -486,10 +488,44 @@ TEST_P(Import, HoldingControlCancelsAfterTheRecordInHandAndKeepsIt)
         testutil::HeldKeys control(false, false, true);
         import("items", path);
     }
-    EXPECT_EQ(rec.ui.messages(), QStringList{"Import cancelled"});
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Import cancelled: 1 record was imported and kept."});
     EXPECT_EQ(items("itemfield0, itemfield1"), QStringList{"C1|One"});
     EXPECT_EQ(init::numitems, 1);
     EXPECT_EQ(datastore::import, 0);
+    EXPECT_FALSE(rec.ui.progressOpen);
+}
+
+// Control pressed half-way through a file of 50,000 rows: the rows imported
+// before it stay, and the message says how many, the count stored.
+TEST_P(Import, ControlPressedHalfWayThroughALargeFileSaysHowManyWereKept)
+{
+    QByteArray csv;
+    for (int i = 0; i < 50000; ++i)
+        csv += "H" + QByteArray::number(i) + ",Row " + QByteArray::number(i) + "\n";
+    const QString path = file("half.csv", csv);
+    testutil::HeldKeys keys;
+    struct Press {
+        testutil::HeldKeys *keys;
+        quint64 at = 0;
+    } press{&keys};
+    yielding::setObserver(
+        [](quint64 count, void *context) {
+            auto *p = static_cast<Press *>(context);
+            if (p->at == 0)
+                p->at = count + 5;
+            else if (count >= p->at)
+                p->keys->control = true;
+        },
+        &press);
+    import("items", path);
+    yielding::setObserver(nullptr, nullptr);
+    const QString kept =
+        value(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items WHERE itemfield0 <> '*****'");
+    ASSERT_GT(kept.toInt(), 0);
+    ASSERT_LT(kept.toInt(), 50000);
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Import cancelled: %1 records were imported and kept.")
+                                                 .arg(QLocale().toString(kept.toInt()))});
+    EXPECT_EQ(init::numitems, kept.toInt());
     EXPECT_FALSE(rec.ui.progressOpen);
 }
 
