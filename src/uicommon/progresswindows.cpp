@@ -58,6 +58,12 @@ void booking::setCancellable(bool cancellable)
     setFixedSize(408, cancellable ? 122 : 88);
 }
 
+void booking::closeRequested()
+{
+    if (m_cancel->isVisible() && m_cancel->isEnabled())
+        Q_EMIT cancelPressed();
+}
+
 void booking::opened(booking *w)
 {
     commondialogs::centreOver(w, QApplication::activeWindow());

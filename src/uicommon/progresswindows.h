@@ -63,6 +63,11 @@ public:
 Q_SIGNALS:
     void cancelPressed();
 
+protected:
+    // Escape, or the window manager's close, presses the Cancel when the
+    // window shows one; without it the window stays until its work closes it.
+    void closeRequested() override;
+
 private:
     explicit booking(QWidget *parent = nullptr);
     // Centred over the active window and shown.

@@ -3594,60 +3594,72 @@ TEST_F(EditorPrint, ASerialNumbersPrefixThePrintWouldReadOtherwiseIsRefused)
 }
 
 // A billion serial labels asked for when the Print asks how many: the print
-// shows its progress with a Cancel, which the user presses; the labels made
-// until then reach the printer, numbered on from the first, the user is told
-// how many, and the layout's next number is the one after the last sent.
+// shows its progress with a Cancel, which the user presses, or the window's
+// Escape; the labels made until then reach the printer, numbered on from the
+// first, the user is told how many, and the layout's next number is the one
+// after the last sent.
 TEST_F(EditorPrint, ABillionSerialLabelsPrintUntilCancelledAndTellHowManyWereSent)
 {
-    const QString path =
-        openLayout(numberedSheet("<Text|X=2|Y=2|W=50|H=8|Data=\u00a7N.5..9999999999.1.9\u00a7|Font=Arial|Size=12|"
-                                 "Style=|Align=Left|>"));
-    w().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
-    canvas->repaint(); // the layout drawn, which tells the page it numbers its labels
-    rec.ui.realProgress = true;
-    CountAnswers counter(QStringLiteral("1000000000"));
-    // The user's Cancel, once the progress window shows it.
-    int pressed = 0;
-    const auto pressCancel = [&pressed] {
-        booking *b = booking::openWindow();
-        if (pressed || !b || !b->isVisible() || !b->CancelButton() || !b->CancelButton()->isVisible())
-            return;
-        ++pressed;
-        QTest::mouseClick(b->CancelButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    const struct {
+        const char *name;
+        void (*press)(booking *);
+    } cases[] = {
+        {"its Cancel clicked", [](booking *b) { QTest::mouseClick(b->CancelButton(), Qt::LeftButton, {}, QPoint(10, 10)); }},
+        {"Escape pressed", [](booking *b) { QTest::keyClick(b->focusWidget() ? b->focusWidget() : b, Qt::Key_Escape); }},
     };
-    {
-        const TimeLimit limit(60000, "the print of a billion serial labels", pressCancel);
-        counter.start(50);
-        QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
-        counter.stop();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.ui.clear();
+        const QString path =
+            openLayout(numberedSheet("<Text|X=2|Y=2|W=50|H=8|Data=\u00a7N.5..9999999999.1.9\u00a7|Font=Arial|Size=12|"
+                                     "Style=|Align=Left|>"));
+        w().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+        canvas->repaint(); // the layout drawn, which tells the page it numbers its labels
+        rec.ui.realProgress = true;
+        CountAnswers counter(QStringLiteral("1000000000"));
+        // The user's Cancel, once the progress window shows it.
+        int pressed = 0;
+        const auto pressCancel = [&pressed, &c] {
+            booking *b = booking::openWindow();
+            if (pressed || !b || !b->isVisible() || !b->CancelButton() || !b->CancelButton()->isVisible())
+                return;
+            ++pressed;
+            c.press(b);
+        };
+        {
+            const TimeLimit limit(60000, "the print of a billion serial labels", pressCancel);
+            counter.start(50);
+            QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+            counter.stop();
+        }
+        EXPECT_EQ(counter.asked, 1);
+        EXPECT_EQ(pressed, 1);
+        EXPECT_FALSE(rec.ui.progressOpen);
+        EXPECT_EQ(booking::openWindow(), nullptr);
+
+        const QStringList told = rec.ui.messages();
+        ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+        static const QRegularExpression said(QStringLiteral("^Printing was cancelled: ([0-9,.]+) labels were sent to the printer\\.$"));
+        const QRegularExpressionMatch m = said.match(told.first());
+        ASSERT_TRUE(m.hasMatch()) << told.first().toStdString();
+        const qint64 sent = QLocale().toLongLong(m.captured(1));
+        ASSERT_GE(sent, 4);
+
+        const QByteArray job = queue.nextJob();
+        EXPECT_EQ(wordsByLabel(job, dir.filePath("first.pdf")),
+                  "1,1: N000000005\n1,2: N000000006\n1,3: N000000007\n1,4: N000000008\n"
+                  "2,1: N000000009\n2,2: N000000010\n2,3: N000000011\n2,4: N000000012");
+        QByteArray text;
+        ASSERT_EQ(testutil::run("pdftotext", {dir.filePath("first.pdf"), "-"}, &text), 0);
+        EXPECT_EQ(text.count("N0"), sent) << "as many labels on paper as the user was told";
+        const auto number = [](qint64 n) { return QStringLiteral("N%1").arg(n, 9, 10, QLatin1Char('0')).toUtf8(); };
+        EXPECT_TRUE(text.contains(number(4 + sent))) << "the last label sent";
+        EXPECT_FALSE(text.contains(number(5 + sent)));
+        EXPECT_EQ(text.count('\f'), (sent + 7) / 8) << "a page of eight labels, the last one as far as it went";
+        EXPECT_TRUE(testutil::readFile(path).contains(QStringLiteral("N.%1..9999999999.1.9").arg(5 + sent).toUtf8()))
+            << "the layout's next number follows the last label sent (" << sent << "): " << testutil::readFile(path).toStdString();
     }
-    EXPECT_EQ(counter.asked, 1);
-    EXPECT_EQ(pressed, 1);
-    EXPECT_FALSE(rec.ui.progressOpen);
-    EXPECT_EQ(booking::openWindow(), nullptr);
-
-    const QStringList told = rec.ui.messages();
-    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
-    static const QRegularExpression said(QStringLiteral("^Printing was cancelled: ([0-9,.]+) labels were sent to the printer\\.$"));
-    const QRegularExpressionMatch m = said.match(told.first());
-    ASSERT_TRUE(m.hasMatch()) << told.first().toStdString();
-    const qint64 sent = QLocale().toLongLong(m.captured(1));
-    ASSERT_GE(sent, 4);
-
-    const QByteArray job = queue.nextJob();
-    EXPECT_EQ(wordsByLabel(job, dir.filePath("first.pdf")),
-              "1,1: N000000005\n1,2: N000000006\n1,3: N000000007\n1,4: N000000008\n"
-              "2,1: N000000009\n2,2: N000000010\n2,3: N000000011\n2,4: N000000012");
-    QByteArray text;
-    ASSERT_EQ(testutil::run("pdftotext", {dir.filePath("first.pdf"), "-"}, &text), 0);
-    EXPECT_EQ(text.count("N0"), sent) << "as many labels on paper as the user was told";
-    const auto number = [](qint64 n) { return QStringLiteral("N%1").arg(n, 9, 10, QLatin1Char('0')).toUtf8(); };
-    EXPECT_TRUE(text.contains(number(4 + sent))) << "the last label sent";
-    EXPECT_FALSE(text.contains(number(5 + sent)));
-    EXPECT_EQ(text.count('\f'), (sent + 7) / 8) << "a page of eight labels, the last one as far as it went";
-    EXPECT_TRUE(testutil::readFile(path).contains(QStringLiteral("N.%1..9999999999.1.9").arg(5 + sent).toUtf8()))
-        << "the layout's next number follows the last label sent (" << sent << "): " << testutil::readFile(path).toStdString();
 }
 
 } // namespace
