@@ -4,6 +4,7 @@
 
 #include "state/dictionary.h"
 #include "state/runstate.h"
+#include "state/yield.h"
 #include "db/databaseutils.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
@@ -15,6 +16,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QList>
 #include <QLocale>
 #include <QSet>
@@ -264,6 +266,10 @@ int calcquantityfromdate(const QString &dueback, const RunSettings &settings)
     return quantity > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(quantity);
 }
 
+namespace {
+const QString kRemindersCaption = QStringLiteral("Reminders In Progress...");
+} // namespace
+
 void checkforreminders()
 {
     du::DbHandle items, users, log;
@@ -350,7 +356,21 @@ void checkforreminders()
         // reminder, or -1 when no such user is on file (whose rows go into
         // no reminder).
         QHash<QString, qsizetype> byUser;
-        for (; !loans->atEOF(); loans->MoveNext()) {
+        // A run over many overdue loans reads two records per loan and then
+        // waits on the mail server for each message: its progress window
+        // says how far it has come, and its Cancel ends the run after the
+        // message in hand. What went out is kept, as after a failed
+        // message, and the rest wait for the run offered again.
+        ui::service().progressShowCancellable(kRemindersCaption);
+        const auto closeProgress = qScopeGuard([] { ui::service().progressClose(); });
+        bool cancelled = false;
+        int loansRead = 0;
+        for (; !loans->atEOF() && !cancelled; loans->MoveNext()) {
+            if (++loansRead % 50 == 0)
+                ui::service().progressSetCaption(
+                    kRemindersCaption + QStringLiteral("\rChecking loan %1").arg(QLocale().toString(loansRead)));
+            yielding::yield();
+            cancelled = ui::service().progressCancelled();
             const QString userid = lookuputil::text(loans, QStringLiteral("userid"));
             du::RecordSetPtr item = du::datasqlselect(
                 items, QStringLiteral("SELECT * FROM items WHERE itemfield7 = ? AND itemfield0 = ?"),
@@ -418,11 +438,24 @@ void checkforreminders()
         // another wait of the window and another box each: the rest stay
         // for the run offered again.
         bool connection = false;
-        for (const Reminder &r : reminders) {
-            allSent = sendReminder(r, cc, delivered, connection) && allSent;
+        int sent = 0;
+        // A Cancel counts while a reminder is left to send: one pressed as
+        // the last message went out ends a run that is whole.
+        for (qsizetype i = 0; i < reminders.size(); ++i) {
+            cancelled = cancelled || ui::service().progressCancelled();
+            if (cancelled)
+                break;
+            ui::service().progressSetCaption(kRemindersCaption + QStringLiteral("\rSending reminder %1 of %2")
+                                                                     .arg(QLocale().toString(i + 1),
+                                                                          QLocale().toString(reminders.size())));
+            const bool whole = sendReminder(reminders.at(i), cc, delivered, connection);
+            sent += whole ? 1 : 0;
+            allSent = whole && allSent;
             if (connection)
                 break;
         }
+        if (cancelled)
+            allSent = false;
         // A run whose messages did not all go out is offered again, for
         // those that did not.
         if (allSent) {
@@ -433,6 +466,16 @@ void checkforreminders()
         // program that ends another way must not send it again either.
         if (delivered.changed())
             init::saveprefs();
+        if (cancelled) {
+            ui::service().progressClose();
+            ui::msgbox(sent == 0 ? QStringLiteral("Reminders cancelled: none was sent. They are sent when the "
+                                                  "reminders are offered again.")
+                       : sent == 1 ? QStringLiteral("Reminders cancelled: 1 reminder was sent. The others are sent "
+                                                    "when the reminders are offered again.")
+                                   : QStringLiteral("Reminders cancelled: %1 reminders were sent. The others are sent "
+                                                    "when the reminders are offered again.")
+                                         .arg(QLocale().toString(sent)));
+        }
     } catch (...) {
         ui::tellCaught("overdue reminders");
     }

@@ -59,6 +59,7 @@
 #include "support/heldkeys.h"
 #include "support/listlayout.h"
 #include "support/mailserver.h"
+#include "support/cancelpresser.h"
 #include "wiredpages.h"
 #include "records/userlist.h"
 #include "thermal/thermalprinter.h"
@@ -580,6 +581,54 @@ TEST_F(WiredReminders, ARefusedMessageLeavesTheRunToBeOfferedAgain)
     EXPECT_TRUE(storedMail().isEmpty());
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().first().startsWith("Error: ")) << rec.ui.messages().first().toStdString();
+    EXPECT_DOUBLE_EQ(sendDate(), stored);
+}
+
+// Five thousand users with an overdue loan each: the run shows its progress
+// with a Cancel, which the user presses once a few reminders have gone; the
+// run stops after the message in hand, says how many went, keeps them as
+// sent and is offered again for the others.
+TEST_F(WiredReminders, ACancelledRunSaysHowManyWentAndIsOfferedAgain)
+{
+    constexpr int kUsers = 5000;
+    {
+        databaseutils::DbHandle users = databaseutils::dbopen(init::dbNames.userbase);
+        databaseutils::DbHandle items = databaseutils::dbopen(init::dbNames.itemsbase);
+        databaseutils::DbHandle log = databaseutils::dbopen(init::dbNames.logbase);
+        ASSERT_TRUE(users && items && log);
+        ASSERT_TRUE(users->BeginTransaction() && items->BeginTransaction() && log->BeginTransaction());
+        for (int i = 0; i < kUsers; ++i) {
+            const QString user = QStringLiteral("M%1").arg(i), item = QStringLiteral("MI%1").arg(i);
+            users->SQLExecute("INSERT INTO users (userfield0, userfield2, userfield3, userfield19) VALUES (?, 'Max', ?, ?)",
+                              {user, user, to});
+            items->SQLExecute("INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9) "
+                              "VALUES (?, ?, 'OUT', '2026-03-01')",
+                              {item, QStringLiteral("Name of ") + item});
+            log->SQLExecute("INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
+                            "dispnum, serial, usernamef) VALUES ('2026-03-01', '10:00', '2026-03-01', ?, ?, 'Max', "
+                            "'OUT', 1, 'T1', '', ?)",
+                            {item, user, user});
+        }
+        ASSERT_TRUE(users->Commit() && items->Commit() && log->Commit());
+    }
+    rec.ui.realProgress = true;
+    testutil::CancelPresser presser("the reminder run", [] {
+        const booking *b = booking::openWindow();
+        return b && b->caption().contains("Sending reminder 4 of");
+    });
+    presser.start();
+    datastore::checkforreminders();
+    presser.stop();
+    EXPECT_EQ(presser.pressed(), 1);
+    EXPECT_FALSE(rec.ui.progressOpen);
+    EXPECT_EQ(booking::openWindow(), nullptr);
+    const int went = mailtest::storedCount(to);
+    EXPECT_GE(went, 4);
+    EXPECT_LT(went, kUsers);
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral("Reminders cancelled: %1 reminders were sent. The others are sent when the "
+                                         "reminders are offered again.")
+                              .arg(QLocale().toString(went))});
     EXPECT_DOUBLE_EQ(sendDate(), stored);
 }
 
