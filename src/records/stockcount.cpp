@@ -119,7 +119,6 @@ public:
                 ++interval;
             }
             if (bulk::controlHeld()) {
-                ui::msgbox(QStringLiteral("Import cancelled"));
                 out.cancelled = true;
                 return;
             }
@@ -270,6 +269,12 @@ StockCountOutcome run(bool add, const QString &file, int mode)
             ui::msgbox(QStringLiteral("The stock count stopped. %1 %2").arg(failure, kNothing));
         if (!kept)
             out.handled = out.created = 0;
+    } else if (out.cancelled) {
+        // The rows counted before the Control key are stored: said, so that
+        // a count stopped half-way is not taken for one that changed nothing.
+        ui::msgbox(QStringLiteral("Import cancelled. The %1 counted before it (%2) were kept.")
+                       .arg(init::data1title)
+                       .arg(out.handled));
     }
     // The count as the record list's filter flag on the editor's layout
     // says (an import runs from a menu or a window, never inside a listing

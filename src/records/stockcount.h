@@ -19,9 +19,9 @@
 // The run is one unit of work (records/bulkrun.h): a refused statement or a
 // count past the 32-bit range rolls every row back and says so, so running
 // a file again never counts a part of it twice. Holding the Control key
-// stops after the row in hand ("Import cancelled"), keeping the rows
-// handled. Messages go through the UI service; the progress window shows
-// while it runs.
+// stops after the row in hand, keeping the rows handled and saying how
+// many. Messages go through the UI service; the progress window shows while
+// it runs.
 #include <QString>
 
 namespace datastore {

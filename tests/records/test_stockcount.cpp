@@ -165,7 +165,7 @@ TEST_P(StockCount, HoldingControlKeepsTheRowsHandled)
         testutil::HeldKeys control(false, false, true);
         datastore::updatecounts(file("A\rB\r"), 0);
     }
-    EXPECT_EQ(rec.ui.messages(), QStringList{"Import cancelled"});
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Import cancelled. The " + init::data1title + " counted before it (1) were kept."});
     EXPECT_EQ(quantity("A"), "2");
     EXPECT_EQ(quantity("B"), "1");
 }
