@@ -510,6 +510,26 @@ int sectionFront(const label::Document &d, Section section)
     return front;
 }
 
+// Before "</Header>", before the footer's opening line (the end of a layout
+// without one), before "</Footer>"; in a body of named sections before its
+// "</Body>".
+int sectionEnd(const label::Document &d, Section section)
+{
+    const Bounds b = bounds(d);
+    int end = d.itemCount();
+    if (section == HeaderSection)
+        end = b.headerEnd;
+    else if (section == BodySection && b.footerStart >= 0)
+        end = b.footerStart;
+    else if (section == FooterSection && end > 0 && starts(d.item(end - 1), "</Fo"))
+        end -= 1;
+    if (section == BodySection)
+        for (int i = end - 1; i > b.headerEnd; --i)
+            if (starts(d.item(i), "</Body"))
+                return i;
+    return end;
+}
+
 // ---- Selection ----
 
 int selectedLine(const EditorState &ed, const label::Document &d)
@@ -561,7 +581,9 @@ Hit hitTest(label::Document &d, PagePoint at)
     const PagePoint o = originOf(d, hit.section);
     const double px = at.x.value - o.x.value, py = at.y.value - o.y.value;
     const LineRange range = sectionLines(d, hit.section);
-    for (int i = range.first; i <= range.last; ++i) {
+    // The element drawn over the others is the one pressed on: the lines
+    // are tried from the section's last, which is drawn last.
+    for (int i = range.last; i >= range.first; --i) {
         const int kind = kindOf(d.item(i));
         if (kind == 0)
             continue;
@@ -906,7 +928,28 @@ void deleteitem(EditorState &ed, label::Document &d)
     clearSelection(ed);
 }
 
+// The lines of a section are drawn in their order, each over those before
+// it: the front is the section's last element line, the back its first.
 void movetofront(EditorState &ed, label::Document &d)
+{
+    takeInspectorEdit();
+    const int line = selectedLine(ed, d);
+    if (line < 0)
+        return;
+    const Section section = sectionOf(d, line);
+    const QString element = d.item(line);
+    const bool separator = takeOut(d, line) == 2;
+    const int end = sectionEnd(d, section);
+    d.insertItem(end, element);
+    if (separator)
+        d.insertItem(end + 1, kSeparator);
+    keepBounds(d);
+    rebuildText(d);
+    selectIn(ed, d, end, section);
+    editorWindow().repaint(false);
+}
+
+void movetoback(EditorState &ed, label::Document &d)
 {
     takeInspectorEdit();
     const int line = selectedLine(ed, d);
@@ -922,43 +965,6 @@ void movetofront(EditorState &ed, label::Document &d)
     keepBounds(d);
     rebuildText(d);
     selectIn(ed, d, front, section);
-    editorWindow().repaint(false);
-}
-
-void movetoback(EditorState &ed, label::Document &d)
-{
-    takeInspectorEdit();
-    const int line = selectedLine(ed, d);
-    if (line < 0)
-        return;
-    const Section section = sectionOf(d, line);
-    const QString element = d.item(line);
-    const bool separator = takeOut(d, line) == 2;
-    // The section's end: before "</Header>", before the footer's opening
-    // line (the end of a layout without one), before "</Footer>".
-    const Bounds b = bounds(d);
-    int end = d.itemCount();
-    if (section == HeaderSection)
-        end = b.headerEnd;
-    else if (section == BodySection && b.footerStart >= 0)
-        end = b.footerStart;
-    else if (section == FooterSection && end > 0 && starts(d.item(end - 1), "</Fo"))
-        end -= 1;
-    // A body of named sections ends at its own closing line ("</Body>").
-    if (section == BodySection)
-        for (int i = end - 1; i > b.headerEnd; --i)
-            if (starts(d.item(i), "</Body")) {
-                end = i;
-                break;
-            }
-    // The separator stands before the element, so the element is the very
-    // last line of its section.
-    if (separator)
-        d.insertItem(end++, kSeparator);
-    d.insertItem(end, element);
-    keepBounds(d);
-    rebuildText(d);
-    selectIn(ed, d, end, section);
     editorWindow().repaint(false);
 }
 

@@ -110,11 +110,13 @@ struct LineRange {
 LineRange sectionLines(const label::Document &doc, Section section);
 // The section a line stands in.
 Section sectionOf(const label::Document &doc, int line);
-// Where a section's first element goes (paste, bring to front, new
+// Where a section's first element goes (paste, send to back, new
 // elements): the header's first line; the body's first line after
 // "</Header>" and the comment lines that follow it; the line after the
 // footer's opening line.
 int sectionFront(const label::Document &doc, Section section);
+// Where a line goes to stand last in its section (bring to front).
+int sectionEnd(const label::Document &doc, Section section);
 
 // ---- Selection ----
 
@@ -138,9 +140,9 @@ struct Hit {
 // A point of the canvas (pixels) on the page whose top left corner the
 // canvas draws at origin (pixels), at pixelsPerPoint.
 PagePoint pagePointOf(double x, double y, double originX, double originY, double pixelsPerPoint);
-// The element under a point of the page (mm): the first line of the
-// section under the point whose box, or one of whose handles (within 3
-// points), holds it.
+// The element under a point of the page (mm): of the section under the
+// point, the last line (the one drawn over the others) whose box, or one of
+// whose handles (within 3 points), holds it.
 Hit hitTest(label::Document &doc, PagePoint at);
 // A press: the element under the point becomes the selected one and a drag
 // starts (a move, or a resize by the handle); a press on no element ends the
@@ -185,8 +187,9 @@ QString measurementText(lengths::Millimetres value);
 // The selected element's line and its separator out of the layout; nothing
 // selected afterwards.
 void deleteitem(EditorState &ed, label::Document &doc);
-// The selected element first (drawn beneath the rest) or last in its own
-// section; its separator moves with it; the element stays selected.
+// The selected element last in its own section (drawn over the rest: to
+// the front) or first (drawn beneath them: to the back); its separator
+// moves with it; the element stays selected.
 void movetofront(EditorState &ed, label::Document &doc);
 void movetoback(EditorState &ed, label::Document &doc);
 // A new element of a kind (0 barcode, 1 text, 2 rectangle, 3 picture,

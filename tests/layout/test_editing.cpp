@@ -99,7 +99,7 @@ protected:
     RecordedInspector recordedInspector{window.events};
 };
 
-TEST_F(Editing, APointHitsTheFirstElementOfItsSectionOrAHandle)
+TEST_F(Editing, APointHitsTheElementOnTopInItsSectionOrAHandle)
 {
     ASSERT_EQ(doc().headlen, 2);
     ASSERT_EQ(doc().footlen, 11);
@@ -113,7 +113,8 @@ TEST_F(Editing, APointHitsTheFirstElementOfItsSectionOrAHandle)
         {40 + 2 * pt, 40 + 2 * pt, L1, 0, BodySection}, // just outside its bottom right corner
         {20, 35, L1, 6, BodySection},               // on its left edge's middle
         {30, 40, L1, 4, BodySection},               // on its bottom edge's middle
-        {65, 50, L2, -1, BodySection},              // the turned text is 10 wide and 30 high
+        {65, 45, L2, -1, BodySection},              // the turned text is 10 wide and 30 high
+        {65, 52, L3, -1, BodySection},              // where the barcode, a later line, lies over it
         {75, 30, -1, -1, BodySection},              // where it would lie unturned
         {70, 57, L3, -1, BodySection},              // the barcode's printed width
         {45 + pt, 87, F1, 0, FooterSection},        // the footer line's right end
@@ -345,16 +346,18 @@ TEST_F(Editing, RestackingKeepsAnElementInItsOwnSection)
          "<Line|X=1|Y=1|W=1|H=0|WW=1||||>\r#Next Item\r<Line|X=2|Y=2|W=1|H=0|WW=1||||>\r#Next Item\r"
          "<Line|X=3|Y=3|W=1|H=0|WW=1||||>\r#Next Item\r<Footer=>\r</Footer>\r");
     const QString l1 = item(3), l2 = item(5), l3 = item(7), sep = QStringLiteral("#Next Item");
-    select(7);
+    // To the front: the body's last line, drawn over the others.
+    select(3);
     movetofront(ed(), doc());
-    EXPECT_EQ(doc().items(), (QStringList{"</Header>", "#Layout descriptions start", "#Layout items come after this line", l3,
-                                          sep, l1, sep, l2, sep, "<Footer=>", "</Footer>"}));
-    EXPECT_EQ(selectedLine(ed(), doc()), 3);
+    EXPECT_EQ(doc().items(), (QStringList{"</Header>", "#Layout descriptions start", "#Layout items come after this line", l2,
+                                          sep, l3, sep, l1, sep, "<Footer=>", "</Footer>"}));
+    EXPECT_EQ(selectedLine(ed(), doc()), 7);
+    // To the back: its first element line, drawn beneath them.
     select(5);
     movetoback(ed(), doc());
     EXPECT_EQ(doc().items(), (QStringList{"</Header>", "#Layout descriptions start", "#Layout items come after this line", l3,
-                                          sep, l2, sep, sep, l1, "<Footer=>", "</Footer>"}));
-    EXPECT_EQ(selectedLine(ed(), doc()), 8);
+                                          sep, l2, sep, l1, sep, "<Footer=>", "</Footer>"}));
+    EXPECT_EQ(selectedLine(ed(), doc()), 3);
     EXPECT_EQ(doc().footlen, 9);
 
     // Header and footer elements stay in their sections, the boundaries
@@ -362,14 +365,15 @@ TEST_F(Editing, RestackingKeepsAnElementInItsOwnSection)
     open(kLayout);
     select(F1);
     movetoback(ed(), doc());
-    EXPECT_TRUE(item(13).startsWith("<Line")) << (item(13));
+    EXPECT_TRUE(item(12).startsWith("<Line")) << (item(12));
+    EXPECT_EQ(item(13), sep);
     EXPECT_EQ(item(14), "</Footer>");
     movetofront(ed(), doc());
     EXPECT_EQ(selectedLine(ed(), doc()), 12);
     select(H1);
-    movetoback(ed(), doc());
+    movetofront(ed(), doc());
     EXPECT_EQ(item(2), "</Header>");
-    EXPECT_EQ(selectedLine(ed(), doc()), 1);
+    EXPECT_EQ(selectedLine(ed(), doc()), 0);
     EXPECT_EQ(doc().headlen, 2);
     EXPECT_EQ(doc().footlen, 11);
     EXPECT_EQ(doc().itemCount(), 15);
@@ -633,7 +637,7 @@ TEST_F(EditingAlone, HitTestDragAndClipboardWorkOnTheDocumentGiven)
     } hits[] = {
         {20, 9, "<Text|X=5|Y=5|", HeaderSection},
         {30, 35, "<Rectangle|X=10|Y=10|", BodySection},
-        {65, 50, "<Text=90|X=50|", BodySection},
+        {65, 45, "<Text=90|X=50|", BodySection},
         {70, 57, "<Barcode|X=40|", BodySection},
         {20, 87, "<Line|X=5|Y=2|", FooterSection},
         {75, 30, "", BodySection},

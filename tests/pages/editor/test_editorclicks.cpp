@@ -222,8 +222,8 @@ TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
 }
 
 // Edit mode: the Edit menu's element commands act on the element last
-// clicked on the canvas, in the page's layout: the literal sent to the back
-// and brought to the front of the body, cut, and pasted at the body's front
+// clicked on the canvas, in the page's layout: the literal brought to the
+// front of the body (its end, drawn last) and sent to the back, cut, and pasted at the body's front
 // with the block clicked, the block staying selected.
 TEST_F(EditorClicks, InEditModeTheEditMenuActsOnTheClickedElement)
 {
@@ -258,8 +258,8 @@ TEST_F(EditorClicks, InEditModeTheEditMenuActsOnTheClickedElement)
         QStringList body;
         const char *selected;
     } steps[] = {
-        {40, 6, "sendtoback", {"block", "turned", "literal"}, "literal"},
-        {-1, 0, "bringtofront", {"literal", "block", "turned"}, "literal"},
+        {40, 6, "bringtofront", {"block", "turned", "literal"}, "literal"},
+        {-1, 0, "sendtoback", {"literal", "block", "turned"}, "literal"},
         {-1, 0, "EditCut", {"block", "turned"}, "block"},
         {10, 6, "EditPaste", {"literal", "block", "turned"}, "block"},
     };

@@ -1052,6 +1052,84 @@ TEST_F(EditorPrint, ATurnedTextPrintsWherePreviewShowsIt)
     }
 }
 
+// A blue block and a red one over a part of it. "Bring To Front" puts the
+// element pressed over the other on paper, "Send To Back" beneath it, from
+// the tool strip and from the Edit menu; a press where the two overlap
+// takes the one drawn on top; the saved layout keeps the order.
+TEST_F(EditorPrint, BringToFrontPrintsTheElementOverTheOthersAndAPressTakesTheOneOnTop)
+{
+    const QString path = openLayout("<Label|T=0|L=0|A=1|D=1|W=80|H=40|SELECT * FROM items ORDER BY itemfield0|halvxitems|"
+                                    "PW=210|PH=297|False|>\r<Vers=0>\r<Title=Tag>\r<Header=0>\r</Header>\r"
+                                    "<Rectangle|X=5|Y=5|W=30|H=15|WW=1|Fill=0,0,255||>\r#Next Item\r"
+                                    "<Rectangle|X=20|Y=10|W=30|H=15|WW=1|Fill=255,0,0||>\r#Next Item\r"
+                                    "<Footer=0>\r</Footer>\r");
+    editorpage::Page *page = editorpage::Page::of(w());
+    ASSERT_NE(page, nullptr);
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    const auto design = [tabs] {
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                          QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+    };
+    const auto at = [](double x, double y) { return QPoint(int(x / 25.4 * 203), int(y / 25.4 * 203)); };
+    const QPoint overlap = at(27, 15), blueAlone = at(10, 7), redAlone = at(45, 22);
+    const auto pressed = [] {
+        const int line = pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument());
+        return line < 0 ? QString() : testutil::editorDocument().item(line).section('|', 6, 6);
+    };
+    // The page printer prints in grey: blue as a dark grey (about 39),
+    // red as a lighter one (about 87).
+    const auto onPaper = [](const QImage &page, QPoint p) {
+        const int grey = qGray(page.pixel(p));
+        return grey > 15 && grey < 60    ? QStringLiteral("Fill=0,0,255")
+               : grey > 65 && grey < 110 ? QStringLiteral("Fill=255,0,0")
+                                         : QString::number(grey);
+    };
+    // The red block, the later line, is drawn over the blue one.
+    const QImage before = printedPage("before");
+    ASSERT_FALSE(before.isNull());
+    EXPECT_EQ(onPaper(before, overlap), "Fill=255,0,0");
+    const struct {
+        const char *command;
+        QPoint press;
+        std::function<void()> run;
+        const char *onTop;
+    } steps[] = {
+        {"To Front button", blueAlone, [&] { QTest::mouseClick(page->frontBtn, Qt::LeftButton, {}, QPoint(5, 5)); }, "Fill=0,0,255"},
+        {"To Back button", blueAlone, [&] { QTest::mouseClick(page->backBtn, Qt::LeftButton, {}, QPoint(5, 5)); }, "Fill=255,0,0"},
+        {"Send To Back", redAlone, [&] { canvas->setFocus(); w().menuItem(QStringLiteral("sendtoback"))->trigger(); }, "Fill=0,0,255"},
+        {"Bring To Front", redAlone, [&] { canvas->setFocus(); w().menuItem(QStringLiteral("bringtofront"))->trigger(); }, "Fill=255,0,0"},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.command);
+        design();
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, s.press);
+        const QString chosen = pressed();
+        ASSERT_FALSE(chosen.isEmpty());
+        s.run();
+        EXPECT_EQ(pressed(), chosen) << "the element stays selected";
+        // A press where the two overlap takes the one now drawn on top.
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, overlap);
+        EXPECT_EQ(pressed(), QLatin1String(s.onTop));
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        const QImage printed = printedPage(s.command);
+        ASSERT_FALSE(printed.isNull());
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+        EXPECT_EQ(onPaper(printed, overlap), QLatin1String(s.onTop));
+        EXPECT_EQ(onPaper(printed, blueAlone), "Fill=0,0,255");
+        EXPECT_EQ(onPaper(printed, redAlone), "Fill=255,0,0");
+        // Saved with the block on top as the later of the two lines, each
+        // with its separator, nothing else changed.
+        const QString saved = QString::fromUtf8(testutil::readFile(path));
+        const QString other = QLatin1String(s.onTop) == "Fill=0,0,255" ? QStringLiteral("Fill=255,0,0") : QStringLiteral("Fill=0,0,255");
+        EXPECT_GT(saved.indexOf(QLatin1String(s.onTop)), saved.indexOf(other)) << saved.toStdString();
+        EXPECT_EQ(saved.count(QLatin1String("<Rectangle|")), 2);
+        EXPECT_EQ(saved.count(QLatin1String("#Next Item")), 2);
+        EXPECT_TRUE(saved.endsWith(QLatin1String("||>\r#Next Item\r<Footer=0>\r</Footer>\r"))) << saved.toStdString();
+    }
+}
+
 // Pictures drawn at their own size, tiled and unscaled, print as large as
 // Preview shows them: a picture's pixel is a dot of the canvas on paper too,
 // not a dot of the page printer's finer resolution.

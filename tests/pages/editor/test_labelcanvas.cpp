@@ -1248,10 +1248,11 @@ TEST_F(LabelCanvasView, TheArrangementButtonsActOnTheSelectedElement)
     w().alignBtn()->push();
     EXPECT_EQ(testutil::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument())).section('|', 1, 2), "X=30.|Y=5.");
 
-    // The block to the end of the body's lines, then back to their front.
-    w().backBtn()->push();
-    EXPECT_GT(lineOf("<Rectangle"), lineOf("<Barcode"));
+    // The block to the front, the end of the body's lines (drawn last),
+    // then to the back, their start.
     w().frontBtn()->push();
+    EXPECT_GT(lineOf("<Rectangle"), lineOf("<Barcode"));
+    w().backBtn()->push();
     EXPECT_LT(lineOf("<Rectangle"), lineOf("<Barcode"));
 
     const QString rectangle = testutil::editorDocument().item(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()));
@@ -1890,7 +1891,9 @@ TEST_F(LabelCanvasView, ABarcodesHandlesAcrossItsBarsSetItsHeight)
 
 // An element pasted into another section (the one of the element selected)
 // keeps its place there when that lies within the section, else it stops
-// at the section's limits as a drag would, where a press finds it again.
+// at the section's limits as a drag would, where a press finds it again
+// (pasted at the section's back, it is pressed where no element lies over
+// it).
 TEST_F(LabelCanvasView, AnElementPastedIntoAnotherSectionStaysWhereAPressFindsIt)
 {
     const QByteArray sections =
@@ -1898,7 +1901,7 @@ TEST_F(LabelCanvasView, AnElementPastedIntoAnotherSectionStaysWhereAPressFindsIt
         "<Rectangle|X=60|Y=5|W=20|H=4|WW=1|Fill=255,0,0||>\r#Next Item\r</Header>\r"
         "#Layout descriptions start\r#Layout items come after this line\r"
         "<Rectangle|X=5|Y=50|W=20|H=10|WW=1|Fill=0,0,255||>\r#Next Item\r"
-        "<Rectangle|X=60|Y=5|W=20|H=10|WW=1|Fill=0,255,255||>\r#Next Item\r"
+        "<Rectangle|X=60|Y=8|W=20|H=10|WW=1|Fill=0,255,255||>\r#Next Item\r"
         "<Footer=20>\r<Rectangle|X=60|Y=5|W=20|H=3|WW=1|Fill=0,255,0||>\r#Next Item\r</Footer>\r";
     const double perMm = 203 / 25.4;
     const struct {

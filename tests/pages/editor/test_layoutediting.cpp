@@ -90,11 +90,14 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
     // The press gives the canvas the focus.
     EXPECT_EQ(w().focusWidget(), w().canvas6());
 
-    EXPECT_TRUE(command("bringtofront"));
+    // To the back: drawn first, at the body's front; to the front: drawn
+    // last, at its end, its separator after it.
+    EXPECT_TRUE(command("sendtoback"));
     EXPECT_EQ(item(3), red);
     EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 3);
-    EXPECT_TRUE(command("sendtoback"));
-    EXPECT_EQ(item(8), red);
+    EXPECT_TRUE(command("bringtofront"));
+    EXPECT_EQ(item(7), red);
+    EXPECT_EQ(item(8), "#Next Item");
     EXPECT_EQ(item(9), "<Footer=0>");
 
     EXPECT_TRUE(command("EditCopy"));
@@ -110,9 +113,8 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
     EXPECT_EQ(item(3), red);
     EXPECT_EQ(item(5), blue);
     EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 5);
-    // The separator that stood before the cut element (as send to back
-    // left it) stays.
-    EXPECT_EQ(testutil::editorDocument().footlen, 10);
+    // The cut element's separator went with it.
+    EXPECT_EQ(testutil::editorDocument().footlen, 9);
 
     // With the focus elsewhere the commands are the focused control's.
     w().canvas6()->clearFocus();
@@ -121,7 +123,7 @@ TEST_F(LayoutEditing, TheEditMenusElementCommandsActOnTheSelectedElementWhileThe
         EXPECT_FALSE(command(c)) << c;
     EXPECT_EQ(testutil::editorDocument().items(), before);
     EXPECT_EQ(item(7), green);
-    EXPECT_EQ(item(10), "<Footer=0>");
+    EXPECT_EQ(item(9), "<Footer=0>");
 
     // Duplicate needs no focus: the selected element again, at the body's
     // front, the source staying selected.
