@@ -30,15 +30,16 @@ int wholeOf(const QString &text)
     return std::isfinite(v) && std::fabs(v) < 2.0e9 ? int(std::lround(v)) : 0;
 }
 
-int alignmentOf(const QString &word, int keep)
+// An element with no alignment word, or one the label does not know, is
+// drawn and printed from the left: that is what its panel shows, not the
+// alignment of the element shown before it.
+int alignmentOf(const QString &word)
 {
-    if (same(word, "Left"))
-        return 0;
     if (same(word, "Centre"))
         return 1;
     if (same(word, "Right"))
         return 2;
-    return keep;
+    return 0;
 }
 
 } // namespace
@@ -150,7 +151,7 @@ void EditModeSidebarContainer::TextSidebar(const LabelManager::KorvaneLabelItem 
     font->setBold(bold);
     font->setItalics(italic);
     font->setUnderline(underline);
-    font->setAlignment(alignmentOf(item.GetProperty(QStringLiteral("Align")), font->Alignment()));
+    font->setAlignment(alignmentOf(item.GetProperty(QStringLiteral("Align"))));
     m_item->TextSidebar1()->setData(ItemData);
     m_data->DataMode();
 }
@@ -170,7 +171,7 @@ void EditModeSidebarContainer::BarcodeSidebar(const LabelManager::KorvaneLabelIt
         b->setShowText(true);
     else
         b->setCodeSize(humans);
-    b->setCodeTextAlign(alignmentOf(item.GetProperty(QStringLiteral("Align")), b->CodeTextAlign()));
+    b->setCodeTextAlign(alignmentOf(item.GetProperty(QStringLiteral("Align"))));
     b->setData(ItemData);
     m_data->DataMode();
 }

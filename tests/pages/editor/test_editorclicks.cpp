@@ -1359,4 +1359,47 @@ TEST_F(EditorClicks, ABarcodeHeightTypedBelowOneMillimetreKeepsOne)
     EXPECT_TRUE(saved.contains(QLatin1String("|Y=25|W=100%|H=22.0|"))) << saved.toStdString();
 }
 
+// A text or barcode whose line names no alignment (older layouts leave the
+// field empty) prints from the left: pressed after one aligned otherwise,
+// its panel shows Left, not the alignment of the element shown before it.
+// The presses change nothing in the file.
+TEST_F(EditorClicks, AnElementWithoutAnAlignmentShowsLeftNotThePreviousElementsAlignment)
+{
+    const QByteArray aligned =
+        "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|>\r<Title=Aligned>\r<Header>\r</Header>\r"
+        "#Layout descriptions start\r#Layout items come after this line\r"
+        "<Text|X=2|Y=2|W=30|H=8|Data=\"Right\"|Font=Arial|Size=12|Style=|Align=Right|>\r#Next Item\r"
+        "<Text|X=40|Y=2|W=30|H=8|Data=\"None\"|Font=Arial|Size=12|Style=|Align=|>\r#Next Item\r"
+        "<Barcode|X=2|Y=20|W=100%|H=10|Data=\"HX1\"|Type=Code 128|Width=30|Align=Centre|Item=|Humans=1|>\r#Next Item\r"
+        "<Barcode|X=50|Y=20|W=100%|H=10|Data=\"HX2\"|Type=Code 128|Width=30|Align=|Item=|Humans=1|>\r#Next Item\r"
+        "<Footer=0>\r</Footer>\r";
+    ASSERT_NO_FATAL_FAILURE(editLayout("Aligned", aligned));
+    sidebar::Segments *font = textSidebar()->FontSidebarContainer1()->fontAlign();
+    sidebar::Segments *bars = shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->BarcodeSidebar1()->textAlign();
+    const auto marked = [](sidebar::Segments *s) {
+        QList<int> on;
+        for (int i = 0; i < s->count(); ++i)
+            if (s->isOn(i))
+                on << i;
+        return on;
+    };
+    const struct {
+        double x, y;
+        sidebar::Segments *segments;
+        QList<int> shown; // 0 Left, 1 Centre, 2 Right
+    } presses[] = {
+        {10, 5, font, {2}}, {50, 5, font, {0}}, {10, 25, bars, {1}}, {60, 25, bars, {0}}, {10, 5, font, {2}},
+    };
+    for (const auto &p : presses) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        click(p.x, p.y);
+        ASSERT_GE(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 0);
+        EXPECT_EQ(marked(p.segments), p.shown);
+    }
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join('|').toStdString();
+    EXPECT_EQ(readAll(path("Aligned")), aligned);
+}
+
 } // namespace
