@@ -676,14 +676,16 @@ void dragTo(EditorState &ed, label::Document &d, PagePoint at)
     if (ed.itype == 1 && (turned(el().grot) ? handle != 6 && handle != 7 : handle != 4 && handle != 5))
         return;
     // A left or top edge dragged away stops where a move would stop the
-    // corner, so the element stays where it can be pressed on.
+    // corner, so the element stays where it can be pressed on; dragged past
+    // the section's left or top edge it stops there, as the line can hold
+    // no place before it: the opposite edge stays where it is.
     const PagePoint limit = farthestCorner(d, Section(ed.inheader));
     if (handle == 1 || handle == 2 || handle == 6)
-        left = qMin(qx, limit.x.value);
+        left = qBound(0.0, qx, limit.x.value);
     if (handle == 0 || handle == 3 || handle == 7)
         right = qx;
     if (handle == 2 || handle == 3 || handle == 5)
-        top = qMin(qy, limit.y.value);
+        top = qBound(0.0, qy, limit.y.value);
     if (handle == 0 || handle == 1 || handle == 4)
         bottom = qy;
     el().cx = Millimetres(left);

@@ -1402,4 +1402,34 @@ TEST_F(EditorClicks, AnElementWithoutAnAlignmentShowsLeftNotThePreviousElementsA
     EXPECT_EQ(readAll(path("Aligned")), aligned);
 }
 
+// The block's left or top edge, or its top left corner, dragged past the
+// label's edge stops at it: the element starts at 0 there and its right and
+// bottom edges stay where they were, in the canvas and in the saved file.
+TEST_F(EditorClicks, AnEdgeDraggedPastTheLabelsEdgeStopsThereAndTheOppositeEdgeStays)
+{
+    const struct {
+        const char *handle;
+        double fromX, fromY, toX, toY;
+        const char *frame; // X, Y, W and H afterwards
+    } drags[] = {
+        {"left edge", 2, 7, -6, 7, "X=0|Y=2.|W=22.|H=10."},
+        {"top edge", 12, 2, 12, -6, "X=2.|Y=0|W=20.|H=12."},
+        {"top left corner", 2, 2, -4, -5, "X=0|Y=0|W=22.|H=12."},
+    };
+    for (const auto &d : drags) {
+        SCOPED_TRACE(d.handle);
+        ASSERT_NO_FATAL_FAILURE(editLayout("Shelf", kShelf));
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(d.fromX, d.fromY));
+        ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 3);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(canvas, pixel(d.fromX + (d.toX - d.fromX) * step / 4, d.fromY + (d.toY - d.fromY) * step / 4));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(d.toX, d.toY));
+        rec.ui.answers = {ui::Answer::Yes};
+        app::runLayoutOption(QStringLiteral("Save Layout"));
+        const QByteArray saved = readAll(path("Shelf"));
+        EXPECT_TRUE(saved.contains(QByteArray("<Rectangle|") + d.frame + "|WW=1|Fill=0,0,255||>")) << saved.toStdString();
+        EXPECT_EQ(saved.count("<Rectangle|"), 1);
+    }
+}
+
 } // namespace
