@@ -908,6 +908,14 @@ bool setmeasurement(const EditorState &ed, label::Document &d, const QString &le
         editorWindow().beep();
         return false;
     }
+    // A place typed past the page stops where a drag or a nudge stops the
+    // element: the canvas shows the page and no more, and an element put
+    // beyond it could never be pressed on again.
+    if (n == 1 || n == 2) {
+        ensureSheet(d);
+        const PagePoint limit = farthestCorner(d, sectionOf(d, line));
+        value = Millimetres(qMin(value.value, n == 1 ? limit.x.value : limit.y.value));
+    }
     QStringList f = d.fields(line);
     f[n] = key + QLatin1Char('=') + measurementText(value);
     putFields(d, line, f);

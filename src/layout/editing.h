@@ -176,8 +176,9 @@ void rotateSelection(const EditorState &ed, label::Document &doc);
 // becomes text (its key and value); a text holding "|", CR or LF, or a field
 // number outside the line: a beep and nothing changed.
 // The element's "x", "y", "w" or "h" in millimetres ("#.0#######": ".5",
-// "12.0"); a barcode's width is its scale and is not written. A line that is
-// no element line: a beep.
+// "12.0"); a barcode's width is its scale and is not written; a place past
+// the page is held within it as a drag holds it. A line that is no element
+// line: a beep.
 bool setmeasurement(const EditorState &ed, label::Document &doc, const QString &letter, lengths::Millimetres value);
 // A millimetre value as setmeasurement writes it.
 QString measurementText(lengths::Millimetres value);

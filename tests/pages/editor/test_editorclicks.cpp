@@ -1432,4 +1432,41 @@ TEST_F(EditorClicks, AnEdgeDraggedPastTheLabelsEdgeStopsThereAndTheOppositeEdgeS
     }
 }
 
+// A place typed into the Arrange tab's X and Y past the 100 x 50 mm page
+// stops 1 mm inside it, as a drag does, where a press finds the block again;
+// one within the page is taken as typed.
+TEST_F(EditorClicks, APlaceTypedPastThePageStopsWhereAPressFindsTheElement)
+{
+    sidebar::TransformSidebarContainer *arrange = shell()->EditModeSidebarContainer1()->TransformSidebarContainer1();
+    const auto type = [](kinds::TextField *f, const char *v) {
+        f->setFocus();
+        f->selectAll();
+        QTest::keyClicks(f, QLatin1String(v));
+        QTest::keyClick(f, Qt::Key_Return);
+    };
+    const struct {
+        const char *x, *y;
+        const char *place; // in the saved line
+        double pressX, pressY;
+    } typed[] = {
+        {"1000", "500", "X=99.0|Y=49.0", 99.5, 49.5},
+        {"12,5", "30", "X=12.5|Y=30.0", 13, 31},
+    };
+    for (const auto &t : typed) {
+        SCOPED_TRACE(t.x);
+        ASSERT_NO_FATAL_FAILURE(editLayout("Shelf", kShelf));
+        click(10, 6);
+        ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 3);
+        type(arrange->posXFld(), t.x);
+        type(arrange->posYFld(), t.y);
+        click(50, 45);
+        click(t.pressX, t.pressY);
+        EXPECT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 3);
+        rec.ui.answers = {ui::Answer::Yes};
+        app::runLayoutOption(QStringLiteral("Save Layout"));
+        const QByteArray saved = readAll(path("Shelf"));
+        EXPECT_TRUE(saved.contains(QByteArray("<Rectangle|") + t.place + "|W=20|H=10|")) << saved.toStdString();
+    }
+}
+
 } // namespace
