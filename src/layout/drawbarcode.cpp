@@ -172,6 +172,16 @@ void drawBarcode(const Element &e)
     // one): what the barcode measured goes back to the canvas in the run.
     if (!selected)
         return;
+    // Modules of less than a pixel at the editor's scale (a small scale
+    // chosen, or the page zoomed out) draw no bars on the screen, and
+    // nothing drawn is no measure: a width of 0 written into the line left
+    // the element with no frame to press on, so it could not be selected to
+    // be given a larger scale, and lost its frame on paper. The line keeps
+    // the width it holds.
+    if (whole(drawn.width) <= 0) {
+        hiliteselection(*e.run, e.g, e.x, e.y, widthUnits, markHeight, e.lineindex, e.sectioncode, e.rotation, 0);
+        return;
+    }
     BarMeasure &measure = e.run->barMeasure;
     measure.measured = true;
     measure.width = e.run->scaler > 0 ? whole(drawn.width) / e.run->scaler : 0;

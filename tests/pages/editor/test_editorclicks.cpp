@@ -1469,4 +1469,42 @@ TEST_F(EditorClicks, APlaceTypedPastThePageStopsWhereAPressFindsTheElement)
     }
 }
 
+// A scale from the barcode's Scale menu whose modules come to less than a
+// pixel at the editor's scale (10% and 15% at the start scale): the bars
+// show nothing there, and nothing drawn is no measure. The barcode keeps the
+// width its line holds, so it can be pressed on again and given a larger
+// scale, and its frame on paper is not lost at the save.
+TEST_F(EditorClicks, ABarcodeScaledBelowAPixelCanBePressedOnAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
+    QApplication::setActiveWindow(&w());
+    sidebar::BarcodeSidebar *bar = shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->BarcodeSidebar1();
+    const auto chooseScale = [bar](const char *scale) {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QLatin1String(scale)));
+        bar->BarcodeScaleButton_MouseDown();
+    };
+    click(10, 25 + 7.5);
+    canvas->repaint();
+    ASSERT_EQ(selectedField("Type"), QStringLiteral("Type=Code 128"));
+    const QString width = selectedField("Width");
+    ASSERT_NE(width, QStringLiteral("Width=."));
+    for (const char *scale : {"10%", "15%"}) {
+        SCOPED_TRACE(scale);
+        chooseScale(scale);
+        canvas->repaint();
+        EXPECT_EQ(selectedField("W"), QStringLiteral("W=") + QLatin1String(scale));
+        EXPECT_EQ(selectedField("Width"), width);
+        click(40, 6);
+        ASSERT_EQ(selectedField("Type"), QString());
+        click(10, 25 + 7.5);
+        canvas->repaint();
+        ASSERT_EQ(selectedField("Type"), QStringLiteral("Type=Code 128"));
+    }
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    const QString saved = QString::fromUtf8(readAll(path("Pending")));
+    EXPECT_TRUE(saved.contains(QStringLiteral("|W=15%|H=15|Data=\"A1\"|Type=Code 128|") + width + QLatin1Char('|')))
+        << saved.toStdString();
+}
+
 } // namespace
