@@ -265,6 +265,11 @@ FontSidebarContainer::FontSidebarContainer(QWidget *parent)
             m_sizePop->setEditText(QString::number(mFontSize));
             return;
         }
+        // A size is set in whole points: "7.5" or "9pt" typed, the box shows
+        // the size the element takes and prints in, not the text typed.
+        const QString whole = QString::number(size);
+        if (m_sizePop->currentText() != whole)
+            m_sizePop->setEditText(whole);
         if (size == mFontSize)
             return;
         guarded([&] { setFontSize(size); });

@@ -1292,7 +1292,9 @@ TEST_F(EditorClicks, QuittingAsksAboutAndSavesTheValueStillBeingTyped)
 
 // A size typed that is no size (letters, 0, a negative number) and Return:
 // the element keeps its size, the box shows it again and the saved layout
-// holds it; a real size typed after it is taken.
+// holds it; a real size typed after it is taken. A size with a fraction or
+// a unit after it is set in its whole points, and the box shows the size
+// the element took, not the text typed.
 TEST_F(EditorClicks, ASizeBoxTypedWithNoSizeKeepsTheElementsSize)
 {
     ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
@@ -1301,7 +1303,8 @@ TEST_F(EditorClicks, ASizeBoxTypedWithNoSizeKeepsTheElementsSize)
     QComboBox *box = textSidebar()->FontSidebarContainer1()->fontSizePop();
     const struct {
         const char *typed, *kept;
-    } cases[] = {{"abc", "12"}, {"0", "12"}, {"-5", "12"}, {"", "12"}, {"16", "16"}, {"0", "16"}};
+    } cases[] = {{"abc", "12"}, {"0", "12"}, {"-5", "12"}, {"", "12"},  {"7.5", "7"},
+                 {"9pt", "9"}, {"16", "16"}, {"0", "16"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
         box->setFocus();
