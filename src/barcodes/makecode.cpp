@@ -334,6 +334,12 @@ QString pzn7(const QString &data, QString &fault)
     const bool typedWhole = pznWhole(whole, 7, [](int i) { return i + 2; }, fault);
     if (!fault.isEmpty())
         return QString();
+    // A longer number is no PZN 7 (an eight-digit PZN, most often): its last
+    // six digits made another drug's number, printed without a word.
+    if (!typedWhole && whole.size() > 7) {
+        fault = QStringLiteral("Input too long (7 character maximum)");
+        return QString();
+    }
     const QString digits = (typedWhole ? whole : data.trimmed().right(6)).rightJustified(6, QLatin1Char('0'));
     int sum = 0;
     for (int i = 0; i < 6; ++i) {

@@ -348,8 +348,8 @@ TEST_F(PanelPrint, Isbn13OnABooksIdPrintsItsIsbn13)
 // "PZN 7" and "PZN 8" on a drug's id as its pack prints it, the check digit
 // last ("PZN-" in front or not), print that drug's number, as its digits
 // before the check digit do; never the check digit taken as data, which
-// read as another drug. A check digit that is not the number's is said and
-// nothing is printed for it.
+// read as another drug. A check digit that is not the number's, or an id
+// longer than the number, is said and nothing is printed for it.
 TEST_F(PanelPrint, PznOnADrugsIdPrintsThatDrugsNumber)
 {
     const struct {
@@ -370,13 +370,22 @@ TEST_F(PanelPrint, PznOnADrugsIdPrintsThatDrugsNumber)
         EXPECT_EQ(decoded, QByteArray(c.decoded));
         EXPECT_EQ(text, QByteArray(c.printed));
     }
-    for (const char *menu : {"Medical Codes/PZN 7", "Medical Codes/PZN 8"}) {
-        SCOPED_TRACE(menu);
+    // An id longer than the PZN (an eight-digit PZN on a PZN 7) is said too:
+    // its last digits alone were another drug's number.
+    const struct {
+        const char *menu, *id, *said;
+    } refused[] = {
+        {"Medical Codes/PZN 7", "1234567", "Invalid check digit '7'"},
+        {"Medical Codes/PZN 8", "12345627", "Invalid check digit '7'"},
+        {"Medical Codes/PZN 7", "12345626", "Input too long (7 character maximum)"},
+        {"Medical Codes/PZN 7", "PZN-12345626", "Input too long (7 character maximum)"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(std::string(c.menu) + " on " + c.id);
         rec.ui.clear();
         QByteArray decoded, text, said;
-        const bool seven = QByteArray(menu).endsWith('7');
-        printOnTheItemsId(menu, seven ? QStringLiteral("1234567") : QStringLiteral("12345627"), &decoded, &text, &said);
-        EXPECT_TRUE(said.contains("Invalid check digit '7'")) << said.toStdString();
+        printOnTheItemsId(c.menu, QString::fromLatin1(c.id), &decoded, &text, &said);
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
         EXPECT_TRUE(decoded.isEmpty()) << decoded.toStdString();
     }
 }
