@@ -274,14 +274,21 @@ QString isbnDigits(const Row &row, const QString &data)
 // give their first 17, and the check digit is made again from them, as an
 // EAN 13's is; their last 17 would have dropped the first digit and taken
 // the check digit for data, and printed another pallet's code.
-QString ssccDigits(const QString &data)
+// Anything else is no SSCC and is refused: letters went into the bars as
+// they were, and the last 17 of a longer number read as another pallet.
+QString ssccDigits(const QString &data, QString &fault)
 {
     QString s = data.trimmed();
     if (s.startsWith(QLatin1String("(00)")) || s.startsWith(QLatin1String("[00]")))
         s = s.mid(4).trimmed();
     static const QRegularExpression whole(QStringLiteral("^(00)?[0-9]{18}$"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
     if (whole.match(s).hasMatch())
         s = s.right(18).left(17);
+    else if (!digits.match(s).hasMatch())
+        fault = QStringLiteral("Invalid character in data (digits only)");
+    else if (s.size() > 17)
+        fault = QStringLiteral("Input too long (17 character maximum)");
     return (QStringLiteral("00000000000000000") + s).right(17);
 }
 
@@ -598,7 +605,9 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
         human = WHSCheckDigit(data, 1);
         break;
     case Prep::Sscc: {
-        const QString d17 = ssccDigits(data);
+        const QString d17 = ssccDigits(data, fault);
+        if (!fault.isEmpty())
+            return s;
         const QString full = calcheck(QStringLiteral("00") + d17);
         coded = QStringLiteral("[00]") + full.mid(2);
         human = QStringLiteral("(00)") + d17 + full.right(1);

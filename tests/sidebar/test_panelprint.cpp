@@ -308,7 +308,7 @@ TEST_F(PanelPrint, TheTextUnderTheBarsIsTheDataTheyCarry)
 // warehouse system shows it (its 18 digits with the check digit last, with
 // or without its AI in front), prints that pallet's code, as its first 17
 // digits alone do; never the last 17 characters taken as data, which drop
-// the first digit and read another pallet.
+// the first digit and read another pallet. Data that is no SSCC is said.
 TEST_F(PanelPrint, Sscc18TypedWholePrintsThatPalletsCode)
 {
     for (const char *id : {"340123450000000000", "(00)340123450000000000", "00340123450000000000", "34012345000000000"}) {
@@ -318,6 +318,24 @@ TEST_F(PanelPrint, Sscc18TypedWholePrintsThatPalletsCode)
         printOnTheItemsId("Retail Codes/SSCC 18", QString::fromLatin1(id), &decoded, &text);
         EXPECT_EQ(decoded, QByteArray("CODE-128:00340123450000000000"));
         EXPECT_EQ(text, QByteArray("(00)340123450000000000"));
+    }
+    // An id that is no SSCC (letters in it, or more digits than a whole
+    // code) is said and nothing is printed for it: its letters went into
+    // the bars, and the last 17 of its digits read as another pallet.
+    const struct {
+        const char *id, *said;
+    } refused[] = {
+        {"ABC123", "Invalid character in data (digits only)"},
+        {"(00)34012345000000000X", "Invalid character in data (digits only)"},
+        {"1340123450000000000", "Input too long (17 character maximum)"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.id);
+        rec.ui.clear();
+        QByteArray decoded, text, said;
+        printOnTheItemsId("Retail Codes/SSCC 18", QString::fromLatin1(c.id), &decoded, &text, &said);
+        EXPECT_TRUE(said.contains(c.said)) << said.toStdString();
+        EXPECT_TRUE(decoded.isEmpty()) << decoded.toStdString();
     }
 }
 
