@@ -7,6 +7,7 @@
 #include "state/checkdigits.h"
 #include "state/dictionary.h"
 #include "state/enginestate.h"
+#include "state/money.h"
 #include "state/runstate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
@@ -281,16 +282,20 @@ QString priceOf(const RunState &run, int n, My_RecordSet *record, const label::R
     }
     const QString first = piece(source, 1, QStringLiteral("-"));
     const QString second = piece(source, 2, QStringLiteral("-"));
+    // The price and tax texts are typed on the item's page in the user's
+    // own form ("12,50" in Germany); a shelf label reads them as the till
+    // and the booking charge them, not up to the comma.
+    const auto amount = [](const QString &text) { return double(pos::readMoney(text).cents) / 100.0; };
     switch (n) {
     case 1:
     case 3:
-        return format2(cdblg(first));
+        return format2(amount(first));
     case 2:
         if (second.isEmpty())
             return source;
         if (!second.contains(QLatin1Char('%')))
-            return format2(cdblg(second));
-        return format2(cdblg(first) * cdblg(second) / 100.0);
+            return format2(amount(second));
+        return format2(amount(first) * amount(second) / 100.0);
     case 4:
         return second;
     default:

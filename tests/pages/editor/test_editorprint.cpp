@@ -1884,6 +1884,55 @@ TEST_F(EditorPrint, TheShownItemsLabelPrintsTheEditNotYetStored)
     }
 }
 
+// A price and a tax rate typed on the item's page in the user's own form
+// print on the item's label as the till charges them: "12,50" under German
+// is 12.50, not the 12.00 read up to the comma.
+TEST_F(EditorPrint, AnItemsPriceTypedWithADecimalCommaPrintsAsTypedOnItsLabel)
+{
+    const struct {
+        QLocale locale;
+        const char *price, *cost, *want;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "12,50-1,25", "8,40-17,5%", "12.50 8.40 1.47"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12.50-1.25", "8.40-17.5%", "12.50 8.40 1.47"},
+    };
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    ASSERT_TRUE(testutil::writeTemplate("CurrentItem", "ItemLabel",
+                                        "<Label|T=10|L=10|A=1|D=1|W=60|H=30|SELECT * FROM items WHERE itemfield0 = "
+                                        "'%<itemfield0>'|halvxitems|PW=210|PH=297|False|>\r"
+                                        "<Title=ItemLabel>\r<Header=0>\r</Header>\r"
+                                        "<Text|X=2|Y=2|W=55|H=8|Data=%Price1%^\" \"^%Price3%^\" \"^%Price2%|Font=Arial|Size=12|"
+                                        "Style=|Align=Left|>\r"
+                                        "<Footer=0>\r</Footer>\r"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        w().TabPanel1()->setValue(4);
+        datastore::dbitemgoto("C", "items", 0);
+        ASSERT_EQ(w().Itemfield(0)->text(), "C");
+        for (const auto &[box, typed] : {std::pair{31, c.price}, std::pair{32, c.cost}}) {
+            QLineEdit *field = w().Itemfield(box);
+            field->setFocus(Qt::MouseFocusReason);
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(field, QString::fromLatin1(typed));
+            ASSERT_EQ(field->text(), QString::fromLatin1(typed));
+        }
+        rec.ui.clear();
+        QAction *print = w().Menu()->findChild<QAction *>("FilePrint");
+        ASSERT_NE(print, nullptr);
+        print->trigger();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield31 FROM items WHERE itemfield0 = 'C'"),
+                  QString::fromLatin1(c.price));
+        EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath(QStringLiteral("price%1.pdf").arg(++n))),
+                  std::string("1,1: ") + c.want);
+    }
+}
+
 // The item's label layout gone from its folder since the layouts were
 // read: File > Print and the page's "Print" menu each say so before any
 // print dialog asks for a printer, and nothing reaches the queue.
