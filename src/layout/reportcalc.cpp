@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QLocale>
 #include <QTableWidget>
 
 namespace parselabels {
@@ -65,6 +66,20 @@ void setheadings(const label::Document &doc, const RunState &run, const QString 
     }
 }
 
+std::optional<double> userFormNumber(const QString &text)
+{
+    const QString t = text.trimmed();
+    // The stored form has no group separator: "1,200" is the German 1.2.
+    QLocale stored = QLocale::c();
+    stored.setNumberOptions(QLocale::RejectGroupSeparator);
+    bool ok = false;
+    stored.toDouble(t, &ok);
+    if (ok)
+        return std::nullopt;
+    const double v = QLocale().toDouble(t, &ok);
+    return ok ? std::optional<double>(v) : std::nullopt;
+}
+
 double subcalc(const QString &expression, My_RecordSet *record)
 {
     double result = 0;
@@ -99,7 +114,7 @@ double subcalc(const QString &expression, My_RecordSet *record)
             const QString name = expression.mid(start, i - start);
             if (record)
                 if (const My_FieldPtr f = record->Field(name); f && !f->Name().isEmpty())
-                    value = f->DoubleValue();
+                    value = userFormNumber(f->StringValue()).value_or(f->DoubleValue());
         } else {
             // Blanks, and any character outside the table ("(", "_", "%"):
             // passed over, so every evaluation ends.

@@ -3,6 +3,8 @@
 // and one column calculation of a report line (subcalc).
 #include <QString>
 
+#include <optional>
+
 class My_RecordSet;
 class QIODevice;
 namespace label {
@@ -30,5 +32,11 @@ void setheadings(const label::Document &doc, const RunState &run, const QString 
 // record does not have keeps the value before it (0 at first); any other
 // character is passed over; division by zero gives an infinity (IEEE).
 double subcalc(const QString &expression, My_RecordSet *record);
+
+// A record's text that is a number only in its user's own form ("12,50" in
+// Germany, "1,200" in the US), as the till reads a price typed so: that
+// number. Nothing for the stored form with "." (which every reader takes)
+// and for text that is no number in either form.
+std::optional<double> userFormNumber(const QString &text);
 
 } // namespace parselabels

@@ -52,6 +52,10 @@ bool firstValue(pl::OpenLayout &layout, pl::RunState &run, const QString &line, 
 
 double numberOf(const QString &text) { return pl::cdblg(text.trimmed()); }
 
+// A record's value in a calculation: a price typed "12,50" on its page is
+// twelve fifty, as the till and a sum read it.
+double recordNumber(const QString &text) { return pl::userFormNumber(text).value_or(numberOf(text)); }
+
 void storeSlot(pl::RunState &run, int slot, double value)
 {
     if (slot < 0 || slot > 100)
@@ -142,7 +146,7 @@ void lineCalculations(pl::OpenLayout &layout, pl::RunState &run, const QString &
                 while (j < expression.size() && expression[j].unicode() < 128 && expression[j].isLetterOrNumber())
                     ++j;
                 if (const My_FieldPtr f = rs->Field(expression.mid(p, j - p)))
-                    operand = numberOf(f->StringValue());
+                    operand = recordNumber(f->StringValue());
                 p = j;
                 have = true;
             } else {

@@ -1933,6 +1933,41 @@ TEST_F(EditorPrint, AnItemsPriceTypedWithADecimalCommaPrintsAsTypedOnItsLabel)
     }
 }
 
+// A report's line calculations over prices typed on the items' pages in the
+// user's own form: the running sum and the double of "12,50" and "1,25" are
+// those amounts under German, not 0 and 24.
+TEST_F(EditorPrint, AReportSumsThePricesTypedInTheUsersOwnForm)
+{
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (const auto &[id, price] : {std::pair{"C", "12,50"}, std::pair{"D", "1,25"}}) {
+        w().TabPanel1()->setValue(4);
+        datastore::dbitemgoto(id, "items", 0);
+        ASSERT_EQ(w().Itemfield(0)->text(), id);
+        QLineEdit *field = w().Itemfield(31);
+        field->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromLatin1(price));
+        QTest::mouseClick(w().Box4(17), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_EQ(value(init::dbNames.itemsbase, QStringLiteral("SELECT itemfield31 FROM items WHERE itemfield0 = '%1'").arg(id)),
+                  QString::fromLatin1(price));
+    }
+    openLayout("<Label|T=10|L=10|A=1|D=3|W=60|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|False|>\r"
+               "<Title=Prices>\r<Calculations|||sum(itemfield31)|itemfield31*2|>\r"
+               "<Header=0>\r</Header>\r"
+               "<Text|X=2|Y=2|W=55|H=8|Data=[itemfield0]^\" \"^\"/v1\"^\" \"^\"/v2\"|Font=Arial|"
+               "Size=12|Style=|Align=Left|>\r"
+               "<Footer=0>\r</Footer>\r");
+    w().TabPanel1()->setValue(2);
+    rec.ui.clear();
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("prices.pdf")),
+              "1,1: B .00 .00\n1,2: C 12.50 25.00\n1,3: D 13.75 2.50");
+}
+
 // The item's label layout gone from its folder since the layouts were
 // read: File > Print and the page's "Print" menu each say so before any
 // print dialog asks for a printer, and nothing reaches the queue.
