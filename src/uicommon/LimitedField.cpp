@@ -77,6 +77,14 @@ QDate typedDate(const QString &text)
     return {};
 }
 
+// The comma where the user's numbers are written with a decimal comma: in a
+// numbers-only box "12,50" typed in Germany would otherwise become 1250.
+bool isDecimalComma(QStringView key)
+{
+    return key == QLatin1String(",") && QLocale().decimalPoint() == QLatin1String(",");
+}
+bool isDecimalComma(QChar c) { return isDecimalComma(QStringView(&c, 1)); }
+
 bool sameType(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -124,7 +132,7 @@ bool LimitedField::keyAllowed(const QString &fieldType, const QString &key)
         return false;
     if (QString::compare(key, QLatin1String("0")) >= 0 && QString::compare(key, QLatin1String("9")) <= 0)
         return true;
-    if (key == QLatin1String("."))
+    if (key == QLatin1String(".") || isDecimalComma(key))
         return true;
     if (key.size() != 1)
         return false;
@@ -143,7 +151,7 @@ QString LimitedField::pasteFilter(const QString &fieldType, const QString &text)
         return text;
     QString out;
     for (const QChar c : text)
-        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'))
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || isDecimalComma(c))
             out += c;
     return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A text field whose type decides what may be typed into it and what a click
 // does: "Any" and "Date" let every key through, "Numeric" only digits, "."
-// and the editing keys, "Popup Only" only the keys that move on (Return,
+// (and "," where the user's numbers have a decimal comma) and the editing keys, "Popup Only" only the keys that move on (Return,
 // Enter, Tab); a "Popup Only" field takes its text from a pop-up menu of
 // PopupValues when clicked, or on Space or Down, and shows a list button; a
 // "Date" field takes a typed date and shows a calendar button.
@@ -19,7 +19,8 @@ public:
     // key goes on to the owner and the field, false when it is swallowed.
     static bool keyAllowed(const QString &fieldType, const QString &key);
     // The text a paste may insert into a field of the type: a "Numeric"
-    // field keeps only digits and ".", a "Popup Only" field nothing.
+    // field keeps only digits and "." (and a decimal comma, as typed), a
+    // "Popup Only" field nothing.
     static QString pasteFilter(const QString &fieldType, const QString &text);
 
     QString fieldType() const { return mfieldType; }

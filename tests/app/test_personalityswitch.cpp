@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QTest>
 #include <QToolTip>
@@ -168,6 +169,45 @@ TEST_F(PersonalitySwitch, TheItemBoxesTakeTheNewTypesAndListsWithoutARestart)
     }
     EXPECT_EQ(offered, QStringList({"Penguin", "Gallimard"}));
     EXPECT_EQ(publisher->text(), QStringLiteral("Gallimard"));
+}
+
+// The numbers-only box takes a decimal comma where the user's numbers are
+// written so ("12,5" pages stay twelve and a half, not 125), and drops it
+// as before where the point is the decimal mark; typed or pasted, and so
+// stored.
+TEST_F(PersonalitySwitch, TheNumbersOnlyBoxKeepsTheUsersDecimalComma)
+{
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    const struct {
+        QLocale locale;
+        const char *title, *typed, *pasted, *want;
+    } cases[] = {
+        {QLocale(QLocale::German, QLocale::Germany), "Atlas", "ab12", ",5c", "12,5"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Bestiary", "ab1,2", "00c", "1200"},
+    };
+    const QString items = support(init::dbNames.itemsbase + QStringLiteral(".hdb"));
+    ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Library")));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.title);
+        QLocale::setDefault(c.locale);
+        ASSERT_NO_FATAL_FAILURE(newItem(QStringLiteral("New Book")));
+        LimitedField *title = w().Itemfield(1), *pages = w().Itemfield(4);
+        title->setFocus();
+        QTest::keyClicks(title, QLatin1String(c.title));
+        pages->setFocus();
+        QTest::keyClicks(pages, QLatin1String(c.typed));
+        QApplication::clipboard()->setText(QLatin1String(c.pasted));
+        QTest::keyClick(pages, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(pages->text(), QLatin1String(c.want));
+        App::menuCommand("NavigationGotoMainMenu");
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(testutil::sqlite3(items, QStringLiteral("SELECT itemfield4 FROM items WHERE itemfield1 = '%1'")
+                                               .arg(QLatin1String(c.title)))
+                      .trimmed(),
+                  QLatin1String(c.want));
+    }
 }
 
 // Switching from the Library to a personality of the same fields: the
