@@ -108,7 +108,13 @@ std::optional<QDate> parseDateOnly(const QString &text)
             year = label::yearOfTwoDigits(year);
         const int first = m.captured(1).toInt();
         const int second = m.captured(2).toInt();
-        const bool monthFirst = shortForm.indexOf(QLatin1Char('M')) < shortForm.indexOf(QLatin1Char('d'));
+        // Month first only where the user's form begins with the month
+        // ("M/d/yy"); under a year-first form (Sweden's "yyyy-MM-dd") three
+        // numbers ending in the year are written day first, as "5/3/2027" is
+        // the 5th of March there.
+        const qsizetype month = shortForm.indexOf(QLatin1Char('M'));
+        const bool monthFirst =
+            month < shortForm.indexOf(QLatin1Char('d')) && month < shortForm.indexOf(QLatin1Char('y'));
         const QDate inOrder = monthFirst ? QDate(year, first, second) : QDate(year, second, first);
         if (inOrder.isValid())
             return inOrder;

@@ -68,7 +68,13 @@ QDate typedDate(const QString &text)
         const int year = m.capturedLength(3) == 2 ? label::yearOfTwoDigits(m.captured(3).toInt()) : m.captured(3).toInt();
         const int first = m.captured(1).toInt(), second = m.captured(2).toInt();
         const QString shortForm = sys.dateFormat(QLocale::ShortFormat);
-        const bool monthFirst = shortForm.indexOf(QLatin1Char('M')) < shortForm.indexOf(QLatin1Char('d'));
+        // Month first only where the user's form begins with the month
+        // ("M/d/yy"); under a year-first form (Sweden's "yyyy-MM-dd") three
+        // numbers ending in the year are written day first, as "5/3/2027" is
+        // the 5th of March there.
+        const qsizetype month = shortForm.indexOf(QLatin1Char('M'));
+        const bool monthFirst =
+            month < shortForm.indexOf(QLatin1Char('d')) && month < shortForm.indexOf(QLatin1Char('y'));
         if (monthFirst)
             if (const QDate inOrder(year, first, second); inOrder.isValid())
                 return inOrder;

@@ -187,6 +187,10 @@ TEST_F(ItemFieldTypes, TheCalendarOpensOnTheMonthTheProgramReads)
         {"en_US", "5-3-27", QDate(2027, 5, 1)},     {"de_DE", "5.3.2027", QDate(2027, 3, 1)},
         {"de_DE", "5/3/2027", QDate(2027, 3, 1)},   {"de_DE", "31.12.2027", QDate(2027, 12, 1)},
         {"de_DE", "12/31/2027", thisMonth},          // no date there: the page refuses it
+        // A year-first form still reads three numbers ending in the year
+        // day first.
+        {"sv_SE", "5/3/2027", QDate(2027, 3, 1)},   {"sv_SE", "5.3.27", QDate(2027, 3, 1)},
+        {"sv_SE", "2027-05-03", QDate(2027, 5, 1)},
     };
     struct Restore {
         QLocale was;
