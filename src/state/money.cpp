@@ -38,10 +38,58 @@ bool isDecimalMark(QChar c)
            (c == QLatin1Char(',') && QLocale().decimalPoint() == QLatin1String(","));
 }
 
+// The text with the group separators of its leading number taken out,
+// where they can only be the user's thousands: "1.200,50" in Germany,
+// "1,200.50" or "1,200" in Britain, "1 200,50" in France or Sweden (a plain
+// blank for their no-break one). Groups are three digits each; without the
+// decimal mark after them a "." stays the point ("1.200" is the till's 1.20,
+// "0.175" a rate). Any other text comes back as it is.
+QString ungrouped(const QString &text)
+{
+    const QLocale user;
+    const QString group = user.groupSeparator(), point = user.decimalPoint();
+    if (group.size() != 1 || point.size() != 1 || group == point)
+        return text;
+    const QChar g = group.at(0);
+    const bool blank = g == QChar(0x00A0) || g == QChar(0x202F) || g == QLatin1Char(' ');
+    auto isGroup = [&](QChar c) {
+        return c == g || (blank && (c == QLatin1Char(' ') || c == QChar(0x00A0) || c == QChar(0x202F)));
+    };
+    auto isDigit = [](QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; };
+    const int n = int(text.size());
+    int i = 0;
+    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        ++i;
+    const int start = i;
+    while (i < n && isDigit(text.at(i)))
+        ++i;
+    if (i == start || i - start > 3)
+        return text;
+    int groups = 0;
+    while (i + 3 < n && isGroup(text.at(i)) && isDigit(text.at(i + 1)) && isDigit(text.at(i + 2)) &&
+           isDigit(text.at(i + 3)) && (i + 4 == n || !isDigit(text.at(i + 4)))) {
+        i += 4;
+        ++groups;
+    }
+    if (groups == 0)
+        return text;
+    const bool pointAfter = i < n && text.at(i) == point.at(0);
+    if (!pointAfter && g == QLatin1Char('.'))
+        return text;
+    QString out = text.left(start);
+    for (int k = start; k < i; ++k)
+        if (!isGroup(text.at(k)))
+            out += text.at(k);
+    return out + text.mid(i);
+}
+
 // The leading decimal number of a text, as an integer scaled by 10^scale
 // (the digits past the scale rounded half away from zero).
-__int128 leading(const QString &text, int scale, bool allowFraction)
+__int128 leading(const QString &grouped, int scale, bool allowFraction)
 {
+    const QString text = ungrouped(grouped);
     int i = 0;
     const int n = int(text.size());
     while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
