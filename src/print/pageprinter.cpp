@@ -18,6 +18,7 @@
 #include "records/openlayout.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QScopeGuard>
@@ -90,6 +92,25 @@ QString printsettings;
 namespace {
 
 constexpr double kThermalScale = 203.0 / 72.0;
+
+// Whether the file holds a whole PDF: the trailer at its end, and the
+// cross-reference table where the trailer says it starts. A write that was
+// lost anywhere (a full disk) moves or cuts what follows it.
+bool wholePdf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = f.size();
+    if (size < 64 || !f.seek(size - 64))
+        return false;
+    static const QRegularExpression trailer(QStringLiteral("startxref\\s+(\\d+)\\s+%%EOF\\s*$"));
+    const QRegularExpressionMatch m = trailer.match(QString::fromLatin1(f.read(64)));
+    if (!m.hasMatch())
+        return false;
+    const qint64 xref = m.captured(1).toLongLong();
+    return xref > 0 && xref < size && f.seek(xref) && f.read(4) == "xref";
+}
 
 // The job opens on the printer with the first page the run prints, and a
 // page is ended only when the next one begins. Qt sends a page for a job
@@ -159,8 +180,19 @@ public:
         }
         if (!m_painter.end() || m_printer.printerState() == QPrinter::Error)
             return false;
-        if (!toQueue)
-            return true;
+        if (!toQueue) {
+            // Qt's PDF writer drops its file's write errors and ends the job
+            // as done: a disk that fills up leaves a PDF cut short that
+            // would pass for the print saved.
+            const QString path = m_printer.outputFileName();
+            if (m_printer.outputFormat() != QPrinter::PdfFormat || path.isEmpty() || wholePdf(path))
+                return true;
+            if (QFileInfo(path).isFile())
+                QFile::remove(path);
+            if (why)
+                *why = QStringLiteral("The file \"%1\" could not be written whole (is the disk full?)").arg(path);
+            return false;
+        }
         QString fault;
         // Handed over, but whether the queue took it cannot be read.
         if (!c.error.isEmpty())
@@ -592,8 +624,10 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
             throw jobFault(QStringLiteral("The printer \"%1\" cannot be opened").arg(printer.printerName()));
         QString why;
         if (!job.finish(&why))
-            throw jobFault(QStringLiteral("The job did not reach the printer \"%1\"%2")
-                               .arg(printer.printerName(), why.isEmpty() ? QString() : ": " + why));
+            throw jobFault(printer.outputFormat() == QPrinter::PdfFormat && !why.isEmpty()
+                               ? why
+                               : QStringLiteral("The job did not reach the printer \"%1\"%2")
+                                     .arg(printer.printerName(), why.isEmpty() ? QString() : ": " + why));
         delivered = job.opened();
         // Pages asked for past the run's last page: nothing was placed on
         // them, and the job handed nothing on. Said, not left as a print

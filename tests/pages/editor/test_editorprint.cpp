@@ -64,6 +64,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QScreen>
+#include <QMessageBox>
 #include <QTimer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -3230,6 +3231,33 @@ TEST_F(EditorPaper, PagesPastTheLastSheetPrintNothingAndSaySo)
         EXPECT_TRUE(job.isEmpty()) << "a job reached the queue: " << job.size() << " bytes";
         EXPECT_EQ(init::prefsdictionary.Lookup("labserialstart", QString()).toString(), serialBefore);
     }
+}
+
+// Print to File onto a device that is full (as a full disk is): the PDF
+// cannot be written whole. The user is told so, naming the file, and the
+// label serial start is given back, not left as a print that was saved.
+TEST_F(EditorPaper, PrintToFileOnAFullDiskSaysThePdfWasNotWritten)
+{
+    addItem("S01");
+    openLayout("<Label|T=15.1|L=7.2|A=3|D=7|W=66|H=38.1|SELECT * FROM items WHERE itemfield0 LIKE 'S%' ORDER BY "
+               "itemfield0|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=3|Y=32|W=60|H=6|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r"
+               "</Footer>\r");
+    const QString serialBefore = init::prefsdictionary.Lookup("labserialstart", QString()).toString();
+    // The dialog asks whether to overwrite the file that is there: Yes.
+    QTimer overwrite;
+    QObject::connect(&overwrite, &QTimer::timeout, [] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && box->isVisible() && box->button(QMessageBox::Yes))
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    rec.ui.clear();
+    printThroughTheDialog("/dev/full", false, [&overwrite] { overwrite.start(50); });
+    overwrite.stop();
+    const QStringList told = rec.ui.messages();
+    ASSERT_EQ(told.size(), 1) << told.join('\n').toStdString();
+    EXPECT_TRUE(told.first().contains("\"/dev/full\" could not be written whole")) << told.first().toStdString();
+    EXPECT_EQ(init::prefsdictionary.Lookup("labserialstart", QString()).toString(), serialBefore);
 }
 
 // In the print dialog as it shows: two copies typed in its options, and
