@@ -171,9 +171,15 @@ QString lprfile(const QString &path, const QString &queue)
     QProcess lpr;
     lpr.start(QStringLiteral("lpr"), {QStringLiteral("-l"), QStringLiteral("-P"), queue, file.absoluteFilePath()});
     QString fault;
+    // A print server that takes the connection and never answers keeps lpr
+    // waiting: the wait goes through the one yield, so the windows repaint
+    // meanwhile instead of standing frozen until the time-out; lpr's own
+    // pipes and its end are let through.
+    const yielding::Allow own(&lpr);
+    const auto ended = [&lpr] { return lpr.state() == QProcess::NotRunning; };
     if (!lpr.waitForStarted(lprTimeoutMs)) {
         fault = lpr.errorString();
-    } else if (!lpr.waitForFinished(lprTimeoutMs)) {
+    } else if (!yielding::waitUntil(ended, lprTimeoutMs)) {
         lpr.kill();
         lpr.waitForFinished(2000);
         fault = QStringLiteral("lpr did not finish in time.");

@@ -6,6 +6,8 @@
 #include "testlabel.h"
 #include "zplread.h"
 
+#include "state/yield.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -81,7 +83,11 @@ TEST_F(Queue, RefusedAndHungHandOvers)
     qputenv("CUPS_SERVER", QByteArray("127.0.0.1:") + QByteArray::number(silent.serverPort()));
     lprTimeoutMs = 1500;
     rec.ui.clear();
+    // The wait for it goes through the one yield, so the windows repaint
+    // meanwhile; they do not stand frozen until the time-out.
+    const quint64 yieldsBefore = yielding::yieldCount();
     EXPECT_FALSE(sendfileprinter(spoolPath(), QStringLiteral("hxraw")));
+    EXPECT_GT(yielding::yieldCount(), yieldsBefore) << "the window stood frozen while lpr waited";
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Cannot send file to printer\nlpr did not finish in time.")});
 }
 
