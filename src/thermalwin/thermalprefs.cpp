@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSignalBlocker>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
@@ -137,7 +138,12 @@ void ThermalWin::loadthermprefs()
         setpopup(port, port->itemText(listed));
         ThermalPrinter::gport = port->itemText(listed);
     } else {
-        // A queue the print system does not list was not chosen here.
+        // A queue the print system does not list (deleted since it was
+        // chosen) was not chosen here. The list shows no queue as chosen
+        // either: its first queue would pass for the one the jobs go to, and
+        // picking that queue would change nothing.
+        const QSignalBlocker quiet(port);
+        port->setCurrentIndex(-1);
         ThermalPrinter::gport = none;
     }
     internalName = q;

@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QScreen>
+#include <QAbstractItemView>
 #include <QTest>
 #include "support/editorlayout.h"
 
@@ -200,10 +201,11 @@ TEST_F(WindowTest, TheSavedQueueIsTheCurrentQueueOnlyWhenTheListHasIt)
         QByteArray saved;
         const char *gport;
         const char *make;
+        const char *shown; // the queue the list shows as chosen
     } cases[] = {
-        {{"Office", "Dock:3", "ÄÖ"}, "Dock:3", "Dock:3", "Korvane"},  // line 7 decides the make
-        {{"Office", "Label"}, "Gone", "No Printer Selected", "Korvane"}, // never the list's last queue
-        {{"Office", "ÄÖ"}, "ÄÖ", "ÄÖ", "Zebra ZPL"},                   // line 7 empty: the queue's make
+        {{"Office", "Dock:3", "ÄÖ"}, "Dock:3", "Dock:3", "Korvane", "Dock:3"},   // line 7 decides the make
+        {{"Office", "Label"}, "Gone", "No Printer Selected", "Korvane", ""},     // never the list's first queue
+        {{"Office", "ÄÖ"}, "ÄÖ", "ÄÖ", "Zebra ZPL", "ÄÖ"},                     // line 7 empty: the queue's make
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.saved.toStdString());
@@ -214,6 +216,14 @@ TEST_F(WindowTest, TheSavedQueueIsTheCurrentQueueOnlyWhenTheListHasIt)
         EXPECT_EQ(ThermalPrinter::gport, QString::fromUtf8(c.gport));
         EXPECT_EQ(setting("make"), c.make);
         EXPECT_EQ(w.internalName, QString::fromUtf8(c.saved));
+        EXPECT_EQ(w.combo("port")->currentText(), QString::fromUtf8(c.shown));
+        // The list's first queue, picked from its list, is the queue the
+        // jobs go to.
+        thermalwin::ComboBox *port = w.combo("port");
+        port->showPopup();
+        QAbstractItemView *list = port->view();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(port->model()->index(0, 0)).center());
+        EXPECT_EQ(ThermalPrinter::gport, "Office");
         closeWindow();
     }
 }
