@@ -794,8 +794,9 @@ label::JobOutcome printTo(pl::OpenLayout &layout, const label::PrintJob &spec, Q
         return fail(QStringLiteral("The output \"%1\" cannot be opened").arg(toQueue ? queue : target.path));
     QString why;
     if (!job.finish(&why))
-        return fail(QStringLiteral("The job did not reach \"%1\"%2")
-                        .arg(toQueue ? queue : target.path, why.isEmpty() ? QString() : ": " + why));
+        return fail(!toQueue && !why.isEmpty() ? why
+                                               : QStringLiteral("The job did not reach \"%1\"%2")
+                                                     .arg(toQueue ? queue : target.path, why.isEmpty() ? QString() : ": " + why));
     writeBackLayout(doc, run, outcome);
     return outcome;
 }

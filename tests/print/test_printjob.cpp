@@ -111,6 +111,11 @@ TEST_F(PrintJobTest, AJobReturnsItsPagesFaultsAndSerialWithoutABox)
               QStringList{QStringLiteral("The output \"%1\" cannot be opened").arg(nowhere.target.path)});
     EXPECT_FALSE(QFileInfo::exists(nowhere.target.path));
     EXPECT_EQ(pl::indraw(), 0);
+    // One that a full device cuts short is no PDF saved.
+    label::PrintJob full = job;
+    full.target.path = QStringLiteral("/dev/full");
+    EXPECT_EQ(printrun::printJob(testutil::editorLayout(), full).faults,
+              QStringList{QStringLiteral("The file \"/dev/full\" could not be written whole (is the disk full?)")});
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_TRUE(rec.ui.questions().isEmpty());
     EXPECT_FALSE(rec.ui.progressOpen);
