@@ -10,6 +10,8 @@
 #include "records/datastore.h"
 #include "records/savekinds.h"
 
+#include <optional>
+
 namespace startpages {
 
 using namespace datastore;
@@ -69,18 +71,38 @@ bool recordExists(const du::DbHandle &db, const Kind &k, const QString &id)
     return found;
 }
 
-void endTransactions(const du::DbHandle &records, const du::DbHandle &log, bool ok)
+// Keeps or undoes the deletion. The records database is kept first: a
+// delete it cannot keep (its file read by another program until the wait
+// for it ends) then takes nothing from the history either, and the user is
+// told, with the database's reason, that the record stays. The history's
+// rows follow a record that went. True when the records went.
+bool endTransactions(const du::DbHandle &records, const du::DbHandle &log, bool ok, const QString &what)
 {
-    if (log && log != records)
-        du::endtransaction(log, ok);
-    du::endtransaction(records, ok);
+    const bool separate = log && log != records;
+    if (!ok) {
+        if (separate)
+            du::endtransaction(log, false);
+        du::endtransaction(records, false);
+        return false;
+    }
+    if (!du::endtransaction(records, true)) {
+        const QString reason = records->ErrorMessage();
+        if (separate)
+            du::endtransaction(log, false);
+        ui::msgbox(what + QStringLiteral(" not deleted: ") + reason);
+        return false;
+    }
+    if (separate && !du::endtransaction(log, true))
+        ui::msgbox(QStringLiteral("The linked lists and log could not be changed: ") + log->ErrorMessage());
+    return true;
 }
 
 // Runs the statements of one deletion as one unit over the records database
 // and, when given, the history database: all are kept or none. Closes both
-// handles. True when every statement succeeded.
+// handles. True when the records went; `what` names them in a message
+// ("The item "I1" was").
 template <typename Statements>
-bool runDeletion(du::DbHandle &db, du::DbHandle &log, Statements statements)
+bool runDeletion(du::DbHandle &db, du::DbHandle &log, const QString &what, Statements statements)
 {
     bool ok = db->BeginTransaction() && (!log || log == db || log->BeginTransaction());
     try {
@@ -90,7 +112,7 @@ bool runDeletion(du::DbHandle &db, du::DbHandle &log, Statements statements)
     } catch (const StatementFailed &) {
         ok = false;
     }
-    endTransactions(db, log, ok);
+    ok = endTransactions(db, log, ok, what);
     if (log != db)
         du::dbclose(log);
     du::dbclose(db);
@@ -121,9 +143,11 @@ void followUpPage(const Kind &k, int position)
 // its database and, for a linked deletion or an item's or a user's, the history database; when `proceed` agrees runs
 // `statements` over both as one unit (runDeletion), then on success
 // `recount`, saves the preferences and on success `show`. Preferences are
-// saved whenever the database was reached, also when a step throws.
+// saved whenever the database was reached, also when a step throws. An id
+// names the one record deleted; without one the kind's records go.
 template <typename Proceed, typename Statements, typename Recount, typename Show>
-void deleteFrom(const QString &kind, int linked, Proceed proceed, Statements statements, Recount recount, Show show)
+void deleteFrom(const QString &kind, int linked, const std::optional<QString> &id, Proceed proceed,
+                Statements statements, Recount recount, Show show)
 {
     const Kind *found = savekinds::bytable(kind);
     if (!found)
@@ -145,7 +169,9 @@ void deleteFrom(const QString &kind, int linked, Proceed proceed, Statements sta
             // Without the history database the records still go; their rows stay.
             log = k.base() == init::dbNames.logbase ? db : du::dbopen(init::dbNames.logbase);
         }
-        const bool ok = runDeletion(db, log, [&] { statements(k, db, log); });
+        const QString what = id ? QStringLiteral("The %1 \"%2\" was").arg(QLatin1String(k.noun), *id)
+                                : QStringLiteral("The %1s were").arg(QLatin1String(k.noun));
+        const bool ok = runDeletion(db, log, what, [&] { statements(k, db, log); });
         if (ok)
             recount(k);
         init::saveprefs();
@@ -166,7 +192,7 @@ void deleteFrom(const QString &kind, int linked, Proceed proceed, Statements sta
 void dbdelete(const QString &id, const QString &kind, int linked)
 {
     deleteFrom(
-        kind, linked, [&](const Kind &k, const du::DbHandle &db) { return recordExists(db, k, id); },
+        kind, linked, id, [&](const Kind &k, const du::DbHandle &db) { return recordExists(db, k, id); },
         [&](const Kind &k, const du::DbHandle &db, const du::DbHandle &log) {
             if (log && linked == 1) {
                 for (const auto &[table, column] : linkedRows(k))
@@ -209,7 +235,7 @@ void dbdelete(const QString &id, const QString &kind, int linked)
 void dbdeleteall(const QString &keep, const QString &kind, int linked)
 {
     deleteFrom(
-        kind, linked, [](const Kind &, const du::DbHandle &) { return true; },
+        kind, linked, std::nullopt, [](const Kind &, const du::DbHandle &) { return true; },
         [&](const Kind &k, const du::DbHandle &db, const du::DbHandle &log) {
             if (log && linked == 1) {
                 QStringList tables;

@@ -686,6 +686,58 @@ TEST_P(LocalPageCommands, AFileLockedByAnotherProgramIsSaidToBeInUseNotDamaged)
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill");
 }
 
+ButtonBox *shownButton(QWidget &window, const QString &text);
+void typeIds(const char *row, const char *user, const char *item);
+
+// Another program reads the items file (a database tool, a second copy of
+// the program in the middle of a listing) while the user deletes an item:
+// the delete cannot be kept. The item stays shown and counted, the user is
+// told it was not deleted, and its reservation queue is still there; before,
+// the page moved on as if it had gone and the queue was lost.
+TEST_P(LocalPageCommands, ADeleteTheFileCannotKeepIsSaidAndUndoneWhole)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    addItem("I1", "IN", "1", "", "Drill");
+    addItem("I2", "IN", "1", "", "Saw");
+    addUser("U1");
+    countRecords();
+    typeIds("Reserve Items for Users", "U1", "I1");
+    ASSERT_EQ(cli(init::dbNames.logbase, "SELECT itemid FROM reservelist"), "I1");
+    show(4, "I1", "items");
+
+    QProcess reader;
+    reader.start(QStringLiteral("sqlite3"), {support.file(init::dbNames.itemsbase + ".hdb")});
+    ASSERT_TRUE(reader.waitForStarted());
+    const auto letGo = qScopeGuard([&reader] {
+        reader.write("COMMIT;\n.quit\n");
+        reader.closeWriteChannel();
+        reader.waitForFinished(10000);
+    });
+    // A read inside a transaction holds the file's shared lock to its end.
+    reader.write("BEGIN;\nSELECT COUNT(*) FROM items WHERE itemfield0 = 'I1';\n");
+    ASSERT_TRUE(reader.waitForReadyRead(10000));
+    ASSERT_EQ(reader.readAllStandardOutput().trimmed(), QByteArray("1"));
+
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    ButtonBox *del = shownButton(w(), QStringLiteral("Delete"));
+    ASSERT_NE(del, nullptr);
+    QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(rec.ui.questions().size(), 2);
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_TRUE(messages().last().startsWith("The item \"I1\" was not deleted: "))
+        << messages().join("\n---\n").toStdString();
+    EXPECT_EQ(shown(), 4);
+    EXPECT_EQ(w().Itemfield(0)->text(), "I1");
+    EXPECT_EQ(init::numitems, 2);
+
+    reader.write("COMMIT;\nSELECT 'let go';\n");
+    ASSERT_TRUE(reader.waitForReadyRead(10000));
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****' ORDER BY 1"),
+              "I1\nI2");
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT itemid, userid FROM reservelist").replace('|', ' '), "I1 U1");
+}
+
 // Two stations on one database show the same record. The other station
 // (the server's own client) stores an edit of one box after this page
 // showed the record; this page's user types into another box and leaves
