@@ -100,11 +100,13 @@ bool endTransactions(const du::DbHandle &records, const du::DbHandle &log, bool 
 // Runs the statements of one deletion as one unit over the records database
 // and, when given, the history database: all are kept or none. Closes both
 // handles. True when the records went; `what` names them in a message
-// ("The item "I1" was").
+// ("The item "I1" was"). The program's own server has no transactions: it
+// runs each statement as it comes, so there the statements run one by one.
 template <typename Statements>
 bool runDeletion(du::DbHandle &db, du::DbHandle &log, const QString &what, Statements statements)
 {
-    bool ok = db->BeginTransaction() && (!log || log == db || log->BeginTransaction());
+    const bool units = db->serverType() != 3;
+    bool ok = !units || (db->BeginTransaction() && (!log || log == db || log->BeginTransaction()));
     try {
         if (!ok)
             throw StatementFailed();
@@ -112,7 +114,8 @@ bool runDeletion(du::DbHandle &db, du::DbHandle &log, const QString &what, State
     } catch (const StatementFailed &) {
         ok = false;
     }
-    ok = endTransactions(db, log, ok, what);
+    if (units)
+        ok = endTransactions(db, log, ok, what);
     if (log != db)
         du::dbclose(log);
     du::dbclose(db);

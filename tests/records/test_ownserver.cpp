@@ -6,6 +6,7 @@
 #include "db/hxserver.h"
 #include "db/hxserverpeer.h"
 #include "records/booking.h"
+#include "startpages/delete.h"
 #include "uicommon/LimitedField.h"
 
 using namespace recordtest;
@@ -109,6 +110,27 @@ TEST_F(OwnServer, ABookingSendsItsStatementsOneByOne)
     for (const QByteArray &r : peer.requests)
         sent << QString::fromUtf8(r.left(r.indexOf(' '))).trimmed();
     EXPECT_TRUE(sent.contains("halvxlog:INSERT") && sent.contains("halvxitems:UPDATE")) << sent.join(", ");
+}
+
+// The server runs each statement as it comes and has no transactions: a
+// record deleted there goes, with its picture, and is counted out.
+TEST_F(OwnServer, ADeleteSendsItsStatementsAndCountsTheRecordOut)
+{
+    init::dbNames.logbase = QStringLiteral("halvxlog");
+    peer.answer = [](const QByteArray &request, int) -> Answer {
+        if (request.contains(":SELECT itemfield0 FROM items"))
+            return {{"itemfield0\rI1\rOK" + kEnd}};
+        return ownServerAnswer(request, 0);
+    };
+    init::numitems = 2;
+    startpages::dbdelete("I1", "items", 0);
+    EXPECT_TRUE(messages().isEmpty()) << messages();
+    QStringList sent;
+    for (const QByteArray &r : peer.requests)
+        sent << QString::fromUtf8(r).section(QLatin1Char('\r'), 0, 0).trimmed();
+    EXPECT_TRUE(sent.contains("halvxitems:DELETE FROM items WHERE itemfield0 = 'I1'")) << sent.join("\n");
+    EXPECT_TRUE(sent.contains("halvxlog:DELETE FROM reservelist WHERE itemid = 'I1'")) << sent.join("\n");
+    EXPECT_EQ(init::numitems, 1);
 }
 
 } // namespace
