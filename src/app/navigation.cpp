@@ -862,10 +862,13 @@ void goback()
             continue;
         if (b.id->isEmpty())
             return;
-        if (!commit())
+        // A record deleted since (from the record list, by another
+        // station) is said to be gone: loaded, it would leave an empty page
+        // under its title.
+        if (!commit() || !datastore::recordOnFile(*b.id, QLatin1String(b.table)))
             return;
-        resetPositions();
         const QString id = *b.id;
+        resetPositions();
         datastore::dbitemgoto(id, QLatin1String(b.table), 0);
         if (b.page == 7)
             MainMod::getlocitems(id);

@@ -1860,6 +1860,39 @@ TEST_P(PageCommands, ADeletedItemsReservationsGoWithTheItem)
     }
 }
 
+// An item shown on its page, then deleted from the item list: Back to the
+// page it came from says the item is gone and keeps the list, rather than
+// showing an empty item page under the gone item's title.
+TEST_P(PageCommands, BackToARecordDeletedFromTheListSaysItIsGone)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addItem("I2", "IN", "1", "", "Saw");
+    countRecords();
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            QDir(templates).filePath("Item List")));
+    w().show();
+    show(4, "I1", "items");
+    mainwin::dobuttons(3); // the item list
+    ASSERT_EQ(shown(), 3);
+    kinds::Listbox *list = w().ListBox1();
+    ASSERT_EQ(list->ListCount(), 2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(30, 5)); // I1's row
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(rec.ui.questions().size(), 2);
+    ASSERT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****'"), "I2");
+
+    rec.ui.clear();
+    press(w().Box2(8)); // "Back"
+    EXPECT_EQ(messages(), QStringList{"The Item \"I1\" cannot be found."});
+    EXPECT_EQ(shown(), 3);
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****'"), "I2");
+}
+
 // With stock control on, the look-up of a stock item shows the quantity
 // panel; on the reservation and location pages the page's button and
 // Return in the reserve date then still reserve or move the item, never
