@@ -121,8 +121,12 @@ void dbsearch(const QString &kind)
     du::RecordSetPtr rs;
     QString layout;
     // The kind's list layout is the record list's own: the layout the label
-    // editor has open, and its selection, stay as they were.
-    parselabels::OpenLayout &listing = listrun::freshRecordListLayout();
+    // editor has open, and its selection, stay as they were. It is opened
+    // afresh only for a find with hits: a find without hits leaves the list
+    // showing what it showed, and so leaves the layout, the statement and
+    // the sort those rows were listed with, which its export, paging, sort,
+    // criteria and prints read again.
+    parselabels::OpenLayout *listing = nullptr;
     try {
         if (k) {
             db = du::dbopen(k->base());
@@ -134,17 +138,13 @@ void dbsearch(const QString &kind)
             // Without its list layout a find has no columns to show its hits
             // in: the user is told which layout, and the list is emptied.
             if (listrun::missingListLayout(layout)) {
+                listrun::freshRecordListLayout();
                 listrun::emptyRecordList();
                 du::dbclose(db);
                 return;
             }
-            listing.doc.file.labellayoutname = layout;
-            parselabels::templist() = w.recordList();
 
             searchquery = buildquery(k->number);
-            gsearch = searchquery;
-            listrun::openLayout(listing, listing.doc.file.labellayoutname);
-
             rs = du::datasqlselect(db, searchquery.sql, searchquery.values);
             const bool hits = rs && !rs->atEOF();
             if (rs) {
@@ -152,36 +152,45 @@ void dbsearch(const QString &kind)
                 rs.reset();
             }
             if (hits) {
-                QString ran = listing.doc.file.labellayoutname;
-                parselabels::printlabel(listing, nullptr, ran, -3, 0, 0);
+                gsearch = searchquery;
+                listing = &listrun::freshRecordListLayout();
+                listing->doc.file.labellayoutname = layout;
+                parselabels::templist() = w.recordList();
+                listrun::openLayout(*listing, listing->doc.file.labellayoutname);
+                QString ran = listing->doc.file.labellayoutname;
+                parselabels::printlabel(*listing, nullptr, ran, -3, 0, 0);
                 w.showFound(k->word() + QStringLiteral("s Found"));
             } else {
+                // The list's statement (gsearch) stays the one its rows were
+                // listed with: a statement built from the emptied field would
+                // match every record, and the list's later commands would
+                // cover records it does not show.
                 w.clearFindText();
-                searchquery = buildquery(k->number);
-                gsearch = searchquery;
                 searchquery.clear();
                 ui::msgbox(QStringLiteral("Unable to find ") + k->word());
             }
         }
 
-        // Whether the list's statement has field conditions: a whole-table
-        // list also holds the hidden numbering row.
-        listing.doc.source.isWhere = true;
-        const QString q = searchquery.sql;
-        if (q.contains(QLatin1Char('*')) && !q.contains(QLatin1String("where"), Qt::CaseInsensitive) &&
-            (q.contains(QLatin1String("items"), Qt::CaseInsensitive) ||
-             q.contains(QLatin1String("users"), Qt::CaseInsensitive) ||
-             q.contains(QLatin1String("locations"), Qt::CaseInsensitive)))
-            listing.doc.source.isWhere = false;
+        if (listing) {
+            // Whether the list's statement has field conditions: a
+            // whole-table list also holds the hidden numbering row.
+            listing->doc.source.isWhere = true;
+            const QString q = searchquery.sql;
+            if (q.contains(QLatin1Char('*')) && !q.contains(QLatin1String("where"), Qt::CaseInsensitive) &&
+                (q.contains(QLatin1String("items"), Qt::CaseInsensitive) ||
+                 q.contains(QLatin1String("users"), Qt::CaseInsensitive) ||
+                 q.contains(QLatin1String("locations"), Qt::CaseInsensitive)))
+                listing->doc.source.isWhere = false;
 
-        // The rows known so far: a long list is counted after its first
-        // screen is painted.
-        if (const auto rows = listrun::currentRows(); rows && rows->rowsKnown() > 0) {
-            listrun::pResetListBox(listing.doc, rows->rowsKnown(), 0);
-            w.recordList()->viewport()->update();
+            // The rows known so far: a long list is counted after its first
+            // screen is painted.
+            if (const auto rows = listrun::currentRows(); rows && rows->rowsKnown() > 0) {
+                listrun::pResetListBox(listing->doc, rows->rowsKnown(), 0);
+                w.recordList()->viewport()->update();
+            }
+            listing->doc.file.labellayoutname = layout;
         }
         w.repaint();
-        listing.doc.file.labellayoutname = layout;
         du::dbclose(db);
     } catch (...) {
         if (rs)

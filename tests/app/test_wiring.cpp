@@ -837,6 +837,73 @@ TEST_F(Wired, TheListedRecordsExportToTheChosenFile)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
+// A find that matches nothing leaves the record list as it was: the hits
+// before stay listed, and the list's export writes those rows through the
+// layout they were listed with, on the local files and on the MariaDB
+// server.
+class WiredFind : public Wired, public ::testing::WithParamInterface<int> {
+protected:
+    int server() const override { return GetParam(); }
+};
+
+TEST_P(WiredFind, AFindWithoutHitsLeavesTheListAndItsExportAsTheHitsBefore)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_NO_FATAL_FAILURE(installItemList(templates));
+    QFile::remove(QDir(templates).filePath("User List"));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/User List",
+                            QDir(templates).filePath("User List")));
+    addUser("U2", "Bea", "Lee");
+    addUser("U3", "Cy", "Moss");
+    init::numitems = 1;
+    init::numusers = 3;
+    auto *list = freshRecordList();
+    ASSERT_NE(list, nullptr);
+    mainwin::main &w = mainwin::instance();
+    auto find = [&w](int mode, const QString &text) {
+        w.findctrl = mode;
+        w.Search()->setText(text);
+        QTest::keyClick(w.Search(), Qt::Key_Return);
+    };
+    auto shown = [list] {
+        QStringList ids;
+        for (int r = 0; r < list->ListCountDOD(); ++r)
+            ids << list->Cell(r, 0);
+        return ids;
+    };
+    QTemporaryDir dir;
+    auto exported = [&w, &dir](const QString &name) {
+        apptest::ExportAnswers answers(dir.filePath(name));
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("CSV (comma seperated values)"));
+        QTest::mouseClick(w.listExportBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+        answers.stop();
+        return testutil::readFile(dir.filePath(name));
+    };
+
+    find(20, "Lee");
+    ASSERT_EQ(shown(), (QStringList{"U1", "U2"}));
+    const QByteArray hits = exported("hits.csv");
+    EXPECT_EQ(hits.count('\r'), 2) << hits.toStdString();
+    EXPECT_TRUE(hits.startsWith("\"U1\",\"Ann\",\"Lee\",")) << hits.toStdString();
+
+    // The export showed the item list: the users are found again, then
+    // items are searched for something no item holds.
+    find(20, "Lee");
+    ASSERT_EQ(shown(), (QStringList{"U1", "U2"}));
+    rec.ui.clear();
+    find(10, "nothing like it");
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Unable to find Item"});
+    EXPECT_EQ(w.TabPanel1()->value(), 3);
+    EXPECT_EQ(shown(), (QStringList{"U1", "U2"}));
+    rec.ui.clear();
+    EXPECT_EQ(exported("after.csv"), hits);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WiredFind, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &i) { return i.param ? "MariaDB" : "LocalFiles"; });
+
 // The export's field chooser worked with the keys: Tab from its list
 // reaches "First Line Headings", Space unticks it, and the file is written
 // without the heading line. Shift+Tab from the box comes back to the list.

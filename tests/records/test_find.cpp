@@ -304,6 +304,14 @@ TEST_P(Find, HitsAreListedOnTheRecordListPage)
 TEST_P(Find, NoHitsSaysSoAndLeavesThePage)
 {
     init::data2title = QStringLiteral("member of staff");
+    // The hits listed before the find.
+    w().Search()->setText("abc");
+    w().findctrl = 10;
+    datastore::dbsearch("items");
+    const BoundQuery listed = datastore::gsearch;
+    ASSERT_EQ(listed, expected("items", kItemColumns, " like ?", "%abc%"));
+    const QString layout = listrun::recordListLayout().doc.file.labellayoutname;
+
     w().TabPanel1()->setValue(5);
     w().Search()->setText("nobody");
     w().findctrl = 20;
@@ -312,9 +320,12 @@ TEST_P(Find, NoHitsSaysSoAndLeavesThePage)
     EXPECT_EQ(w().TabPanel1()->value(), 5);
     EXPECT_EQ(w().Search()->text(), QString());
     EXPECT_EQ(datastore::searchquery, BoundQuery());
-    // The list's statement is the one built from the emptied field.
-    EXPECT_EQ(datastore::gsearch, expected("users", kUserColumns, " like ?", "%%"));
-    EXPECT_TRUE(listrun::recordListLayout().doc.source.isWhere);
+    // The list keeps its hits, their statement and their layout, so that
+    // what it exports, prints or lists again is what it shows.
+    EXPECT_EQ(datastore::gsearch, listed);
+    EXPECT_EQ(listrun::recordListLayout().doc.file.labellayoutname, layout);
+    ASSERT_EQ(w().ListBox1()->ListCount(), 2);
+    EXPECT_EQ(w().ListBox1()->Cell(0, 0) + "," + w().ListBox1()->Cell(1, 0), QStringLiteral("A3,A4"));
 
     rec.ui.clear();
     init::data2title = QStringLiteral("user");
