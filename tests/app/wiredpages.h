@@ -16,12 +16,21 @@
 #include "uicommon/Options.h"
 #include "uicommon/commondialogs.h"
 
+#include "uicommon/ButtonBox.h"
+#include "uicommon/uicommon.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <vector>
 #include "support/editorlayout.h"
 
 namespace apptest {
@@ -163,5 +172,29 @@ protected:
     QTemporaryDir dir;
     FixedChooser chooser;
 };
+
+// The two ways a user prints the shown item's label from its details page:
+// File > Print, and the page's Print menu with "ItemLabel" chosen.
+struct ShownItemPrint {
+    const char *route;
+    std::function<void()> print;
+};
+inline std::vector<ShownItemPrint> shownItemPrintRoutes(mainwin::main &w)
+{
+    return {
+        {"File > Print",
+         [&w] {
+             QAction *action = w.Menu()->findChild<QAction *>("FilePrint");
+             ASSERT_NE(action, nullptr);
+             action->trigger();
+         }},
+        {"the page's Print menu",
+         [&w] {
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText("ItemLabel"));
+             QTest::mousePress(w.Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+             QTest::mouseRelease(w.Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+         }},
+    };
+}
 
 } // namespace apptest

@@ -1992,24 +1992,7 @@ TEST_F(EditorPrint, AnItemLabelGoneFromItsFolderIsSaidBeforeThePrintDialog)
         }
     });
     watch.start(20);
-    const struct {
-        const char *route;
-        std::function<void()> print;
-    } cases[] = {
-        {"File > Print",
-         [this] {
-             QAction *action = w().Menu()->findChild<QAction *>("FilePrint");
-             ASSERT_NE(action, nullptr);
-             action->trigger();
-         }},
-        {"the page's Print menu",
-         [this] {
-             uicommon::ScopedMenuChooser chooser(uicommon::chooseText("ItemLabel"));
-             QTest::mousePress(w().Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
-             QTest::mouseRelease(w().Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
-         }},
-    };
-    for (const auto &c : cases) {
+    for (const auto &c : apptest::shownItemPrintRoutes(w())) {
         SCOPED_TRACE(c.route);
         w().TabPanel1()->setValue(4);
         datastore::dbitemgoto("C", "items", 0);

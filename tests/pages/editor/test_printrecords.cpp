@@ -169,24 +169,7 @@ TEST_P(PrintRecords, TheShownItemsLabelTakesNoCopiesOrStartTypedOnTheLabelPage)
                             group + "/ItemLabel"));
     init::loadTemplatesArray(parselabels::libraryWindowLists());
     choose("All", "SELECT * FROM items ORDER BY itemfield0");
-    const struct {
-        const char *route;
-        std::function<void()> print;
-    } routes[] = {
-        {"File > Print",
-         [this] {
-             QAction *action = w().Menu()->findChild<QAction *>("FilePrint");
-             ASSERT_NE(action, nullptr);
-             action->trigger();
-         }},
-        {"the page's Print menu",
-         [this] {
-             uicommon::ScopedMenuChooser chooser(uicommon::chooseText("ItemLabel"));
-             QTest::mousePress(w().Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
-             QTest::mouseRelease(w().Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
-         }},
-    };
-    for (const auto &r : routes) {
+    for (const auto &r : apptest::shownItemPrintRoutes(w())) {
         SCOPED_TRACE(r.route);
         w().TabPanel1()->setValue(2);
         testutil::typeOver(w().repeatlabel(), "3");
