@@ -42,6 +42,18 @@ bool bookLines(BookingUnit &u, const Sale &sale, const QString &dispnum)
                 return false;
             }
         }
+        // A refund takes back what the customer bought: more units than the
+        // customer's loan holds would put on the shelf units no one sold,
+        // as a return at the desk would. A customer with no loan of the
+        // item (a walk-in sale, or one from before its loans were kept)
+        // still has the goods taken back; goods in are a delivery.
+        if (sale.mode == Mode::Refund) {
+            const int held = datastore::loanUnits(u, line.code, sale.customer);
+            if (held > 0 && units > held) {
+                u.tell(datastore::onlyHeldMessage(held, u.settings()));
+                return false;
+            }
+        }
         if (!datastore::bookinout(in ? QStringLiteral("IN") : QStringLiteral("OUT"), line.code, sale.customer,
                                   QString(), QString(), QString(), dispnum, in ? QString() : sale.due, row.stock,
                                   units, 0, QString(), line.price, line.discount, line.vat,

@@ -164,17 +164,6 @@ QString handoverName(const QString &id, BookingOutcome &out, const RunSettings &
     return user.name;
 }
 
-// The units of a user's loan of an item; 0 with no loan.
-int loanUnits(BookingUnit &unit, const QString &itemid, const QString &userid)
-{
-    du::RecordSetPtr rs = unit.query(
-        QStringLiteral("SELECT units FROM %1 WHERE itemid = ? AND userid = ?").arg(unit.table(QStringLiteral("curlist"))),
-        {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid, unit.settings()),
-         fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), userid, unit.settings())});
-    const du::FieldPtr f = du::firstcolumn(rs);
-    return f ? qMax(f->IntegerValue(), 0) : 0;
-}
-
 // The units a user holds of an item (so that a hand-over closes the loan).
 int heldUnits(BookingUnit &unit, const QString &itemid, const QString &userid)
 {
@@ -219,6 +208,15 @@ BookingOutcome &limitRefusal(BookingOutcome &out)
 
 } // namespace
 
+int loanUnits(BookingUnit &unit, const QString &itemid, const QString &userid)
+{
+    du::RecordSetPtr rs = unit.query(
+        QStringLiteral("SELECT units FROM %1 WHERE itemid = ? AND userid = ?").arg(unit.table(QStringLiteral("curlist"))),
+        {fittedcolumn(QStringLiteral("curlist"), QStringLiteral("itemid"), itemid, unit.settings()),
+         fittedcolumn(QStringLiteral("curlist"), QStringLiteral("userid"), userid, unit.settings())});
+    const du::FieldPtr f = du::firstcolumn(rs);
+    return f ? qMax(f->IntegerValue(), 0) : 0;
+}
 
 QString onlyHeldMessage(int held, const RunSettings &settings)
 {

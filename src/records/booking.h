@@ -352,6 +352,8 @@ inline const RunSettings &settingsOf(const BookingRequest &request)
 // book-in from the previous holder is part of the same unit of work: it is
 // undone when the book-out is refused.
 BookingOutcome bookout(const BookingRequest &request, BookingQuestions &questions);
+// The units of a user's loan of an item, read in the unit; 0 with no loan.
+int loanUnits(BookingUnit &unit, const QString &itemid, const QString &userid);
 // The refusal of a return of more units than the user's loan of held units,
 // in the record words of the settings the booking reads.
 QString onlyHeldMessage(int held, const RunSettings &settings);

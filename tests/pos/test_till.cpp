@@ -1361,6 +1361,57 @@ TEST_P(TillWindows, TheStockMovesByTheUnitsTheLineCharges)
     }
 }
 
+// A refund takes back what the customer bought: three sold, five refunded
+// is refused before any money is paid out, and leaves the stock and the
+// customer's loan as the sale left them; the three refunded come back.
+TEST_P(TillWindows, ARefundTakesBackNoMoreThanTheCustomerHolds)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    const auto line = [&](const char *units) {
+        till->EditField(4)->clear();
+        type(till->EditField(4), units);
+        press(till->EditField(4), Qt::Key_Return);
+        type(till->EditField(2), "I1");
+        press(till->EditField(2), Qt::Key_Return);
+    };
+    const auto refund = [&](const char *units, const char *tendered) {
+        clickKey(till, "crect2");
+        clickInto(till->EditField(1));
+        keys(till, "U1\r");
+        line(units);
+        // A refund refused asks for no tender: one asked for is abandoned.
+        whenShown("Payment", [tendered](QWidget *w) {
+            active(w);
+            if (!tendered)
+                ADD_FAILURE() << "a tender was asked for";
+            keys(w, tendered ? QString("\t") + tendered + "\r" : QString("\x19"));
+        });
+        rec.ui.clear();
+        clickKey(till, "RoundRectangle8");
+        ++s_generation;
+    };
+    const QString stock = "SELECT itemfield29 FROM items WHERE itemfield0 = 'I1'";
+    const QString loans = "SELECT userid, units FROM curlist";
+    line("3");
+    finishSale(till, "900");
+    EXPECT_EQ(rows(init::dbNames.itemsbase, stock), QStringList{"2"});
+    EXPECT_EQ(rows(init::dbNames.logbase, loans), QStringList{"U1|3"});
+
+    refund("5", nullptr);
+    EXPECT_EQ(messages(), QStringList{"This User has only 3 of this Item booked out"});
+    EXPECT_EQ(rows(init::dbNames.itemsbase, stock), QStringList{"2"});
+    EXPECT_EQ(rows(init::dbNames.logbase, loans), QStringList{"U1|3"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT status, units FROM log ORDER BY rowid"), QStringList{"OUT|3"});
+    EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 1);
+
+    clickKey(till, "RoundRectangle12");
+    refund("3", "900");
+    EXPECT_EQ(rows(init::dbNames.itemsbase, stock), QStringList{"5"});
+    EXPECT_TRUE(rows(init::dbNames.logbase, loans).isEmpty());
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT status, units FROM log ORDER BY rowid"), (QStringList{"OUT|3", "IN|3"}));
+}
+
 // The tender keyed: the heading and instruction, amounts from the right, a
 // digit over a selection starting again, keys that are no amount consumed
 // (Escape too), Return moving from card to cash and back until the tender
