@@ -117,6 +117,13 @@ void browse(const QString &table, int step)
         return;
     RecordListSelection &list = recordListSelection();
     int from = list.ListIndexDOD();
+    // The list may be one of another kind of record (the users listed,
+    // then one of their items opened): its rows' ids name no record of
+    // this page, and a step would show whatever record of this kind
+    // happens to share the id. Such a list counts as no row selected.
+    const QString listed = list.table();
+    if (!listed.isEmpty() && listed.compare(table, Qt::CaseInsensitive) != 0)
+        from = -1;
     if (from < 0 && table == QLatin1String("users") && step < 0) {
         // "Previous" on a user reached without the list (a new one, or one
         // found by id): every user is listed and the one before the last row

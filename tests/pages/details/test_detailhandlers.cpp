@@ -2063,4 +2063,42 @@ TEST_F(DetailHandlersInProgram, AnEditLeftWhenItsRecordCannotBeReadIsSaidOnceAnd
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'"), "Lamp Stand");
 }
 
+// The record list holds users (stepped back to from a new user) when an item
+// is opened from the menu: the item page's Previous and Next have no row of
+// items to step to, so they keep the item shown, and the users' list keeps
+// its row, instead of showing the item that happens to share a user's id.
+TEST_F(DetailHandlersInProgram, StepsOnAnotherKindsListKeepTheRecordShown)
+{
+    mainwin::main &m = w();
+    addUser("B2", "Bo", "Kim");
+    m.TabPanel1()->setValue(5);
+    m.show();
+    QTest::mouseClick(m.Box4(31), Qt::LeftButton, {}, QPoint(10, 10));
+    m.Userfield(1)->setFocus();
+    QTest::keyClicks(m.Userfield(1), "Dee");
+    QTest::mouseClick(m.userDetPrev(), Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(m.userDetPrev(), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(m.Userfield(0)->text(), "U1");
+    // The user's item, opened from the user's list of current items.
+    kinds::Listbox *items = m.ListBox4();
+    ASSERT_EQ(items->Cell(0, 2), "A7");
+    const QPoint row = items->visualItemRect(items->item(0, 1)).center();
+    QTest::mouseClick(items->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(items->viewport(), Qt::LeftButton, {}, row);
+    ASSERT_EQ(m.TabPanel1()->value(), 4);
+    ASSERT_EQ(m.Itemfield(0)->text(), "A7");
+    for (ButtonBox *step : {m.itemDetNext(), m.itemDetPrev()}) {
+        QTest::mouseClick(step, Qt::LeftButton, {}, QPoint(10, 10));
+        EXPECT_EQ(m.TabPanel1()->value(), 4);
+        EXPECT_EQ(m.Itemfield(0)->text(), "A7");
+        EXPECT_EQ(m.Itemfield(1)->text(), "Kettle");
+    }
+    // The users' list keeps its row: Next from the user goes on to B2.
+    m.TabPanel1()->setValue(5);
+    datastore::dbitemgoto("U1", "users", 0);
+    QTest::mouseClick(m.userDetNext(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(m.Userfield(0)->text(), "B2");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+}
+
 } // namespace
