@@ -13,6 +13,7 @@
 #include "records/save.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -198,14 +199,21 @@ QString getserialnumber(const QString &kind, const du::DbHandle &db)
 
 QString nextfreeserialnumber(const QString &kind, const du::DbHandle &db)
 {
-    // How far the counter is moved on before the search gives up.
+    // How far the counter is moved on before the search gives up: at most
+    // once round the numbers its digits can hold (the counter starts again
+    // at nought past the last), so a numbering whose every number is taken
+    // is said at once instead of being walked round for minutes.
     constexpr int kTries = 100000;
     const Kind *k = savekinds::bycounter(kind);
     QString id = getserialnumber(kind, db);
     if (!k)
         return id;
+    int rounds = 1;
+    for (int d = digitCount(); d > 0 && rounds < kTries; --d)
+        rounds *= 10;
+    rounds = std::min(rounds, kTries);
     try {
-        for (int tries = 0; tries < kTries; ++tries) {
+        for (int tries = 0; tries < rounds; ++tries) {
             if (id.trimmed().isEmpty() || !insertsteps()->recordalreadyexists(k->tableName(), id, 2))
                 break;
             serialinc(kind, db);

@@ -9,6 +9,7 @@
 #include "prefs/prefs.h"
 #include "records/datastorelinks.h"
 #include "records/numbering.h"
+#include "records/save.h"
 #include "records/commit.h"
 #include "records/displaykinds.h"
 #include "uicommon/LimitedField.h"
@@ -39,7 +40,21 @@ void cloneitemonscreen()
     mainwin::main &w = mainwin::instance();
     // The next number no item holds: one typed by hand earlier is passed
     // over, so the copy is not refused as a duplicate.
-    w.Itemfield(0)->setText(nextfreeserialnumber(QStringLiteral("item"), nullptr));
+    const QString id = nextfreeserialnumber(QStringLiteral("item"), nullptr);
+    // Every number is taken: the page keeps the item it shows, rather than
+    // showing its copy under another item's id.
+    bool taken = false;
+    try {
+        taken = !id.trimmed().isEmpty() && recordalreadyexists(QStringLiteral("items"), id, 2);
+    } catch (const RecordCheckFailed &) {
+        // Logged by the look-up; the store below says it.
+    }
+    if (taken) {
+        ui::msgbox(QStringLiteral("Every %1 number the serial number settings allow is in use; no copy was made.")
+                       .arg(init::data1title.toLower()));
+        return;
+    }
+    w.Itemfield(0)->setText(id);
     w.Itemfield(29)->setText(QStringLiteral("1"));
     w.Itemfield(15)->setText(QStringLiteral("0"));
     w.Itemfield(35)->setText(QString());

@@ -34,6 +34,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QHeaderView>
 #include <QImageReader>
@@ -2099,6 +2100,38 @@ TEST_F(DetailHandlersInProgram, StepsOnAnotherKindsListKeepTheRecordShown)
     QTest::mouseClick(m.userDetNext(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(m.Userfield(0)->text(), "B2");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+}
+
+// A one-digit numbering whose every number an item holds: the clone says
+// so at once, stores nothing and leaves the item shown as it was, instead
+// of walking the numbering round for minutes and then showing the copy
+// under another item's id.
+TEST_F(DetailHandlersInProgram, CloneWhenEveryNumberIsTakenSaysSoAndKeepsTheItem)
+{
+    mainwin::main &m = w();
+    m.show();
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 = '*****'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield3, "
+                                              "itemfield4, itemfield36) VALUES ('*****', '1', '3', '', '', '')"));
+    for (int n = 0; n <= 9; ++n)
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield36) VALUES (?, ?, '')",
+                         {QString::number(n), QStringLiteral("Held %1").arg(n)}));
+    showItem("B2");
+    QElapsedTimer took;
+    took.start();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Clone Item With Next Serial Number"));
+        QLineEdit *id = m.Itemfield(0);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(3, 3), id->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(id, &click);
+    }
+    EXPECT_LT(took.elapsed(), 10000);
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"Every item number the serial number settings allow is in use; no copy was made."});
+    EXPECT_EQ(m.Itemfield(0)->text(), "B2");
+    EXPECT_EQ(m.Itemfield(1)->text(), "Lamp");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items"), "13");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = '3'"), "Held 3");
 }
 
 } // namespace
