@@ -631,6 +631,37 @@ TEST_P(ServerPageCommands, AnUpdateWhileTheServerIsAwayIsStoredOnceItIsBack)
 // On the local files alone, where another program can hold one locked.
 class LocalPageCommands : public PageCommands {};
 
+// Another program (the sqlite3 shell) holding a transaction on a local
+// database file from `begin` on, until release() or its end commits it and
+// quits; its first answer is checked against `held`.
+class FileHolder {
+public:
+    FileHolder(const QString &file, const QByteArray &begin, const QByteArray &held)
+    {
+        m_shell.start(QStringLiteral("sqlite3"), {file});
+        EXPECT_TRUE(m_shell.waitForStarted());
+        m_shell.write(begin);
+        EXPECT_TRUE(m_shell.waitForReadyRead(10000));
+        EXPECT_EQ(m_shell.readAllStandardOutput().trimmed(), held);
+    }
+    ~FileHolder()
+    {
+        m_shell.write("COMMIT;\n.quit\n");
+        m_shell.closeWriteChannel();
+        m_shell.waitForFinished(10000);
+    }
+    // Commits, and waits until the shell says it let go.
+    void release()
+    {
+        m_shell.write("COMMIT;\nSELECT 'let go';\n");
+        EXPECT_TRUE(m_shell.waitForReadyRead(10000));
+        EXPECT_EQ(m_shell.readAllStandardOutput().trimmed(), QByteArray("let go"));
+    }
+
+private:
+    QProcess m_shell;
+};
+
 // Another program holds the items file locked (a second copy of the program,
 // a database tool, a backup or sync in the middle of its copy) while the user
 // stores an edit: the file cannot be opened, and the program ends as it must
@@ -647,17 +678,8 @@ TEST_P(LocalPageCommands, AFileLockedByAnotherProgramIsSaidToBeInUseNotDamaged)
     QTest::keyClick(description, Qt::Key_End);
     QTest::keyClicks(description, "s");
 
-    QProcess holder;
-    holder.start(QStringLiteral("sqlite3"), {support.file(init::dbNames.itemsbase + ".hdb")});
-    ASSERT_TRUE(holder.waitForStarted());
-    const auto letGo = qScopeGuard([&holder] {
-        holder.write("COMMIT;\n.quit\n");
-        holder.closeWriteChannel();
-        holder.waitForFinished(10000);
-    });
-    holder.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
-    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), QByteArray("held"));
+    FileHolder holder(support.file(init::dbNames.itemsbase + ".hdb"), "BEGIN EXCLUSIVE;\nSELECT 'held';\n", "held");
+    ASSERT_FALSE(HasFailure());
     QList<int> quits;
     testutil::onQuit([&quits](int code) { quits << code; });
     const auto noQuitHandler = qScopeGuard([] {
@@ -679,9 +701,8 @@ TEST_P(LocalPageCommands, AFileLockedByAnotherProgramIsSaidToBeInUseNotDamaged)
         << messages().join("\n---\n").toStdString();
     EXPECT_FALSE(quits.isEmpty());
     EXPECT_TRUE(databaseutils::dontbackup);
-    holder.write("COMMIT;\nSELECT 'let go';\n");
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
-    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), QByteArray("let go"));
+    holder.release();
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(cli(init::dbNames.itemsbase, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill");
 }
@@ -705,18 +726,10 @@ TEST_P(LocalPageCommands, ADeleteTheFileCannotKeepIsSaidAndUndoneWhole)
     ASSERT_EQ(cli(init::dbNames.logbase, "SELECT itemid FROM reservelist"), "I1");
     show(4, "I1", "items");
 
-    QProcess reader;
-    reader.start(QStringLiteral("sqlite3"), {support.file(init::dbNames.itemsbase + ".hdb")});
-    ASSERT_TRUE(reader.waitForStarted());
-    const auto letGo = qScopeGuard([&reader] {
-        reader.write("COMMIT;\n.quit\n");
-        reader.closeWriteChannel();
-        reader.waitForFinished(10000);
-    });
     // A read inside a transaction holds the file's shared lock to its end.
-    reader.write("BEGIN;\nSELECT COUNT(*) FROM items WHERE itemfield0 = 'I1';\n");
-    ASSERT_TRUE(reader.waitForReadyRead(10000));
-    ASSERT_EQ(reader.readAllStandardOutput().trimmed(), QByteArray("1"));
+    FileHolder reader(support.file(init::dbNames.itemsbase + ".hdb"),
+                      "BEGIN;\nSELECT COUNT(*) FROM items WHERE itemfield0 = 'I1';\n", "1");
+    ASSERT_FALSE(HasFailure());
 
     rec.ui.clear();
     rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
@@ -731,8 +744,7 @@ TEST_P(LocalPageCommands, ADeleteTheFileCannotKeepIsSaidAndUndoneWhole)
     EXPECT_EQ(w().Itemfield(0)->text(), "I1");
     EXPECT_EQ(init::numitems, 2);
 
-    reader.write("COMMIT;\nSELECT 'let go';\n");
-    ASSERT_TRUE(reader.waitForReadyRead(10000));
+    reader.release();
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****' ORDER BY 1"),
               "I1\nI2");
     EXPECT_EQ(cli(init::dbNames.logbase, "SELECT itemid, userid FROM reservelist").replace('|', ' '), "I1 U1");

@@ -85,6 +85,34 @@ protected:
         prefs.setValue("emailUseAuth", false);
         prefs.setValue("emailFromAddr", "library@halvex.test");
     }
+    // The credential store on the test run's keyring (its session bus).
+    static void useTestKeyring()
+    {
+        const QByteArray bus = qgetenv("HX_TEST_SESSION_BUS");
+        ASSERT_FALSE(bus.isEmpty()) << "no session bus for the keyring";
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        platform::credentials::resetAvailability();
+    }
+    // The settings window as the Navigation menu's "Preferences" opens it
+    // over a start wired as main() wires it; null, with the failure added,
+    // when it did not open.
+    settingsui::settings *preferencesOfAStart()
+    {
+        startAsMainWires();
+        if (HasFatalFailure())
+            return nullptr;
+        auto *item = mainwin::instance().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+        if (!item) {
+            ADD_FAILURE() << "no Preferences command";
+            return nullptr;
+        }
+        item->trigger();
+        if (!settingsui::settings::isOpen(false)) {
+            ADD_FAILURE() << "the settings window did not open";
+            return nullptr;
+        }
+        return settingsui::settings::instance(false);
+    }
     // Quit as the user does, and the next start on the same support folder.
     void quitAndStartAgain()
     {
@@ -337,10 +365,7 @@ TEST_F(Startup, StartUpPassword)
 TEST_F(Startup, LevelPasswordsAKeyringDoesNotHoldOpenNoLevel)
 {
     // The keyring of the run's session bus.
-    const QByteArray bus = qgetenv("HX_TEST_SESSION_BUS");
-    ASSERT_FALSE(bus.isEmpty()) << "no session bus for the keyring";
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
-    platform::credentials::resetAvailability();
+    ASSERT_NO_FATAL_FAILURE(useTestKeyring());
     QStringList keyrings;
     const auto leave = qScopeGuard([&keyrings] {
         for (const QString &service : keyrings)
@@ -350,12 +375,8 @@ TEST_F(Startup, LevelPasswordsAKeyringDoesNotHoldOpenNoLevel)
         platform::credentials::resetAvailability();
     });
     ASSERT_TRUE(platform::credentials::available());
-    ASSERT_NO_FATAL_FAILURE(startAsMainWires());
-    auto *item = mainwin::instance().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    ASSERT_TRUE(settingsui::settings::isOpen(false));
-    settingsui::settings *w = settingsui::settings::instance(false);
+    settingsui::settings *w = preferencesOfAStart();
+    ASSERT_NE(w, nullptr);
     QTest::mouseClick(w->sectionBtn(6), Qt::LeftButton); // "Passwords"
     ASSERT_EQ(w->prefpanel()->value(), 3);
     auto *enable = qobject_cast<QAbstractButton *>(w->control(QStringLiteral("PrefsCheckBox"), 0));
@@ -414,22 +435,15 @@ TEST_F(Startup, LevelPasswordsAKeyringDoesNotHoldOpenNoLevel)
 // one the next start logged on with, though the window said not saved.
 TEST_F(Startup, AMailPasswordOfASaveRefusedIsNotKeptInTheKeyring)
 {
-    const QByteArray bus = qgetenv("HX_TEST_SESSION_BUS");
-    ASSERT_FALSE(bus.isEmpty()) << "no session bus for the keyring";
-    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
-    platform::credentials::resetAvailability();
+    ASSERT_NO_FATAL_FAILURE(useTestKeyring());
     const auto leave = qScopeGuard([] {
         platform::credentials::remove(init::prefssecretservice, QStringLiteral("emailOutPass"));
         qunsetenv("DBUS_SESSION_BUS_ADDRESS");
         platform::credentials::resetAvailability();
     });
     ASSERT_TRUE(platform::credentials::available());
-    ASSERT_NO_FATAL_FAILURE(startAsMainWires());
-    auto *item = mainwin::instance().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    ASSERT_TRUE(settingsui::settings::isOpen(false));
-    settingsui::settings *w = settingsui::settings::instance(false);
+    settingsui::settings *w = preferencesOfAStart();
+    ASSERT_NE(w, nullptr);
     QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton); // "Email Settings"
     auto *authentication = qobject_cast<QAbstractButton *>(w->control(QStringLiteral("CheckBox27"), -1));
     ASSERT_NE(authentication, nullptr);

@@ -32,6 +32,12 @@ protected:
         LookupTest::SetUp();
         addUser("U1", {{2, "Ann"}, {3, "Smith"}});
         addItem("I7", {{7, "IN"}, {29, "1"}});
+        startSharing();
+    }
+    // The web share switched on in the preferences and started as the
+    // settings' OK starts it.
+    void startSharing()
+    {
         setPrefs({{"enablewebshare", true}});
         net::webShare().StopListening();
         settingsui::settings::applySharing();
@@ -766,11 +772,7 @@ protected:
         addUser("U1", {{2, "Ann"}});
         addUser("U2", {{2, "Bob"}});
         addItem("I7", {{7, "IN"}, {29, "1"}});
-        setPrefs({{"enablewebshare", true}});
-        net::webShare().StopListening();
-        settingsui::settings::applySharing();
-        if (!net::webShare().isListening())
-            HX_MISSING("port 2080 is taken on this machine");
+        startSharing();
     }
     void TearDown() override
     {
