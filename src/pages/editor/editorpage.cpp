@@ -135,6 +135,12 @@ label::Document &pageDocument() { return pageLayout().doc; }
 void openDefaultLayout(const QString &path)
 {
     parselabels::OpenLayout &layout = pageLayout();
+    // The preferences are read again after the program's start too (a
+    // personality deleted in the settings window). A layout being edited
+    // keeps the editor: put in its place, its edits would be gone unasked
+    // and edit mode would go on over the default layout.
+    if (layout.editor->editmode)
+        return;
     const QString before = layout.doc.file.labellayoutname;
     parselabels::SetLabelLayoutName(layout.doc, nullptr, path);
     // A file the load refused (it said why) does not become the editor's

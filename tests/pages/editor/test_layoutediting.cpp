@@ -19,6 +19,8 @@
 #include "uicommon/Canvas.h"
 #include "records/openlayout.h"
 #include "pages/editor/editorpage.h"
+#include "settings/settingswindow.h"
+#include "uitable/kinds.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -291,6 +293,43 @@ TEST_F(LayoutEditing, QuitWithNothingChangedAsksNothing)
     EXPECT_EQ(rec.ui.questions(), QStringList{});
     EXPECT_EQ(quitCodes, QList<int>{0});
     EXPECT_EQ(testutil::readFile(path("Shelf")), kShelf);
+}
+
+// The personality deleted in the settings window opened over the editor
+// while a layout is being edited: the preferences are read again, but the
+// default layout they open does not take the place of the layout being
+// edited, whose edits are still there to be saved to its own file.
+TEST_F(LayoutEditing, DeletingAPersonalityWhileEditingKeepsTheLayoutAndItsEdits)
+{
+    ASSERT_TRUE(testutil::writeFile(path("Default Layout"),
+                                    "<Label|T=0|L=0|A=1|D=1|W=40|H=20||halvxitems|PW=40|PH=20|>\r<Title=Default>\r"
+                                    "<Header>\r</Header>\r<Circle|X=1|Y=1|W=5|H=5|WW=1||>\r#Next Item\r"
+                                    "<Footer=0>\r</Footer>\r"));
+    ASSERT_TRUE(QDir().mkpath(support(QStringLiteral("Personalities/Shop/English"))));
+    ASSERT_EQ(press(35, 5), 5);
+    ASSERT_TRUE(command("EditDuplicate"));
+    const QStringList edited = testutil::editorDocument().items();
+    ASSERT_EQ(edited.filter("<Rectangle|").size(), 4);
+
+    init::prefsdictionary.setValue(QStringLiteral("personality"), QStringLiteral("Shop"));
+    settingsui::settings *prefs = settingsui::settings::showStep(2, &w());
+    ASSERT_NE(prefs, nullptr);
+    ASSERT_EQ(prefs->mainprefs(2)->text(), "Shop");
+    rec.ui.answers = {ui::Answer::Yes};
+    QTest::mouseClick(prefs->Box2(14), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(rec.ui.questions(), QStringList{"Are you sure you want to delete the Shop Personality?"});
+    ASSERT_FALSE(QFileInfo::exists(support(QStringLiteral("Personalities/Shop"))));
+    delete prefs;
+
+    EXPECT_TRUE(editorpage::pageEditor().editmode);
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, path("Shelf"));
+    EXPECT_EQ(testutil::editorDocument().items(), edited);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    EXPECT_EQ(testutil::readFile(path("Shelf")).count("<Rectangle|"), 4);
+    EXPECT_FALSE(testutil::readFile(path("Default Layout")).contains("<Rectangle|"));
 }
 
 TEST_F(LayoutEditing, PrintWithoutRowsSaysSo)
