@@ -1086,6 +1086,19 @@ void putOnClipboard(const QString &line)
     data->setData(QString::fromLatin1(kElementMime), elementRecord(line));
     c->setMimeData(data);
 }
+// An element whose record is longer than a paste takes stays off the
+// clipboard: a cut would take away what no paste gives back. The clipboard
+// is emptied instead, so that a paste or Duplicate after it finds no
+// element copied earlier to put in its place.
+bool refusedAsTooLong(const QString &line)
+{
+    if (elementRecord(line).size() <= kMaxElementLine)
+        return false;
+    if (QClipboard *c = clipboard())
+        c->clear();
+    editorWindow().beep();
+    return true;
+}
 } // namespace
 
 void itemcopy(const EditorState &ed, label::Document &d)
@@ -1094,7 +1107,7 @@ void itemcopy(const EditorState &ed, label::Document &d)
     // A copy (Duplicate's too) is no paste straight after a cut.
     forgetCut();
     const int line = selectedLine(ed, d);
-    if (line < 0)
+    if (line < 0 || refusedAsTooLong(d.item(line)))
         return;
     putOnClipboard(d.item(line));
 }
@@ -1103,7 +1116,7 @@ void itemcut(EditorState &ed, label::Document &d)
 {
     takeInspectorEdit();
     const int line = selectedLine(ed, d);
-    if (line < 0)
+    if (line < 0 || refusedAsTooLong(d.item(line)))
         return;
     const Section section = sectionOf(d, line);
     putOnClipboard(d.item(line));

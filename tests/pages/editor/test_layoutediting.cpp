@@ -332,6 +332,38 @@ TEST_F(LayoutEditing, DeletingAPersonalityWhileEditingKeepsTheLayoutAndItsEdits)
     EXPECT_FALSE(testutil::readFile(path("Default Layout")).contains("<Rectangle|"));
 }
 
+// An element whose line is longer than the element clipboard carries (here
+// a picture's name; a long styled text alike): Cut keeps it in the layout
+// rather than take away what no Paste gives back, and Copy leaves no other
+// element on the clipboard for Duplicate or Paste to put in its place.
+TEST_F(LayoutEditing, AnElementTooLongForTheClipboardIsNeitherCutAwayNorReplacedByAnother)
+{
+    const QByteArray name(260 * 1024, 'x');
+    ASSERT_TRUE(testutil::writeFile(path("Terms"), QByteArray(kShelf).replace(
+                                                       "<Rectangle|X=60|Y=2|W=20|H=10|WW=1|Fill=255,0,0||>",
+                                                       "<Picture|X=60|Y=20|W=30|H=10|Data=" + name + "|Scaling=4|>")));
+    rec.ui.answers = {ui::Answer::No};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Terms")));
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    // A rectangle copied first: the clipboard holds an element.
+    ASSERT_EQ(press(5, 5), 3);
+    ASSERT_TRUE(command("EditCopy"));
+    const QStringList before = testutil::editorDocument().items();
+    ASSERT_EQ(before.filter("<Picture|").size(), 1);
+    ASSERT_EQ(press(65, 25), 7);
+    for (const char *c : {"EditCut", "EditPaste", "EditCopy", "EditPaste", "EditDuplicate"}) {
+        SCOPED_TRACE(c);
+        w().canvas6()->setFocus();
+        EXPECT_TRUE(command(c));
+        EXPECT_EQ(testutil::editorDocument().items(), before);
+    }
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    EXPECT_TRUE(testutil::readFile(path("Terms")).contains("|Data=" + name + "|"));
+}
+
 TEST_F(LayoutEditing, PrintWithoutRowsSaysSo)
 {
     rec.ui.answers = {ui::Answer::No};
