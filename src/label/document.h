@@ -82,6 +82,10 @@ struct LayoutSource {
     // The folder of the CSV file last taken as a layout's data here: a
     // layout opened again, its file moved or deleted since, asks there.
     QString csvFolder;
+    // The CSV file a layout read again from its own file takes as its data
+    // without asking: the one it showed before (set while the editor's
+    // edits are given up, see reopenFromFile).
+    QString csvKept;
 };
 
 // The span of one layout open, in which a CSV layout's file is asked for

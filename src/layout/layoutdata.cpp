@@ -97,7 +97,7 @@ void KorvaneLabelLayout::loadFromDatabase(parselabels::OpenLayout &layout, parse
 
 void KorvaneLabelLayout::loadFromCsv(label::Document &doc)
 {
-    QString path = csvPath;
+    QString path = csvPath.isEmpty() ? doc.source.csvKept : csvPath;
     for (;;) {
         if (path.isEmpty()) {
             // Cancelled once in this open, the question is not put again.

@@ -38,6 +38,9 @@
 #include <QTimer>
 
 #include <functional>
+#include <QTemporaryDir>
+#include "layout/editing.h"
+#include "uicommon/GridDisplayListbox.h"
 #include "support/editorlayout.h"
 
 using namespace apptest;
@@ -1177,6 +1180,68 @@ const QByteArray kCsvLayout = "<Label|T=0|L=0|A=1|D=1|W=50|H=25||~|PW=50|PH=25|>
 // A layout fed by a CSV file, opened from the label page's Choose Layout:
 // its file is asked for once, whatever the answer. Cancelled, the layout
 // is open without data; a file chosen is its data.
+// A CSV layout opened with its file chosen, edited in Design (an element
+// nudged) and left for Preview: saved or not, it goes on showing the rows of
+// the file chosen, without asking for the file again; the edits given up
+// are gone from the layout shown.
+TEST_F(Library, LeavingAnEditedCsvLayoutKeepsItsFileWhetherSavedOrNot)
+{
+    const QByteArray layout = "<Label|T=0|L=0|A=1|D=1|W=50|H=25||~|PW=50|PH=25|>\r<Title=Parts>\r<Header>\r</Header>\r"
+                              "#Layout descriptions start\r#Layout items come after this line\r"
+                              "<Text|X=1|Y=1|W=40|H=9|Data=~CSV Column Item 1~|Font=Arial|Size=9|Style=|Align=Left|>\r"
+                              "#Next Item\r<Footer=0>\r</Footer>\r";
+    QTemporaryDir outside;
+    const QString rows = QDir(outside.path()).filePath(QStringLiteral("parts.csv"));
+    ASSERT_TRUE(testutil::writeFile(rows, "K1,C1,Missing\r\nK2,C2,Extra\r\n"));
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    const auto clickTab = [tabs](int cell) {
+        const QRect r = tabs->viewport()->rect();
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(r.width() * (2 * cell + 1) / 4, r.height() / 2));
+    };
+    for (const ui::Answer answer : {ui::Answer::Yes, ui::Answer::No}) {
+        SCOPED_TRACE(answer == ui::Answer::Yes ? "saved" : "not saved");
+        ASSERT_TRUE(testutil::writeFile(file("Parts"), layout));
+        init::loadTemplatesArray(parselabels::libraryWindowLists());
+        reportsLabels("Show Report/Label Screen");
+        click(w().Box4(34)); // Choose Layout
+        openLabel *library = shown<openLabel>();
+        ASSERT_NE(library, nullptr);
+        clickRow(library->layoutLst(), QStringLiteral("Parts"));
+        {
+            CsvFileAnswers answers({rows});
+            click(library->openBtn());
+            settle();
+            ASSERT_EQ(answers.folders.size(), 1);
+        }
+        clickTab(0); // Design
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        ASSERT_EQ(pl::getclickeditem(editorpage::pageEditor(), testutil::editorDocument(),
+                                     {lengths::Millimetres(10), lengths::Millimetres(5)})
+                      .line,
+                  3);
+        w().canvas6()->setFocus();
+        QTest::keyClick(w().canvas6(), Qt::Key_Right);
+        ASSERT_FALSE(testutil::editorDocument().item(3).startsWith("<Text|X=1|"));
+
+        // A file question shown now would be answered with Escape and counted.
+        CsvFileAnswers again({});
+        rec.ui.clear();
+        rec.ui.answers = {answer};
+        clickTab(1); // Preview
+        settle();
+        EXPECT_FALSE(editorpage::pageEditor().editmode);
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+        EXPECT_EQ(again.folders.size(), 0);
+        const LabelManager::LayoutPtr model = LabelManager::CurrentLabelLayout(testutil::editorDocument());
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->dataSetCSV, nullptr);
+        EXPECT_EQ(model->dataSetCSV->RecordCount(), 2);
+        EXPECT_EQ(model->csvPath, QFileInfo(rows).absoluteFilePath());
+        EXPECT_EQ(testutil::editorDocument().item(3).startsWith("<Text|X=1|"), answer == ui::Answer::No);
+        EXPECT_EQ(testutil::readFile(file("Parts")).contains("<Text|X=1|"), answer == ui::Answer::No);
+    }
+}
+
 TEST_F(Library, ACsvLayoutOpenedAsksForItsFileOnce)
 {
     ASSERT_TRUE(testutil::writeFile(file("Parts"), kCsvLayout));

@@ -7,6 +7,7 @@
 #include "pages/editor/layoutcommands.h"
 #include "layout/editing.h"
 #include "layout/inspector.h"
+#include "layout/labelmodel.h"
 #include "state/wiring.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
@@ -141,6 +142,12 @@ void reopenFromFile(pl::OpenLayout &layout)
     if (!QFileInfo(layout.doc.file.labellayoutname).isFile())
         return;
     QScopedValueRollback<bool> screen(layout.run.onscreen, true);
+    // The edits go, not the data the layout shows: a CSV layout keeps the
+    // file chosen when it was opened, rather than ask for it again (and
+    // show no rows when that question is cancelled).
+    const LabelManager::LayoutPtr shown = LabelManager::CurrentLabelLayout(layout.doc);
+    const bool same = shown && QFileInfo(shown->filepath) == QFileInfo(layout.doc.file.labellayoutname);
+    QScopedValueRollback<QString> kept(layout.doc.source.csvKept, same ? shown->csvPath : QString());
     if (pl::loadtemplate(layout, layout.run, layout.doc.file.labellayoutname, false) == pl::LoadOutcome::Loaded)
         layout.editor->savedForm = layout.doc.writtenText();
 }
