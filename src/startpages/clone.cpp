@@ -63,8 +63,10 @@ void cloneitemonscreen()
     w.Itemfield(14)->setText(time);
     w.Itemfield(28)->setText(now.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('|') + time);
     w.ScreenText(26)->setText(QStringLiteral("Created: ") + date);
-    w.Itemfield(9)->setText(QString());
-    w.Itemfield(12)->setText(QString());
+    // The copy is a new item, never booked: the loan of the one copied (due
+    // back, booked on, the holder) is that item's alone, as for Duplicate.
+    for (int n : {9, 10, 11, 12})
+        w.Itemfield(n)->setText(QString());
     w.copycat(5)->setText(QString());
     dbaddrecord(QStringLiteral("items"));
 }

@@ -1024,7 +1024,8 @@ void typeIds(const char *row, const char *user, const char *item);
 
 // The copy of an item out on loan is a new item on the shelf: it takes the
 // item's own fields, not the loan (the holder, the due date, the booking's
-// date and time), and the loan stays the original's alone.
+// date and time), and the loan stays the original's alone. Both ways of
+// copying an item hold to it: Duplicate and the id box's clone.
 TEST_P(PageCommands, ADuplicateOfAnItemOutOnLoanIsNotOnLoan)
 {
     init::generaldefaults(); // the preferences a first start gives, which the booking page reads
@@ -1036,25 +1037,47 @@ TEST_P(PageCommands, ADuplicateOfAnItemOutOnLoanIsNotOnLoan)
                          "FROM items WHERE itemfield0 = 'I1'";
     ASSERT_EQ(cli(init::dbNames.itemsbase, loan).replace('\t', '|'), "OUT|U1|1|1");
 
-    show(4, "I1", "items");
-    ASSERT_EQ(w().Itemfield(12)->text(), "U1");
-    w().activateWindow();
-    QTest::keyClick(&w(), Qt::Key_D, Qt::ControlModifier);
-    const QString copy = w().Itemfield(0)->text();
-    ASSERT_FALSE(copy.isEmpty());
-    ASSERT_NE(copy, "I1");
-    EXPECT_EQ(w().Itemfield(1)->text(), "Drill");
-    QTest::mouseClick(w().Box4(17), Qt::LeftButton, {}, QPoint(3, 3));
-    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1, itemfield7 FROM items WHERE itemfield0 = '" + copy + "'")
-                  .replace('\t', '|'),
-              "Drill|NEW");
-    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items WHERE itemfield0 = '" + copy +
-                                               "' AND COALESCE(itemfield9, '') = '' AND COALESCE(itemfield10, '') = '' "
-                                               "AND COALESCE(itemfield11, '') = '' AND COALESCE(itemfield12, '') = ''"),
-              "1");
-    EXPECT_EQ(cli(init::dbNames.itemsbase, loan).replace('\t', '|'), "OUT|U1|1|1");
-    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT itemid FROM curlist"), "I1");
-    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    const struct {
+        const char *way;
+        std::function<void()> copy;
+    } ways[] = {
+        {"Duplicate",
+         [] {
+             w().activateWindow();
+             QTest::keyClick(&w(), Qt::Key_D, Qt::ControlModifier);
+         }},
+        {"the clone",
+         [] {
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Clone Item With Next Serial Number"));
+             QLineEdit *id = w().Itemfield(0);
+             QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(3, 3), id->mapToGlobal(QPoint(3, 3)));
+             QApplication::sendEvent(id, &click);
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.way);
+        show(4, "I1", "items");
+        ASSERT_EQ(w().Itemfield(12)->text(), "U1");
+        ASSERT_FALSE(w().Itemfield(10)->text().isEmpty());
+        way.copy();
+        const QString copy = w().Itemfield(0)->text();
+        ASSERT_FALSE(copy.isEmpty());
+        ASSERT_NE(copy, "I1");
+        EXPECT_EQ(w().Itemfield(1)->text(), "Drill");
+        for (int n : {9, 10, 11, 12})
+            EXPECT_EQ(w().Itemfield(n)->text(), "") << "box " << n;
+        QTest::mouseClick(w().Box4(17), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1, itemfield7 FROM items WHERE itemfield0 = '" + copy + "'")
+                      .replace('\t', '|'),
+                  "Drill|NEW");
+        EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items WHERE itemfield0 = '" + copy +
+                                                   "' AND COALESCE(itemfield9, '') = '' AND COALESCE(itemfield10, '') = '' "
+                                                   "AND COALESCE(itemfield11, '') = '' AND COALESCE(itemfield12, '') = ''"),
+                  "1");
+        EXPECT_EQ(cli(init::dbNames.itemsbase, loan).replace('\t', '|'), "OUT|U1|1|1");
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT itemid FROM curlist"), "I1");
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    }
 }
 
 // ---- The dispatcher and the page change ---------------------------------------
