@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,39 @@ private:
     du::FieldPtr m_field;
 };
 
+// The cost as its user typed it: in the user's number form (a group
+// separator taken, "1,200" is twelve hundred, not one), else with a point.
+// A cost written with both marks in the other form than the user's
+// ("1.234,56" under a point locale, "1,234.56" under a comma one) takes
+// the last mark as the decimal one and the other as grouping, as nobody
+// writes a group after the decimals. Anything else: the number it begins
+// with.
+double costValue(const QString &text)
+{
+    bool ok = false;
+    double v = QLocale::system().toDouble(text, &ok);
+    if (ok)
+        return v;
+    v = QLocale::c().toDouble(text, &ok);
+    if (ok)
+        return v;
+    const qsizetype dot = text.lastIndexOf(QLatin1Char('.'));
+    const qsizetype comma = text.lastIndexOf(QLatin1Char(','));
+    if (dot >= 0 && comma >= 0) {
+        const QLatin1Char decimal = dot > comma ? QLatin1Char('.') : QLatin1Char(',');
+        const QLatin1Char group = dot > comma ? QLatin1Char(',') : QLatin1Char('.');
+        QString plain = text;
+        if (plain.indexOf(decimal) == plain.lastIndexOf(decimal)) {
+            plain.remove(group);
+            plain.replace(decimal, QLatin1Char('.'));
+            v = QLocale::c().toDouble(plain, &ok);
+            if (ok)
+                return v;
+        }
+    }
+    return datastore::bookingforms::numberof(text);
+}
+
 } // namespace
 
 QString depreciationTable(My_RecordSet *record)
@@ -103,11 +137,15 @@ QString depreciationTable(const QString &costText, const QString &rates, const Q
         lead != QLatin1Char('+')) {
         currency = cost.left(1);
         cost.remove(0, 1);
+    } else if (!cost.isEmpty() && cost.back().category() == QChar::Symbol_Currency) {
+        // Much of Europe writes the sign after the amount ("1.234,56 €"):
+        // the sign is the currency all the same, and the number is what
+        // stands before it.
+        currency = cost.right(1);
+        cost.chop(1);
     }
-    // The cost as its user typed it: in the user's number form (a group
-    // separator taken, "1,200" is twelve hundred, not one), else with a
-    // point, else the number it begins with.
-    double value = datastore::bookingforms::numberof(cost);
+    cost = cost.trimmed();
+    double value = costValue(cost);
     if (!std::isfinite(value))
         value = 0;
     double share = 1;

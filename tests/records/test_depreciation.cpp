@@ -219,6 +219,46 @@ TEST_F(Depreciation, ACostTypedWithAGroupSeparatorDepreciatesTheWholeCost)
     }
 }
 
+// A cost written with its currency sign after the amount, as much of Europe
+// writes it, grouped or with decimal commas: the whole cost depreciates and
+// the sign stays on every line ("1.234,56 €" was read as 1.234, "1,200 €"
+// as 1, and the sign was lost).
+TEST_F(Depreciation, ACostWithItsCurrencySignAfterTheAmountDepreciatesTheWholeCost)
+{
+    const struct {
+        const char *cost, *currency, *yearly, *left;
+    } cases[] = {{"100 €", "€", "25.00", "50.00"},
+                 {"1.234,56 €", "€", "308.64", "617.28"},
+                 {"1,200 €", "€", "300.00", "600.00"},
+                 {"1.200,00€", "€", "300.00", "600.00"},
+                 {"€1.234,56", "€", "308.64", "617.28"},
+                 {"1,234.56 £", "£", "308.64", "617.28"}};
+    int n = 0;
+    for (const auto &c : cases) {
+        boxes("", "25,25,25,25", "2025-03-15");
+        LimitedField *cost = w().Itemfield(32);
+        cost->setFocus();
+        // "€" has no key of its own in the test keyboard: it comes as the
+        // text of a key press, as a keyboard layout gives it.
+        for (QChar ch : QString::fromUtf8(c.cost))
+            QTest::sendKeyEvent(QTest::Click, cost, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::keyClick(cost, Qt::Key_Tab);
+        w().depvalues()->setText("stale");
+        QTest::mouseClick(w().Box5(2), Qt::LeftButton, {}, QPoint(5, 5));
+        const QString currency = QString::fromUtf8(c.currency);
+        const QString want = "Year 2025 Depreciation: " + currency + c.yearly + kCr + "Year 2026 Depreciation: " +
+                             currency + c.yearly + kCr + "Current Value: " + currency + c.left + kCr;
+        EXPECT_EQ(shown(), want) << c.cost;
+
+        const QString id = QString("E%1").arg(++n);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield32, itemfield33, itemfield34, itemfield36) "
+                         "VALUES (?, ?, ?, ?, '')",
+                         {id, cost->text(), "25,25,25,25", "2025-03-15"}));
+        EXPECT_EQ(label(id, "%Depreciation-1%"), want) << c.cost;
+    }
+}
+
 } // namespace
 
 namespace {
