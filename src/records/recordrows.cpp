@@ -282,6 +282,44 @@ int RecordRows::columnOf(const QString &name)
 
 QString RecordRows::id(int dataRow) { return row(dataRow).value(0); }
 
+bool RecordRows::eachRow(const std::function<void(const QStringList &)> &take)
+{
+    const auto cellsOf = [](const QVariant *values, int columns) {
+        QStringList cells;
+        cells.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            cells << datastore::sqlunescape(textOf(values[c]));
+        return cells;
+    };
+    if (m_evaluated) {
+        const int columns = static_cast<int>(m_names.size());
+        for (int r = 0; r < m_windowRows; ++r)
+            take(cellsOf(m_values.data() + static_cast<size_t>(r) * static_cast<size_t>(columns), columns));
+        return true;
+    }
+    // One statement, read to its end before anything else runs: no yield
+    // while it is open, so a shared SQLite file is not held against the
+    // other stations' writes for longer than the read itself.
+    const du::RecordSetPtr rs =
+        m_db ? du::selectreadonly(m_db, m_rows, m_select.values, du::RowAccess::Forward) : nullptr;
+    if (!rs)
+        return false;
+    const int columns = rs->FieldCount();
+    if (m_names.isEmpty() && !rs->atEOF())
+        for (int c = 1; c <= columns; ++c)
+            m_names << (rs->IdxField(c) ? rs->IdxField(c)->Name() : QString());
+    std::vector<QVariant> values(static_cast<size_t>(std::max(columns, 0)));
+    for (; !rs->atEOF(); rs->MoveNext()) {
+        for (int c = 1; c <= columns; ++c) {
+            const du::FieldPtr field = rs->IdxField(c);
+            values[static_cast<size_t>(c - 1)] = field ? field->Value() : QVariant();
+        }
+        take(cellsOf(values.data(), columns));
+    }
+    rs->Close();
+    return true;
+}
+
 My_RecordSet *RecordRows::record(int dataRow)
 {
     if (dataRow < 0 || (m_count != -2 && dataRow >= m_count))
@@ -346,17 +384,21 @@ void appendLine(QString &out, const QStringList &values, int fields, QChar separ
 } // namespace
 
 QString exportText(RecordRows &rows, const QStringList &headings, int fields, QChar separator,
-                   const QList<bool> &columns, bool headingLine, const QList<int> &order)
+                   const QList<bool> &columns, bool headingLine, const QList<int> &order, bool *refused)
 {
     QString out;
     if (headingLine)
         appendLine(out, headings, fields, separator, columns);
-    const int n = rows.count();
-    for (int r = 0; r < n; ++r) {
-        appendLine(out, rows.row(r), fields, separator, columns, order);
-        if (r % 500 == 499 && QCoreApplication::instance())
-            yielding::yield();
+    const bool read = rows.eachRow(
+        [&](const QStringList &cells) { appendLine(out, cells, fields, separator, columns, order); });
+    if (refused)
+        *refused = !read;
+    if (!read && headingLine) {
+        out.clear();
+        appendLine(out, headings, fields, separator, columns);
     }
+    if (QCoreApplication::instance())
+        yielding::yield();
     return out;
 }
 

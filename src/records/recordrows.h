@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,13 @@ public:
     int columnOf(const QString &name);
     // The row's record id (its first column).
     QString id(int dataRow);
+    // Every row of the selection, in order, as row() gives it, read in one
+    // statement: each record once as the database holds it when the
+    // statement runs, whatever another station adds or deletes meanwhile
+    // (windows read one after another would skip or repeat the rows that
+    // moved between them). The rows read are not kept. False when the
+    // database refused the selection.
+    bool eachRow(const std::function<void(const QStringList &)> &take);
     // The row's record, for data texts that read its fields by name: a
     // record set standing on it, good until the next call. Null for a row
     // outside the selection. Made from the window of rows already read, not
@@ -127,9 +135,12 @@ namespace listrun {
 // come first, written the same way. `fields` is the number of columns a line
 // holds; a column the rows do not have is written empty. With `order`, field
 // j of a line is the rows' column order[j] (empty where there is none),
-// else the rows' column j.
+// else the rows' column j. The rows are read whole in one statement
+// (RecordRows::eachRow); when the database refuses it, `refused` (if given)
+// is set and the text holds no record.
 QString exportText(RecordRows &rows, const QStringList &headings, int fields, QChar separator,
-                   const QList<bool> &columns, bool headingLine, const QList<int> &order = {});
+                   const QList<bool> &columns, bool headingLine, const QList<int> &order = {},
+                   bool *refused = nullptr);
 // Writes the text as UTF-8 in one piece, replacing the file only when the
 // whole text is written. On failure tells the user, naming the file, and
 // answers false.

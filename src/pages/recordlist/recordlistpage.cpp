@@ -768,11 +768,19 @@ void exportCSV(const QString &separator, commondialogs::Navigation &navigation)
     const ListLayout layout = listLayout(doc);
     const QStringList headings =
         layout.current && !layout.headings.isEmpty() ? layout.headings : rows->columnNames().mid(0, kListColumns);
+    bool refused = false;
     const QString text = listrun::exportText(*rows, headings, static_cast<int>(headings.size()),
                                              separator.isEmpty() ? QChar(',') : separator.at(0),
                                              parselabels::exportChoices().exportColumns, parselabels::exportChoices().exportHeadings,
-                                             fieldsUnderHeadings(layout, headings, rows->columnNames()));
+                                             fieldsUnderHeadings(layout, headings, rows->columnNames()), &refused);
     chooser.closeWindow();
+    if (refused) {
+        // Said, not written: a file without the records would pass for an
+        // export of an empty list.
+        ui::msgbox(QStringLiteral("The listed records could not be read for the export; no file was written."));
+        showItemList();
+        return;
+    }
 
     const bool csv = separator == QLatin1String(",");
     QFileDialog dialog(&w, csv ? QStringLiteral("Export to CSV") : QStringLiteral("Export to TSV"));

@@ -42,6 +42,8 @@
 #include "uicommon/commondialogs.h"
 #include "uicommon/uicommon.h"
 #include "support/testutil.h"
+#include "state/yield.h"
+#include <QScopeGuard>
 
 #include <QApplication>
 #include <QDir>
@@ -875,6 +877,97 @@ TEST_P(RecordListInProgram, TheUserListExportsTheFieldsUnderItsHeadings)
     EXPECT_EQ(QString::fromUtf8(testutil::readFile(file)),
               QString::fromUtf8("\"U1\",\"Zo\xc3\xab\",\"O'Neil, Jr.\",\"Lab\",\"0123\",\"zoe@example.org\",\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// Another station deletes an item while a long item list is exported (at the
+// export's first yield, as a user at the other station would at any
+// moment): the file holds every record once, none skipped, none repeated,
+// and no empty line where a record was. (The rows were read window by
+// window by their place, so the rows after the deleted one moved up past
+// the window boundary: one was skipped, and a blank line closed the file.)
+TEST_P(RecordListInProgram, AnExportHoldsEachRecordOnceWhileAnotherStationDeletesOne)
+{
+    constexpr int kItems = 1200;
+    for (int first = 1; first <= kItems; first += 200) {
+        QStringList values;
+        for (int i = first; i < first + 200; ++i)
+            values << QStringLiteral("('X%1', 'Tool %1', 'IN', '')").arg(i, 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield36) VALUES " + values.join(',')));
+    }
+    init::numitems = kItems;
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(0);
+    App::menuCommand("NavigationItemDetails");
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    // The list shows its first screen at once; the export reads them all.
+    ASSERT_GT(list()->ListCountDOD(), 0);
+    ASSERT_EQ(list()->Cell(0, 0), "X0001");
+
+    // The other station: its own client on the shared database.
+    struct Station {
+        std::function<void()> deleteOne;
+        bool done = false;
+    } station;
+    const int server = GetParam();
+    station.deleteOne = [this, server] {
+        const QString sql = "DELETE FROM %1 WHERE itemfield0 = 'X0002'";
+        if (server == 0) {
+            testutil::sqlite3(databaseutils::localdbpath(init::dbNames.itemsbase), sql.arg("items"));
+        } else {
+            bool ok = false;
+            mysql(sql.arg("`" + (server == 2 ? odbcBase : init::dbNames.itemsbase) + "`.items"), &ok);
+            EXPECT_TRUE(ok);
+        }
+    };
+    yielding::setObserver(
+        [](quint64, void *context) {
+            auto *s = static_cast<Station *>(context);
+            if (!s->done) {
+                s->done = true;
+                s->deleteOne();
+            }
+        },
+        &station);
+    const auto noObserver = qScopeGuard([] { yielding::setObserver(nullptr, nullptr); });
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("items.csv");
+    apptest::ExportAnswers answers(file);
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("CSV (comma seperated values)"));
+        QTest::mouseClick(w().listExportBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    answers.stop();
+    yielding::setObserver(nullptr, nullptr);
+    EXPECT_TRUE(station.done);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+
+    const QStringList lines = QString::fromUtf8(testutil::readFile(file)).split('\r', Qt::SkipEmptyParts);
+    QStringList exported;
+    for (const QString &line : lines) {
+        const QString id = line.section(',', 0, 0).remove('"');
+        EXPECT_FALSE(id.isEmpty()) << "a line without its record: " << line.toStdString();
+        exported << id;
+    }
+    const QStringList stored = rows(init::dbNames.itemsbase,
+                                    "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0");
+    ASSERT_EQ(stored.size(), kItems - 1);
+    QStringList sorted = exported;
+    sorted.sort();
+    EXPECT_EQ(sorted.removeDuplicates(), 0);
+    // Read before or after the delete: every record stored now, and the
+    // deleted one at most once.
+    sorted.removeAll("X0002");
+    QStringList missing, extra;
+    for (const QString &id : stored)
+        if (!sorted.contains(id))
+            missing << id;
+    for (const QString &id : sorted)
+        if (!stored.contains(id))
+            extra << id;
+    EXPECT_TRUE(missing.isEmpty()) << "left out: " << missing.join(' ').toStdString();
+    EXPECT_TRUE(extra.isEmpty()) << "not stored: " << extra.join(' ').toStdString();
 }
 
 // Each Body element's data text evaluated for the row's record: a field and
