@@ -84,6 +84,43 @@ void insertPayment(BookingUnit &u, const Sale &sale, const QString &dispnum)
            card, cash, at.date, at.time, at.week});
 }
 
+// The number the sale is recorded under. Each station keeps its own
+// running number, and two tills on one shared database count each on its
+// own: a number whose lines another till has recorded since is passed
+// over (the two sales' receipts, invoices and the day's takings would
+// otherwise run together under one number), and the station's count goes
+// on from the number taken. Said, as the page showed the other number. The
+// booked lines are what is read: every transaction books its lines before
+// its payment row, and the payment rows may be held by a station that is
+// recording one.
+QString freeTransactionNumber(BookingUnit &u)
+{
+    const QString prefix = prefs().Text(QStringLiteral("dispnumpre"));
+    const QString shown = prefs().Text(QStringLiteral("dispnumbody"));
+    QString body = shown;
+    const QString sql =
+        QStringLiteral("SELECT COUNT(*) FROM ") + u.table(QStringLiteral("log")) + QStringLiteral(" WHERE dispnum = ?");
+    // Bounded: a station that far behind takes the number it has.
+    for (int tries = 0; tries < 1000; ++tries) {
+        const databaseutils::RecordSetPtr rs = u.query(sql, {prefix + body});
+        const bool taken = rs && !rs->atEOF() && rs->IdxField(1) && rs->IdxField(1)->IntegerValue() > 0;
+        if (rs)
+            rs->Close();
+        if (!taken)
+            break;
+        const std::optional<QString> next = nextTransactionCounter(body);
+        if (!next)
+            break;
+        body = *next;
+    }
+    if (body != shown) {
+        prefs().setValue(QStringLiteral("dispnumbody"), body);
+        u.tell(QStringLiteral("Transaction %1 is recorded already; this one is recorded as %2.")
+                   .arg(prefix + shown, prefix + body));
+    }
+    return prefix + body;
+}
+
 // The checks that need no booking unit; empty when they pass.
 QStringList refusals(const Sale &sale)
 {
@@ -194,6 +231,7 @@ SaleOutcome recordSale(const Sale &sale)
         return out;
     BookingUnit unit;
     const bool ok = datastore::inbookingunit(unit, [&](BookingUnit &u) {
+        out.dispnum = freeTransactionNumber(u);
         if (!bookLines(u, sale, out.dispnum))
             return false;
         if (sale.mode != Mode::GoodsIn)

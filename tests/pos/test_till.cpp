@@ -65,6 +65,9 @@ QByteArray bytesOf(const QString &path)
 
 class TillWindows : public Databases, public ::testing::WithParamInterface<const char *> {
 protected:
+    // The database the till records into: the SQLite files here, the
+    // MariaDB server where another station shares it.
+    virtual int server() const { return 0; }
     // The program's bundled copy, as its start-up finds it.
     testutil::ProgramsBundle programsBundle;
     void SetUp() override
@@ -73,7 +76,7 @@ protected:
         mainwin::destroyInstance();
         app::installMenuCommands();
         app::linkParts();
-        setUpDatabases(0);
+        setUpDatabases(server());
         if (HasFatalFailure())
             return;
         setPref("bookingmode", 8);
@@ -2278,6 +2281,64 @@ TEST_P(TillWindowsX11, TheCloseBoxAsksBeforeDroppingTheLines)
     EXPECT_EQ(rec.ui.questions().size(), 2);
     EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 0);
 }
+
+// Two tills on one MariaDB database, each with its own running number: the
+// other station has recorded a sale (its line and its payment) under the
+// number this till shows. The
+// sale here takes the next free number, and both sales stay apart (they
+// were recorded under one number, and its receipts, invoice and the day's
+// takings ran together).
+class TillOnServer : public TillWindows {
+protected:
+    int server() const override { return 1; }
+};
+
+TEST_P(TillOnServer, ANumberAnotherStationRecordedIsPassedOver)
+{
+    mainwin::dobuttons(61); // Book Out
+    poswin::POS *till = poswin::POS::current();
+    ASSERT_TRUE(till);
+    ASSERT_EQ(till->StaticText1(13)->text(), "Transaction ID: T8");
+    ASSERT_TRUE(Choose::openWindow());
+    Choose::openWindow()->BevelButton1_Action();
+
+    // The other station, on a connection of its own.
+    bool ok = false;
+    mysql("INSERT INTO `" + init::dbNames.logbase +
+              "`.transdata (dispnum, data1, data, card, cash) VALUES ('T8', 'Kim', 'Due|', '0.00', '9.00')",
+          &ok);
+    ASSERT_TRUE(ok);
+    mysql("INSERT INTO `" + init::dbNames.logbase +
+              "`.log (date, time, seconds, itemid, userid, username, status, dispnum, units) VALUES "
+              "('2026-03-10', '15:00', '3', 'I2', 'U1', 'Ann', 'OUT', 'T8', '1')",
+          &ok);
+    ASSERT_TRUE(ok);
+
+    type(till->EditField(1), "U1");
+    press(till->EditField(1), Qt::Key_Return);
+    type(till->EditField(2), "I1");
+    press(till->EditField(2), Qt::Key_Return);
+    ASSERT_EQ(till->lines().count(), 1);
+    rec.ui.clear();
+    whenShown("Payment", [](QWidget *w) {
+        auto *pay = static_cast<poswin::Payment *>(w);
+        type(pay->cashField(), "300");
+        press(pay->cashField(), Qt::Key_Return);
+    });
+    type(till->EditField(2), "=");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT dispnum, data1, cash FROM transdata ORDER BY dispnum"),
+              (QStringList{"T8|Kim|9.00", "T9|Sam|3.00"}));
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, dispnum FROM log ORDER BY itemid"),
+              (QStringList{"I1|T9", "I2|T8"}));
+    EXPECT_EQ(messages(),
+              (QStringList{"Transaction T8 is recorded already; this one is recorded as T9.",
+                           noPrinter}));
+    EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T10");
+    EXPECT_EQ(init::prefsdictionary.Lookup("dispnumbody", QString()).toString(), "10");
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, TillOnServer, ::testing::Values("en_GB"),
+                         [](const auto &) { return std::string("MariaDB"); });
 
 INSTANTIATE_TEST_SUITE_P(X11, TillWindowsX11, ::testing::Values("en_GB"),
                          [](const auto &) { return std::string("en"); });
