@@ -569,6 +569,10 @@ void logRequest(const DbHandle &db)
     widenIdColumns(db, log, {"itemid", "userid"});
     widenIdColumns(db, log, {"status"}, kStatusWidth);
     ensureIndex(db, log, QStringLiteral("log_itemid"), QStringLiteral("itemid"), p.missing());
+    // A till's sale looks for its transaction number among the booked lines
+    // before it records them (another till on a shared database may have
+    // taken it): without this index that look reads the whole log.
+    ensureIndex(db, log, QStringLiteral("log_dispnum"), QStringLiteral("dispnum"), p.missing());
 
     const QString transdata = QStringLiteral("transdata");
     const Probe t = probeTable(db, transdata);

@@ -314,7 +314,7 @@ TEST_F(SchemaLocal, BookingTablesGetTheirIndexesAlsoWhenAnOlderVersionMadeThem)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(testutil::sqlite3(file("halvxlog"),
                                 "SELECT name || ':' || tbl_name FROM sqlite_master WHERE type = 'index' ORDER BY name"),
-              "curlist_itemid_userid:curlist\ncurlist_userid:curlist\nlog_itemid:log\nreservelist_itemid:reservelist\n"
+              "curlist_itemid_userid:curlist\ncurlist_userid:curlist\nlog_dispnum:log\nlog_itemid:log\nreservelist_itemid:reservelist\n"
               "transdata_date:transdata");
     EXPECT_TRUE(testutil::sqlite3(file("halvxlog"),
                                   "EXPLAIN QUERY PLAN SELECT units FROM curlist WHERE itemid = 'a' AND userid = 'b'")

@@ -145,7 +145,7 @@ TEST_F(SchemaMySql, BookingTablesGetTheirIndexesAlsoWhenAnOlderVersionMadeThem)
                                         "GROUP BY table_name, index_name ORDER BY table_name, index_name")
                              .arg(prefix)),
               "curlist\tcurlist_itemid_userid\titemid,userid\ncurlist\tcurlist_userid\tuserid\n"
-              "log\tlog_itemid\titemid\n"
+              "log\tlog_dispnum\tdispnum\nlog\tlog_itemid\titemid\n"
               "reservelist\treservelist_itemid\titemid\ntransdata\ttransdata_date\tdate");
 }
 
