@@ -31,6 +31,7 @@
 namespace databaseutils {
 
 bool dontbackup = false;
+int serverAnswerSeconds = 60;
 
 // The shared ODBC connection opened (again); a failure is said, or logged
 // under Quiet when underQuiet.
@@ -616,7 +617,9 @@ DbHandle openMYSQLDatabase(const QString &hostText, const QString &dbname, const
     db->db().setDatabaseName(dbname);
     db->db().setUserName(user);
     db->db().setPassword(password);
-    db->db().setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30"));
+    db->db().setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30;MYSQL_OPT_READ_TIMEOUT=%1;"
+                                              "MYSQL_OPT_WRITE_TIMEOUT=%1")
+                                   .arg(qMax(1, serverAnswerSeconds)));
     if (db->Connect())
         return db;
     const QString err = db->ErrorMessage();

@@ -83,6 +83,13 @@ DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings)
 DbHandle newrealdb(const QString &name);
 void createnewdb(const QString &name);
 DbHandle openMYSQLDatabase(const QString &host, const QString &dbname, const QString &user, const QString &password);
+// How long a MySQL connection waits for the server to take or answer one
+// packet of a statement before it gives the statement up as failed (seconds).
+// A server that stops answering (stopped, a link that stops passing bytes)
+// would otherwise hold the window for ever. Longer than the server's own
+// lock wait (50 s by default), so a booking queued behind another
+// station's gets the server's answer, not this one. Tests shorten it.
+extern int serverAnswerSeconds;
 DbHandle openodbcdatabaseI(const QString &dsn, const QString &dbname, const QString &user, const QString &password);
 void openODBCdb();
 // An ODBC source or connection string as a message shows it: a password it

@@ -76,6 +76,17 @@
 #include <QTimer>
 
 #include <QDate>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 #include <QLocale>
 #include "support/editorlayout.h"
 
@@ -625,6 +636,192 @@ TEST_P(ServerPageCommands, AnUpdateWhileTheServerIsAwayIsStoredOnceItIsBack)
     ASSERT_NO_FATAL_FAILURE(answer());
     rec.ui.clear();
     EXPECT_EQ(update("Started"), "Started");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
+}
+
+// A link to the server that stops passing bytes: a forwarder on a thread of
+// its own, so that the program's own thread can be held by it as by a real
+// one. Once armed, the first piece the program sends that holds `trigger`
+// is kept back, and nothing more passes either way, until release() (which
+// drops the connections held) or, so that a program without a time-out is
+// not held for ever, `giveUpMs` later, when the piece is passed on.
+class StallingLink {
+public:
+    explicit StallingLink(quint16 serverPort) : m_serverPort(serverPort)
+    {
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(m_listen, reinterpret_cast<sockaddr *>(&a), len) != 0 || ::listen(m_listen, 16) != 0 ||
+            ::getsockname(m_listen, reinterpret_cast<sockaddr *>(&a), &len) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~StallingLink()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listen);
+    }
+    quint16 port() const { return m_port; }
+    void arm(const QByteArray &trigger, int giveUpMs)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_trigger = trigger;
+        m_giveUpMs = giveUpMs;
+    }
+    bool stalled()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_stalled;
+    }
+    void release() { m_release = true; }
+
+private:
+    struct Pair {
+        int client, server;
+    };
+    void run()
+    {
+        std::vector<Pair> pairs;
+        QElapsedTimer since;
+        QByteArray held;
+        int heldTo = -1;
+        while (!m_stop) {
+            std::vector<pollfd> fds{{m_listen, POLLIN, 0}};
+            bool stalledNow;
+            {
+                const std::lock_guard lock(m_mutex);
+                stalledNow = m_stalled;
+            }
+            if (stalledNow && (m_release || since.elapsed() > m_giveUpMs)) {
+                const std::lock_guard lock(m_mutex);
+                if (m_release) {
+                    for (const Pair &p : pairs)
+                        ::close(p.client), ::close(p.server);
+                    pairs.clear();
+                } else if (heldTo >= 0) {
+                    (void)::send(heldTo, held.constData(), size_t(held.size()), MSG_NOSIGNAL);
+                }
+                m_stalled = false;
+                m_release = false;
+                m_trigger.clear();
+                heldTo = -1;
+            }
+            if (!stalledNow)
+                for (const Pair &p : pairs) {
+                    fds.push_back({p.client, POLLIN, 0});
+                    fds.push_back({p.server, POLLIN, 0});
+                }
+            if (::poll(fds.data(), fds.size(), 20) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                const int c = ::accept(m_listen, nullptr, nullptr);
+                const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+                sockaddr_in a{};
+                a.sin_family = AF_INET;
+                a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                a.sin_port = htons(m_serverPort);
+                if (c >= 0 && ::connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0)
+                    pairs.push_back({c, s});
+                else
+                    ::close(c), ::close(s);
+            }
+            for (size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                    continue;
+                Pair &p = pairs[(i - 1) / 2];
+                const bool fromClient = fds[i].fd == p.client;
+                char buf[65536];
+                const ssize_t n = ::recv(fds[i].fd, buf, sizeof buf, 0);
+                if (n <= 0) {
+                    ::shutdown(fromClient ? p.server : p.client, SHUT_WR);
+                    continue;
+                }
+                const QByteArray piece(buf, int(n));
+                const std::lock_guard lock(m_mutex);
+                if (fromClient && !m_trigger.isEmpty() && piece.toLower().contains(m_trigger.toLower())) {
+                    m_stalled = true;
+                    held = piece;
+                    heldTo = p.server;
+                    since.start();
+                    break;
+                }
+                (void)::send(fromClient ? p.server : p.client, buf, size_t(n), MSG_NOSIGNAL);
+            }
+        }
+        for (const Pair &p : pairs)
+            ::close(p.client), ::close(p.server);
+    }
+
+    quint16 m_serverPort;
+    quint16 m_port = 0;
+    int m_listen = -1;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_release{false};
+    std::mutex m_mutex;
+    QByteArray m_trigger;
+    int m_giveUpMs = 0;
+    bool m_stalled = false;
+};
+
+// The server stops answering in the middle of an Update (stopped, or a link
+// that stops passing bytes, not refusing): after a bounded wait Update says
+// it could not store the record and keeps the edit on the page; nothing of it
+// is stored; once the server answers again the next Update is stored.
+// On the MySQL connection, whose waits are its own (an ODBC driver keeps
+// its own).
+class MySqlPageCommands : public PageCommands {};
+
+TEST_P(MySqlPageCommands, AnUpdateWhileTheServerStopsAnsweringEndsAndIsStoredOnceItAnswers)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    countRecords();
+    show(4, "I1", "items");
+    QLineEdit *name = w().Itemfield(1);
+    const auto update = [&](const QString &text) {
+        name->setFocus(Qt::MouseFocusReason);
+        name->selectAll();
+        QTest::keyClicks(name, text);
+        ButtonBox *button = w().Box4(15); // "Update"
+        button->setProperty("mIndex", 15);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+        return cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'");
+    };
+    ASSERT_EQ(update("Before"), "Before");
+
+    StallingLink link(quint16(testutil::env("HX_MYSQL_HOST").section(':', 1, 1).toInt()));
+    ASSERT_NE(link.port(), 0);
+    const QString host = datastore::dbconn.host;
+    datastore::dbconn.host = "127.0.0.1:" + QString::number(link.port());
+    const auto restore = qScopeGuard([host] { datastore::dbconn.host = host; });
+    const int wait = databaseutils::serverAnswerSeconds;
+    databaseutils::serverAnswerSeconds = 3;
+    const auto restoreWait = qScopeGuard([wait] { databaseutils::serverAnswerSeconds = wait; });
+    ASSERT_EQ(update("Through"), "Through");
+    rec.ui.clear();
+
+    link.arm("update", 20000);
+    QElapsedTimer took;
+    took.start();
+    EXPECT_EQ(update("Away"), "Through");
+    EXPECT_LT(took.elapsed(), 15000);
+    EXPECT_TRUE(link.stalled()) << "the Update never reached the link";
+    EXPECT_EQ(name->text(), "Away");
+    const QString said = messages().join("\n---\n");
+    EXPECT_TRUE(said.contains("Lost connection")) << said.toStdString();
+    EXPECT_FALSE(said.contains(testutil::env("HX_MYSQL_PASSWORD"))) << said.toStdString();
+
+    // The server answers again.
+    link.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !link.stalled(); }, 2000));
+    rec.ui.clear();
+    EXPECT_EQ(update("Back"), "Back");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
 }
 
@@ -3593,6 +3790,7 @@ INSTANTIATE_TEST_SUITE_P(Backend, PageMenus, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 INSTANTIATE_TEST_SUITE_P(Backends, PageCommands, ::testing::Values(0, 1, 2), testutil::serverName);
 INSTANTIATE_TEST_SUITE_P(Backend, ServerPageCommands, ::testing::Values(1, 2), testutil::serverName);
+INSTANTIATE_TEST_SUITE_P(Backend, MySqlPageCommands, ::testing::Values(1), testutil::serverName);
 INSTANTIATE_TEST_SUITE_P(Backend, LocalPageCommands, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 
