@@ -1,5 +1,7 @@
 #include "thermaldriver/thermaldriver.h"
 
+#include "state/yield.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -52,7 +54,12 @@ ToolRun runTool(const QString &program, const QStringList &args, int timeoutMs)
     if (!p.waitForStarted(5000))
         return notStarted(p, program);
     p.closeWriteChannel();
-    if (!p.waitForFinished(timeoutMs)) {
+    // A print scheduler that takes the connection and never answers keeps
+    // the tool waiting: the wait goes through the one yield, so the windows
+    // repaint meanwhile instead of standing frozen until the time limit;
+    // the tool's own pipes and its end are let through.
+    const yielding::Allow own(&p);
+    if (!yielding::waitUntil([&p] { return p.state() == QProcess::NotRunning; }, timeoutMs)) {
         p.kill();
         p.waitForFinished(1000);
         r.error = QStringLiteral("%1 did not finish within %2 seconds").arg(program).arg(timeoutMs / 1000);
@@ -323,9 +330,12 @@ void endPending(bool wait)
         return;
     }
     ToolRun listing;
+    const yielding::Allow own(process);
     if (process->state() == QProcess::NotRunning && process->error() == QProcess::FailedToStart) {
         listing = notStarted(*process, lpstat);
-    } else if (process->state() != QProcess::NotRunning && !process->waitForFinished(timeLimitMs(lpstat))) {
+    } else if (process->state() != QProcess::NotRunning &&
+               !yielding::waitUntil([process] { return process->state() == QProcess::NotRunning; },
+                                    timeLimitMs(lpstat))) {
         process->kill();
         process->waitForFinished(1000);
         listing.error = QStringLiteral("%1 did not finish within %2 seconds").arg(lpstat).arg(timeLimitMs(lpstat) / 1000);

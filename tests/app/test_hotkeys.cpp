@@ -13,6 +13,7 @@
 #include "uicommon/LimitedField.h"
 #include "records/openlayout.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -21,6 +22,18 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include "support/editorlayout.h"
+#include "state/yield.h"
+
+#include <QScopeGuard>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <utility>
 
 using namespace apptest;
 
@@ -199,6 +212,87 @@ TEST_F(HotKeys, OnEachDetailsPageThePrintKeyPrintsTheShownRecordsLabel)
     thermalwin::ThermalWin::instance().close();
     ThermalPrinter::setThermalWin(nullptr);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// A print scheduler that takes the connection and never answers: the
+// thermal printer window's opening waits for its queue listing through the
+// one yield, so the windows repaint meanwhile instead of standing frozen
+// until the tool's time limit (30 s).
+TEST_F(HotKeys, ThePrintKeyOpensTheThermalWindowThroughTheYieldWhileTheSchedulerHangs)
+{
+    App::setSupportLocator(App::supportFolderLocator());
+    ASSERT_FALSE(App::supportLoc().isEmpty());
+    init::preffolder();
+    resetStartup();
+    app::linkParts();
+    const QString group = datastore::GetLabelTemplatesFolder() + "/CurrentItem";
+    ASSERT_TRUE(QDir().mkpath(group));
+    ASSERT_TRUE(testutil::writeFile(group + "/ItemLabel",
+                                    "<Label|T=0|L=0|A=1|D=1|W=50|H=25||,|PW=50|PH=25|False|>\r<Vers=0>\r"
+                                    "<Title=ItemLabel>\r<Header=0>\r</Header>\r"
+                                    "<Text|X=1|Y=1|W=40|H=6|Data=Hi|Font=Arial|Size=9|Style=|Align=Left|>\r"
+                                    "<Footer=0>\r</Footer>\r"));
+    mainwin::main &w = mainwin::instance();
+    w.TabPanel1()->setValue(4);
+    w.Itemfield(0)->setText(QStringLiteral("IT-7"));
+
+    // The scheduler: it takes connections (the kernel completes them) and
+    // reads nothing.
+    struct Hung {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        quint16 port = 0;
+        QElapsedTimer since;
+        bool yieldedWhileHeld = false;
+        ~Hung()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } hung;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(hung.fd, reinterpret_cast<sockaddr *>(&a), len), 0);
+    ASSERT_EQ(::listen(hung.fd, 8), 0);
+    ASSERT_EQ(::getsockname(hung.fd, reinterpret_cast<sockaddr *>(&a), &len), 0);
+    hung.port = ntohs(a.sin_port);
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", "127.0.0.1:" + QByteArray::number(hung.port));
+    const auto restore = qScopeGuard([server] { qputenv("CUPS_SERVER", server); });
+    // A yield while a tool waits on the scheduler (well before the tool's
+    // time limit) is noted, and the scheduler then goes away, so the tool
+    // ends at once.
+    yielding::setObserver(
+        [](quint64, void *context) {
+            auto *h = static_cast<Hung *>(context);
+            pollfd p{h->fd, POLLIN, 0};
+            if (h->fd < 0 || h->since.elapsed() > 10000 || ::poll(&p, 1, 0) <= 0)
+                return;
+            h->yieldedWhileHeld = true;
+            ::close(std::exchange(h->fd, -1));
+            // lpstat keeps trying a scheduler that went away: it is ended,
+            // as the tool's time limit would end it.
+            for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+                QFile stat("/proc/" + pid + "/stat");
+                if (!stat.open(QIODevice::ReadOnly))
+                    continue;
+                const QList<QByteArray> f = stat.readAll().split(' ');
+                if (f.size() > 3 && f[1] == "(lpstat)" && f[3].toInt() == ::getpid())
+                    ::kill(pid.toInt(), SIGKILL);
+            }
+        },
+        &hung);
+    const auto noObserver = qScopeGuard([] { yielding::setObserver(nullptr, nullptr); });
+    hung.since.start();
+    app::startupparts()->printHotKey(0);
+    const qint64 took = hung.since.elapsed();
+    ASSERT_TRUE(thermalwin::ThermalWin::exists());
+    EXPECT_TRUE(hung.yieldedWhileHeld) << "the opening held the window while the scheduler did not answer";
+    EXPECT_LT(took, 10000);
+    EXPECT_EQ(ThermalPrinter::setting("width1"), "50");
+    thermalwin::ThermalWin::instance().close();
+    ThermalPrinter::setThermalWin(nullptr);
 }
 
 TEST_F(HotKeys, TheOpenEventRegistersF5AndF6AndTheCloseEventReleasesThem)
