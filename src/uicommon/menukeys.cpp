@@ -60,7 +60,30 @@ private:
     QStringList left;
 };
 
+QAction *itemForKey(const QList<QAction *> &actions, const QKeySequence &typed)
+{
+    for (QAction *a : actions) {
+        if (a->menu()) {
+            if (QAction *found = itemForKey(a->menu()->actions(), typed))
+                return found;
+        } else if (a->isEnabled() && !a->shortcut().isEmpty() &&
+                   a->shortcut().matches(typed) == QKeySequence::ExactMatch) {
+            return a;
+        }
+        const QList<QAction *> children = a->findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!children.isEmpty())
+            if (QAction *found = itemForKey(children, typed))
+                return found;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+QAction *menuItemForKey(const QMenuBar *bar, const QKeySequence &typed)
+{
+    return bar ? itemForKey(bar->actions(), typed) : nullptr;
+}
 
 void giveMenuKeysFirst(QMenuBar *bar, const QStringList &leftToControls)
 {

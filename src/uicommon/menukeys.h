@@ -3,6 +3,8 @@
 
 #include <QStringList>
 
+class QAction;
+class QKeySequence;
 class QMenuBar;
 
 namespace uicommon {
@@ -16,5 +18,9 @@ namespace uicommon {
 // Copy and Paste, which act on the control anyway) and disabled items leave
 // their keys to the control. Ends with the bar.
 void giveMenuKeysFirst(QMenuBar *bar, const QStringList &leftToControls);
+
+// The enabled item of bar (in its menus and their items' own children) whose
+// shortcut is exactly typed; null when there is none.
+QAction *menuItemForKey(const QMenuBar *bar, const QKeySequence &typed);
 
 } // namespace uicommon

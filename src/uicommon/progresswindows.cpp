@@ -1,12 +1,17 @@
 #include "uicommon/progresswindows.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
 
+#include "state/yield.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/menukeys.h"
 #include "uicommon/uicommon.h"
 
 // ---- ActivityWindow -----------------------------------------------------
@@ -64,6 +69,34 @@ void booking::closeRequested()
         Q_EMIT cancelPressed();
 }
 
+void booking::keyPressEvent(QKeyEvent *e)
+{
+    // The window's menu keys act only while it is the active window, and
+    // this one is in front of it while the work runs: Quit (Control+Q) typed
+    // now would be lost. Like other input that waits for the work, the key
+    // runs its item once the work has ended, through the usual item (Quit
+    // asks about unsaved edits there), once.
+    const Qt::KeyboardModifiers menuKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    const int key = e->key();
+    const bool modifierOnly = key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta ||
+                              key == Qt::Key_Shift || key == Qt::Key_AltGr || key == Qt::Key_unknown;
+    if (m_over && (e->modifiers() & menuKeys) && !modifierOnly) {
+        const QKeySequence typed(e->keyCombination());
+        const QPointer<QWidget> over = m_over;
+        if (uicommon::menuItemForKey(over->findChild<QMenuBar *>(), typed)) {
+            e->accept();
+            yielding::atRest(over, [over, typed] {
+                if (!over)
+                    return;
+                if (QAction *item = uicommon::menuItemForKey(over->findChild<QMenuBar *>(), typed))
+                    item->trigger();
+            });
+            return;
+        }
+    }
+    SingleWindow::keyPressEvent(e);
+}
+
 void booking::opened(booking *w)
 {
     commondialogs::centreOver(w, QApplication::activeWindow());
@@ -80,6 +113,7 @@ void booking::placeOver(QWidget *main)
 {
     if (!main)
         return;
+    m_over = main->window();
     const QRect m = main->window()->geometry();
     const double left = m.x() + (m.width() - width()) / 2.0;
     move(int(left), m.y());

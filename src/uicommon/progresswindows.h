@@ -67,6 +67,9 @@ protected:
     // Escape, or the window manager's close, presses the Cancel when the
     // window shows one; without it the window stays until its work closes it.
     void closeRequested() override;
+    // A menu key of the window the work runs over, typed while this window
+    // is in front, runs that window's item once the work has ended.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     explicit booking(QWidget *parent = nullptr);
@@ -76,6 +79,8 @@ private:
     QTimer *m_timer = nullptr;
     ButtonBox *m_cancel = nullptr;
     QString m_text;
+    // The window placeOver placed this one over.
+    QPointer<QWidget> m_over;
 };
 
 // instance(): the open window, or a fresh one, shown at once in the centre

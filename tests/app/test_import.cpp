@@ -12,12 +12,17 @@
 #include "support/heldkeys.h"
 #include "state/yield.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/progresswindows.h"
+#include "state/runstate.h"
+#include "support/testutil.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QFile>
+#include <QScopeGuard>
 #include <QLocale>
 #include <QTemporaryDir>
 
@@ -493,6 +498,78 @@ TEST_P(Import, HoldingControlCancelsAfterTheRecordInHandAndKeepsIt)
     EXPECT_EQ(init::numitems, 1);
     EXPECT_EQ(datastore::import, 0);
     EXPECT_FALSE(rec.ui.progressOpen);
+}
+
+// Quit typed while a long import shows its progress window with Cancel
+// (the window in front): the import ends as it would, its outcome said,
+// then the program quits, once, by its usual Quit path.
+TEST_P(Import, QuitTypedDuringTheImportQuitsOnceItHasEnded)
+{
+    QByteArray csv;
+    for (int i = 0; i < 20000; ++i)
+        csv += "Q" + QByteArray::number(i) + ",Row " + QByteArray::number(i) + "\n";
+    const QString path = file("quit.csv", csv);
+    rec.ui.realProgress = true;
+    w().show();
+    QApplication::setActiveWindow(&w());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    QList<int> quits;
+    testutil::onQuit([&quits](int code) { quits << code; });
+    init::quitcode = -1;
+    // The keyboard's state is the last key event's: Control is let go
+    // afterwards, as the user's hand is, or every import after this one
+    // would be cancelled at once.
+    const auto letGo = qScopeGuard([] {
+        QWidget any;
+        QTest::keyRelease(&any, Qt::Key_Control);
+        init::quitcode = -1;
+        testutil::onQuit(nullptr);
+    });
+    struct Press {
+        quint64 at = 0;
+        bool pressed = false;
+        bool sawProgress = false;
+        QList<int> *quits;
+        bool quitInside = false;
+    } press{0, false, false, &quits};
+    yielding::setObserver(
+        [](quint64 count, void *context) {
+            auto *p = static_cast<Press *>(context);
+            if (!p->quits->isEmpty())
+                p->quitInside = true;
+            if (p->pressed)
+                return;
+            if (p->at == 0) {
+                p->at = count + 5;
+                return;
+            }
+            if (count < p->at)
+                return;
+            p->pressed = true;
+            p->sawProgress = booking::openWindow() != nullptr;
+            QWidget *to = QApplication::activeWindow() ? QApplication::activeWindow() : &mainwin::instance();
+            if (QApplication::focusWidget())
+                to = QApplication::focusWidget();
+            QTest::keyClick(to, Qt::Key_Q, Qt::ControlModifier);
+        },
+        &press);
+    import("items", path);
+    yielding::setObserver(nullptr, nullptr);
+    EXPECT_TRUE(press.pressed);
+    EXPECT_TRUE(press.sawProgress);
+    EXPECT_FALSE(press.quitInside);
+    // Control held down cancels an import after the record in hand: the
+    // records before it are kept and said.
+    const int kept = value(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items WHERE itemfield0 <> '*****'").toInt();
+    EXPECT_GT(kept, 0);
+    EXPECT_EQ(rec.ui.messages(), kept == 20000 ? QStringList{}
+                                               : QStringList{QStringLiteral("Import cancelled: %1 records were "
+                                                                            "imported and kept.")
+                                                                 .arg(QLocale().toString(kept))});
+    EXPECT_TRUE(quits.isEmpty()) << "quit before the import's outcome was said";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !quits.isEmpty(); }, 3000));
+    QTest::qWait(50);
+    EXPECT_EQ(quits, QList<int>{0});
 }
 
 // Control pressed half-way through a file of 50,000 rows: the rows imported
