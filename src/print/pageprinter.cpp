@@ -125,13 +125,14 @@ public:
     void pageBegins(bool printed) override
     {
         ++m_laidOut;
-        if (!printed)
-            return;
-        // One page of the range at a time: a run's next page is left out.
+        // One page of the range at a time: a run's next page, printed or
+        // past the range, is left out.
         if (m_onePage > 0 && m_pagesBegun > m_pagesBefore) {
             m_full = true;
             return;
         }
+        if (!printed)
+            return;
         ++m_pagesBegun;
         if (!m_opened) {
             m_opened = true;

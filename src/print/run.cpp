@@ -122,6 +122,10 @@ struct Run {
     int copiesLeft = 0;
     qint64 itemnumber = 1;
     int spage = 1, epage = 1;
+    // The last page the print dialog asked for (0: every page). A layout fed
+    // from data keeps its range open until the data ends, so this is what
+    // ends it there.
+    int lastAsked = 0;
     int nacross = 0, ndown = 0;
     bool stopped = false;
     bool selection = false;
@@ -135,6 +139,16 @@ struct Run {
         if (db)
             du::dbclose(db);
         pl::indraw() = 0;
+    }
+
+    // A layout fed from data, numbering a serial range or counting down a
+    // quantity runs until its records, copies or numbers are used up; each
+    // of these ends by itself.
+    bool dataDriven() const
+    {
+        const bool rangeEnds = doc.source.serialnumbermode == 1 && rangeHasEnd();
+        const bool quantityEnds = doc.source.serialnumbermode == 10 && state.thermalout == 0 && *serialLeft >= 1;
+        return hasSource || rangeEnds || quantityEnds;
     }
 
     void stop()
@@ -531,6 +545,14 @@ void Run::watch()
 
 void Run::page()
 {
+    // A page after the last one asked for: the run is over. The job learns
+    // that a page would have followed (one page of the range at a time asks
+    // for the next this way); nothing is laid out on it.
+    if (mode == 2 && job && lastAsked >= 1 && state.ipage > lastAsked && dataDriven()) {
+        job->pageBegins(false);
+        stop();
+        return;
+    }
     // The page's own number, which its header and footer print.
     state.pagenumber = state.ipage;
     const bool inRange = !(mode == 2 && (state.ipage < spage || state.ipage > epage));
@@ -653,13 +675,9 @@ void Run::endOfPage(QPainter *p)
         walk(p, pl::toPoints(0, state.scaler) + doc.lmarg.value, pl::toPoints(footerTopMm(doc, mode, paperHeight), state.scaler) + doc.tmarg.value, 2, bounds.footerStart,
              bounds.footerEnd);
     }
-    // A layout fed from data, numbering a serial range or counting down a
-    // quantity runs until its records, copies or numbers are used up,
-    // whatever the job's last page; each of these ends by itself.
-    const bool rangeEnds = doc.source.serialnumbermode == 1 && rangeHasEnd();
-    const bool quantityEnds = doc.source.serialnumbermode == 10 && state.thermalout == 0 && *serialLeft >= 1;
-    const bool dataDriven = hasSource || rangeEnds || quantityEnds;
-    if (dataDriven && !state.onscreen) {
+    // A layout fed from data runs on until its data ends or the last page
+    // asked for is done (the next page's start ends it).
+    if (dataDriven() && !state.onscreen) {
         if (!stopped) {
             if (mode == 2 && job && p)
                 job->newPage();
@@ -925,6 +943,8 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
             r.spage = job->fromPage() < 1 ? 1 : job->fromPage();
             const int last = job->toPage();
             r.epage = last < 1 || last > 65535 ? 1 : last;
+            if (state.thermalout == 0 && last >= 1 && last <= 65535)
+                r.lastAsked = last;
         } else if (mode == -2 || mode == -4) {
             r.spage = 1;
             r.epage = 65535;

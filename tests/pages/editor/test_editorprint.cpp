@@ -3170,6 +3170,64 @@ TEST_F(EditorPaper, ThePagesFromToOfThePrintDialogPrintThoseSheetsAlone)
     }
 }
 
+// A report over four pages (65 items, 20 rows a page, its headings and its
+// page footer) printed with "Pages from" 2 to 3: those two pages come out,
+// each with its headings, its own rows and its page number, and the pages
+// after the range do not.
+TEST_F(EditorPaper, APageRangeOfAReportEndsWithItsLastPage)
+{
+    for (int i = 1; i <= 65; ++i)
+        addItem(QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0')));
+    openLayout("<Label|T=27|L=10|A=1|D=20|W=210|H=10|SELECT * FROM items WHERE itemfield0 LIKE 'R%' ORDER BY "
+               "itemfield0|halvxitems|PW=210|PL=297||||>\r<Title=Stock List>\r<Colwidths|50%|50%|100%|>\r"
+               "<Header>\r<Headings=Stock List|Code|Name| | | | | |>\r"
+               "<Text|X=10|Y=19.5611|W=95|H=6|Data=\"Code\"|Font=Helvetica|Size=10|Style=Bold|Align=Left>\r"
+               "</Header>\r"
+               "<Text|X=0|Y=0|W=95|H=10|Data=[itemfield0]|Font=Helvetica|Size=10|Style=|Align=Left|Item=0>\r"
+               "<Footer=25=>\r<Text|X=10|Y=2.5611|W=49.05|H=10.46667|Data=\"Page ##\"|Font=Helvetica|Size=14|"
+               "Style=Bold|Align=>\r</Footer>\r");
+    const auto pagesTwoToThree = [] {
+        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (QPushButton *b : dialog->findChildren<QPushButton *>())
+            if (b->text().contains("Options >>"))
+                QTest::mouseClick(b, Qt::LeftButton);
+        auto *range = dialog->findChild<QRadioButton *>("printRange");
+        ASSERT_NE(range, nullptr);
+        QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(4, range->height() / 2));
+        for (const auto &[name, page] : {std::pair{"to", "3"}, std::pair{"from", "2"}}) {
+            auto *box = dialog->findChild<QSpinBox *>(name);
+            ASSERT_NE(box, nullptr);
+            box->setFocus();
+            box->selectAll();
+            QTest::keyClicks(box, page);
+            QTest::keyClick(box, Qt::Key_Tab);
+        }
+    };
+    const QString file = dir.filePath("report-range.pdf");
+    printThroughTheDialog(file, false, pagesTwoToThree);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    QByteArray text;
+    ASSERT_EQ(testutil::run("pdftotext", {"-layout", file, "-"}, &text), 0);
+    QStringList pages = QString::fromUtf8(text).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    ASSERT_EQ(pages.size(), 2) << text.toStdString();
+    static const QRegularExpression id(QStringLiteral("R\\d\\d"));
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n + 2);
+        QStringList printed;
+        for (auto m = id.globalMatch(pages[n]); m.hasNext();)
+            printed << m.next().captured();
+        QStringList wanted;
+        for (int i = 1; i <= 20; ++i)
+            wanted << QStringLiteral("R%1").arg(n * 20 + 20 + i, 2, 10, QLatin1Char('0'));
+        EXPECT_EQ(printed, wanted);
+        EXPECT_TRUE(pages[n].contains("Code")) << pages[n].toStdString();
+        EXPECT_TRUE(pages[n].contains(QStringLiteral("Page %1").arg(n + 2))) << pages[n].toStdString();
+    }
+}
+
 // Pages 3 to 4 typed into the print dialog's "Pages from ... to" of a job
 // of two sheets (25 items, 21 labels a sheet): no page of the range holds a
 // label. Nothing reaches the queue or the file, and the user is told so, not
