@@ -587,6 +587,15 @@ void Run::page()
         const QSize on = placesOnPaper(doc, mode == 2 ? job->paperMm() : layoutPaperMm(doc));
         across = on.width();
         down = on.height();
+        // A report's page footer takes the foot of every page: its rows end
+        // above it, and the next rows start the next page, instead of being
+        // printed under and through the footer.
+        if (bounds.footerStart > 0 && doc.foothei > 0 && doc.lheight.mm.value > 0) {
+            constexpr double kEdgeMm = 0.5; // a row measured to end at the footer
+            const double room = footerTopMm(doc, mode, paperHeight) + kEdgeMm - doc.ltop.mm.value;
+            const double rows = std::floor(room / doc.lheight.mm.value);
+            down = rows < 1 ? qMin(down, 1) : rows < down ? int(rows) : down;
+        }
     }
     // What the editor's canvas shows of the page, in the walk's units: a
     // place whose label lies wholly outside it (with a label's room either

@@ -47,6 +47,7 @@
 #include "uitable/kinds.h"
 #include "records/openlayout.h"
 #include "pages/editor/editorpage.h"
+#include "startpages/reportwizard.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -3226,6 +3227,67 @@ TEST_F(EditorPaper, APageRangeOfAReportEndsWithItsLastPage)
         EXPECT_TRUE(pages[n].contains("Code")) << pages[n].toStdString();
         EXPECT_TRUE(pages[n].contains(QStringLiteral("Page %1").arg(n + 2))) << pages[n].toStdString();
     }
+}
+
+// A report made with the report wizard with 30 rows a page, more than fit
+// above its page footer on A4, printed to a file: each page ends its rows
+// above the footer (no row is printed under or through it), the rows that
+// did not fit start the next page, and every item is printed once.
+TEST_F(EditorPaper, AReportsRowsEndAboveItsPageFooter)
+{
+    for (int i = 1; i <= 40; ++i)
+        addItem(QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0')));
+    startpages::openReportWizard();
+    kinds::Listbox *fields = w().ListBox6();
+    for (int r = 0; r < fields->rowCount(); ++r)
+        if (fields->Cell(r, 0) == QLatin1String("Asset Number"))
+            fields->selectRow(r);
+    w().Box4(28)->push();
+    ASSERT_EQ(w().ListBox7()->rowCount(), 1);
+    testutil::typeOver(w().reportedit(2), "30");
+    testutil::typeOver(w().reportedit(4), "Long Rows");
+    rec.ui.clear();
+    w().BevelButton1(2)->push();
+    const QString path = QDir(datastore::GetLabelTemplatesFolder()).filePath("Long Rows");
+    ASSERT_TRUE(QFileInfo::exists(path)) << rec.ui.messages().join('\n').toStdString();
+    datastore::gsearch.clear();
+    pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+    pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
+    w().TabPanel1()->setValue(2);
+
+    const QString file = dir.filePath("long-rows.pdf");
+    printThroughTheDialog(file, false);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    QByteArray html;
+    ASSERT_EQ(testutil::run("pdftotext", {"-bbox", file, "-"}, &html), 0);
+    static const QRegularExpression page(QStringLiteral("<page [^>]*>(.*?)</page>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"[0-9.]+\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    static const QRegularExpression rowId(QStringLiteral("^R\\d\\d$"));
+    QStringList printed;
+    int pages = 0;
+    for (auto p = page.globalMatch(QString::fromUtf8(html)); p.hasNext();) {
+        const QString words = p.next().captured(1);
+        ++pages;
+        double footer = -1, lowest = 0;
+        for (auto m = word.globalMatch(words); m.hasNext();) {
+            const auto each = m.next();
+            if (each.captured(3) == QLatin1String("Page"))
+                footer = each.captured(1).toDouble();
+            else if (rowId.match(each.captured(3)).hasMatch()) {
+                printed << each.captured(3);
+                lowest = qMax(lowest, each.captured(2).toDouble());
+            }
+        }
+        ASSERT_GT(footer, 0) << "page " << pages << " has no footer";
+        EXPECT_LT(lowest, footer) << "page " << pages << ": a row is printed under its footer";
+    }
+    EXPECT_EQ(pages, 2);
+    QStringList wanted;
+    for (int i = 1; i <= 40; ++i)
+        wanted << QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0'));
+    EXPECT_EQ(printed, wanted);
 }
 
 // Pages 3 to 4 typed into the print dialog's "Pages from ... to" of a job
