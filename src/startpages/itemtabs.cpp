@@ -15,6 +15,7 @@
 
 #include <QVariantList>
 
+#include <algorithm>
 #include <utility>
 
 namespace databaseentry {
@@ -83,9 +84,27 @@ QString newestFirst()
 {
     if (datastore::dbconn.server == 0)
         return QStringLiteral(" order by length(seconds) desc, seconds desc, rowid desc");
-    if (datastore::dbconn.server == 1)
-        return QStringLiteral(" order by length(seconds) desc, seconds desc");
-    return QStringLiteral(" order by seconds desc");
+    // A server's tables have no row number to order by, and its sort leaves
+    // rows of one second in no promised order (MariaDB gave them oldest
+    // first). Its rows come in the order they were written, so they are
+    // read so and put newest first here (sortedNewestFirst).
+    return QString();
+}
+
+// Whether the rows of a history come unordered, for sortedNewestFirst.
+bool sortedHere() { return datastore::dbconn.server != 0; }
+
+// A history's seconds texts newest first, as newestFirst orders them on the
+// local file: by length, then by text; rows of one second latest written
+// first. rows come in the order they were written, each with its seconds.
+void sortedNewestFirst(QList<std::pair<QString, QStringList>> &rows)
+{
+    std::reverse(rows.begin(), rows.end());
+    std::stable_sort(rows.begin(), rows.end(), [](const auto &a, const auto &b) {
+        if (a.first.size() != b.first.size())
+            return a.first.size() > b.first.size();
+        return a.first > b.first;
+    });
 }
 
 // A cell's text as the list shows it. The names a row carries (the user's
@@ -119,16 +138,36 @@ void fillRows(kinds::Listbox *list, RecordSetPtr &rs, const QStringList &columns
         lu::addBlankRow(list, blankCells);
         return;
     }
+    auto cellsOf = [&rs, &columns] {
+        QStringList cells;
+        for (const QString &c : columns)
+            cells << (c.isEmpty() ? QString() : cellText(c, lu::text(rs, c)));
+        return cells;
+    };
     int added = 0;
     int total = 0;
+    if (kept == Kept::Latest && sortedHere()) {
+        // Every row read before any is shown: the latest may come last.
+        QList<std::pair<QString, QStringList>> rows;
+        for (; !rs->atEOF(); rs->MoveNext()) {
+            rows.append({lu::text(rs, QStringLiteral("seconds")), cellsOf()});
+            lu::yield();
+        }
+        sortedNewestFirst(rows);
+        total = int(rows.size());
+        for (const auto &row : std::as_const(rows)) {
+            if (limit > 0 && added >= limit)
+                break;
+            list->AddRow(row.second);
+            extra(list->ListCount() - 1);
+            ++added;
+        }
+    }
     for (; !rs->atEOF(); rs->MoveNext()) {
         ++total;
         if (limit > 0 && added >= limit)
             continue;
-        QStringList cells;
-        for (const QString &c : columns)
-            cells << (c.isEmpty() ? QString() : cellText(c, lu::text(rs, c)));
-        list->AddRow(cells);
+        list->AddRow(cellsOf());
         extra(list->ListCount() - 1);
         ++added;
         lu::yield();

@@ -6,6 +6,7 @@
 #include "records/booking_fixture.h"
 #include "support/painted.h"
 #include "state/clock.h"
+#include "support/testclock.h"
 #include "x11driver.h"
 
 #include "app/menucommands.h"
@@ -40,6 +41,7 @@
 #include <QLocale>
 #include <QPrintDialog>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -136,6 +138,7 @@ protected:
         key(m.dueback(), Qt::Key_Return);
     }
     static QString prefs(const char *key) { return init::prefsdictionary.Lookup(QLatin1String(key), QString()).toString(); }
+    void bookingsOfOneSecondNewestFirst();
 };
 
 TEST(TransactionCounter, FollowsTheLeadingWholeNumber)
@@ -587,8 +590,12 @@ TEST_F(BookingPage, TheItemHistoryNamesTheUserTheShippedCaptionsName)
 // Bookings and moves typed on this page within one second, as a scanner
 // types a book-out and its return: the item page's lists, newest first,
 // show the last of them on top.
-TEST_F(BookingPage, TheItemsListsShowBookingsOfOneSecondNewestFirst)
+void BookingPage::bookingsOfOneSecondNewestFirst()
 {
+    // Every booking of the run in the one second.
+    const QDateTime second(QDate(2026, 3, 4), QTime(10, 20, 30));
+    testutil::setClock([second] { return second; });
+    const auto restore = qScopeGuard([] { testutil::setClock({}); });
     struct Step {
         QString action, first, item;
     };
@@ -636,6 +643,8 @@ TEST_F(BookingPage, TheItemsListsShowBookingsOfOneSecondNewestFirst)
         EXPECT_EQ(shown.join(' '), c.shown) << messages().join("\n").toStdString();
     }
 }
+
+TEST_F(BookingPage, TheItemsListsShowBookingsOfOneSecondNewestFirst) { bookingsOfOneSecondNewestFirst(); }
 
 // The run's own settings and another page's trade places while the test
 // makes or reads that page's databases through the run-wide names.
@@ -1911,6 +1920,8 @@ class BookingPageMysql : public BookingPage {
 protected:
     void SetUp() override { start(1); }
 };
+
+TEST_F(BookingPageMysql, TheItemsListsShowBookingsOfOneSecondNewestFirst) { bookingsOfOneSecondNewestFirst(); }
 
 TEST_F(BookingPageMysql, OutThenIn)
 {
