@@ -191,6 +191,16 @@ bool overdueText(kinds::Listbox *list, QPainter *g, int row, int)
     return false;
 }
 
+// The location page's list as overdueText, for the items on loan only (the
+// list tags their rows "OUT"): an item brought back keeps the day of its
+// return in its due box.
+bool overdueOnLoan(kinds::Listbox *list, QPainter *g, int row, int column)
+{
+    if (row < 0 || row >= list->ListCount() || list->RowTag(row).toString() != QLatin1String("OUT"))
+        return false;
+    return overdueText(list, g, row, column);
+}
+
 // The user page's list as overdueText, but in the location managers' modes,
 // whose loans have no due date that counts.
 bool overdueUnlessLocations(kinds::Listbox *list, QPainter *g, int row, int column)
@@ -528,7 +538,7 @@ void Page::connectHistory()
     }
     if (ListBox3) {
         paintCells(this, ListBox3, &kinds::Listbox::CellBackgroundPaint, stripes);
-        paintCells(this, ListBox3, &kinds::Listbox::CellTextPaint, overdueText);
+        paintCells(this, ListBox3, &kinds::Listbox::CellTextPaint, overdueOnLoan);
     }
     if (ListBox9)
         paintCells(this, ListBox9, &kinds::Listbox::CellBackgroundPaint, bookingRow);

@@ -7,6 +7,7 @@
 // bar's commands and the commit as the page changes are its frame's.
 #include "records/booking_fixture.h"
 #include "support/painted.h"
+#include "support/testclock.h"
 #include "x11driver.h"
 
 #include "pages/booking/bookingpage.h"
@@ -31,7 +32,9 @@
 #include "uicommon/uicommon.h"
 #include "support/fakebundle.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QMap>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
@@ -1257,6 +1260,66 @@ TEST_F(DetailHandlersInProgram, TheItemPagesWaysToItsLocationNameTheLocationPage
         listed.sort();
         EXPECT_EQ(listed, (QStringList{"A7", "B2"}));
     }
+}
+
+// The location page's items as the user sees them days after a loan and its
+// return at the booking page: the item still out past its due date is
+// painted red, the one brought back (its due box then holding the day of
+// its return) is not, nor is the one never lent.
+TEST_F(DetailHandlersInProgram, TheLocationsItemsShowOnlyAnItemStillOutAsOverdue)
+{
+    mainwin::main &m = w();
+    QDateTime now(QDate(2026, 3, 5), QTime(10, 0));
+    testutil::setClock([&now] { return now; });
+    const auto restore = qScopeGuard([] { testutil::setClock({}); });
+    addItem("C3", "IN", "1", "", "Ladder");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1', itemfield9 = '2026-03-01' "
+                                              "WHERE itemfield0 = 'A7'"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1' WHERE itemfield0 IN ('B2', 'C3')"));
+    m.show();
+    // B2 lent to U1 and brought back, typed in at the booking page.
+    for (const char *step : {"OUT", "IN"}) {
+        m.TabPanel1()->setValue(1);
+        m.Toplabel()->setText("Book In/Out");
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), "U1");
+        QTest::keyClick(m.userid(), Qt::Key_Return);
+        QTest::keyClicks(m.itemid(), "B2");
+        QTest::keyClick(m.itemid(), Qt::Key_Return);
+        if (QApplication::focusWidget() == m.dueback())
+            QTest::keyClick(m.dueback(), Qt::Key_Return);
+        ASSERT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'B2'"), step);
+    }
+    now = now.addDays(4);
+    // The item page's "View" beside its location opens the location page.
+    showItem("B2");
+    m.Toplabel()->setText("Item Details");
+    QTest::mouseClick(m.Box5(0), Qt::LeftButton, {}, QPoint(5, 5)); // "Details"
+    QTest::mouseClick(m.Box2(7), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(m.TabPanel1()->value(), 7);
+    kinds::Listbox *list = m.ListBox3();
+    ASSERT_TRUE(testutil::waitForPaint(list->viewport()));
+    const QImage shown = list->viewport()->grab().toImage();
+    // The red letters painted in a row.
+    auto redIn = [&](int row) {
+        int red = 0;
+        const int top = list->rowViewportPosition(row);
+        for (int y = std::max(0, top); y < std::min(shown.height(), top + list->rowHeight(row)); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                red += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+            }
+        return red;
+    };
+    QMap<QString, int> red;
+    for (int row = 0; row < list->ListCount(); ++row)
+        red[list->Cell(row, 2)] = redIn(row);
+    ASSERT_EQ(red.keys(), (QStringList{"A7", "B2", "C3"}));
+    EXPECT_GT(red["A7"], 0) << "out, due 1 March";
+    EXPECT_EQ(red["B2"], 0) << "brought back on 5 March, due box " << list->Cell(1, 4).toStdString();
+    EXPECT_EQ(red["C3"], 0) << "never lent";
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
 // A new item stored from the page stays on it. Another station books it out
