@@ -244,10 +244,14 @@ void getitemusers(const QString &itemId)
 
 void getlocationhistory(const QString &itemId)
 {
-    kinds::Listbox *list = mainwin::instance().ListBox2();
+    auto &m = mainwin::instance();
+    kinds::Listbox *list = m.ListBox2();
     lu::setHeadings(list, {QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("LocationID"),
                            QStringLiteral("Name"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
                            QString()});
+    // The holder's name stands over this list too: left, it named the
+    // holder of the item shown before.
+    holdername(m.Itemfield(12)->text());
     // The id as the move stored it, at its column's width on a server.
     QVariantList values{datastore::fittedcolumn(QStringLiteral("loclist"), QStringLiteral("itemid"), itemId)};
     const QString cond = range(values);
@@ -258,10 +262,13 @@ void getlocationhistory(const QString &itemId)
 
 void getcomponentlist(const QString &masterItemId)
 {
-    kinds::Listbox *list = mainwin::instance().ListBox2();
+    auto &m = mainwin::instance();
+    kinds::Listbox *list = m.ListBox2();
     lu::setHeadings(list, {QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("ItemID"),
                            QStringLiteral("Item Name"), QStringLiteral(" "), QStringLiteral(" "), QStringLiteral(" "),
                            QString()});
+    // As over the location history.
+    holdername(m.Itemfield(12)->text());
     fillFromLog(list, QStringLiteral("select * from complist where masteritemid = ?"), {masterItemId},
                 {QStringLiteral("date"), QStringLiteral("time"), QStringLiteral("itemid"), QStringLiteral("itename"),
                  QStringLiteral("username")},

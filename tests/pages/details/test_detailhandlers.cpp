@@ -1322,6 +1322,51 @@ TEST_F(DetailHandlersInProgram, TheLocationsItemsShowOnlyAnItemStillOutAsOverdue
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// The holder named over the item page's history belongs to the item shown:
+// from A7, lent to Ann, to its location and on to B2, which nobody holds,
+// the page (set to open on the location history) names nobody over B2's
+// location moves, and Ann again over A7's component list.
+TEST_F(DetailHandlersInProgram, TheHolderOverTheHistoryIsTheShownItemsOwn)
+{
+    mainwin::main &m = w();
+    setPref("itemdefault", 4);
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1' WHERE itemfield0 IN ('A7', 'B2')"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield12 = 'U1' WHERE itemfield0 = 'A7'"));
+    m.show();
+    showItem("A7");
+    m.Toplabel()->setText("Item Details");
+    auto choose = [&](const char *list) {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(list));
+        QTest::mousePress(m.Box5(1), Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    choose("Item Booking History");
+    ASSERT_EQ(m.copycat(5)->text(), "Ms Ann Lee");
+    choose("Item Location History");
+    // A double-click on a list's row, as the user gives it.
+    auto doubleClick = [](kinds::Listbox *list, const QString &id) {
+        for (int row = 0; row < list->ListCount(); ++row)
+            if (list->Cell(row, 2) == id) {
+                list->scrollToItem(list->item(row, 2));
+                const QPoint at = list->visualItemRect(list->item(row, 2)).center();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+                return;
+            }
+        ADD_FAILURE() << "no row " << id.toStdString();
+    };
+    doubleClick(m.ListBox2(), "L1");
+    ASSERT_EQ(m.TabPanel1()->value(), 7);
+    doubleClick(m.ListBox3(), "B2");
+    ASSERT_EQ(m.TabPanel1()->value(), 4);
+    ASSERT_EQ(m.Itemfield(0)->text(), "B2");
+    ASSERT_EQ(m.historytag()->text(), "Location History");
+    EXPECT_EQ(m.copycat(5)->text(), "") << "over B2's location moves";
+    showItem("A7");
+    choose("Item Component List");
+    EXPECT_EQ(m.copycat(5)->text(), "Ms Ann Lee") << "over A7's parts";
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 // A new item stored from the page stays on it. Another station books it out
 // (its one unit taken); the description typed on here afterwards is stored
 // when the page is left, and the item's stock stays as the booking left it.
