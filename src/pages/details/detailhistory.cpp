@@ -157,7 +157,12 @@ void historyDoubleClick()
         return;
     const auto [row, id] = *chosen;
     const QString tag = heading();
-    if (panelValue() == int(DetailView::History) && tag == Location() + QLatin1String(" History")) {
+    // The holders' rows name users, whatever list the history heading still
+    // names from before: read by the heading, a holder opened the item or
+    // the location of the user's id, or only a box with the heading's text.
+    if (panelValue() == int(DetailView::Holders)) {
+        openRecord(id, QStringLiteral("users"), row, 5, User() + QStringLiteral(" Details"));
+    } else if (panelValue() == int(DetailView::History) && tag == Location() + QLatin1String(" History")) {
         openRecord(id, QStringLiteral("locations"), row, 7, Location() + QStringLiteral(" Details"));
         MainMod::getlocitems(id);
     } else if (tag == QLatin1String("Booking History") || tag == QLatin1String("Reservation List")) {

@@ -1367,6 +1367,35 @@ TEST_F(DetailHandlersInProgram, TheHolderOverTheHistoryIsTheShownItemsOwn)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// The item's holders ("Details") double-clicked after another list was
+// chosen from "History": the row names a user, and the user's page opens,
+// whatever list was chosen before.
+TEST_F(DetailHandlersInProgram, AHolderDoubleClickedOpensTheUserWhateverListCameBefore)
+{
+    mainwin::main &m = w();
+    m.show();
+    for (const char *before : {"Item Location History", "Item Component List", "Item Booking History"}) {
+        SCOPED_TRACE(before);
+        rec.ui.clear();
+        showItem("A7");
+        m.Toplabel()->setText("Item Details");
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(before));
+            QTest::mousePress(m.Box5(1), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        QTest::mouseClick(m.Box5(0), Qt::LeftButton, {}, QPoint(5, 5)); // "Details"
+        kinds::Listbox *list = m.ListBox2();
+        ASSERT_EQ(list->Cell(0, 2), "U1");
+        const QPoint at = list->visualItemRect(list->item(0, 2)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(m.TabPanel1()->value(), 5);
+        EXPECT_EQ(m.Userfield(0)->text(), "U1");
+        EXPECT_EQ(m.Toplabel()->text(), "User Details");
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    }
+}
+
 // A new item stored from the page stays on it. Another station books it out
 // (its one unit taken); the description typed on here afterwards is stored
 // when the page is left, and the item's stock stays as the booking left it.
