@@ -83,11 +83,31 @@ int panelValue()
 
 bool same(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// The item list (ListBox2) stays in view whatever the panel shows: what it
+// was last filled with, the holders or the list the heading names, and for
+// which item, so that an item opened on the depreciation shows its own.
+struct Listed {
+    bool holders = false;
+    QString item;
+};
+Listed &listed()
+{
+    static Listed l;
+    return l;
+}
+
+void listHolders(const QString &id)
+{
+    listed() = {true, id};
+    databaseentry::getitemusers(id);
+}
+
 // Runs the list the history heading names again (the date range applies).
 void rerunList()
 {
     const QString tag = heading();
     const QString id = itemId();
+    listed() = {false, id};
     if (tag == QLatin1String("Booking History"))
         databaseentry::getitemhistory(id, QStringLiteral("seconds"));
     else if (tag == Location() + QLatin1String(" History"))
@@ -404,32 +424,44 @@ void doitemslayer(int code)
     switch (code) {
     case 0:
         setPanel(DetailView::Holders);
-        databaseentry::getitemusers(itemId());
+        listHolders(itemId());
         if (Canvas *well = w.Canvas8())
             well->update();
         break;
     case 2:
         setPanel(DetailView::Depreciation);
         showDepreciation();
+        // Another item's rows beside its depreciation: the list it showed,
+        // for this item.
+        if (listed().item != itemId()) {
+            if (listed().holders)
+                listHolders(itemId());
+            else
+                rerunList();
+        }
         break;
     case 11:
         setHeading(QStringLiteral("Booking History"));
         setPanel(DetailView::History);
+        listed() = {false, itemId()};
         databaseentry::getitemhistory(itemId(), QStringLiteral("seconds"));
         break;
     case 12:
         setHeading(Location() + QStringLiteral(" History"));
         setPanel(DetailView::History);
+        listed() = {false, itemId()};
         databaseentry::getlocationhistory(itemId());
         break;
     case 13:
         setHeading(QStringLiteral("Component List"));
         setPanel(DetailView::History);
+        listed() = {false, itemId()};
         databaseentry::getcomponentlist(itemId());
         break;
     case 14:
         setHeading(QStringLiteral("Reservation List"));
         setPanel(DetailView::History);
+        listed() = {false, itemId()};
         databaseentry::getreservationlist(itemId(), 0);
         break;
     default:
@@ -509,7 +541,7 @@ void Page::connectHistory()
                 showDepreciation();
                 break;
             case DetailView::Holders:
-                databaseentry::getitemusers(itemId());
+                listHolders(itemId());
                 if (Canvas *well = win().Canvas8())
                     well->update();
                 break;

@@ -1396,6 +1396,39 @@ TEST_F(DetailHandlersInProgram, AHolderDoubleClickedOpensTheUserWhateverListCame
     }
 }
 
+// The item page set to open on the depreciation: the list beside it, in
+// view whatever the panel shows, shows the item opened next's own rows of
+// the list it showed (its bookings, its holders), not the item's before.
+TEST_F(DetailHandlersInProgram, TheListBesideTheDepreciationIsTheNextItemsOwn)
+{
+    mainwin::main &m = w();
+    setPref("itemdefault", 2);
+    m.show();
+    const struct {
+        const char *list;
+        int tab; // Box5: 3 "Status", 0 "Details"
+        int column;
+        const char *a7;
+    } cases[] = {
+        {"booking history", 3, 6, "T1"},
+        {"holders", 0, 2, "U1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.list);
+        showItem("A7");
+        m.Toplabel()->setText("Item Details");
+        ASSERT_EQ(m.DetailPanel()->value(), 2) << "the depreciation";
+        QTest::mouseClick(m.Box5(c.tab), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_EQ(m.ListBox2()->Cell(0, c.column), c.a7);
+        showItem("B2");
+        ASSERT_EQ(m.Itemfield(0)->text(), "B2");
+        EXPECT_EQ(m.DetailPanel()->value(), 2);
+        ASSERT_EQ(m.ListBox2()->ListCount(), 1);
+        EXPECT_EQ(m.ListBox2()->Cell(0, c.column), " ") << "B2 has none";
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 // A new item stored from the page stays on it. Another station books it out
 // (its one unit taken); the description typed on here afterwards is stored
 // when the page is left, and the item's stock stays as the booking left it.
