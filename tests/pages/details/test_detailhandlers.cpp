@@ -215,6 +215,7 @@ protected:
     }
     // The program's window loads them as it opens.
     void loadPreferences() override {}
+    void onlyItemsStillOutShowOverdueAtTheirLocation();
 };
 
 // ---- Picture wells ----------------------------------------------------------------
@@ -1266,7 +1267,7 @@ TEST_F(DetailHandlersInProgram, TheItemPagesWaysToItsLocationNameTheLocationPage
 // return at the booking page: the item still out past its due date is
 // painted red, the one brought back (its due box then holding the day of
 // its return) is not, nor is the one never lent.
-TEST_F(DetailHandlersInProgram, TheLocationsItemsShowOnlyAnItemStillOutAsOverdue)
+void DetailHandlersInProgram::onlyItemsStillOutShowOverdueAtTheirLocation()
 {
     mainwin::main &m = w();
     QDateTime now(QDate(2026, 3, 5), QTime(10, 0));
@@ -1320,6 +1321,11 @@ TEST_F(DetailHandlersInProgram, TheLocationsItemsShowOnlyAnItemStillOutAsOverdue
     EXPECT_EQ(red["B2"], 0) << "brought back on 5 March, due box " << list->Cell(1, 4).toStdString();
     EXPECT_EQ(red["C3"], 0) << "never lent";
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
+TEST_F(DetailHandlersInProgram, TheLocationsItemsShowOnlyAnItemStillOutAsOverdue)
+{
+    onlyItemsStillOutShowOverdueAtTheirLocation();
 }
 
 // The holder named over the item page's history belongs to the item shown:
@@ -2072,6 +2078,11 @@ class DetailHandlersOnServer : public DetailHandlersInProgram {
 protected:
     void SetUp() override { start(1); }
 };
+
+TEST_F(DetailHandlersOnServer, TheLocationsItemsShowOnlyAnItemStillOutAsOverdue)
+{
+    onlyItemsStillOutShowOverdueAtTheirLocation();
+}
 
 // An item and a user whose ids are longer than the history's columns once
 // were (30 characters): the booking keeps each id whole, and the item page's
