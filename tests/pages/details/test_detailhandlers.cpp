@@ -216,6 +216,7 @@ protected:
     // The program's window loads them as it opens.
     void loadPreferences() override {}
     void onlyItemsStillOutShowOverdueAtTheirLocation();
+    void listsCutShortSayWhichRowsTheyKept();
 };
 
 // ---- Picture wells ----------------------------------------------------------------
@@ -1894,7 +1895,7 @@ TEST_F(DetailHandlersInProgram, TheItemPagesListsShowNamesWithQuotesAsTyped)
 // last row says which rows it kept. The histories come newest first and
 // keep the latest; the parts and the reservations come in the order they
 // were added and keep the first, and the note must not call them latest.
-TEST_F(DetailHandlersInProgram, AListCutShortSaysWhichRowsItKept)
+void DetailHandlersInProgram::listsCutShortSayWhichRowsTheyKept()
 {
     mainwin::main &m = w();
     m.show();
@@ -1940,6 +1941,8 @@ TEST_F(DetailHandlersInProgram, AListCutShortSaysWhichRowsItKept)
         EXPECT_EQ(list->Cell(200, 3), QString(l.note));
     }
 }
+
+TEST_F(DetailHandlersInProgram, AListCutShortSaysWhichRowsItKept) { listsCutShortSayWhichRowsTheyKept(); }
 
 // The item page's booking history sorted by clicks on its headings, as a
 // user checks who had an item: each click on "Name" turns the order, the
@@ -2083,6 +2086,8 @@ TEST_F(DetailHandlersOnServer, TheLocationsItemsShowOnlyAnItemStillOutAsOverdue)
 {
     onlyItemsStillOutShowOverdueAtTheirLocation();
 }
+
+TEST_F(DetailHandlersOnServer, AListCutShortSaysWhichRowsItKept) { listsCutShortSayWhichRowsTheyKept(); }
 
 // An item and a user whose ids are longer than the history's columns once
 // were (30 characters): the booking keeps each id whole, and the item page's
