@@ -178,9 +178,12 @@ void historyDoubleClick()
     const auto [row, id] = *chosen;
     const QString tag = heading();
     // The holders' rows name users, whatever list the history heading still
-    // names from before: read by the heading, a holder opened the item or
-    // the location of the user's id, or only a box with the heading's text.
-    if (panelValue() == int(DetailView::Holders)) {
+    // names from before (and also beside the depreciation, where the list
+    // keeps them): read by the heading, a holder opened the item or the
+    // location of the user's id, or only a box with the heading's text.
+    const bool holders = panelValue() == int(DetailView::Holders) ||
+        (panelValue() == int(DetailView::Depreciation) && listed().holders);
+    if (holders) {
         openRecord(id, QStringLiteral("users"), row, 5, User() + QStringLiteral(" Details"));
     } else if (panelValue() == int(DetailView::History) && tag == Location() + QLatin1String(" History")) {
         openRecord(id, QStringLiteral("locations"), row, 7, Location() + QStringLiteral(" Details"));

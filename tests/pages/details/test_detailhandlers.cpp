@@ -1375,14 +1375,16 @@ TEST_F(DetailHandlersInProgram, TheHolderOverTheHistoryIsTheShownItemsOwn)
 }
 
 // The item's holders ("Details") double-clicked after another list was
-// chosen from "History": the row names a user, and the user's page opens,
-// whatever list was chosen before.
+// chosen from "History", also with the depreciation shown beside them: the
+// row names a user, and the user's page opens, whatever list was chosen
+// before.
 TEST_F(DetailHandlersInProgram, AHolderDoubleClickedOpensTheUserWhateverListCameBefore)
 {
     mainwin::main &m = w();
     m.show();
+    for (const bool depreciation : {false, true})
     for (const char *before : {"Item Location History", "Item Component List", "Item Booking History"}) {
-        SCOPED_TRACE(before);
+        SCOPED_TRACE(std::string(before) + (depreciation ? ", then Depreciation" : ""));
         rec.ui.clear();
         showItem("A7");
         m.Toplabel()->setText("Item Details");
@@ -1391,6 +1393,8 @@ TEST_F(DetailHandlersInProgram, AHolderDoubleClickedOpensTheUserWhateverListCame
             QTest::mousePress(m.Box5(1), Qt::LeftButton, {}, QPoint(5, 5));
         }
         QTest::mouseClick(m.Box5(0), Qt::LeftButton, {}, QPoint(5, 5)); // "Details"
+        if (depreciation)
+            QTest::mouseClick(m.Box5(2), Qt::LeftButton, {}, QPoint(5, 5));
         kinds::Listbox *list = m.ListBox2();
         ASSERT_EQ(list->Cell(0, 2), "U1");
         const QPoint at = list->visualItemRect(list->item(0, 2)).center();
