@@ -437,6 +437,13 @@ void itemArrow(int index)
                 return;
             w.imposcre = 0;
             pickers::openPicker(QStringLiteral("halvxloc"), 0, &mainwin::pageLookups());
+            // The pick is a move, stored with its history row: the item's
+            // location history, when the page shows it, lists it at once.
+            const kinds::PagePanel *panel = w.DetailPanel();
+            const kinds::Label *tag = w.historytag();
+            if (panel && panel->value() == 0 && tag &&
+                tag->text() == wordforms::titleCase(init::data3title) + QLatin1String(" History"))
+                doitemslayer(12);
             return;
         }
         if (shown(w.itemlabels())) {

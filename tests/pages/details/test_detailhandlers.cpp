@@ -14,6 +14,8 @@
 #include "pages/details/detailpages.h"
 #include "pages/details/listselection.h"
 #include "pages/pagelinks.h"
+#include "pickers/listwindow.h"
+#include "mainwindow/lb_dataondemand.h"
 #include "app/menucommands.h"
 #include "app/partlinks.h"
 #include "db/databaseutils.h"
@@ -56,6 +58,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -1437,6 +1440,70 @@ TEST_F(DetailHandlersInProgram, TheListBesideTheDepreciationIsTheNextItemsOwn)
         ASSERT_EQ(m.ListBox2()->ListCount(), 1);
         EXPECT_EQ(m.ListBox2()->Cell(0, c.column), " ") << "B2 has none";
     }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
+// A location picked with the arrow beside the item's location box while the
+// page shows the item's location history: the move is on top of the list at
+// once, as the booking history shows a booking.
+TEST_F(DetailHandlersInProgram, ALocationPickedBesideTheLocationHistoryIsListedAtOnce)
+{
+    mainwin::main &m = w();
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L2', 'Workshop')"));
+    m.show();
+    showItem("A7");
+    m.Toplabel()->setText("Item Details");
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("Item Location History"));
+        QTest::mousePress(m.Box5(1), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(m.ListBox2()->Cell(0, 2), "L1");
+    auto *arrow = m.findChild<QWidget *>("PopupArrow2");
+    ASSERT_NE(arrow, nullptr);
+    // The arrow clicked, L2's row chosen in the picker and OK pushed.
+    QString picked;
+    QTimer pick;
+    int ticks = 0;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        pickers::ListWindow *p = pickers::ListWindow::current();
+        if (++ticks > 500 && p) {
+            pick.stop();
+            picked = "not listed";
+            p->close();
+            return;
+        }
+        if (!p || !p->isVisible())
+            return;
+        kinds::Listbox *plain = p->ListBox1O();
+        mainwin::LB_DataOnDemand *list = p->ListBox1();
+        const int listed = p->oldStyle() ? plain->ListCount() : list->ListCountDOD();
+        if (listed < 2)
+            return;
+        pick.stop();
+        for (int r = 0; r < listed; ++r)
+            if ((p->oldStyle() ? plain->Cell(r, 0) : list->Cell(r, 0)) == "L2") {
+                if (p->oldStyle())
+                    plain->selectRow(r);
+                else
+                    list->setSelectedRows(true, {r});
+                picked = "L2";
+            }
+        p->PushButton1()->push();
+        if (pickers::ListWindow::current() == p) {
+            picked = "refused: " + messages().join(' ');
+            p->close();
+        }
+    });
+    pick.start(10);
+    QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+    pick.stop();
+    ASSERT_EQ(picked, "L2");
+    ASSERT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'A7'"), "L2");
+    ASSERT_EQ(m.historytag()->text(), "Location History");
+    QStringList shown;
+    for (int row = 0; row < m.ListBox2()->ListCount(); ++row)
+        shown << m.ListBox2()->Cell(row, 2);
+    EXPECT_EQ(shown, (QStringList{"L2", "L1"}));
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
