@@ -13,6 +13,7 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "uitable/kinds.h"
+#include "records/datastore.h"
 #include "records/recordscreen.h"
 #include "records/booking.h"
 #include "records/bookingforms.h"
@@ -27,13 +28,19 @@ QString description(const QString &f4, const QString &f1, const QString &f2, con
     const bool serial = !QStringView(f5).trimmed().isEmpty();
     QString d;
     d.reserve(f4.size() + f1.size() + f2.size() + f3.size() + 4 + (serial ? 5 + f5.size() : 0));
+    // The fields as the item's page shows them: a quote typed into a name
+    // is stored doubled, and was listed so.
+    auto shown = [](const QString &stored) {
+        return stored.contains(QLatin1Char('"')) || stored.contains(QLatin1Char('\'')) ? datastore::sqlunescape(stored)
+                                                                                      : stored;
+    };
     for (const QString *part : {&f4, &f1, &f2, &f3}) {
-        d += *part;
+        d += shown(*part);
         d += QLatin1Char(' ');
     }
     if (serial) {
         d += QLatin1String("S/N: ");
-        d += f5;
+        d += shown(f5);
     }
     return d;
 }

@@ -1507,6 +1507,58 @@ TEST_F(DetailHandlersInProgram, ALocationPickedBesideTheLocationHistoryIsListedA
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// An item named with quotes on its page, at a location and lent to a user:
+// the location's items, the user's current items and history and the
+// booking page's list describe it as it was typed.
+TEST_F(DetailHandlersInProgram, ListsOfItemsDescribeANameWithQuotesAsTyped)
+{
+    mainwin::main &m = w();
+    m.show();
+    showItem("B2");
+    QTest::mouseClick(m.Itemfield(1), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(m.Itemfield(1), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(m.Itemfield(1), "Lamp \"big\"");
+    ASSERT_NE(updateButton(), nullptr);
+    QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1' WHERE itemfield0 = 'B2'"));
+    m.TabPanel1()->setValue(1);
+    m.Toplabel()->setText("Book In/Out");
+    m.userid()->setFocus();
+    m.userid()->selectAll();
+    QTest::keyClicks(m.userid(), "U1");
+    QTest::keyClick(m.userid(), Qt::Key_Return);
+    QTest::keyClicks(m.itemid(), "B2");
+    QTest::keyClick(m.itemid(), Qt::Key_Return);
+    if (QApplication::focusWidget() == m.dueback())
+        QTest::keyClick(m.dueback(), Qt::Key_Return);
+    ASSERT_EQ(value(init::dbNames.logbase, "SELECT count(*) FROM curlist WHERE itemid = 'B2'"), "1");
+    auto describes = [](kinds::Listbox *list) {
+        for (int row = 0; row < list->ListCount(); ++row)
+            if (list->Cell(row, 2) == "B2")
+                return list->Cell(row, 3);
+        return QString("no row");
+    };
+    MainMod::getuseritemscurrent("U1", m.ListBox9());
+    EXPECT_TRUE(describes(m.ListBox9()).contains(" Lamp \"big\" ")) << describes(m.ListBox9()).toStdString();
+    m.TabPanel1()->setValue(5);
+    datastore::dbitemgoto("U1", "users", 0);
+    for (const char *list : {"User Current", "User Booking History"}) {
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(list));
+            raise("Box5", 5, "MouseDown");
+        }
+        EXPECT_TRUE(describes(m.ListBox4()).contains(" Lamp \"big\" ")) << list << ": "
+                                                                          << describes(m.ListBox4()).toStdString();
+    }
+    showItem("B2");
+    m.Toplabel()->setText("Item Details");
+    QTest::mouseClick(m.Box5(0), Qt::LeftButton, {}, QPoint(5, 5)); // "Details"
+    QTest::mouseClick(m.Box2(7), Qt::LeftButton, {}, QPoint(5, 5)); // "View"
+    ASSERT_EQ(m.TabPanel1()->value(), 7);
+    EXPECT_TRUE(describes(m.ListBox3()).contains(" Lamp \"big\" ")) << describes(m.ListBox3()).toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 // A new item stored from the page stays on it. Another station books it out
 // (its one unit taken); the description typed on here afterwards is stored
 // when the page is left, and the item's stock stays as the booking left it.
