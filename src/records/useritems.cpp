@@ -367,11 +367,9 @@ void getlocitems(const QString &locationId, const datastore::RunSettings &settin
                     list->AddRow(QStringList{f(10), f(11), f(0), useritems::description(f(4), f(1), f(2), f(3), f(5)),
                                              f(9), f(17)});
                     // The due box of an item brought back holds the day of
-                    // its return: only an item on loan can be overdue, as
-                    // the booking page's look-up has it.
-                    const QString status = f(7).trimmed();
-                    if (!status.isEmpty() && !lu::same(status, QStringLiteral("IN")) &&
-                        !lu::same(status, QStringLiteral("NEW")))
+                    // its return: only an item out on loan can be overdue,
+                    // as the user look-up's overdue warning has it.
+                    if (lu::same(f(7).trimmed(), QStringLiteral("OUT")))
                         list->setRowTag(list->ListCount() - 1, QStringLiteral("OUT"));
                 }
                 lu::yield();
