@@ -179,6 +179,7 @@ void fillRows(kinds::Listbox *list, RecordSetPtr &rs, const QStringList &columns
                       .arg(added)
                       .arg(total);
         list->AddRow(note);
+        list->setRowTag(list->ListCount() - 1, kinds::Listbox::footTag());
     }
 }
 

@@ -1121,7 +1121,25 @@ void Listbox::headingPressed(int column)
     m_sortOrder = order;
     showSortIndicator();
     sortItems(column, order);
+    // A note under the rows stays under them, not sorted in among them.
+    for (int row = 0; row < rowCount() - 1; ++row) {
+        const QTableWidgetItem *first = item(row, 0);
+        if (!first || first->data(Qt::UserRole) != footTag())
+            continue;
+        QList<QTableWidgetItem *> cells;
+        for (int c = 0; c < columnCount(); ++c)
+            cells << takeItem(row, c);
+        removeRow(row);
+        const int last = rowCount();
+        insertRow(last);
+        for (int c = 0; c < cells.size(); ++c)
+            if (cells.at(c))
+                setItem(last, c, cells.at(c));
+        break;
+    }
 }
+
+QVariant Listbox::footTag() { return QVariant(QStringLiteral("\x1f" "foot")); }
 
 void Listbox::showSortIndicator()
 {

@@ -458,6 +458,9 @@ public:
     // Per-row tag.
     QVariant RowTag(int row) const;
     void setRowTag(int row, const QVariant &tag);
+    // The tag of a row that closes the list (a note under its rows, such as
+    // one saying rows were left out): a heading's sort leaves it last.
+    static QVariant footTag();
     // Whether each cell is drawn once and copied from its picture after:
     // for a list whose owner's cell drawing (CellBackgroundPaint,
     // CellTextPaint) follows from the cell's row, column and text, the

@@ -2063,6 +2063,19 @@ void DetailHandlersInProgram::listsCutShortSayWhichRowsTheyKept()
         EXPECT_EQ(list->Cell(199, l.column), QString(l.bottom));
         EXPECT_EQ(list->Cell(200, 3), QString(l.note));
     }
+    // The booking history sorted by its headings, as a user sorts it: the
+    // note stays under the rows, whichever way they turn.
+    kinds::Listbox *list = m.ListBox2();
+    QHeaderView *header = list->horizontalHeader();
+    for (const int column : {3, 3, 6, 6}) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                 header->height() / 2));
+        ASSERT_TRUE(header->isSortIndicatorShown());
+        ASSERT_EQ(list->ListCount(), 201);
+        EXPECT_EQ(list->Cell(200, 3), "Only the latest 200 of 204 rows are listed") << "sorted by " << column;
+        EXPECT_EQ(list->Cell(199, 3), "Ann") << "sorted by " << column;
+    }
 }
 
 TEST_F(DetailHandlersInProgram, AListCutShortSaysWhichRowsItKept) { listsCutShortSayWhichRowsTheyKept(); }
