@@ -949,9 +949,15 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
             moment = *d;
     }
     if (!flags.batchTime.isEmpty()) {
-        const QStringList hms = flags.batchTime.split(QLatin1Char(':'));
-        auto part = [&](int i) { return i < hms.size() ? int(Dictionary::leadingNumber(hms.at(i))) : 0; };
-        moment.setTime(QTime(part(0), part(1), part(2)));
+        // Read in the forms it was written in: under a twelve-hour clock
+        // "3:04:02 PM" is in the afternoon, not at three in the morning.
+        if (const auto t = bookingforms::parsetime(flags.batchTime)) {
+            moment.setTime(*t);
+        } else {
+            const QStringList hms = flags.batchTime.split(QLatin1Char(':'));
+            auto part = [&](int i) { return i < hms.size() ? int(Dictionary::leadingNumber(hms.at(i))) : 0; };
+            moment.setTime(QTime(part(0), part(1), part(2)));
+        }
     }
     const QString bookDate = bookingforms::sqldate(moment.date());
     const QString bookTime = bookingforms::timeofday(moment.time());

@@ -66,11 +66,19 @@ std::optional<QTime> parseTime(const QString &text)
             return std::nullopt;
         return t;
     }
-    // The user's own forms, as shorttime() writes a due time ("4:30 PM").
+    // The user's own forms, as shorttime() writes a due time ("4:30 PM")
+    // and a reader's dump its scans' times ("3:04:02 PM"): the long form is
+    // read without its time zone, which those texts do not carry.
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
     for (const QLocale &user : {QLocale(), QLocale::system()})
-        for (const QLocale::FormatType form : {QLocale::ShortFormat, QLocale::LongFormat})
+        for (const QLocale::FormatType form : {QLocale::ShortFormat, QLocale::LongFormat}) {
             if (const QTime t = user.toTime(text.trimmed(), form); t.isValid())
                 return t;
+            QString withoutZone = user.timeFormat(form);
+            withoutZone.remove(zone);
+            if (const QTime t = user.toTime(text.trimmed(), withoutZone.trimmed()); t.isValid())
+                return t;
+        }
     return std::nullopt;
 }
 
@@ -153,6 +161,8 @@ std::optional<QDateTime> readDate(const QString &t)
 }
 
 } // namespace
+
+std::optional<QTime> parsetime(const QString &text) { return parseTime(text); }
 
 // The page reads one due date several times a booking (checked before the
 // booking is made, then by the booking itself) and the loans it lists share

@@ -38,6 +38,10 @@ QString shorttime(const QTime &time);
 // without one the moment is the start of the day. Nothing when the text is
 // not a date.
 std::optional<QDateTime> parsedate(const QString &text);
+// Reads a time of day: "14:05" or "14:05:30", or the user's or system's
+// short or long time form ("2:05 PM", "2:05:30 PM"). Nothing when the text
+// is not a time of day.
+std::optional<QTime> parsetime(const QString &text);
 
 // A quantity or stock text read as a number in the system's number format
 // (a "." decimal point is also taken); a text that is no number reads as the
