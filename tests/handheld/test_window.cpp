@@ -242,6 +242,12 @@ TEST_F(MobileWindow, NewItemsFromScansWithoutLookup)
          {"N1", "BAD", "N2"},
          {"Processing 2 of 3 | no BAD items"},
          {"N1|NEW|" + date + "|" + time + "|1|1|", "N2|NEW|" + date + "|" + time + "|1|1|"}},
+        // The dump's lines carry the system's short date: day.month.year
+        // in Germany, year first in Sweden.
+        {"stamps whose dates are written without a slash",
+         {"15.03.12,09:30:02,T8", "2012-03-15,09:30:03,T9"},
+         {"Processing 2 of 2 | " + made, "Finished | Items have been imported"},
+         {"T8|NEW|" + date + "|" + time + "|1|1|", "T9|NEW|" + date + "|" + time + "|1|1|"}},
         // No line processed: the label still holds its empty design text.
         {"blank lines only", {"", "   ", ""}, {" | " + made}, {}},
     };

@@ -483,8 +483,14 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
             const QString trimmed = lines.at(i).trimmed();
             if (trimmed.isEmpty())
                 continue;
+            // A time-stamped scan (date, time, code) gives its code. Its date
+            // is the system's short date, which has no slash in every
+            // country ("15.03.12", "2012-03-15"): one the date parser reads
+            // counts as well, or the whole line would become an item's id.
             QString code = trimmed;
-            if (trimmed.count(QLatin1Char(',')) == 2 && field(trimmed, QLatin1Char(','), 1).contains(QLatin1Char('/')))
+            if (const QString first = field(trimmed, QLatin1Char(','), 1);
+                trimmed.count(QLatin1Char(',')) == 2 &&
+                (first.contains(QLatin1Char('/')) || datastore::bookingforms::parsedate(first)))
                 code = field(trimmed, QLatin1Char(','), 3);
             // Cancelled while a lookup waited: the codes not looked up stay
             // in the box with it.
