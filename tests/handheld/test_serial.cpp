@@ -413,6 +413,43 @@ TEST_F(PelloryLine, TheWindowsPortAndDownloadThroughTheMainWindowsLine)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
 }
 
+// An XML dump writes the characters of its own syntax in a code as
+// references ("&amp;", "&quot;", "&#44;"): the list holds the codes as
+// scanned, which are the ids the items have. A line end stays a reference:
+// it would split the scan into two lines.
+TEST_F(PelloryLine, AnXmlDumpsEscapedCharactersComeBackAsScanned)
+{
+    ui::ScopedRecordingUi rec;
+    init::setDefaultPrefs();
+    kinds::serialPorts().install(&ports);
+    mainwin::destroyInstance();
+    app::installMenuCommands();
+    testutil::ProgramsBundle programsBundle;
+    app::linkParts();
+    testutil::SupportFolder support;
+    mainwin::instance();
+    startPellory({QStringLiteral("--dump"),
+                  file(QStringLiteral("dump.bin"),
+                       QByteArrayLiteral("<?xml version=\"1.0\"?><Flic>\r\n<a/>\r\n<info/>\r\n<list>\r\n"
+                                         "<device a b c d e stamp=\"120315080000\" f>\r"
+                                         "\n<tag type=\"b\" dt=\"A\" id=\"R&amp;D-7\" />\r"
+                                         "\n<tag type=\"b\" dt=\"A\" id=\"&lt;5&gt; &quot;x&quot;&#44;&#x41;\" />\r"
+                                         "\n<tag type=\"t\" id=\"AT&amp;T&#13;\" />\r"
+                                         "\n</device>\r"))});
+    init::prefsdictionary.setValue(QStringLiteral("mobilereader"), QStringLiteral("Pellory I"));
+    handheld::mobilewindow *w = handheld::mobilewindow::openFor(0, mainwin::batchPage());
+    ASSERT_TRUE(w);
+    w->PopupMenu10()->setListIndex(0);
+    ASSERT_TRUE(mainwin::instance().Serial1()->isOpen());
+    QTest::mousePress(w->Box2(34), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(w->Box2(34), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(w->scanList(), QStringLiteral("15/03/2012,08:00:10,R&D-7\r15/03/2012,08:00:20,<5> \"x\",A\rAT&T&#13;\r"));
+    w->Box2_MouseUp(0);
+    mainwin::instance().Serial1()->close();
+    mainwin::destroyInstance();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+}
+
 // The portable reader's memory clear started from the import window as
 // start-up wires it: the opening byte on the main window's line, then the
 // exchange of busy code 3.

@@ -78,6 +78,55 @@ DumpResult parseTextForm(const QStringList &lines)
     return r;
 }
 
+// An attribute's text as the reader scanned it: an XML writer puts "&", "<",
+// ">" and quotes in a value as references, and any character as "&#N;" or
+// "&#xH;". A reference it does not know is left as it stands.
+QString xmlText(const QString &value)
+{
+    if (!value.contains(QLatin1Char('&')))
+        return value;
+    static const QList<QPair<QString, QChar>> named = {
+        {QStringLiteral("amp"), QLatin1Char('&')},   {QStringLiteral("lt"), QLatin1Char('<')},
+        {QStringLiteral("gt"), QLatin1Char('>')},    {QStringLiteral("quot"), QLatin1Char('"')},
+        {QStringLiteral("apos"), QLatin1Char('\'')},
+    };
+    QString out;
+    qsizetype at = 0;
+    while (at < value.size()) {
+        const qsizetype semi = value.at(at) == QLatin1Char('&') ? value.indexOf(QLatin1Char(';'), at + 1) : -1;
+        if (semi < 0 || semi - at > 10) {
+            out += value.at(at++);
+            continue;
+        }
+        const QString name = value.mid(at + 1, semi - at - 1);
+        bool known = false;
+        if (name.startsWith(QLatin1Char('#'))) {
+            bool ok = false;
+            const uint code = name.size() > 1 && (name.at(1) == QLatin1Char('x') || name.at(1) == QLatin1Char('X'))
+                                  ? name.mid(2).toUInt(&ok, 16)
+                                  : name.mid(1).toUInt(&ok, 10);
+            // A line end or other control character would split the scan
+            // list's line or hide in the code: it stays a reference.
+            if (ok && code >= 0x20 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF)) {
+                out += QString::fromUcs4(reinterpret_cast<const char32_t *>(&code), 1);
+                known = true;
+            }
+        } else {
+            for (const auto &n : named)
+                if (n.first == name) {
+                    out += n.second;
+                    known = true;
+                }
+        }
+        if (known) {
+            at = semi + 1;
+        } else {
+            out += value.at(at++);
+        }
+    }
+    return out;
+}
+
 DumpResult parseXmlForm(const QStringList &lines)
 {
     const QString stamp = field(field(lineAt(lines, 5), QLatin1Char(' '), 7), QLatin1Char('"'), 2);
@@ -98,13 +147,11 @@ DumpResult parseXmlForm(const QStringList &lines)
                 continue;
             running = running.addSecs(hexOffset(field(field(line, QLatin1Char(' '), 3), QLatin1Char('"'), 2)));
             QString code = field(line, QLatin1Char('"'), 6);
-            if (code == QLatin1String("/>"))
-                code = noScan;
+            code = code == QLatin1String("/>") ? noScan : xmlText(code);
             out += stampedLine(running, code);
         } else {
             QString code = field(line, QLatin1Char('"'), 4);
-            if (code == QLatin1String("/>"))
-                code = noScan;
+            code = code == QLatin1String("/>") ? noScan : xmlText(code);
             out += code + kCR;
         }
     }
