@@ -727,6 +727,36 @@ TEST_F(MobileWindow, AScanWhoseMomentCannotBeReadIsNotBookedAtAnother)
                                        QStringLiteral("Items have been processed")}));
 }
 
+// A code may hold commas (a two-dimensional code often does): a
+// time-stamped scan's code is all that follows its date and time, so the
+// scan is booked to its own item, not to the one its first part names; the
+// same for the badge that names the user of a process run, and for the new
+// items made from such scans.
+TEST_F(MobileWindow, AScannedCodeWithCommasIsBookedWhole)
+{
+    mainwin::instance().ending = QStringLiteral("s");
+    addUser("U,1");
+    for (const char *i : {"R", "R,7", "S", "S,8,9"})
+        addItem(QString::fromLatin1(i));
+    setPref("bookingmode", 9);
+    whileOpen(0, [&](mobilewindow &w) {
+        typeScans(w, {"15/03/2012,09:30:00,U,1", "15/03/2012,09:30:02,R,7", "15/03/2012,09:30:03,S,8,9"});
+        chooseMode(w, QStringLiteral("Process Items"));
+    });
+    EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, userid from log order by rowid")),
+              (QStringList{"R,7|U,1", "S,8,9|U,1"}));
+    EXPECT_EQ(messages(), QStringList{"Items have been processed"});
+
+    setPref("bookingmode", 4);
+    whileOpen(0, [&](mobilewindow &w) {
+        typeScans(w, {"15/03/2012,09:30:02,T,1", "R,7"});
+        chooseMode(w, QStringLiteral("Import New Item Data Without Internet Lookup"));
+    });
+    EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0 from items where itemfield7 = 'NEW' "
+                                                           "order by itemfield0")),
+              QStringList{"T,1"});
+}
+
 // The despatch sales manager's booking mode books the till's lines at the
 // booking page; a reader's batch has no till line, and its book-outs book the
 // scanned item to the scanned user as in every other mode (they were dropped

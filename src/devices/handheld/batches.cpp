@@ -129,6 +129,16 @@ QString stopped(int line, const std::exception &e)
            QString::fromUtf8(e.what());
 }
 
+// The code of a time-stamped scan (date, time, code): all that follows the
+// time, commas and all, as the reader scanned it. A code may hold commas;
+// its first part alone is another item's id, or none.
+QString stampedCode(const QString &line)
+{
+    const qsizetype first = line.indexOf(QLatin1Char(','));
+    const qsizetype second = first < 0 ? -1 : line.indexOf(QLatin1Char(','), first + 1);
+    return second < 0 ? QString() : line.mid(second + 1);
+}
+
 } // namespace
 
 bool timeStamped(const QString &scanList) { return scanLines(scanList).value(0).count(QLatin1Char(',')) >= 2; }
@@ -314,7 +324,7 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
     // A withdrawal is the word alone; a code that holds it ("MODEL7") is a
     // code.
     auto isDel = [](const QString &l) { return l.trimmed().compare(QLatin1String("del"), ci) == 0; };
-    auto userOf = [](const QString &l) { return l.contains(QLatin1Char(',')) ? field(l, QLatin1Char(','), 3) : l; };
+    auto userOf = [](const QString &l) { return l.contains(QLatin1Char(',')) ? stampedCode(l) : l; };
     QString gbdateLocal, gbtimeLocal;
     QString &gbdate = input.gbdate ? *input.gbdate : gbdateLocal;
     QString &gbtime = input.gbtime ? *input.gbtime : gbtimeLocal;
@@ -394,7 +404,7 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
                 }
                 gbdate = date;
                 gbtime = time;
-                code = field(current, QLatin1Char(','), 3);
+                code = stampedCode(current);
             }
             page.setItem(code);
             page.setUser(user);
@@ -489,9 +499,9 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
             // counts as well, or the whole line would become an item's id.
             QString code = trimmed;
             if (const QString first = field(trimmed, QLatin1Char(','), 1);
-                trimmed.count(QLatin1Char(',')) == 2 &&
+                trimmed.count(QLatin1Char(',')) >= 2 &&
                 (first.contains(QLatin1Char('/')) || datastore::bookingforms::parsedate(first)))
-                code = field(trimmed, QLatin1Char(','), 3);
+                code = stampedCode(trimmed);
             // Cancelled while a lookup waited: the codes not looked up stay
             // in the box with it.
             if (cancelled) {
