@@ -18,6 +18,8 @@
 #include "uicommon/uicommon.h"
 #include "pickers/listwindow.h"
 #include "state/clock.h"
+#include "support/testclock.h"
+#include <QScopeGuard>
 #include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "ui/uiservice.h"
@@ -650,6 +652,30 @@ TEST_F(MobileWindow, AnUnreadableDueDateBooksNothingUntilCorrected)
     });
     EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, seconds from curlist")),
               QStringList{"101|" + datastore::bookingforms::sqldate(label::now().date().addDays(30))});
+    EXPECT_EQ(messages(), QStringList{"Items have been processed"});
+}
+
+// A loan counted in hours: the window proposes the hour it is due back, as
+// the booking page does, and the batch's loans are due then, not at the
+// start of today (overdue as they were lent).
+TEST_F(MobileWindow, AnHourlyLoansBatchIsDueBackAtItsHour)
+{
+    testutil::setClock([] { return QDateTime(QDate(2027, 1, 6), QTime(10, 0, 0)); });
+    const auto clockBack = qScopeGuard([] { testutil::setClock({}); });
+    setPref("bookingmode", 4);
+    setPref("loanperiod", "4h");
+    mainwin::instance().ending = QStringLiteral("s");
+    addUser("U1");
+    addItem("101");
+    QString proposed;
+    whileOpen(1, [&](mobilewindow &w) {
+        proposed = w.dueback()->text();
+        typeScans(w, {"U1,101"});
+        chooseMode(w, QStringLiteral("Book Items Out to Users"));
+    });
+    EXPECT_EQ(proposed, QStringLiteral("06/01/2027-14:00"));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield7, itemfield12, itemfield17 from items")),
+              QStringList{"OUT|U1|" + datastore::bookingforms::secondstext(QDateTime(QDate(2027, 1, 6), QTime(14, 0)))});
     EXPECT_EQ(messages(), QStringList{"Items have been processed"});
 }
 

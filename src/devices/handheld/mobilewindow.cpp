@@ -596,10 +596,14 @@ void mobilewindow::Timer1_Action()
 
 void mobilewindow::dueback_Open()
 {
+    // A loan counted in hours or minutes is due at its hour, written as the
+    // booking page proposes it: the date alone would lend it as due at the
+    // start of today, overdue at once.
+    bool timed = false;
     const QDateTime due = itemlookup::proposeddue(label::now(), pref("loanperiod"),
                                                   init::prefsdictionary.Lookup(QStringLiteral("loanoptions"), 0).toInt(),
-                                                  true);
-    dueback()->setText(datastore::bookingforms::shortdate(due.date()));
+                                                  true, &timed);
+    dueback()->setText(itemlookup::duebacktext(due, timed));
 }
 
 void mobilewindow::discount_Open()
