@@ -655,6 +655,44 @@ TEST_F(MobileWindow, AnUnreadableDueDateBooksNothingUntilCorrected)
     EXPECT_EQ(messages(), QStringList{"Items have been processed"});
 }
 
+// Booking in and out (booking modes 0 and 3 with the reader window): the
+// items the scans lend go out with the due-back date typed in the window,
+// as its items booked out to users do; the items that come back are booked
+// in; an unreadable date books nothing.
+TEST_F(MobileWindow, InOutScansLendWithTheWindowsDueBackDate)
+{
+    setPref("bookingmode", 0);
+    mainwin::instance().ending = QStringLiteral("s");
+    addUser("U1");
+    addUser("U2");
+    addItem("101");
+    addItem("102", "OUT", "1", "U2");
+    addLoan("102", "U2", 1);
+    const auto typeDue = [](mobilewindow &w, const QString &text) {
+        w.dueback()->setFocus();
+        w.dueback()->selectAll();
+        QTest::keyClick(w.dueback(), Qt::Key_Delete);
+        QTest::keyClicks(w.dueback(), text);
+    };
+    whileOpen(1, [&](mobilewindow &w) {
+        typeDue(w, QStringLiteral("next week"));
+        typeScans(w, {"U1,101", "U2,102"});
+        chooseMode(w, QStringLiteral("Book Items In/Out"));
+        ASSERT_EQ(mobilewindow::current(), &w);
+        typeDue(w, QStringLiteral("25/12/2026"));
+        chooseMode(w, QStringLiteral("Book Items In/Out"));
+    });
+    EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield7, itemfield12 from items "
+                                                           "order by itemfield0")),
+              (QStringList{"101|OUT|U1", "102|IN|"}));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, QStringLiteral("select itemfield9 from items where itemfield0 = '101'")),
+              QStringList{"2026-12-25"});
+    EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, userid, seconds from curlist")),
+              QStringList{"101|U1|2026-12-25"});
+    EXPECT_EQ(messages(), (QStringList{"The due date \"next week\" cannot be read as a date",
+                                       "Items have been processed"}));
+}
+
 // A loan counted in hours: the window proposes the hour it is due back, as
 // the booking page does, and the batch's loans are due then, not at the
 // start of today (overdue as they were lent).

@@ -180,7 +180,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
     // run is refused before the user pick and before any booking, as the
     // booking page refuses it, and the window keeps its list for the date to
     // be corrected.
-    if (out && !inOut) {
+    if (out) {
         const QString due = input.dueback.trimmed();
         if (!due.isEmpty() && !due.startsWith(QLatin1String("**")) && !datastore::bookingforms::parsedate(due)) {
             ui::msgbox(QStringLiteral("The due date \"") + due + QStringLiteral("\" cannot be read as a date"));
@@ -267,6 +267,10 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                     const bool bookOut = blank(status) || status.endsWith(QLatin1String("IN"), ci) ||
                                          (status.endsWith(QLatin1String("NEW"), ci) && !initialIn) || outPage;
                     if (bookOut) {
+                        // Lent with the window's due-back date, as a book-out
+                        // to users is: shown and typed, it was dropped.
+                        if (!blank(input.dueback))
+                            page.setDueback(input.dueback);
                         const BatchPage::NotFound o = page.bookout(paired);
                         missing.take(o);
                         notBooked.take(lines.at(i), o);
