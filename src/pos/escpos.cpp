@@ -12,48 +12,39 @@ namespace pos::escpos {
 
 namespace {
 
-// The upper half of code page 437, bytes 0x80 to 0xFF.
-constexpr char16_t kUpper[128] = {
-    0x00c7, 0x00fc, 0x00e9, 0x00e2, 0x00e4, 0x00e0, 0x00e5, 0x00e7, 0x00ea, 0x00eb, 0x00e8, 0x00ef, 0x00ee,
-    0x00ec, 0x00c4, 0x00c5, 0x00c9, 0x00e6, 0x00c6, 0x00f4, 0x00f6, 0x00f2, 0x00fb, 0x00f9, 0x00ff, 0x00d6,
-    0x00dc, 0x00a2, 0x00a3, 0x00a5, 0x20a7, 0x0192, 0x00e1, 0x00ed, 0x00f3, 0x00fa, 0x00f1, 0x00d1, 0x00aa,
-    0x00ba, 0x00bf, 0x2310, 0x00ac, 0x00bd, 0x00bc, 0x00a1, 0x00ab, 0x00bb, 0x2591, 0x2592, 0x2593, 0x2502,
-    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255d, 0x255c, 0x255b, 0x2510, 0x2514,
-    0x2534, 0x252c, 0x251c, 0x2500, 0x253c, 0x255e, 0x255f, 0x255a, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
-    0x256c, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256b, 0x256a, 0x2518, 0x250c,
-    0x2588, 0x2584, 0x258c, 0x2590, 0x2580, 0x03b1, 0x00df, 0x0393, 0x03c0, 0x03a3, 0x03c3, 0x00b5, 0x03c4,
-    0x03a6, 0x0398, 0x03a9, 0x03b4, 0x221e, 0x03c6, 0x03b5, 0x2229, 0x2261, 0x00b1, 0x2265, 0x2264, 0x2320,
-    0x2321, 0x00f7, 0x2248, 0x00b0, 0x2219, 0x00b7, 0x221a, 0x207f, 0x00b2, 0x25a0, 0x00a0,
+// Bytes 0x80 to 0x9F of Windows-1252 (0 where the table has no character);
+// 0xA0 to 0xFF are the Latin-1 characters of the same numbers.
+constexpr char16_t kLow[32] = {
+    0x20ac, 0,      0x201a, 0x0192, 0x201e, 0x2026, 0x2020, 0x2021, 0x02c6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017d, 0,      0,      0x2018, 0x2019, 0x201c, 0x201d, 0x2022,
+    0x2013, 0x2014, 0x02dc, 0x2122, 0x0161, 0x203a, 0x0153, 0,      0x017e, 0x0178,
 };
 
 const QHash<char32_t, char> &upperBytes()
 {
     static const QHash<char32_t, char> map = [] {
         QHash<char32_t, char> m;
-        for (int i = 0; i < 128; ++i)
-            m.insert(kUpper[i], char(0x80 + i));
+        for (int i = 0; i < 32; ++i)
+            if (kLow[i])
+                m.insert(kLow[i], char(0x80 + i));
+        for (int b = 0xa0; b <= 0xff; ++b)
+            m.insert(char32_t(b), char(b));
         return m;
     }();
     return map;
 }
 
-QString pref(const QString &key)
-{
-    return init::prefsdictionary.HasKey(key) ? init::prefsdictionary.Text(key) : QString();
-}
+QList<uint> composed(const QString &text) { return text.normalized(QString::NormalizationForm_C).toUcs4(); }
 
-} // namespace
-
-QByteArray preamble() { return kDrawerPulse + kUnidirectionalOff + kLineSpacing48 + kCharsetUK; }
-
-QChar cp437Char(unsigned char byte) { return byte < 0x80 ? QChar(byte) : QChar(kUpper[byte - 0x80]); }
-
-QByteArray cp437(const QString &text)
+QByteArray encode(const QList<uint> &points, bool ukSet)
 {
     QByteArray out;
-    out.reserve(text.size());
-    const QList<uint> points = text.toUcs4();
+    out.reserve(points.size());
     for (const uint c : points) {
+        if (c == '#' && ukSet) {
+            out += kCharsetUSA + '#' + kCharsetUK;
+            continue;
+        }
         if (c >= 0x20 && c < 0x7f) {
             out.append(char(c));
             continue;
@@ -64,25 +55,57 @@ QByteArray cp437(const QString &text)
     return out;
 }
 
+QString pref(const QString &key)
+{
+    return init::prefsdictionary.HasKey(key) ? init::prefsdictionary.Text(key) : QString();
+}
+
+} // namespace
+
+QByteArray preamble() { return kDrawerPulse + kUnidirectionalOff + kLineSpacing48 + kCharsetUK + kTable1252; }
+
+QChar tableChar(unsigned char byte)
+{
+    if (byte < 0x80)
+        return QChar(byte);
+    return byte < 0xa0 ? QChar(kLow[byte - 0x80]) : QChar(byte);
+}
+
+QByteArray printerText(const QString &text, bool ukSet) { return encode(composed(text), ukSet); }
+
+int printedLength(const QString &text) { return int(composed(text).size()); }
+
+QString unprintable(const QString &text)
+{
+    QList<uint> missing;
+    for (const uint c : composed(text)) {
+        if (c < 0x20 || (c >= 0x7f && c < 0xa0) || upperBytes().contains(char32_t(c)) || missing.contains(c))
+            continue;
+        if (c < 0x7f || QChar::category(c) == QChar::Other_Control)
+            continue;
+        missing << c;
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(missing.constData()), missing.size());
+}
+
 QByteArray centred(const QString &text, int lineEnds)
 {
-    const QByteArray t = cp437(text);
-    const int blanks = 20 - int((t.size() + 1) / 2);
-    return QByteArray(qMax(0, blanks), ' ') + t + QByteArray(lineEnds, '\n');
+    const int blanks = 20 - (printedLength(text) + 1) / 2;
+    return QByteArray(qMax(0, blanks), ' ') + printerText(text) + QByteArray(lineEnds, '\n');
 }
 
 QByteArray amountField(const QString &amount)
 {
-    const QByteArray f = '#' + cp437(amount);
-    return QByteArray(qMax(0, 9 - int(f.size())), ' ') + f;
+    const int width = 1 + printedLength(amount);
+    return QByteArray(qMax(0, 9 - width), ' ') + '#' + printerText(amount);
 }
 
 QByteArray padded(const QString &text, int width, bool cut)
 {
-    QByteArray t = cp437(text);
-    if (cut && t.size() > width)
-        t.truncate(width);
-    return t + QByteArray(qMax(0, width - int(t.size())), ' ');
+    QList<uint> points = composed(text);
+    if (cut && points.size() > width)
+        points.resize(width);
+    return encode(points, true) + QByteArray(qMax(0, width - int(points.size())), ' ');
 }
 
 QByteArray totalLine(const QString &label, const QString &amount, int lineEnds)

@@ -117,6 +117,28 @@ void periodLines(QByteArray &out, const PeriodTakings &p, const QStringList &lab
     }
 }
 
+// The characters of the tail's texts that the printer's table has none for.
+QString unprintableOf(const Tail &t)
+{
+    QString all = t.web + t.taxNumber;
+    for (const QString &line : t.header)
+        all += line;
+    return unprintable(all);
+}
+
+// A text that will not print whole is said before it prints, so no one
+// hands over a receipt or a report believing it reads what the till holds.
+void sayUnprintable(const QString &characters)
+{
+    if (characters.isEmpty() || receiptQueue().isEmpty())
+        return;
+    QStringList each;
+    for (const uint c : characters.toUcs4())
+        each << QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+    ui::msgbox(QStringLiteral("The receipt printer has no character for ") + each.join(QStringLiteral(" ")) +
+               QStringLiteral(": each prints as \"?\""));
+}
+
 QString stampLine(const QDateTime &at)
 {
     const Stamp s = stampOf(at);
@@ -225,7 +247,16 @@ bool printreceipt(const ReceiptValues &values, const QString &kind)
 {
     if (values.mode == Mode::GoodsIn)
         return false;
-    return printjob(receiptJob(values, kind, tailFromPrefs()));
+    const Tail t = tailFromPrefs();
+    // Said with the customer receipt, not again with its copy.
+    if (kind.trimmed().isEmpty()) {
+        QString all = values.goods + values.vat + values.total + values.cash + values.card + values.operatorLabel +
+                      values.transactionLabel;
+        for (const ReceiptValues::Item &item : values.items)
+            all += item.quantity + item.description + item.linePrice;
+        sayUnprintable(unprintable(all + unprintableOf(t)));
+    }
+    return printjob(receiptJob(values, kind, t));
 }
 
 bool printendofday(Mode mode, const QDateTime &at)
@@ -235,7 +266,9 @@ bool printendofday(Mode mode, const QDateTime &at)
     const std::optional<DayReport> report = readDayReport(at);
     if (!report)
         return false;
-    return printjob(endOfDayJob(*report, tailFromPrefs()));
+    const Tail t = tailFromPrefs();
+    sayUnprintable(unprintableOf(t));
+    return printjob(endOfDayJob(*report, t));
 }
 
 std::optional<bool> quoteStored(const QString &dispnum)
@@ -254,13 +287,16 @@ std::optional<bool> quoteStored(const QString &dispnum)
 
 bool Print_Port(const QString &text)
 {
-    // The line ends are the line's own; every other byte is text.
-    QByteArray job;
+    // The line ends are the line's own; every other byte is text. The
+    // printer keeps the sets the last receipt chose, so the line chooses
+    // its own: the U.S. set (a "#" of the line prints as "#") and the
+    // receipts' table.
+    QByteArray job = kCharsetUSA + kTable1252;
     const QStringList parts = text.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
             job += '\n';
-        job += cp437(parts.at(i));
+        job += printerText(parts.at(i), false);
     }
     return printjob(job);
 }

@@ -71,6 +71,10 @@ QString receiptQueue();
 // retry question).
 bool directposprinter(const QString &path, const QString &printer);
 
+// A receipt whose texts hold characters the printer's table has none for
+// says so (once, with the customer receipt; the report for its header),
+// when there is a printer to print on.
+//
 // Writes a job to the job file and hands it over; a job file that cannot be
 // written is said once (nothing is sent). True once delivered.
 bool printjob(const QByteArray &job);
@@ -85,8 +89,8 @@ bool printendofday(Mode mode, const QDateTime &at);
 // counts as no lines.
 std::optional<bool> quoteStored(const QString &dispnum);
 
-// One line of the till roll as one raw job of its own (the text, code page
-// 437, ending in its LF).
+// One line of the till roll as one raw job of its own: the U.S. set and the
+// receipts' character table chosen, then the text, ending in its LF.
 bool Print_Port(const QString &text);
 
 } // namespace pos

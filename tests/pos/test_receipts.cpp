@@ -49,7 +49,7 @@ QList<QByteArray> linesOf(const QByteArray &job)
 
 TEST(ReceiptJob, ByteForByte)
 {
-    QByteArray want("\x1b\x70\x00\x19\xfa\x1b\x55\x00\x1b\x33\x30\x1b\x52\x03", 14);
+    QByteArray want("\x1b\x70\x00\x19\xfa\x1b\x55\x00\x1b\x33\x30\x1b\x52\x03\x1b\x74\x10", 17);
     want += "1" + blanks(4) + "Cordless Drill" + blanks(12) + "\t" + "    #3.00" + "\n\n";
     const struct {
         const char *label, *field, *ends;
@@ -64,7 +64,7 @@ TEST(ReceiptJob, ByteForByte)
     EXPECT_EQ(job, want);
     const escposdecode::Job d = escposdecode::decode(job);
     EXPECT_TRUE(d.error.isEmpty()) << d.error.toStdString();
-    EXPECT_EQ(d.commands, (QStringList{"drawer 0 25 250", "unidirectional 0", "spacing 48", "charset 3", "cut 65 0"}));
+    EXPECT_EQ(d.commands, (QStringList{"drawer 0 25 250", "unidirectional 0", "spacing 48", "charset 3", "table 16", "cut 65 0"}));
     EXPECT_TRUE(d.pending.isEmpty());
 }
 
@@ -103,26 +103,40 @@ TEST(ReceiptJob, HeadingsFieldsAndTexts)
     odd.operatorLabel = "Operator:";
     const QList<QByteArray> l = linesOf(pos::receiptJob(odd, {}, ep::Tail{"", "", {QString(60, 'W')}, ""}));
     EXPECT_EQ(l.value(0), "12345 " + QByteArray(26, 'd') + "\t#1234567890.00");
-    EXPECT_EQ(l.value(1), "1    Caf\x82 ??p?V" + blanks(16) + "\t    #1.00");
+    EXPECT_EQ(l.value(1), "1    Caf\xe9 \x80?p?V" + blanks(16) + "\t    #1.00");
     // No served-by line without an operator; the date line follows the totals.
     EXPECT_FALSE(l.join('|').contains("served by"));
     // A heading wider than the line is printed whole.
     EXPECT_TRUE(l.contains(QByteArray(60, 'W')));
 }
 
-TEST(ReceiptJob, CodePage437AsIconvHasIt)
+TEST(ReceiptJob, TheCharacterTableAsIconvHasIt)
 {
-    QString upper;
-    QByteArray bytes;
+    // Byte by byte: iconv refuses the five bytes Windows-1252 leaves empty.
     for (int b = 0x80; b <= 0xff; ++b) {
-        upper += ep::cp437Char(uchar(b));
-        bytes += char(b);
+        QByteArray out;
+        const int rc = testutil::run("iconv", {"-f", "CP1252", "-t", "UTF-8"}, &out, nullptr, QByteArray(1, char(b)));
+        const QChar c = ep::tableChar(uchar(b));
+        if (rc != 0) {
+            EXPECT_TRUE(c.isNull()) << b;
+            continue;
+        }
+        EXPECT_EQ(QString(c), QString::fromUtf8(out)) << b;
+        EXPECT_EQ(ep::printerText(QString(c)), QByteArray(1, char(b))) << b;
     }
-    QByteArray out;
-    ASSERT_EQ(testutil::run("iconv", {"-f", "UTF-8", "-t", "CP437"}, &out, nullptr, upper.toUtf8()), 0);
-    EXPECT_EQ(out.toHex(' '), bytes.toHex(' '));
-    EXPECT_EQ(ep::cp437(upper), bytes);
-    EXPECT_EQ(ep::cp437(QString::fromUtf8("\xe2\x82\xac\xe4\xb8\xad\t\r")), "????");
+    EXPECT_EQ(ep::printerText(QString::fromUtf8("\xe2\x82\xac\xe4\xb8\xad\t\r")), "\x80???");
+    // A letter and its combining mark print as the one letter, and count
+    // as one character of the line.
+    const QString decomposed = QString::fromUtf8("Cafe\xcc\x81");
+    EXPECT_EQ(ep::printerText(decomposed), "Caf\xe9");
+    EXPECT_EQ(ep::padded(decomposed, 5, true), "Caf\xe9 ");
+    EXPECT_EQ(ep::centred(decomposed, 1), blanks(18) + "Caf\xe9\n");
+    // A "#" of a text is printed under the U.S. set, the amounts' under the
+    // U.K. one.
+    EXPECT_EQ(ep::printerText("No #8"), QByteArray("No \x1bR\x00#\x1bR\x03" "8", 11));
+    EXPECT_EQ(ep::printerText("No #8", false), "No #8");
+    EXPECT_EQ(ep::unprintable(QString::fromUtf8("\xe4\xb8\xad\xe2\x82\xac a\t\xe4\xb8\xad\xf0\x9f\x94\xa7")),
+              QString::fromUtf8("\xe4\xb8\xad\xf0\x9f\x94\xa7"));
 }
 
 class ReceiptLogo : public ::testing::Test {
@@ -368,7 +382,7 @@ TEST_F(ReceiptQueue, JobsArriveWholeAsTheyWereBuilt)
     pos::TillRoll roll(7, s);
     pos::RollLine l{"A100", "2", "Hammer", "1.50", "3.00", "0.45"};
     roll.add(l, kNow);
-    EXPECT_EQ(queue.nextJob(), pos::rollLineText(l).toLatin1());
+    EXPECT_EQ(queue.nextJob(), QByteArray("\x1bR\x00\x1bt\x10", 6) + pos::rollLineText(l).toLatin1());
     s.cashDrawer = 0;
     pos::TillRoll quiet(7, s);
     quiet.add(l, kNow);

@@ -2158,6 +2158,52 @@ TEST_P(TillWindows, ReceiptHeadFromTheOrganisation)
     EXPECT_EQ(till->EditField3(1)->text(), "York");
 }
 
+// What the paper shows of a receipt line, read back through iconv from the
+// character table the job chose.
+QString shownText(const escposdecode::Job &job, qsizetype line)
+{
+    EXPECT_TRUE(job.commands.contains("table 16")) << job.commands.join(", ").toStdString();
+    QByteArray out;
+    testutil::run("iconv", {"-f", "CP1252", "-t", "UTF-8"}, &out, nullptr, job.shown.value(line));
+    return QString::fromUtf8(out);
+}
+
+// Every character of the item's name, the operator's name and the shop's
+// head reaches the paper: accents (one typed as a letter and its combining
+// mark), "€", "Ÿ", and a "#" that prints as "#" beside the amounts' pound
+// sign; a character the printer has no place for is said once for the sale.
+TEST_P(TillWindows, TheReceiptPrintsTheTextsItHolds)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxpos"))
+        HX_MISSING("no test print scheduler with the queue hxpos");
+    setPref("posprinter", "hxpos");
+    setPref("copyreceipt", true);
+    setPref("operators", QString::fromUtf8("Zo\u00eb\rKim"));
+    setPref("companyinfo(0)", QString::fromUtf8("Caf\u00e9 \u0178 \u20ac"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                     "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
+                     "itemfield36) VALUES ('E1', ?, ?, 'IN', '5', '2.50', '')",
+                     {QString::fromUtf8("Cre\u0300me br\u00fbl\u00e9e"), QString::fromUtf8("#8 \u20ac \u4e2d")}));
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "E1\r");
+    finishSale(till, "300");
+    EXPECT_EQ(messages(), QStringList{QString::fromUtf8("The receipt printer has no character for \u4e2d: each prints as \"?\"")});
+    const escposdecode::Job receipt = escposdecode::decode(queue.nextJob());
+    ASSERT_TRUE(receipt.error.isEmpty()) << receipt.error.toStdString();
+    EXPECT_EQ(shownText(receipt, 0), QString::fromUtf8("1    Cr\u00e8me br\u00fbl\u00e9e #8 \u20ac ?       \t    \u00a33.00"));
+    QStringList shown;
+    for (qsizetype i = 0; i < receipt.shown.size(); ++i)
+        shown << shownText(receipt, i);
+    EXPECT_TRUE(shown.contains(QString(9, ' ') + QString::fromUtf8("You were served by Zo\u00eb")))
+        << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(QString(16, ' ') + QString::fromUtf8("Caf\u00e9 \u0178 \u20ac")))
+        << shown.join('|').toStdString();
+    const escposdecode::Job copy = escposdecode::decode(queue.nextJob());
+    EXPECT_EQ(shownText(copy, 2), shownText(receipt, 0));
+}
+
 // A sale typed on the X server's keyboard (xdotool) into the till: two
 // codes, "=", the amount in the tender; a screenshot of the till is kept in
 // the test's support folder (till.png).
