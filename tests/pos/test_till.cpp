@@ -865,6 +865,41 @@ TEST_P(TillWindows, ReceiptsReportAndThePrintKey)
     setPref("dispnumbody", "20");
 }
 
+// A sale rung up before midnight and tendered after it is the new day's:
+// its row, its receipt's date line and that day's report agree.
+TEST_P(TillWindows, ASaleTenderedAfterMidnightIsTheNewDays)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxpos"))
+        HX_MISSING("no test print scheduler with the queue hxpos");
+    setPref("posprinter", "hxpos");
+    setPref("copyreceipt", false);
+    // A Sunday night: the tender is taken on Monday, in the next week.
+    QDateTime at(QDate(2026, 3, 15), QTime(23, 59, 50));
+    testutil::setClock([&at] { return at; });
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    whenShown("Payment", [&at](QWidget *w) {
+        at = QDateTime(QDate(2026, 3, 16), QTime(0, 0, 10));
+        active(w);
+        keys(w, "300\r\r");
+    });
+    clickInto(till->EditField(2));
+    rec.ui.clear();
+    keys(till, "=");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT date FROM transdata"), QStringList{"2026-03-16"});
+    const escposdecode::Job receipt = escposdecode::decode(queue.nextJob());
+    EXPECT_TRUE(receipt.lines.contains(QByteArray(8, ' ') + "2026-03-16 00:00 ID: T8"))
+        << receipt.lines.join('|').toStdString();
+    QTest::keyClick(till, Qt::Key_F12);
+    const escposdecode::Job report = escposdecode::decode(queue.nextJob());
+    for (const char *label : {"Total Sales", "Total Weeks Sales"})
+        EXPECT_TRUE(report.lines.contains(QByteArray(label).leftJustified(21, ' ') + "\t\t    #3.00"))
+            << label << ": " << report.lines.join('|').toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 // A line's VAT is the VAT its price holds, taken once on the line's whole
 // amount, so the goods (the total less VAT) are the items' prices without
 // VAT however many units a line holds: on the till's totals, on the

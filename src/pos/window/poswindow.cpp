@@ -811,7 +811,7 @@ pos::ReceiptValues POS::receiptValues(const pos::Sale &sale) const
     }
     v.operatorLabel = StaticText1(26)->text();
     v.transactionLabel = StaticText1(13)->text();
-    v.at = label::now();
+    v.at = sale.moment;
     return v;
 }
 
@@ -1134,6 +1134,10 @@ bool POS::finish(int forceinvoice)
         s.card = tender->card;
         s.cash = tender->cash;
     }
+    // The transaction is made when its money is taken, however long the
+    // tender stayed open: the row the day's totals select on and the
+    // receipt's date line tell the same moment, also across midnight.
+    s.moment = label::now();
     const pos::SaleOutcome done = pos::recordSale(s);
     for (const QString &m : done.messages)
         ui::msgbox(m);
