@@ -29,9 +29,15 @@ QByteArray body(const ReceiptValues &v, const QString &kind)
         out += centred(QStringLiteral("Mercatto Copy"), 2);
     if (v.mode == Mode::Refund)
         out += centred(QStringLiteral("Refund Receipt"), 2);
-    for (const ReceiptValues::Item &item : v.items)
-        out += padded(item.quantity, 4, false) + ' ' + padded(item.description, 26, true) + '\t' +
+    for (const ReceiptValues::Item &item : v.items) {
+        // A quantity wider than its four places prints whole, and the
+        // description gives up the places it takes: the tab then still
+        // reaches the totals' column, where a wider start would carry the
+        // amount past the end of the paper's line.
+        const int extra = qMax(0, printedLength(item.quantity) - 4);
+        out += padded(item.quantity, 4, false) + ' ' + padded(item.description, qMax(0, 26 - extra), true) + '\t' +
                amountField(item.linePrice) + '\n';
+    }
     out += '\n';
     out += totalLine(QStringLiteral("Goods"), v.goods, 1);
     out += totalLine(QStringLiteral("VAT"), v.vat, 1);

@@ -102,7 +102,7 @@ TEST(ReceiptJob, HeadingsFieldsAndTexts)
                  {"1", QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xac") + "\x1b" "p\x1d" "V", "1.00"}};
     odd.operatorLabel = "Operator:";
     const QList<QByteArray> l = linesOf(pos::receiptJob(odd, {}, ep::Tail{"", "", {QString(60, 'W')}, ""}));
-    EXPECT_EQ(l.value(0), "12345 " + QByteArray(26, 'd') + "\t#1234567890.00");
+    EXPECT_EQ(l.value(0), "12345 " + QByteArray(25, 'd') + "\t#1234567890.00");
     EXPECT_EQ(l.value(1), "1    Caf\xe9 \x80?p?V" + blanks(16) + "\t    #1.00");
     // No served-by line without an operator; the date line follows the totals.
     EXPECT_FALSE(l.join('|').contains("served by"));

@@ -958,6 +958,37 @@ TEST_P(TillWindows, TheGoodsAreThePricesWithoutTheirVat)
     }
 }
 
+// A line of ten thousand units prints its quantity whole and keeps its
+// amount in the totals' column: the description gives up the place.
+TEST_P(TillWindows, AFiveFigureQuantityKeepsTheAmountOnItsLine)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxpos"))
+        HX_MISSING("no test print scheduler with the queue hxpos");
+    setPref("posprinter", "hxpos");
+    setPref("copyreceipt", false);
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                     "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
+                     "itemfield36) VALUES ('S1', 'Countersunk', 'wood screws 4x40mm', 'IN', '20000', '0.01', '')"));
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    till->EditField(4)->clear();
+    type(till->EditField(4), "10000");
+    press(till->EditField(4), Qt::Key_Return);
+    type(till->EditField(2), "S1");
+    press(till->EditField(2), Qt::Key_Return);
+    ASSERT_EQ(till->StaticText1(20)->text(), "120.00");
+    finishSale(till, "12000");
+    const escposdecode::Job receipt = escposdecode::decode(queue.nextJob());
+    ASSERT_TRUE(receipt.error.isEmpty()) << receipt.error.toStdString();
+    const QByteArray line = receipt.lines.value(0);
+    EXPECT_EQ(line, "10000 Countersunk wood screws 4\t  #120.00");
+    // As the totals' lines: the amount field starts at the 33rd place.
+    EXPECT_EQ(line.indexOf('\t'), 31);
+    EXPECT_EQ(QByteArray("Total").leftJustified(21, ' ') + "\t\t  #120.00",
+              receipt.lines.value(receipt.lines.indexOf(QByteArray()) + 3));
+}
+
 // With "Print To Receipt Printer" ticked and no receipt printer chosen, a
 // finished sale is booked and says once that its receipt went nowhere; the
 // printer is then picked beside "POS Printer" on the settings' Receipts tab
