@@ -2268,6 +2268,19 @@ TEST_P(TillWindows, TheReceiptPrintsTheTextsItHolds)
         << shown.join('|').toStdString();
     const escposdecode::Job copy = escposdecode::decode(queue.nextJob());
     EXPECT_EQ(shownText(copy, 2), shownText(receipt, 0));
+
+    // The report prints the shop's head too, and says what of it cannot print.
+    setPref("companyinfo(4)", QString::fromUtf8("Leeds \u5e97"));
+    rec.ui.clear();
+    QTest::keyClick(till, Qt::Key_F12);
+    EXPECT_EQ(messages(), QStringList{QString::fromUtf8("The receipt printer has no character for \u5e97: each prints as \"?\"")});
+    const escposdecode::Job report = escposdecode::decode(queue.nextJob());
+    shown.clear();
+    for (qsizetype i = 0; i < report.shown.size(); ++i)
+        shown << shownText(report, i);
+    EXPECT_TRUE(shown.contains(QString(16, ' ') + QString::fromUtf8("Caf\u00e9 \u0178 \u20ac")))
+        << shown.join('|').toStdString();
+    EXPECT_TRUE(shown.contains(QString(16, ' ') + "Leeds ?")) << shown.join('|').toStdString();
 }
 
 // A sale typed on the X server's keyboard (xdotool) into the till: two
