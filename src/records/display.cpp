@@ -333,12 +333,25 @@ void dbgoto(int position, const QString &kind, int flag)
         limitfields(k->number, db);
         rs = du::datasqlselect(db, query.sql, query.values);
         if (rs && !rs->atEOF()) {
+            // The hidden numbering row holds the next ids and is no record:
+            // it takes no position wherever the table's order puts it (made
+            // after the first records on a local file, after an id such as
+            // "#5" in a server's order). Counted as a record, it was shown
+            // on the page, and the last record, past the count, was never
+            // reached.
+            const auto passNumbering = [&rs] {
+                while (!rs->atEOF()) {
+                    const du::FieldPtr first = rs->IdxField(1);
+                    if (!first || first->StringValue() != QLatin1String("*****"))
+                        return;
+                    rs->MoveNext();
+                }
+            };
             rs->MoveFirst();
-            // The hidden numbering row is skipped only when it comes first.
-            if (const du::FieldPtr first = rs->IdxField(1); first && first->StringValue() == QLatin1String("*****"))
-                rs->MoveNext();
+            passNumbering();
             for (int step = 0; step < position && !rs->atEOF(); ++step) {
                 rs->MoveNext();
+                passNumbering();
                 yieldToEvents();
             }
             if (rs->atEOF()) {

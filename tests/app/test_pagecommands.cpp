@@ -1178,6 +1178,49 @@ TEST_P(PageCommands, NextAndPreviousStoreTheEditAndStopAtTheEnds)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// The numbering record holds the next ids and is no item. Wherever the
+// table holds it (made after the first items on a local file; after an id
+// such as "#5" in a server's order), Next from the first item visits every
+// item once and never shows it.
+TEST_P(PageCommands, NextVisitsEveryItemAndNeverTheNumberingRecord)
+{
+    addItem("#5");
+    addItem("I1");
+    countRecords();
+    w().show();
+    QApplication::setActiveWindow(&w());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w(), 2000));
+    // A new item, numbered as the user makes one, stored on leaving the page.
+    QTest::keyClick(&w(), Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(shown(), 4) << messages().join("\n").toStdString();
+    const QString made = w().Itemfield(0)->text();
+    ASSERT_EQ(made, "I-000100");
+    w().Itemfield(1)->setFocus();
+    QTest::keyClicks(w().Itemfield(1), "Typed");
+    QTest::keyClick(&w(), Qt::Key_M, Qt::ControlModifier);
+    ASSERT_EQ(shown(), 0);
+    ASSERT_EQ(cli(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items WHERE itemfield0 = '*****'"), "1");
+    ASSERT_EQ(init::numitems, 3);
+
+    w().TabPanel1()->setValue(4);
+    datastore::dbgoto(0, "items", 0);
+    QStringList visited{w().Itemfield(0)->text()};
+    for (int press = 0; press < 3; ++press) {
+        menu("SearchShowNextSetOfRecords");
+        visited << w().Itemfield(0)->text();
+    }
+    EXPECT_FALSE(visited.contains("*****")) << visited.join(",").toStdString();
+    // The last press stays on the last item.
+    EXPECT_EQ(visited.at(3), visited.at(2)) << visited.join(",").toStdString();
+    QStringList each = visited.mid(0, 3);
+    each.sort();
+    EXPECT_EQ(each, (QStringList{"#5", "I-000100", "I1"})) << visited.join(",").toStdString();
+    // Back again: the item before the last, not the numbering record.
+    menu("SearchShowPreviousSetOfRecords");
+    EXPECT_EQ(w().Itemfield(0)->text(), visited.at(1));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 TEST_P(PageCommands, DuplicateCopiesTheShownRecordUnderANewId)
 {
     addItem("I1", "IN", "4", "", "Drill");
