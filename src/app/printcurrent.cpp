@@ -71,7 +71,14 @@ void printcurrentitem(int mode)
         if (!group.isEmpty() && QFileInfo(group).isDir())
             parselabels::lpath2() = QDir(group).absolutePath() + QLatin1Char('/');
         // The item's record, read once, serves the layout's query and the print.
-        const parselabels::RecordSource record = mainwin::shownRecord();
+        // The label is the shown item's alone: records picked in the record
+        // picker for a booking wait as a batch for the layout page's next
+        // print, and taken here they printed their labels in its place.
+        const parselabels::RecordSource record = [] {
+            parselabels::RecordSource shown = mainwin::shownRecord();
+            shown.set(QStringLiteral("batch"), QString());
+            return shown;
+        }();
         const QScopedValueRollback<const parselabels::RecordSource *> handed(own.run.record, &record);
         parselabels::SetLabelLayoutName(own.doc, nullptr, parselabels::lpath2() + QStringLiteral("ItemLabel"));
         // A layout gone from its folder is said before the print dialog

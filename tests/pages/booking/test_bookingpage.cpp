@@ -5,11 +5,14 @@
 // X server typed by xdotool and read back from a screenshot.
 #include "records/booking_fixture.h"
 #include "support/painted.h"
+#include "support/cupsjobs.h"
 #include "state/clock.h"
 #include "support/testclock.h"
 #include "x11driver.h"
 
 #include "app/menucommands.h"
+#include "app/App.h"
+#include "app/partlinks.h"
 #include "db/schema.h"
 #include "mainwindow/services.h"
 #include "pages/details/detailpages.h"
@@ -21,6 +24,7 @@
 #include "personality/applypersonality.h"
 #include "personality/personalityfiles.h"
 #include "print/printrun.h"
+#include "pickers/listwindow.h"
 #include "records/listrun.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/CalBlock.h"
@@ -40,7 +44,9 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
@@ -789,6 +795,66 @@ TEST_F(BookingPage, BadIdsReachTheEngineOnlyBound)
         mainwin::processbookinout();
         EXPECT_EQ(snapshot(), before) << id.toStdString();
     }
+}
+
+// Items picked for a booking through the page's look-up button wait as the
+// layout page's batch; the item page's Print is the shown item's label
+// alone, printed once, not one label per item picked.
+TEST_F(BookingPage, TheItemPagesPrintIsTheShownItemsLabelAfterAPickForABooking)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_FALSE(templates.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(templates));
+    QFile::remove(QDir(templates).filePath("Item List"));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            QDir(templates).filePath("Item List")));
+    testutil::CupsQueue queue;
+    if (!queue.open("hxraw"))
+        HX_MISSING("the private cupsd with its raw queue hxraw");
+    setPref("defaultprinter", "hxraw");
+    setPref("hideprintdialog", true);
+    addUser("U1");
+    addItem("B1");
+    addItem("B2");
+    mainwin::dobuttons(0);
+    ASSERT_EQ(w().TabPanel1()->value(), 1);
+    // Both items picked in the picker, as the user clicks them.
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        pickers::ListWindow *p = pickers::ListWindow::current();
+        if (!p || !p->isVisible() || p->ListBox1()->ListCountDOD() < 2)
+            return;
+        pick.stop();
+        QWidget *rows = p->ListBox1()->viewport();
+        QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(30, 5));
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, QPoint(30, 22 + 5));
+        QTest::mouseClick(p->PushButton1(), Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    pick.start(10);
+    QTest::mouseClick(w().Canvas14(), Qt::LeftButton, {}, QPoint(5, 5));
+    pick.stop();
+    ASSERT_EQ(w().itemid()->text(), "B1,B2");
+    ASSERT_EQ(w().globquant, "B1,*\rB2,*\r");
+    // The item page's Print, on the test scheduler's captured queue.
+    ASSERT_TRUE(QDir().mkpath(QDir(templates).filePath("CurrentItem")));
+    ASSERT_TRUE(testutil::writeFile(QDir(templates).filePath("CurrentItem/ItemLabel"),
+                                    "<Label|T=0|L=0|A=1|D=1|W=50|H=25||,|PW=50|PH=25|False|>\r<Vers=0>\r"
+                                    "<Title=ItemLabel>\r<Header=0>\r</Header>\r<Text|X=1|Y=1|W=40|H=6|Data=Hi|"
+                                    "Font=Arial|Size=9|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    app::linkParts();
+    w().TabPanel1()->setValue(4);
+    datastore::dbitemgoto("B1", "items", 0);
+    App::menuCommand(QStringLiteral("FilePrint"));
+    const QByteArray label = queue.nextJob();
+    ASSERT_TRUE(label.startsWith("%PDF")) << label.left(40).toStdString() << messages().join("\n").toStdString();
+    const QString pdf = QDir(support.path()).filePath("label.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, label));
+    QProcess info;
+    info.start("pdfinfo", {pdf});
+    ASSERT_TRUE(info.waitForFinished(10000));
+    const QString labelInfo = QString::fromUtf8(info.readAllStandardOutput());
+    EXPECT_TRUE(labelInfo.contains(QRegularExpression("Pages:\\s+1\\n"))) << labelInfo.toStdString();
 }
 
 TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)
