@@ -17,6 +17,7 @@
 #include "prefs/prefs.h"
 #include "records/datastore.h"
 #include "settings/settingswindow.h"
+#include "thermaldriver/thermaldriver.h"
 #include "uicommon/Tabbar.h"
 #include "uicommon/CalBlock.h"
 #include "uicommon/Choose.h"
@@ -189,6 +190,11 @@ protected:
     poswin::POS *openSale()
     {
         mainwin::dobuttons(61);
+        // The main window's opening lists the thermal queues while it
+        // shows, through the one yield; a test types faster than any user,
+        // so it lets that listing end first (its yield holds the field's
+        // select-all after a click until it has ended).
+        ThermalDriver::installedPrinters();
         poswin::POS *till = poswin::POS::current();
         if (!till)
             return nullptr;
