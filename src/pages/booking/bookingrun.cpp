@@ -94,9 +94,11 @@ void showBookingOutcome(Page &p, const datastore::BookingOutcome &o)
         p.itemid->setText(*o.itemid);
     if (o.quantity)
         p.BookQuantity->setText(*o.quantity);
-    // The location's name is shown on the location's details page, another
-    // page of the window.
-    if (o.locationName)
+    // The location's name copied into the moved item's field 2 is shown on
+    // the item page when that page shows the moved item. Another item left
+    // on that page keeps its own field 2: shown there, the name was stored
+    // into that item by its next save.
+    if (o.locationName && lookuputil::same(p.window.Itemfield(0)->text().trimmed(), p.itemid->text().trimmed()))
         p.window.Itemfield(2)->setText(*o.locationName);
     if (!o.refreshUser.isEmpty() && p.userid->text() == o.refreshUser)
         MainMod::lookupuser(p, 0);

@@ -2729,4 +2729,54 @@ TEST_F(BookingPage, TheButtonOfADepositPageMovesTheMoney)
     }
 }
 
+// With "Copy Location Name To Field 2" on, a move typed on the booking
+// page shows the location's name on the item page only when that page
+// shows the item moved: another item left on the page keeps its own field
+// 2, and an edit of it saved afterwards stores that item's own value.
+TEST_F(BookingPage, ACopiedLocationNameGoesOnlyToThePageOfTheItemMoved)
+{
+    addItem("A1", "IN");
+    addItem("B1", "IN");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield2 = 'Blue' WHERE itemfield0 = 'B1'"));
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1, locfield2) VALUES ('L9', 'Store', '3')"));
+    setPref("copyloc", true);
+    mainwin::main &m = w();
+    m.TabPanel1()->setValue(4);
+    datastore::dbitemgoto("B1", "items", 0);
+    ASSERT_EQ(m.Itemfield(2)->text(), "Blue");
+    m.TabPanel1()->setValue(1);
+    m.Toplabel()->setText("Set An Items Location");
+    QTest::keyClicks(m.userid(), "L9");
+    key(m.userid(), Qt::Key_Return);
+    QTest::keyClicks(m.itemid(), "A1");
+    key(m.itemid(), Qt::Key_Return);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield2, coalesce(itemfield35, '') FROM items ORDER BY itemfield0").join(' '),
+              "A1|Store,3|L9 B1|Blue|");
+    m.TabPanel1()->setValue(4);
+    EXPECT_EQ(m.Itemfield(0)->text(), "B1");
+    EXPECT_EQ(m.Itemfield(2)->text(), "Blue");
+    m.Itemfield(1)->setFocus();
+    m.Itemfield(1)->selectAll();
+    QTest::keyClicks(m.Itemfield(1), "Drill");
+    // Save, as the item page's menu command does it.
+    app::menuparts()->buttonitems(12);
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield1, itemfield2 FROM items ORDER BY itemfield0").join(' '),
+              "A1|Name of A1|Store,3 B1|Drill|Blue");
+
+    // The page showing the item moved shows its new field 2 at once.
+    datastore::dbitemgoto("A1", "items", 0);
+    ASSERT_EQ(m.Itemfield(0)->text(), "A1");
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1, locfield2) VALUES ('L8', 'Yard', '1')"));
+    m.TabPanel1()->setValue(1);
+    m.Toplabel()->setText("Set An Items Location");
+    QTest::keyClicks(m.userid(), "L8");
+    key(m.userid(), Qt::Key_Return);
+    QTest::keyClicks(m.itemid(), "A1");
+    key(m.itemid(), Qt::Key_Return);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(m.Itemfield(2)->text(), "Yard,1");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = 'A1'"), "Yard,1");
+}
+
 } // namespace

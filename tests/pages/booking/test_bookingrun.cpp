@@ -68,8 +68,9 @@ TEST_F(ReservationPage, ReserveCancelAndMoveReadThePageAndShowTheOutcome)
     EXPECT_EQ(pageResets(), 3);
 
     // A move takes the location id from the user field; the copied name
-    // goes into the item name field.
+    // goes into field 2 of the item page showing the item.
     init::prefsdictionary.setValue("copyloc", true);
+    w().Itemfield(0)->setText(QStringLiteral("I1"));
     fields(QStringLiteral("L3"), QStringLiteral("I1"));
     ASSERT_TRUE(mainwin::dbchangelocation());
     EXPECT_EQ(w().Itemfield(2)->text(), "Store,3");
