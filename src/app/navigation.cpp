@@ -307,10 +307,11 @@ void bookingModeCommand(int code)
         setTitle(QString::fromLatin1(titles[code - 60]));
     else
         setTitle(QStringLiteral("Book Tickets"));
-    // The Reserve page's due box holds the reserve date; a booking page
+    // Under its "Reserve Date" caption the due box holds the reserve date of
+    // the reservation pages, whichever page came between; a booking page
     // taking it over read it as the due date typed (Extend All moved every
     // loan of the user to the day of the last reservation).
-    if (pageTitle.left(7).compare(QLatin1String("Reserve"), Qt::CaseInsensitive) == 0)
+    if (w.ScreenText(3) && w.ScreenText(3)->text() == QLatin1String("Reserve Date"))
         setText(w.dueback(), QString());
     bookingsetup();
     if (poswin::POS *till = poswin::POS::current(); till && till != tillBefore)

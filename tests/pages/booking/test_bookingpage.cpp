@@ -2779,36 +2779,48 @@ TEST_F(BookingPage, ACopiedLocationNameGoesOnlyToThePageOfTheItemMoved)
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = 'A1'"), "Yard,1");
 }
 
-// A reservation made for a day far off, then Book In/Out from the menu and
-// "+++1" for a user: the loans are due a loan period from now, not on the
-// reserve date the Reserve page left in the due box.
+// A reservation made for a day far off, then Book In/Out from the menu
+// (straight away, or by way of the cancel and location pages) and "+++1"
+// for a user: the loans are due a loan period from now, not on the reserve
+// date the Reserve page left in the due box.
 TEST_F(BookingPage, ExtendAllAfterAReservationIgnoresTheReserveDate)
 {
+    const QList<QList<int>> routes{{}, {18}, {18, 14}};
     addUser("U1");
     addItem("R1", "IN", "1", "");
     addItem("A1", "OUT", "0", "U1");
-    addLoan("A1", "U1", 1, "2026-03-01");
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L9', 'Store')"));
+    const auto restore = qScopeGuard([was = init::numlocations] { init::numlocations = was; });
+    init::numlocations = 1;
     setPref("loanperiod", "7");
-    app::menuparts()->dobuttons(17);
-    QTest::keyClicks(w().userid(), "U1");
-    key(w().userid(), Qt::Key_Return);
-    w().dueback()->setFocus();
-    w().dueback()->selectAll();
-    QTest::keyClicks(w().dueback(), "25/12/2030");
-    w().itemid()->setFocus();
-    QTest::keyClicks(w().itemid(), "R1");
-    key(w().itemid(), Qt::Key_Return);
-    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, seconds FROM reservelist").join(' '), "U1|2030-12-25");
-    app::menuparts()->dobuttons(0);
-    EXPECT_EQ(w().Toplabel()->text(), "Book In/Out");
-    EXPECT_EQ(w().dueback()->text(), "");
-    w().userid()->setFocus();
-    QTest::keyClicks(w().userid(), "U1");
-    key(w().userid(), Qt::Key_Return);
-    QTest::keyClicks(w().itemid(), "+++1");
-    key(w().itemid(), Qt::Key_Return);
-    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
-    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, seconds FROM curlist").join(' '), "A1|2026-03-17");
+    for (const QList<int> &route : routes) {
+        SCOPED_TRACE(route.size());
+        rec.ui.clear();
+        ASSERT_TRUE(exec(init::dbNames.logbase, "DELETE FROM curlist"));
+        addLoan("A1", "U1", 1, "2026-03-01");
+        app::menuparts()->dobuttons(17);
+        QTest::keyClicks(w().userid(), "U1");
+        key(w().userid(), Qt::Key_Return);
+        w().dueback()->setFocus();
+        w().dueback()->selectAll();
+        QTest::keyClicks(w().dueback(), "25/12/2030");
+        w().itemid()->setFocus();
+        QTest::keyClicks(w().itemid(), "R1");
+        key(w().itemid(), Qt::Key_Return);
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, seconds FROM reservelist").value(0), "U1|2030-12-25");
+        for (int code : route)
+            app::menuparts()->dobuttons(code);
+        app::menuparts()->dobuttons(0);
+        EXPECT_EQ(w().Toplabel()->text(), "Book In/Out");
+        EXPECT_EQ(w().dueback()->text(), "");
+        w().userid()->setFocus();
+        w().userid()->selectAll();
+        QTest::keyClicks(w().userid(), "U1");
+        key(w().userid(), Qt::Key_Return);
+        QTest::keyClicks(w().itemid(), "+++1");
+        key(w().itemid(), Qt::Key_Return);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, seconds FROM curlist").join(' '), "A1|2026-03-17");
+    }
 }
-
 } // namespace
