@@ -92,12 +92,56 @@ CSVRecordSet::CSVRecordSet(const QString &file, AnyName, qint64 recordLimit) : m
     open(file, true, Counting::All);
 }
 
+namespace {
+
+// A copy in UTF-8 of a file that begins with a UTF-16 byte order mark, or
+// none when it has no such mark. Read and written in blocks, so a large file
+// costs no more memory than a block; a character split between two blocks
+// waits in the decoder. The copy has no mark of its own.
+std::unique_ptr<QTemporaryFile> utf8CopyOfUtf16(QFile &in)
+{
+    const QByteArray mark = in.peek(2);
+    if (mark != QByteArray("\xFF\xFE") && mark != QByteArray("\xFE\xFF"))
+        return nullptr;
+    auto copy = std::make_unique<QTemporaryFile>();
+    if (!copy->open())
+        return nullptr;
+    in.skip(2);
+    QStringDecoder utf16(mark.at(0) == '\xFF' ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+    for (;;) {
+        const QByteArray block = in.read(256 * 1024);
+        if (block.isEmpty())
+            break;
+        const QByteArray bytes = QString(utf16.decode(block)).toUtf8();
+        if (copy->write(bytes) != bytes.size())
+            return nullptr;
+    }
+    if (!copy->flush())
+        return nullptr;
+    return copy;
+}
+
+} // namespace
+
 void CSVRecordSet::open(const QString &file, bool dropMark, Counting counting)
 {
     myFile = file;
     m_file.setFileName(file);
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return;
+    if (dropMark) {
+        // Without it the reader would take every other byte of a UTF-16
+        // file for a zero and find no comma, quote or line end it knows.
+        m_utf8Copy = utf8CopyOfUtf16(m_file);
+        if (m_utf8Copy) {
+            m_file.close();
+            m_file.setFileName(m_utf8Copy->fileName());
+            if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                return;
+        } else {
+            m_file.seek(0);
+        }
+    }
     m_open = true;
     m_buf.reset(new char[kBufferSize]);
     if (dropMark) {
@@ -341,7 +385,7 @@ void CSVRecordSet::MoveFirst()
     if (!isOpen()) {
         if (myFile.isEmpty())
             return;
-        m_file.setFileName(myFile);
+        m_file.setFileName(m_utf8Copy ? m_utf8Copy->fileName() : myFile);
         if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             return;
         m_open = true;

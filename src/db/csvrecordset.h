@@ -20,6 +20,7 @@
 // current record is held. The constructor counts the records once so that
 // callers can show progress against RecordCount() before reading.
 #include <QFile>
+#include <QTemporaryFile>
 #include <QString>
 #include <memory>
 #include <string>
@@ -153,6 +154,9 @@ private:
     void open(const QString &file, bool dropMark, Counting counting);
 
     QFile m_file;
+    // A file in UTF-16 (a spreadsheet's "Unicode" text) is read from a copy
+    // of it in UTF-8, made when it is opened and removed with the set.
+    std::unique_ptr<QTemporaryFile> m_utf8Copy;
     qint64 m_start = 0;            // where the first record begins (past a byte order mark)
     bool m_open = false;
     int m_recordCount = -1;

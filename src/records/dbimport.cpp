@@ -634,10 +634,11 @@ bool readable(const ImportRun &run)
         ui::msgbox(QStringLiteral("The file \"%1\" could not be read. %2").arg(chosen.fileName(), kNothing));
         return false;
     }
-    // A tab-separated file in UTF-16 is read from its UTF-8 copy: its own
-    // zero bytes are its text's.
-    const bool copied = run.readFile != run.chosenFile && importstuff::utf16Text(run.chosenFile);
-    if ((!copied && binaryFile(run.chosenFile)) || binaryFile(run.readFile)) {
+    // A file in UTF-16 (tab separated, or comma separated as an office
+    // program saves it in "Unicode") is read as UTF-8: its zero bytes are
+    // its text's.
+    const auto binary = [](const QString &path) { return !importstuff::utf16Text(path) && binaryFile(path); };
+    if (binary(run.chosenFile) || binary(run.readFile)) {
         ui::msgbox(QStringLiteral("\"%1\" is not a text file. %2").arg(chosen.fileName(), kNothing));
         return false;
     }

@@ -393,11 +393,23 @@ TEST_P(Import, ATabFileKeepsItsQuotesAndCommas)
     EXPECT_EQ(items(), QStringList({"T1|Smith, \"\"Jo\"\"|Oak", "T2||Pine"}));
 }
 
+// Text in UTF-16 with its byte order mark, little or big end first.
+QByteArray utf16(const QString &text, bool littleEndFirst)
+{
+    QByteArray out = littleEndFirst ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char low = char(c.unicode() & 0xFF), high = char(c.unicode() >> 8);
+        out += littleEndFirst ? QByteArray(1, low) + QByteArray(1, high) : QByteArray(1, high) + QByteArray(1, low);
+    }
+    return out;
+}
+
 // Files as spreadsheets and older programs save them: "CSV UTF-8" with its
 // byte order mark and every cell quoted, a tab file in Windows-1252, a tab
-// file with a mark before a cell of two lines, and ids set out with blanks
-// around their digits. The preview shows the first id as it is imported,
-// and every record keeps its id and its text.
+// file with a mark before a cell of two lines, a comma file saved in
+// "Unicode" (UTF-16), and ids set out with blanks around their digits. The
+// preview shows the first id as it is imported, and every record keeps its
+// id and its text.
 TEST_P(Import, FilesSavedBySpreadsheetsKeepTheirIdsAndAccents)
 {
     const struct {
@@ -416,6 +428,12 @@ TEST_P(Import, FilesSavedBySpreadsheetsKeepTheirIdsAndAccents)
         {"a marked tab file that begins with a cell of two lines", "marked.txt",
          "\xEF\xBB\xBF\"B1\r\nB\"\tKettle\tOak\r\nB2\tLamp\tAsh\r\n", 0, "B1\r\nB",
          {"B1\r\nB|Kettle|Oak", "B2|Lamp|Ash"}},
+        {"a comma file in UTF-16, little end first", "unicode.csv",
+         utf16(QString::fromUtf8("A1,\"Caf\u00e9, M\u00fcller\",\u20ac5\r\nA2,\"two\r\nlines\",\U0001F600\r\n"), true), 0, "A1",
+         {"A1|Caf\u00e9, M\u00fcller|\u20ac5", "A2|two\r\nlines|\U0001F600"}},
+        {"a comma file in UTF-16, big end first", "unicode.csv",
+         utf16(QString::fromUtf8("B1,Na\u00efve,\u00a33\nB2,Desk,Oak"), false), 0, "B1",
+         {"B1|Na\u00efve|\u00a33", "B2|Desk|Oak"}},
         {"ids with blanks round their digits", "blanks.csv", " 42,Lamp,Ash\n7 ,Desk,Oak\n  123456,Bin,Elm\n", 6, " 42",
          {"000007|Desk|Oak", "000042|Lamp|Ash", "123456|Bin|Elm"}},
     };
