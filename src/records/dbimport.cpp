@@ -339,8 +339,13 @@ private:
         // record, each row overwriting the one before.
         // The digits are padded, not the blanks a spreadsheet or a report
         // set around them (" 42" would become "000 42", an id no item has).
-        if (m_run.padding > 0 && !text.trimmed().isEmpty())
-            return padrunningnumber(text.trimmed(), m_run.padding);
+        // An id longer than the width keeps all its characters: cut to its
+        // last ones, ids that differ only before them ("10001" and "20001"
+        // to four digits) would become one, each row written over the last.
+        if (m_run.padding > 0 && !text.trimmed().isEmpty()) {
+            const QString digits = text.trimmed();
+            return digits.size() >= m_run.padding ? digits : padrunningnumber(digits, m_run.padding);
+        }
         // Items only: a blank first column gets an automatic id.
         if (m_k.number == 0 && column == 1 && text.trimmed().isEmpty())
             return automaticId();
