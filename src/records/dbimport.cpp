@@ -339,11 +339,16 @@ private:
         // record, each row overwriting the one before.
         // The digits are padded, not the blanks a spreadsheet or a report
         // set around them (" 42" would become "000 42", an id no item has).
-        // An id longer than the width keeps all its characters: cut to its
-        // last ones, ids that differ only before them ("10001" and "20001"
-        // to four digits) would become one, each row written over the last.
+        // An id longer than the width loses only leading zeros down to it
+        // ("000123" to four digits is "0123"), never a character that tells
+        // it from another: cut to its last ones, "10001" and "20001" would
+        // both be "0001", each row written over the one before.
         if (m_run.padding > 0 && !text.trimmed().isEmpty()) {
-            const QString digits = text.trimmed();
+            QString digits = text.trimmed();
+            qsizetype zeros = 0;
+            while (digits.size() - zeros > m_run.padding && digits.at(zeros) == QLatin1Char('0'))
+                ++zeros;
+            digits.remove(0, zeros);
             return digits.size() >= m_run.padding ? digits : padrunningnumber(digits, m_run.padding);
         }
         // Items only: a blank first column gets an automatic id.

@@ -186,9 +186,9 @@ TEST_P(Import, UsersAndLocationsTakeTheirFieldsInMapOrderAndIdsArePadded)
               QStringList{"1 of the 2 records read had nothing in column 1, the id column, and were not imported."});
 }
 
-// Ids longer than the padding asked for keep every digit: cut to the
-// width, "10001" and "20001" would both be "0001", and the second record
-// would be written over the first.
+// Ids longer than the padding asked for keep every digit but leading
+// zeros: cut to the width, "10001" and "20001" would both be "0001", and
+// the second record would be written over the first.
 TEST_P(Import, IdsLongerThanThePaddingAreNotCutIntoOneAnother)
 {
     const struct {
@@ -197,17 +197,17 @@ TEST_P(Import, IdsLongerThanThePaddingAreNotCutIntoOneAnother)
                  {"users", "users", "userfield0, userfield1"},
                  {"locations", "locations", "locfield0, locfield1"}};
     for (const auto &c : cases) {
-        import(c.kind, file("long-ids.csv", "10001,One\n20001,Two\n7,Three\nAB-123456,Four\n"), false, 4);
+        import(c.kind, file("long-ids.csv", "10001,One\n20001,Two\n7,Three\nAB-123456,Four\n000123,Five\n"), false, 4);
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << c.kind << rec.ui.messages().join("\n").toStdString();
         const QString base = c.table == QLatin1String("items")   ? init::dbNames.itemsbase
                              : c.table == QLatin1String("users") ? init::dbNames.userbase
                                                                  : init::dbNames.locbase;
         const QString id = QString(c.columns).section(',', 0, 0);
         EXPECT_EQ(rows(base, QStringLiteral("SELECT %1 FROM %2 WHERE %3 <> '*****' ORDER BY %3").arg(c.columns, c.table, id)),
-                  QStringList({"0007|Three", "10001|One", "20001|Two", "AB-123456|Four"}))
+                  QStringList({"0007|Three", "0123|Five", "10001|One", "20001|Two", "AB-123456|Four"}))
             << c.kind;
     }
-    EXPECT_EQ(init::numitems, 4);
+    EXPECT_EQ(init::numitems, 5);
 }
 
 // Items whose id stands in another column than the first: a record whose id
