@@ -368,12 +368,19 @@ QString attributeValue(const char **atts, const char *want)
 // read from XML can hold.
 const QString kShortDate = QStringLiteral("\x01" "D");
 const QString kShortDateTime = QStringLiteral("\x01" "T");
+// Marks a percentage format; the fewest and the most decimals it shows
+// follow as two digits.
+const QString kPercent = QStringLiteral("\x01" "%");
 
-// The built-in number formats that show a date or a time; empty for any
-// other id.
+// The built-in number formats that show a date, a time or a percentage;
+// empty for any other id.
 QString builtInDateCode(int id)
 {
     switch (id) {
+    case 9:
+        return kPercent + QStringLiteral("00"); // 0%
+    case 10:
+        return kPercent + QStringLiteral("22"); // 0.00%
     case 14:
         return kShortDate;
     case 15:
@@ -504,6 +511,68 @@ QString generalNumber(const QString &v)
             text.chop(1);
     }
     return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+// A format that shows its number as a percentage: a "%" outside quoted
+// text, escapes and bracketed sections of its first section, as Excel
+// reads it. The mark holds the decimals its digit codes after the point
+// allow: the "0"s always shown, with the "#"s and "?"s at most.
+QString percentCode(const QString &code)
+{
+    const QString section = firstSection(code);
+    bool percent = false, fraction = false;
+    int fewest = 0, most = 0;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section.at(i);
+        if (c == u'"') {
+            while (++i < section.size() && section.at(i) != u'"') {
+            }
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = section.indexOf(u']', i);
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == u'%') {
+            percent = true;
+        } else if (c == u'.') {
+            fraction = true;
+        } else if (fraction && (c == u'0' || c == u'#' || c == u'?')) {
+            most = std::min(most + 1, 9);
+            if (c == u'0')
+                fewest = std::min(fewest + 1, 9);
+        }
+    }
+    return percent ? kPercent + QString::number(fewest) + QString::number(most) : QString();
+}
+
+// A number under a percentage format: a hundred times the value, rounded
+// half away from zero as Excel rounds, with its decimals and the sign.
+QString percentText(const QString &v, const QString &mark)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d) || mark.size() < kPercent.size() + 2)
+        return generalNumber(v);
+    const int fewest = mark.at(kPercent.size()).digitValue();
+    const int most = mark.at(kPercent.size() + 1).digitValue();
+    // Through the General digits first, so 0.1 (stored as
+    // 0.1000000000000000055…) is a hundred times 0.1, not a hair above.
+    const double scaled = generalNumber(QString::number(d * 100.0, 'g', 17)).toDouble();
+    const double factor = std::pow(10.0, most);
+    double rounded = std::round(scaled * factor) / factor;
+    if (rounded == 0)
+        rounded = 0; // -0% shows as 0%
+    QString text = QString::number(rounded, 'f', most);
+    if (most > fewest && text.contains(u'.')) {
+        const qsizetype keep = text.indexOf(u'.') + 1 + fewest;
+        while (text.size() > keep && text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text + u'%';
 }
 
 // A date format code applied to a moment, as Excel shows it: y, m, d, h,
@@ -698,7 +767,9 @@ void storeCell(Walk &w, const QString &value, bool inlineText)
                                  ? w.numbers->dateFormats.at(w.style)
                                  : QString();
         w.sheet.cells.insert(column, int(row),
-                             code.isEmpty() ? generalNumber(value) : dateText(value, code, w.numbers->date1904));
+                             code.isEmpty()                ? generalNumber(value)
+                             : code.startsWith(kPercent) ? percentText(value, code)
+                                                         : dateText(value, code, w.numbers->date1904));
     } else {
         w.sheet.cells.insert(column, int(row), value);
     }
@@ -927,7 +998,7 @@ bool readnumberformats(const QByteArray &xml, Numbers &numbers, QString *error)
         // A workbook's own code may reuse a built-in id for another format.
         const auto own = w.formatCodes.constFind(id);
         if (own != w.formatCodes.constEnd())
-            numbers.dateFormats << (isDateCode(*own) ? *own : QString());
+            numbers.dateFormats << (isDateCode(*own) ? *own : percentCode(*own));
         else
             numbers.dateFormats << builtInDateCode(id);
     }

@@ -117,8 +117,9 @@ struct Sheet {
     int rows = 0;
 };
 // How a worksheet's number cells read: the date code of each cell format
-// (by the cell's "s" index; empty for a format that shows no date) and the
-// date system the workbook counts its serials in.
+// (by the cell's "s" index; a percentage format's mark; empty for a format
+// that shows its number as General does) and the date system the workbook
+// counts its serials in.
 struct Numbers {
     QStringList dateFormats;
     bool date1904 = false;

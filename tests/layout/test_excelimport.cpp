@@ -310,6 +310,15 @@ TEST_F(ExcelTest, NumberCellsReadAsTheirFormatsShowThem)
         {"-2.25", "'#,##0.00 \"kg\"'", QStringLiteral("-2.25")},
         {"42", "'0000'", QStringLiteral("42")},
         {"0.001", "None", QStringLiteral("0.001")},
+        // Percentages as the sheet shows them, not the fraction stored.
+        {"0.1", "9", QStringLiteral("10%")},
+        {"0.125", "9", QStringLiteral("13%")}, // half rounds away from zero
+        {"-0.0525", "10", QStringLiteral("-5.25%")},
+        {"0.07", "'0.0%'", QStringLiteral("7.0%")},
+        {"0.123456", "'0.0#%'", QStringLiteral("12.35%")},
+        {"0.12", "'0.0#%'", QStringLiteral("12.0%")},
+        {"-0.001", "9", QStringLiteral("0%")},
+        {"1.5", "'[Red]0%'", QStringLiteral("150%")},
     };
     QString rows;
     for (const auto &c : cases)
