@@ -48,6 +48,12 @@ void setexcelfile(label::Document &doc)
     excelimport::excelfile() = doc.source.gdbstr;
     doc.source.csvopen = 1;
     excelimport::celldata() = std::make_shared<excelimport::CellMap>();
+    // The counts went with the sheet before: until the chooser reads a sheet
+    // of this workbook there are no rows, so a print of one that cannot be
+    // read says so instead of printing blank labels for the rows of the
+    // last sheet.
+    excelimport::excelColCount() = -1;
+    excelimport::excelmaxlines() = 0;
     if (info.isFile())
         dataSourceWindows()->showExcelSelect();
     excelimport::excelline() = 1;

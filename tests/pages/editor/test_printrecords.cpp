@@ -7,6 +7,7 @@
 #include "wiredpages.h"
 
 #include "layout/templates.h"
+#include "layoutwin/datasourcewindows.h"
 #include "layoutwin/librarywindows.h"
 #include "layoutwin/recordprintsel.h"
 #include "pages/editor/editorpage.h"
@@ -89,9 +90,9 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
     }
     // The page's Print, every row chosen in the records window (Control-A
-    // in its table, its rows' first cells kept in `listed`); the words
-    // printed, in order, or "no job".
-    QStringList print()
+    // in its table, its rows' first cells kept in `listed`), or what
+    // `picking` does in it; the words printed, in order, or "no job".
+    QStringList print(const std::function<void(recordPrintSel &)> &picking = {})
     {
         listed.clear();
         QTimer chooser;
@@ -101,6 +102,10 @@ protected:
                 for (int r = 0; r < rows->rowCount(); ++r)
                     listed << rows->index(r, 0).data().toString();
                 sel->recordsTbl()->setFocus();
+                if (picking) {
+                    picking(*sel);
+                    return;
+                }
                 QTest::keyClick(sel->recordsTbl(), Qt::Key_A, Qt::ControlModifier);
                 testutil::clickButton(sel->printBtn());
             }
@@ -214,6 +219,99 @@ TEST_P(PrintRecords, ALayoutChosenAgainSelectsByTheValueItsListShows)
     EXPECT_EQ(print(), QStringList({"Name of F", "Name of G"}));
     EXPECT_EQ(listed, QStringList({"Name of F", "Name of G"}));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A workbook layout chosen on the label page: the workbook is asked for
+// once (the sheet chooser as start-up wires it, its second sheet picked),
+// the rows ticked in the records window print from that sheet as it shows
+// them, and a second print asks nothing again. A workbook chosen next that
+// cannot be read prints nothing and says so, instead of blank labels for
+// the rows the sheet before had.
+TEST_P(PrintRecords, AWorkbookLayoutPrintsTheTickedRowsOfTheChosenSheet)
+{
+    const QString good = dir.filePath(QStringLiteral("stock.xlsx")), bad = dir.filePath(QStringLiteral("damaged.xlsx"));
+    const char *script = R"(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+wb.active.title = "Notes"
+wb.active["A1"] = "not this sheet"
+ws = wb.create_sheet("Stock")
+for r, (code, off) in enumerate([("BK-001", 0.15), ("BK-002", 0.2), ("BK-003", 0.05)], 1):
+    ws.cell(r, 1, code); ws.cell(r, 3, off).number_format = "0%"
+wb.save(sys.argv[1])
+)";
+    QByteArray err;
+    ASSERT_EQ(testutil::run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), good},
+                            nullptr, &err),
+              0)
+        << err.toStdString() << " (python3-openpyxl)";
+    ASSERT_TRUE(testutil::writeFile(bad, "Id,Name\r1,a\r"));
+    const auto layoutText = [](const char *title) {
+        return QStringLiteral("<Label|T=10|L=10|A=1|D=8|W=60|H=30||Excel|PW=210|PH=297|False|>\r"
+                              "<Title=%1>\r<Header=0>\r</Header>\r"
+                              "<Text|X=2|Y=2|W=50|H=8|Data=ExcelCell(A)|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                              "<Text|X=2|Y=12|W=50|H=8|Data=ExcelCell(C)|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                              "<Footer=0>\r</Footer>\r")
+            .arg(QLatin1String(title))
+            .toUtf8();
+    };
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Stock labels", layoutText("Stock labels")));
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Other labels", layoutText("Other labels")));
+    // The sheet chooser each time it shows: the second sheet, then OK.
+    QStringList sheets;
+    QTimer sheet;
+    QObject::connect(&sheet, &QTimer::timeout, [&] {
+        auto *chooser = qobject_cast<ExcelSelect *>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        QStringList names;
+        for (int i = 0; i < chooser->PopupMenu1()->ListCount(); ++i)
+            names << chooser->PopupMenu1()->List(i);
+        sheets << names.join(QLatin1Char(','));
+        if (names.size() > 1)
+            chooser->PopupMenu1()->setListIndex(1);
+        testutil::clickButton(chooser->nextBtn());
+    });
+    sheet.start(20);
+    const auto fileQuestions = [this] {
+        int n = 0;
+        for (const auto &e : rec.ui.events)
+            n += e.kind == QLatin1String("file");
+        return n;
+    };
+    rec.ui.clear();
+    rec.ui.realFiles = false;
+    rec.ui.fileAnswers = {good, bad};
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Stock labels")));
+    EXPECT_EQ(sheets, QStringList{QStringLiteral("Notes,Stock")});
+    // Rows 1 and 3 ticked: a click, then a Control-click.
+    EXPECT_EQ(print([](recordPrintSel &sel) {
+                  testutil::clickCell(sel.recordsTbl(), 0, 0);
+                  const QRect third = sel.recordsTbl()->visualRect(sel.recordsTbl()->model()->index(2, 0));
+                  QTest::mouseClick(sel.recordsTbl()->viewport(), Qt::LeftButton, Qt::ControlModifier, third.center());
+                  testutil::clickButton(sel.printBtn());
+              }),
+              QStringList({"BK-001", "15%", "BK-003", "5%"}));
+    EXPECT_EQ(listed, QStringList({"BK-001", "BK-002", "BK-003"}));
+    EXPECT_EQ(print([](recordPrintSel &sel) { testutil::clickButton(sel.printAllBtn()); }),
+              QStringList({"BK-001", "15%", "BK-002", "20%", "BK-003", "5%"}));
+    EXPECT_EQ(fileQuestions(), 1);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+
+    // The next layout's workbook cannot be read: the chooser says why, and
+    // Print All prints nothing and says so.
+    rec.ui.clear();
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Other labels")));
+    EXPECT_EQ(fileQuestions(), 1);
+    ASSERT_FALSE(rec.ui.messages().isEmpty());
+    EXPECT_TRUE(rec.ui.messages().first().contains(QLatin1String("damaged.xlsx"))) << rec.ui.messages().first().toStdString();
+    rec.ui.clear();
+    EXPECT_EQ(print([](recordPrintSel &sel) { testutil::clickButton(sel.printAllBtn()); }), QStringList{"no job"});
+    // (The page's preview of the layout may say it too, once.)
+    EXPECT_FALSE(rec.ui.messages().isEmpty()) << "a print of nothing said nothing";
+    for (const QString &m : rec.ui.messages())
+        EXPECT_EQ(m, QStringLiteral("You need to choose an excel file"));
+    sheet.stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PrintRecords, ::testing::Values(0, 1));
