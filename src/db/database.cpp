@@ -1,6 +1,7 @@
 #include "db/database.h"
 #include "db/mystatements.h"
 
+#include <QDateTime>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -669,8 +670,10 @@ RecordSetPtr QtDatabase::SQLSelect(const QString &sql, const QVariantList &value
         keepError(failure.isEmpty() ? q->lastError() : QSqlError(QString(), failure, QSqlError::StatementError));
         return nullptr;
     }
-    return odbc ? std::make_shared<QtRecordSet>(std::move(q), std::move(odbc))
-                : std::make_shared<QtRecordSet>(std::move(q));
+    auto rs = odbc ? std::make_shared<QtRecordSet>(std::move(q), std::move(odbc))
+                   : std::make_shared<QtRecordSet>(std::move(q));
+    rs->setMomentsAsText(m_momentsAsText);
+    return rs;
 }
 
 RecordSetPtr QtDatabase::SQLSelectForward(const QString &sql, const QVariantList &values)
@@ -700,8 +703,10 @@ RecordSetPtr QtDatabase::SQLSelectForward(const QString &sql, const QVariantList
         keepError(failure.isEmpty() ? q->lastError() : QSqlError(QString(), failure, QSqlError::StatementError));
         return nullptr;
     }
-    return odbc ? std::make_shared<QtRecordSet>(std::move(q), std::move(odbc))
-                : std::make_shared<QtRecordSet>(std::move(q));
+    auto rs = odbc ? std::make_shared<QtRecordSet>(std::move(q), std::move(odbc))
+                   : std::make_shared<QtRecordSet>(std::move(q));
+    rs->setMomentsAsText(m_momentsAsText);
+    return rs;
 }
 
 bool QtDatabase::SQLExecute(const QString &sql, const QVariantList &values)
@@ -1591,6 +1596,18 @@ void QtRecordSet::takeMyResult()
 QVariant QtRecordSet::valueOf(int i) const
 {
     QVariant v = m_query->value(i);
+    // Moments and times as the database writes them (ODBC's timestamp and
+    // time columns): a blank between date and time, not Qt's "T", and
+    // milliseconds only when there are some.
+    if (m_momentsAsText && !v.isNull() && v.typeId() == QMetaType::QDateTime) {
+        const QDateTime at = v.toDateTime();
+        return at.toString(at.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
+                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    if (m_momentsAsText && !v.isNull() && v.typeId() == QMetaType::QTime) {
+        const QTime at = v.toTime();
+        return at.toString(at.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
     if (!m_myResult || v.typeId() != QMetaType::QString || v.isNull())
         return v;
     const FetchLengths lengths = fetchLengths();

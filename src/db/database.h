@@ -208,6 +208,9 @@ public:
     int serverType() const override { return m_serverType; }
     RecordSetPtr SQLSelect(const QString &sql, const QVariantList &values = {}) override;
     RecordSetPtr SQLSelectForward(const QString &sql, const QVariantList &values = {}) override;
+    // The results of SQLSelect and SQLSelectForward hand moments and times
+    // as the texts the database writes (for label data, which prints them).
+    void setMomentsAsText(bool on) { m_momentsAsText = on; }
     bool SQLExecute(const QString &sql, const QVariantList &values = {}) override;
     // SQLite and MySQL keep the statements; ODBC drivers run them plain.
     RecordSetPtr SQLSelectKept(const QString &sql, const QVariantList &values) override;
@@ -253,6 +256,7 @@ private:
     sqlite3 *liteHandle(const QVariantList &values);
 
     int m_serverType;
+    bool m_momentsAsText = false;
     // Qt's name for the connection: random, so that no count is kept for
     // the run and a name looked up later (the share's worker clones the
     // ODBC connection by it) never reaches a connection made since.
@@ -339,6 +343,7 @@ public:
     int ColumnType(int index) const override;
     QString Failure() const override;
     bool ForwardOnly() const override { return m_forward; }
+    void setMomentsAsText(bool on) { m_momentsAsText = on; }
     void Close() override;
 
 private:
@@ -348,6 +353,7 @@ private:
     int m_row = 0;             // current row; -1 before the first, m_count past the last
     mutable int m_count = -1;  // counted on first request
     bool m_forward = false;    // forward-only result (counted by a second run)
+    bool m_momentsAsText = false; // see QtDatabase::setMomentsAsText
     std::weak_ptr<KeptStatements> m_home;  // where a kept statement goes back
     QString m_sql;
     ColumnLookup m_lookup;

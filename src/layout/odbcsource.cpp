@@ -87,6 +87,11 @@ bool openodbcconnection(const QString &user, const QString &password)
     finishRows(gmcc());
     gmDB().reset();
     gmDB() = std::make_shared<databaseutils::QtDatabase>(2, QStringLiteral("QODBC"));
+    // Decimal columns as the database writes them (a price's 3.50), not
+    // through a double (3.5).
+    gmDB()->db().setNumericalPrecisionPolicy(QSql::HighPrecision);
+    // Moments and times print as the database writes them.
+    gmDB()->setMomentsAsText(true);
     gmDB()->db().setDatabaseName(connectionValue(gmsource()));
     gmDB()->db().setUserName(connectionValue(user));
     gmDB()->db().setPassword(connectionValue(password));

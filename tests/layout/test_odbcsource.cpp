@@ -96,8 +96,10 @@ TEST_F(OdbcTest, MariaDbSourceBackQuotesAndLoginRefusal)
     const QString db = QStringLiteral("hxodbc%1").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(of::gmDB()->SQLExecute(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(db)));
     ASSERT_TRUE(of::gmDB()->SQLExecute(QStringLiteral("USE %1").arg(db)));
-    ASSERT_TRUE(of::gmDB()->SQLExecute(QStringLiteral("CREATE TABLE `it``s \"x\"` (id VARCHAR(10))")));
-    ASSERT_TRUE(of::gmDB()->SQLExecute(QStringLiteral("INSERT INTO `it``s \"x\"` VALUES ('P1'), ('P2')")));
+    ASSERT_TRUE(of::gmDB()->SQLExecute(
+        QStringLiteral("CREATE TABLE `it``s \"x\"` (id VARCHAR(10), price DECIMAL(10,2), due DATETIME, at TIME)")));
+    ASSERT_TRUE(of::gmDB()->SQLExecute(QStringLiteral("INSERT INTO `it``s \"x\"` VALUES "
+                                                      "('P1', 3.50, '2024-12-24 18:30:05', '09:05:00'), ('P2', 0.10, NULL, NULL)")));
     const QString table = QStringLiteral("it`s \"x\"");
     EXPECT_TRUE(of::getodbctables().contains(table)) << of::getodbctables().join(',').toStdString();
     of::choosetable(table);
@@ -105,6 +107,15 @@ TEST_F(OdbcTest, MariaDbSourceBackQuotesAndLoginRefusal)
     ASSERT_TRUE(of::gmcc()) << messages().join('\n').toStdString();
     EXPECT_EQ(of::gmrecordcount(), 2);
     EXPECT_EQ(of::gmcc()->IdxField(1)->StringValue(), QStringLiteral("P1"));
+    // Each column as the server writes it: a price with its two decimals, a
+    // moment and a time as text, not through a double or Qt's ISO form.
+    EXPECT_EQ(of::gmcc()->IdxField(2)->StringValue(), QStringLiteral("3.50"));
+    EXPECT_EQ(of::gmcc()->IdxField(3)->StringValue(), QStringLiteral("2024-12-24 18:30:05"));
+    EXPECT_EQ(of::gmcc()->IdxField(4)->StringValue(), QStringLiteral("09:05:00"));
+    of::gmcc()->MoveNext();
+    ASSERT_FALSE(of::gmcc()->atEOF());
+    EXPECT_EQ(of::gmcc()->IdxField(2)->StringValue(), QStringLiteral("0.10"));
+    EXPECT_EQ(of::gmcc()->IdxField(3)->StringValue(), QString());
     of::gmcc().reset();
     of::gmDB()->SQLExecute(QStringLiteral("DROP DATABASE %1").arg(db));
 

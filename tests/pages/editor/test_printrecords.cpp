@@ -9,6 +9,7 @@
 #include "layout/templates.h"
 #include "layoutwin/datasourcewindows.h"
 #include "layoutwin/librarywindows.h"
+#include "layout/odbcsource.h"
 #include "layoutwin/recordprintsel.h"
 #include "pages/editor/editorpage.h"
 #include "pages/editor/layoutcommands.h"
@@ -20,6 +21,7 @@
 #include "uicommon/uicommon.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
@@ -312,6 +314,51 @@ wb.save(sys.argv[1])
     for (const QString &m : rec.ui.messages())
         EXPECT_EQ(m, QStringLiteral("You need to choose an excel file"));
     sheet.stop();
+}
+
+// An ODBC layout chosen on the label page, its source and table picked in
+// the chooser as start-up wires it: each column prints as the database
+// shows it (a moment with a blank, not "T" and milliseconds; a time of
+// day; an id with its leading zeros), in the records window as on paper.
+TEST_P(PrintRecords, AnOdbcLayoutPrintsItsColumnsAsTheDatabaseShowsThem)
+{
+    const QString dsn = testutil::env("HX_ODBC_DSN"), file = testutil::env("HX_ODBC_FILE");
+    if (dsn.isEmpty() || file.isEmpty())
+        HX_MISSING("the SQLite ODBC source is not configured");
+    const QString table = QStringLiteral("shown%1").arg(QCoreApplication::applicationPid());
+    testutil::sqlite3(file, QStringLiteral("DROP TABLE IF EXISTS %1;"
+                                           "CREATE TABLE %1(due DATETIME, code VARCHAR(10), at TIME);"
+                                           "INSERT INTO %1 VALUES ('2024-12-24 18:30:05', '007', '09:05:00');")
+                                .arg(table));
+    ASSERT_TRUE(testutil::writeTemplate(
+        QString(), "Shown values",
+        "<Label|T=10|L=10|A=1|D=8|W=80|H=40||ODBC|PW=210|PH=297|False|>\r<Title=Shown values>\r<Header=0>\r</Header>\r"
+        "<Text|X=2|Y=2|W=70|H=8|Data=DBField(code)|Font=Arial|Size=12|Style=|Align=Left|>\r"
+        "<Text|X=2|Y=20|W=70|H=8|Data=DBField(due)|Font=Arial|Size=12|Style=|Align=Left|>\r"
+        "<Text|X=2|Y=29|W=70|H=8|Data=DBField(at)|Font=Arial|Size=12|Style=|Align=Left|>\r"
+        "<Footer=0>\r</Footer>\r"));
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *chooser = qobject_cast<ODBCSelect *>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        chooser->PopupMenu1()->setListIndex(chooser->PopupMenu1()->findText(dsn));
+        testutil::clickButton(chooser->nextBtn());
+        chooser->PopupMenu2()->setListIndex(chooser->PopupMenu2()->findText(table));
+        testutil::clickButton(chooser->nextBtn1());
+    });
+    answer.start(20);
+    rec.ui.clear();
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shown values")));
+    const QStringList printed = print([](recordPrintSel &sel) { testutil::clickButton(sel.printAllBtn()); });
+    answer.stop();
+    EXPECT_EQ(printed.join(QLatin1Char('|')), QStringLiteral("007|2024-12-24 18:30:05|09:05:00"));
+    // The records window lists the moment as the label prints it.
+    EXPECT_EQ(listed, QStringList{QStringLiteral("2024-12-24 18:30:05")});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    odbcfilemaker::gmcc().reset();
+    odbcfilemaker::gmDB().reset();
+    testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PrintRecords, ::testing::Values(0, 1));
