@@ -247,18 +247,22 @@ int calcquantityfromdate(const QString &dueback, const RunSettings &settings)
     const QDateTime due = *parsed;
     const QDateTime now = label::now();
     const QString unit = settings.prefs.Text(QStringLiteral("duedatequantity"));
-    // Wall-clock seconds, as the booking tables count them.
+    // Days and weeks run on the wall clock, as the booking tables count
+    // them: a day is a calendar day, also the one the clocks change in.
     const qint64 span = bookingforms::totalsecondsof(due) - bookingforms::totalsecondsof(now);
-    auto started = [span](qint64 length) {
-        return qint64(std::ceil(double(span) / double(length)));
+    auto started = [](qint64 seconds, qint64 length) {
+        return qint64(std::ceil(double(seconds) / double(length)));
     };
     qint64 quantity = 0;
+    // Hours are the hours the item is held: a hire over the night the
+    // clocks go forward is an hour shorter than the clock faces say, one
+    // over the night they go back an hour longer.
     if (unit.compare(QLatin1String("Hourly"), Qt::CaseInsensitive) == 0)
-        quantity = started(3600);
+        quantity = started(now.secsTo(due), 3600);
     else if (unit.compare(QLatin1String("Daily"), Qt::CaseInsensitive) == 0)
-        quantity = started(86400);
+        quantity = started(span, 86400);
     else if (unit.compare(QLatin1String("Weekly"), Qt::CaseInsensitive) == 0)
-        quantity = started(604800);
+        quantity = started(span, 604800);
     else if (unit.compare(QLatin1String("Monthly"), Qt::CaseInsensitive) == 0)
         quantity = qint64(due.date().year() - now.date().year()) * 12 + (due.date().month() - now.date().month());
     if (quantity < 1)

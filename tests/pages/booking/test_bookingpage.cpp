@@ -52,7 +52,10 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QScopeGuard>
 #include <QTimer>
+
+#include <ctime>
 
 #include <algorithm>
 #include <functional>
@@ -2823,4 +2826,64 @@ TEST_F(BookingPage, ExtendAllAfterAReservationIgnoresTheReserveDate)
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, seconds FROM curlist").join(' '), "A1|2026-03-17");
     }
 }
+} // namespace
+
+namespace {
+
+// Hire by the hour counts the hours the item is held: a loan over the
+// night the clocks go forward holds it an hour less than the clock faces
+// say, one over the night they go back an hour more. Days are counted on
+// the calendar either way.
+TEST_F(BookingPage, AHireByTheHourAcrossAClockChangeCountsTheHoursHeld)
+{
+    const QByteArray tzBefore = qgetenv("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (tzBefore.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", tzBefore);
+        tzset();
+        testutil::setClock([] { return bookingtest::kNow; });
+    });
+    qputenv("TZ", "Europe/London");
+    tzset();
+    setPref("skipdueback", false);
+    addUser("U1");
+    const struct Case {
+        QDateTime now;
+        const char *due, *unit, *units;
+    } cases[] = {
+        {QDateTime(QDate(2026, 3, 10), QTime(15, 0)), "2026-03-11", "Hourly", "9"},
+        {QDateTime(QDate(2026, 3, 28), QTime(15, 0)), "2026-03-30", "Hourly", "32"},
+        {QDateTime(QDate(2026, 10, 24), QTime(15, 0)), "2026-10-26", "Hourly", "34"},
+        {QDateTime(QDate(2026, 3, 28), QTime(15, 0)), "2026-03-30", "Daily", "2"},
+        {QDateTime(QDate(2026, 10, 24), QTime(15, 0)), "2026-10-26", "Daily", "2"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString item = QStringLiteral("H%1").arg(++n);
+        SCOPED_TRACE((item + " " + c.unit + " to " + c.due).toStdString());
+        addItem(item, "IN", "100");
+        const QDateTime now = c.now;
+        testutil::setClock([now] { return now; });
+        setPref("duedatequantity", c.unit);
+        rec.ui.clear();
+        w().Toplabel()->setText("Book Out");
+        const auto typeInto = [](QWidget *field, const QString &text) {
+            field->setFocus();
+            static_cast<QLineEdit *>(field)->selectAll();
+            QTest::keyClicks(field, text);
+            key(field, Qt::Key_Return);
+        };
+        typeInto(w().userid(), QStringLiteral("U1"));
+        typeInto(w().itemid(), item);
+        // The page stops at the due date it proposes; it is typed over.
+        ASSERT_EQ(QApplication::focusWidget(), w().dueback());
+        typeInto(w().dueback(), QString::fromLatin1(c.due));
+        EXPECT_EQ(messages(), QStringList());
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT units FROM curlist WHERE itemid = ?", {item}),
+                  QStringList{QString::fromLatin1(c.units)});
+    }
+}
+
 } // namespace
