@@ -11,6 +11,7 @@
 #include "records/lookuputil.h"
 #include "state/money.h"
 
+#include <cmath>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -61,18 +62,23 @@ QDateTime proposeddue(const QDateTime &now, const QString &loanperiod, int loano
 {
     const double n = lu::leadingNumber(loanperiod);
     qint64 seconds = 0;
+    qint64 days = 0;
     bool isTimed = true;
     if (loanperiod.contains(QLatin1Char('h'), Qt::CaseInsensitive))
         seconds = qint64(n * 3600.0);
     else if (loanperiod.contains(QLatin1Char('m'), Qt::CaseInsensitive))
         seconds = qint64(n * 60.0);
     else {
-        seconds = qint64(n * 86400.0);
+        // Days are calendar days: a night the clocks change in lies
+        // between, the loan is still due that many days on, not a day
+        // later or earlier for the hour the clocks moved.
+        days = qint64(std::trunc(n));
+        seconds = qint64((n - double(days)) * 86400.0);
         isTimed = false;
     }
     if (timed)
         *timed = isTimed;
-    QDateTime due = now.addSecs(seconds);
+    QDateTime due = now.addDays(days).addSecs(seconds);
     if (weekendRule) {
         const int dow = due.date().dayOfWeek(); // 6 Saturday, 7 Sunday
         switch (loanoptions) {

@@ -2834,19 +2834,29 @@ namespace {
 // night the clocks go forward holds it an hour less than the clock faces
 // say, one over the night they go back an hour more. Days are counted on
 // the calendar either way.
-TEST_F(BookingPage, AHireByTheHourAcrossAClockChangeCountsTheHoursHeld)
-{
-    const QByteArray tzBefore = qgetenv("TZ");
-    const auto restore = qScopeGuard([&] {
-        if (tzBefore.isNull())
+// The clocks of a place that changes them, for one test; the fixed clock
+// and the zone as they were after it.
+struct LondonClocks {
+    LondonClocks() : before(qgetenv("TZ"))
+    {
+        qputenv("TZ", "Europe/London");
+        tzset();
+    }
+    ~LondonClocks()
+    {
+        if (before.isNull())
             qunsetenv("TZ");
         else
-            qputenv("TZ", tzBefore);
+            qputenv("TZ", before);
         tzset();
         testutil::setClock([] { return bookingtest::kNow; });
-    });
-    qputenv("TZ", "Europe/London");
-    tzset();
+    }
+    const QByteArray before;
+};
+
+TEST_F(BookingPage, AHireByTheHourAcrossAClockChangeCountsTheHoursHeld)
+{
+    const LondonClocks london;
     setPref("skipdueback", false);
     addUser("U1");
     const struct Case {
@@ -2883,6 +2893,42 @@ TEST_F(BookingPage, AHireByTheHourAcrossAClockChangeCountsTheHoursHeld)
         EXPECT_EQ(messages(), QStringList());
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT units FROM curlist WHERE itemid = ?", {item}),
                   QStringList{QString::fromLatin1(c.units)});
+    }
+}
+
+// A loan period of days is due that many calendar days on, also when a
+// night the clocks change lies between: a week lent late on the Saturday
+// before the clocks go forward is due back on the next Saturday, not the
+// Sunday, and a day lent just after midnight of the night they go back is
+// due the next day, not the same one.
+TEST_F(BookingPage, ALoanOfDaysOverAClockChangeIsDueThatManyDaysOn)
+{
+    const LondonClocks london;
+    setPref("skipdueback", false);
+    setPref("loanoptions", 0);
+    addUser("U1");
+    const struct Case {
+        QDateTime now;
+        const char *period, *due;
+    } cases[] = {
+        {QDateTime(QDate(2026, 3, 10), QTime(15, 0)), "7", "2026-03-17"},
+        {QDateTime(QDate(2026, 3, 28), QTime(23, 30)), "7", "2026-04-04"},
+        {QDateTime(QDate(2026, 10, 25), QTime(0, 30)), "1", "2026-10-26"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const QString item = QStringLiteral("D%1").arg(++n);
+        SCOPED_TRACE((item + " " + c.period + " days from " + c.now.toString(Qt::ISODate)).toStdString());
+        const QDateTime now = c.now;
+        testutil::setClock([now] { return now; });
+        setPref("loanperiod", c.period);
+        rec.ui.clear();
+        w().Toplabel()->setText("Book Out");
+        ASSERT_NO_FATAL_FAILURE(typeUserAndNewItem(item));
+        key(w().dueback(), Qt::Key_Return);
+        EXPECT_EQ(messages(), QStringList());
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT seconds FROM curlist WHERE itemid = ?", {item}),
+                  QStringList{QString::fromLatin1(c.due)});
     }
 }
 
