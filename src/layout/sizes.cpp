@@ -6,6 +6,7 @@
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -117,9 +118,20 @@ int runTool(const QString &program, const QStringList &args, QByteArray *out)
     p.start(program, args);
     if (!p.waitForStarted(10000))
         return -1;
-    if (!p.waitForFinished(30000)) {
+    p.closeWriteChannel();
+    // A print scheduler that takes the connection and never answers keeps
+    // the tool waiting: the wait goes through the one yield, so the windows
+    // repaint meanwhile instead of standing frozen until the time limit;
+    // the tool's own pipes and its end are let through.
+    const yielding::Allow own(&p);
+    const bool ended = QCoreApplication::instance()
+                           ? yielding::waitUntil([&p] { return p.state() == QProcess::NotRunning; }, 30000)
+                           : p.waitForFinished(30000);
+    if (!ended) {
         p.kill();
-        p.waitForFinished();
+        p.waitForFinished(1000);
+        qWarning().noquote() << QStringLiteral("%1 %2 did not finish within 30 seconds: the print scheduler did not answer")
+                                    .arg(program, args.join(QLatin1Char(' ')));
         return -1;
     }
     if (out)

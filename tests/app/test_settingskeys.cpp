@@ -33,7 +33,19 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QElapsedTimer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "state/yield.h"
 
 using namespace apptest;
 using settingsui::settings;
@@ -172,6 +184,64 @@ TEST_F(SettingsKeys, ReturnInABoxMovesOnToTheNextBox)
     EXPECT_EQ(name->text(), "Northfield Tool Library");
     EXPECT_EQ(building->text(), "Unit 4");
     EXPECT_EQ(w->member<kinds::TextField>(QStringLiteral("CompanyInfo"), 2)->text(), "Stores");
+}
+
+// A print scheduler that takes the connection and never answers: the
+// settings window's opening waits for the print queue listing through the
+// one yield, so the windows repaint meanwhile instead of standing frozen
+// until the tool's time limit (30 s), and the window opens.
+TEST_F(SettingsKeys, PreferencesOpenThroughTheYieldWhileThePrintSchedulerHangs)
+{
+    // The scheduler: it takes connections (the kernel completes them) and
+    // reads nothing.
+    struct Hung {
+        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        QElapsedTimer since;
+        bool yieldedWhileHeld = false;
+        ~Hung()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } hung;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(::bind(hung.fd, reinterpret_cast<sockaddr *>(&a), len), 0);
+    ASSERT_EQ(::listen(hung.fd, 8), 0);
+    ASSERT_EQ(::getsockname(hung.fd, reinterpret_cast<sockaddr *>(&a), &len), 0);
+    const QByteArray server = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", "127.0.0.1:" + QByteArray::number(ntohs(a.sin_port)));
+    const auto restore = qScopeGuard([server] { qputenv("CUPS_SERVER", server); });
+    // A yield while the listing waits on the scheduler (well before the
+    // tool's time limit) is noted; then the scheduler goes away and the
+    // tool is ended, as its time limit would end it.
+    yielding::setObserver(
+        [](quint64, void *context) {
+            auto *h = static_cast<Hung *>(context);
+            pollfd p{h->fd, POLLIN, 0};
+            if (h->fd < 0 || h->since.elapsed() > 10000 || ::poll(&p, 1, 0) <= 0)
+                return;
+            h->yieldedWhileHeld = true;
+            ::close(std::exchange(h->fd, -1));
+            for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+                QFile stat("/proc/" + pid + "/stat");
+                if (!stat.open(QIODevice::ReadOnly))
+                    continue;
+                const QList<QByteArray> f = stat.readAll().split(' ');
+                if (f.size() > 3 && f[1] == "(lpstat)" && f[3].toInt() == ::getpid())
+                    ::kill(pid.toInt(), SIGKILL);
+            }
+        },
+        &hung);
+    const auto noObserver = qScopeGuard([] { yielding::setObserver(nullptr, nullptr); });
+    hung.since.start();
+    settings *w = openPreferences();
+    const qint64 took = hung.since.elapsed();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(hung.yieldedWhileHeld) << "the opening held the window while the scheduler did not answer";
+    EXPECT_LT(took, 10000);
 }
 
 // Typed, then Cancel: nothing is stored, in memory or in the file, and the
