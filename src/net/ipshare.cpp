@@ -1481,7 +1481,14 @@ void runServerJob(const std::shared_ptr<ServerJob> &j)
             db.setDatabaseName(j->database);
             db.setUserName(j->user);
             db.setPassword(j->password);
-            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30"));
+            // A server that takes the statement and stops answering (stopped,
+            // a link that stops passing bytes) would hold this worker, and
+            // every line queued behind it, for ever: a wait for one packet
+            // ends as the program's own connection's does (well past the
+            // time the server itself gives a line), and the line fails.
+            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30;MYSQL_OPT_READ_TIMEOUT=%1;"
+                                                "MYSQL_OPT_WRITE_TIMEOUT=%1")
+                                     .arg(qMax(1, databaseutils::serverAnswerSeconds)));
         } else {
             db = QSqlDatabase::cloneDatabase(j->source, name);
             // The driver's read-only mode for a query's session (beneath the
@@ -1544,7 +1551,10 @@ void stopStatement(const std::shared_ptr<ServerJob> &j)
             db.setPort(j->port);
             db.setUserName(j->user);
             db.setPassword(j->password);
-            db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5"));
+            // The one stopper serves every line: a server that does not
+            // answer its KILL must not hold the stops queued behind it.
+            db.setConnectOptions(
+                QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=5;MYSQL_OPT_READ_TIMEOUT=5;MYSQL_OPT_WRITE_TIMEOUT=5"));
             if (db.open() && !j->done.load())
                 sessionStatement(db, QStringLiteral("KILL QUERY %1").arg(j->connectionId.load()));
             db.close();

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -988,6 +989,71 @@ TEST_P(IpShareMariaDb, LinesWhileEveryWorkerWaitsAreBusyNotRunHere)
     net::ipShare().RequestTime = 20000;
     ASSERT_TRUE(QTest::qWaitFor([&] { return exchange(2081, {line}).bytes == "120|\r"; }, 40000));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A server that stops answering in the middle of a peer's statement (a
+// link that passes the connection and its first statements, then holds
+// the statement and passes nothing more): the peer's line ends after a
+// bounded wait, closed without rows, instead of holding its worker, and the
+// peer, for ever.
+TEST_P(IpShareMariaDb, AStatementTheServerNeverAnswersEndsAfterABoundedWait)
+{
+    QString host;
+    int port = 0;
+    databaseutils::splitHostPort(datastore::dbconn.host, host, port);
+    ASSERT_NE(port, 0);
+    // The link: forwards both ways; the piece that holds the trigger is
+    // kept, and that connection passes nothing more.
+    const QString link = QStringLiteral(R"(
+import socket, sys, threading
+up = (sys.argv[1], int(sys.argv[2]))
+ls = socket.socket(); ls.bind(('127.0.0.1', 0)); ls.listen(16)
+print(ls.getsockname()[1], flush=True)
+def pump(a, b, watch):
+    try:
+        while True:
+            d = a.recv(65536)
+            if not d:
+                b.shutdown(socket.SHUT_WR); return
+            if watch and b'stallhere' in d.lower():
+                threading.Event().wait()
+            b.sendall(d)
+    except OSError:
+        return
+while True:
+    c, _ = ls.accept()
+    s = socket.create_connection(up)
+    threading.Thread(target=pump, args=(c, s, True), daemon=True).start()
+    threading.Thread(target=pump, args=(s, c, False), daemon=True).start()
+)");
+    QProcess forwarder;
+    forwarder.start(nettest::python(), {"-c", link, host, QString::number(port)});
+    ASSERT_TRUE(forwarder.waitForStarted(5000));
+    const auto stop = qScopeGuard([&] {
+        forwarder.kill();
+        forwarder.waitForFinished(5000);
+    });
+    ASSERT_TRUE(forwarder.waitForReadyRead(5000));
+    const int linkPort = forwarder.readLine().trimmed().toInt();
+    ASSERT_GT(linkPort, 0);
+    const QString saved = datastore::dbconn.host;
+    datastore::dbconn.host = QStringLiteral("127.0.0.1:%1").arg(linkPort);
+    const int wait = databaseutils::serverAnswerSeconds;
+    databaseutils::serverAnswerSeconds = 2;
+    const auto restore = qScopeGuard([&] {
+        datastore::dbconn.host = saved;
+        databaseutils::serverAnswerSeconds = wait;
+    });
+    ASSERT_EQ(ask("|select count(*) from items"), "120|\r");
+
+    QElapsedTimer t;
+    t.start();
+    const nettest::Reply r = exchange(
+        2081, {(init::dbNames.itemsbase + "|select count(*) from items where itemfield1 <> 'stallhere'\r\n").toUtf8()});
+    EXPECT_TRUE(r.eof) << "the peer got no answer in 10 s";
+    EXPECT_LT(t.elapsed(), 8000);
+    EXPECT_FALSE(r.bytes.contains('|')) << r.bytes.toStdString();
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
 }
 
 // Every kind of value a query gives on MariaDB comes out as the database
