@@ -103,7 +103,15 @@ QueueResult runLpadmin(const QStringList &args, int timeoutMs)
         r.error = QStringLiteral("%1 could not be run: %2").arg(program, p.errorString());
         return r;
     }
-    if (!p.waitForFinished(timeoutMs)) {
+    // A print scheduler that takes the connection and never answers keeps
+    // lpadmin waiting: the wait goes through the one yield, so the windows
+    // repaint meanwhile instead of standing frozen until the time limit;
+    // the tool's own pipe and its end are let through.
+    const yielding::Allow own(&p);
+    const bool ended = QCoreApplication::instance()
+                           ? yielding::waitUntil([&p] { return p.state() == QProcess::NotRunning; }, timeoutMs)
+                           : p.waitForFinished(timeoutMs);
+    if (!ended) {
         p.kill();
         p.waitForFinished(2000);
         r.error = QStringLiteral("%1 did not finish in time.").arg(program);

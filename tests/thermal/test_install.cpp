@@ -20,11 +20,13 @@
 #include <sys/socket.h>
 #include <netinet/in.h>
 #include <arpa/inet.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "state/appstate.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
+#include "state/yield.h"
 #include "platform/privileged.h"
 #include "support/fakebundle.h"
 #include "support/testutil.h"
@@ -698,6 +700,59 @@ TEST_F(InstallTest, FailedLpadminLeavesPageAndPortAndSendsNothing)
         EXPECT_EQ(w.PagePanel1()->value(), 2);
         EXPECT_EQ(QDir(QDir(files.supportPath).filePath(QStringLiteral("PPDs"))).entryList(QDir::Files).size(), 1);
     }
+}
+
+// An lpadmin that never answers (as it waits on a print scheduler that
+// took the connection and says nothing): Install waits for it through the
+// one yield, so the windows repaint meanwhile instead of standing frozen
+// until the tool's time limit (a minute); the failure is said and the page
+// is kept.
+TEST_F(InstallTest, InstallWaitsForAnLpadminThatDoesNotAnswerThroughTheYield)
+{
+    const QString fake = QDir(tmp.path()).filePath(QStringLiteral("lpadmin"));
+    ASSERT_TRUE(testutil::writeFile(fake, "#!/bin/sh\nexec sleep 600\n"));
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    setLpadminProgram(fake);
+    // A yield while the tool runs is noted, and the tool is then ended, as
+    // its time limit would end it.
+    struct Held {
+        QElapsedTimer since;
+        bool yieldedWhileHeld = false;
+    } held;
+    yielding::setObserver(
+        [](quint64, void *context) {
+            auto *h = static_cast<Held *>(context);
+            if (h->yieldedWhileHeld || h->since.elapsed() > 10000)
+                return;
+            for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+                QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+                if (!stat.open(QIODevice::ReadOnly))
+                    continue;
+                const QList<QByteArray> f = stat.readAll().split(' ');
+                if (f.size() > 3 && f[1] == "(sleep)" && f[3].toInt() == ::getpid()) {
+                    h->yieldedWhileHeld = true;
+                    ::kill(pid.toInt(), SIGKILL);
+                }
+            }
+        },
+        &held);
+    const auto noObserver = qScopeGuard([] { yielding::setObserver(nullptr, nullptr); });
+    installPrinterWindow w;
+    w.TypeTab()->setSelectedCell(1);
+    w.makePop()->setListIndex(w.makePop()->findText(QStringLiteral("Other")));
+    w.PagePanel1()->setValue(2);
+    w.nameFld()->setText(QStringLiteral("Dock 4"));
+    w.ipFld()->setText(QStringLiteral("127.0.0.1"));
+    held.since.start();
+    QTest::keyClick(&w, Qt::Key_Return); // Install
+    const qint64 took = held.since.elapsed();
+    EXPECT_TRUE(held.yieldedWhileHeld) << "Install held the window while lpadmin did not answer";
+    EXPECT_LT(took, 10000);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("The printer could not be installed: ")))
+        << messages().first().toStdString();
+    EXPECT_EQ(w.PagePanel1()->value(), 2);
+    EXPECT_EQ(ThermalPrinter::gport, QStringLiteral("previous"));
 }
 
 // ---- Whole installs against the test print scheduler ----------------------------------------
