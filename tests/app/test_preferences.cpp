@@ -198,6 +198,14 @@ TEST_F(Preferences, NewRecordsAfterAPrefixTakeTheNextNumberEachTime)
             // The menu's command runs from the event loop.
             settle([&] { return w.TabPanel1()->value() != 0; });
             ASSERT_EQ(w.TabPanel1()->value(), k.name == w.Itemfield(1) ? 4 : 5) << name;
+            // The offscreen window system can drop its focus window while
+            // the new record is made (its late word on the settings sheet
+            // gone); a user's window keeps it, so it is asked back for the
+            // next menu key.
+            if (!w.isActiveWindow()) {
+                w.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 2000)) << name;
+            }
             k.name->setFocus();
             QTest::keyClicks(k.name, QLatin1String(name));
             QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
