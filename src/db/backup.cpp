@@ -195,8 +195,8 @@ namespace {
 const QString kCannotCopy = QStringLiteral("Cannot create backup file your system does not allow you to copy files");
 
 // One file's backup; a failure is shown once per run of the caller. True
-// when the copy was made: the day is then recorded in the preferences, which
-// the caller saves.
+// when the copy was made: for a database the day is then recorded in the
+// preferences, which the caller saves.
 bool backupOne(const QString &name, bool &reported)
 {
     if (!init::prefsdictionary.HasKey(QStringLiteral("backuplocation")))
@@ -236,7 +236,12 @@ bool backupOne(const QString &name, bool &reported)
         reported = reported || !damaged;
         return false;
     }
-    init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), dateText(today));
+    // The day is the databases' last backup: the schedule counts from it and
+    // the settings window shows it. A settings file copied beside itself
+    // (every OK in the settings window makes one) backs no database up, and
+    // recording it would put the next database backup off by as long.
+    if (!prefsFile)
+        init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), dateText(today));
     return true;
 }
 } // namespace

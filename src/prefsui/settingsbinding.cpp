@@ -1224,8 +1224,7 @@ bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
         databaseutils::dbbackup(QDir(folder).filePath(QStringLiteral("HXdbase.prf")));
     }
 
-    // The settings in memory as this save found them (the backups' day
-    // recorded above stands: the copies were made). A save refused on its
+    // The settings in memory as this save found them. A save refused on its
     // way to the files puts them back, so what the user is told was not
     // saved neither acts for the rest of the run nor reaches the file with
     // the next save from elsewhere.

@@ -1350,6 +1350,36 @@ TEST_F(Startup, CloseAppWithoutADueBackupMakesNone)
     EXPECT_FALSE(rec.ui.progressOpen);
 }
 
+// Preferences saved with OK copy the settings files beside themselves. That
+// is no backup of the databases: the day of their last backup, which the
+// schedule counts from and the settings window shows, stays as it was, and
+// the week's backup falls due when the week is up.
+TEST_F(Startup, SavingThePreferencesDoesNotPutOffTheDatabaseBackup)
+{
+    startAsMainWires();
+    lastBackup(QStringLiteral("10/03/2024"), 7);
+    init::saveprefs();
+    auto *item = mainwin::instance().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(settingsui::settings::isOpen(false));
+    QTest::mouseClick(settingsui::settings::instance(false)->Box2(1), Qt::LeftButton); // OK
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settingsui::settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(support(QStringLiteral("Preferences/HXEPrefs.prf15032024.bak"))));
+    EXPECT_TRUE(QDir(support(QStringLiteral("Backups"))).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("10/03/2024"));
+    EXPECT_TRUE(testutil::readFile(support(QStringLiteral("Preferences/HXEPrefs.prf"))).contains("10/03/2024"));
+
+    // Eight days after the last backup the user quits: the week is up.
+    const QDateTime later(QDate(2024, 3, 18), QTime(17, 0));
+    testutil::setClock([later] { return later; });
+    init::closeapp();
+    EXPECT_EQ(quitCodes, QList<int>{0});
+    const QStringList backups = QDir(support(QStringLiteral("Backups"))).entryList(QDir::Files);
+    EXPECT_TRUE(backups.contains(QStringLiteral("halvxitems18032024.bak"))) << backups.join(' ').toStdString();
+}
+
 // A preferences file the start could not read (here one far larger than the
 // program ever writes) is run on the defaults, and it is still there as it
 // was when the user quits with Ctrl+Q: the defaults never take its place.
