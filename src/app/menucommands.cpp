@@ -410,6 +410,8 @@ bool App::_FileBackup_Action()
         ui::msgbox(QStringLiteral("Backing up must be done in your source database"));
         return false;
     }
+    // A backup folder that cannot be had is said once for the command.
+    const databaseutils::BackupRun run;
     for (const QString &name : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.dispbase, init::dbNames.locbase})
         app::links().dbbackup(name);
     // The settings files with them: the older positional file where one is

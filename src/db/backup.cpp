@@ -246,9 +246,19 @@ bool backupOne(const QString &name, bool &reported)
 }
 } // namespace
 
+namespace {
+// The failure report of the BackupRun in scope, if any.
+bool *runReported = nullptr;
+} // namespace
+
+BackupRun::BackupRun() : m_outer(runReported) { runReported = m_outer ? m_outer : &m_reported; }
+
+BackupRun::~BackupRun() { runReported = m_outer; }
+
 void dbbackup(const QString &name)
 {
-    bool reported = false;
+    bool local = false;
+    bool &reported = runReported ? *runReported : local;
     if (backupOne(name, reported))
         init::saveprefs();
 }

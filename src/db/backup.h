@@ -9,6 +9,21 @@ namespace databaseutils {
 // Copies one file: the local database file of a logical database, or a
 // preference file named by its absolute path (a name ending in ".prf").
 void dbbackup(const QString &name);
+// While one is in scope the backups made share one failure report: a backup
+// folder that cannot be had, or copies the system refuses, are said once for
+// the whole command rather than once for every file it backs up.
+class BackupRun {
+public:
+    BackupRun();
+    ~BackupRun();
+    BackupRun(const BackupRun &) = delete;
+    BackupRun &operator=(const BackupRun &) = delete;
+
+private:
+    bool m_reported = false;
+    bool *m_outer = nullptr;
+};
+
 // The schedule: purges, then backs up every logical database when due or forced.
 void dbbackupprep(bool force);
 // Deletes the backups of the backup folder older than the keep period.

@@ -312,8 +312,11 @@ bool exportdatabase(const QString &name, const QString &kind, int flags)
 void exportforimport()
 {
     const QStringList names = upgradeDatabases();
-    for (const QString &name : names)
-        dbbackup(name);
+    {
+        const BackupRun run;
+        for (const QString &name : names)
+            dbbackup(name);
+    }
 
     const QString folder = exportsFolder();
     if (folder.isEmpty() || !QDir().mkpath(folder)) {

@@ -933,8 +933,11 @@ bool importdatabase(const QString &name)
 void importforimport()
 {
     const QStringList names = upgradeDatabases();
-    for (const QString &name : names)
-        dbbackup(name);
+    {
+        const BackupRun run;
+        for (const QString &name : names)
+            dbbackup(name);
+    }
 
     const QString folder = exportsFolder();
     if (folder.isEmpty()) {

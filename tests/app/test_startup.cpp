@@ -1246,6 +1246,28 @@ TEST_F(Startup, BackupNowKeepsACopyOfEverySettingsFileTheProgramWrites)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
 }
 
+// File > Backup Databases Now with a backup folder that cannot be made (a
+// file stands where a folder of its path should be): the user is told once
+// that the backup could not be made, not once for every database, and the
+// day of the last backup stays as it was.
+TEST_F(Startup, BackupNowIntoAFolderThatCannotBeMadeSaysSoOnce)
+{
+    startWithTheMenus();
+    lastBackup(QStringLiteral("13/03/2024"), 7);
+    ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("afile")), "x"));
+    const QString folder = support(QStringLiteral("afile/backups"));
+    init::prefsdictionary.setValue(QStringLiteral("backuplocation"), folder);
+    init::saveprefs();
+    rec.ui.clear();
+    QAction *backup = mainwin::instance().menuItem(QStringLiteral("FileBackup"));
+    ASSERT_NE(backup, nullptr);
+    backup->trigger();
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral("Cannot create backup file your system does not allow you to copy files")});
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("13/03/2024"));
+}
+
 // Backup Databases Now while another station is in the middle of a large
 // change to the items file: SQLite has already written part of that change
 // into the file, and a copy of the file as it lies would be a damaged
