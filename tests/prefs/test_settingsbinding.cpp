@@ -146,7 +146,8 @@ TEST_F(Binding, AnUneditedWindowSavesEveryKeyBackUnchanged)
         ASSERT_TRUE(save()) << rec.ui.messages().join('\n').toStdString();
         EXPECT_TRUE(rec.ui.messages().isEmpty());
         const QHash<QString, std::string> after = allPrefs();
-        // The backup made before the save dates itself.
+        // Nothing changes; the day of the last backup belongs to the
+        // backups, not to the save.
         for (auto it = before.begin(); it != before.end(); ++it)
             if (it.key() != "backupLastDate")
                 EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
@@ -248,7 +249,9 @@ TEST_F(Binding, BookingPrinterBackupAndEditionRules)
     EXPECT_TRUE(init::prefsdictionary.Bool("multiitem"));
     EXPECT_TRUE(init::prefsdictionary.Bool("batchmode"));
     EXPECT_EQ(text("defaultprinter"), "");
-    EXPECT_FALSE(text("backupLastDate").contains("Latest Backup"));  // only the backup dates itself
+    // The save stores nothing for the label, and the copies of the settings
+    // files it makes back no database up: no day of a last backup.
+    EXPECT_FALSE(init::prefsdictionary.HasKey("backupLastDate"));
     // Backup periods never stored are stored as the window shows them.
     EXPECT_EQ(text("backupEveryPeriod"), "1");
     EXPECT_EQ(text("backupKeepPeriod"), "30");
