@@ -192,6 +192,10 @@ QString backupfolder()
 }
 
 namespace {
+// The failure report and the failure mark of the BackupRun in scope, if any.
+bool *runReported = nullptr;
+bool *runFailed = nullptr;
+
 const QString kCannotCopy = QStringLiteral("Cannot create backup file your system does not allow you to copy files");
 
 // One file's backup; a failure is shown once per run of the caller. True
@@ -217,6 +221,8 @@ bool backupOne(const QString &name, bool &reported)
         target = source + datePart(today) + QStringLiteral(".bak");
     } else {
         if (!folderOk) {
+            if (runFailed)
+                *runFailed = true;
             if (!reported)
                 ui::msgbox(kCannotCopy);
             reported = true;
@@ -227,6 +233,8 @@ bool backupOne(const QString &name, bool &reported)
     // The day is recorded only once the copy is whole.
     bool damaged = false;
     if (!replaceCopy(source, target, !prefsFile, damaged)) {
+        if (runFailed)
+            *runFailed = true;
         // A damaged database is said by name: the user has a file to restore.
         if (damaged)
             ui::msgbox(QStringLiteral("The database ") + name +
@@ -246,14 +254,19 @@ bool backupOne(const QString &name, bool &reported)
 }
 } // namespace
 
-namespace {
-// The failure report of the BackupRun in scope, if any.
-bool *runReported = nullptr;
-} // namespace
+BackupRun::BackupRun() : m_outer(runReported), m_outerFailed(runFailed)
+{
+    runReported = m_outer ? m_outer : &m_reported;
+    runFailed = &m_failed;
+}
 
-BackupRun::BackupRun() : m_outer(runReported) { runReported = m_outer ? m_outer : &m_reported; }
-
-BackupRun::~BackupRun() { runReported = m_outer; }
+BackupRun::~BackupRun()
+{
+    if (m_outerFailed && m_failed)
+        *m_outerFailed = true;
+    runReported = m_outer;
+    runFailed = m_outerFailed;
+}
 
 void dbbackup(const QString &name)
 {

@@ -18,10 +18,14 @@ public:
     ~BackupRun();
     BackupRun(const BackupRun &) = delete;
     BackupRun &operator=(const BackupRun &) = delete;
+    // True once a file of the run could not be copied (its message shown).
+    bool failed() const { return m_failed; }
 
 private:
     bool m_reported = false;
+    bool m_failed = false;
     bool *m_outer = nullptr;
+    bool *m_outerFailed = nullptr;
 };
 
 // The schedule: purges, then backs up every logical database when due or forced.

@@ -934,9 +934,15 @@ void importforimport()
 {
     const QStringList names = upgradeDatabases();
     {
+        // The import changes the databases: without their copies there
+        // would be nothing to go back to if it went wrong.
         const BackupRun run;
         for (const QString &name : names)
             dbbackup(name);
+        if (run.failed()) {
+            ui::msgbox(QStringLiteral("The databases could not be backed up, so nothing was imported."));
+            return;
+        }
     }
 
     const QString folder = exportsFolder();

@@ -713,6 +713,42 @@ TEST_F(Pages, ImportUpgradePressedAgainDoublesNoLoanOrDeposit)
     }
 }
 
+// "Import Upgrade Databases" backs the databases up before it reads the
+// exports into them. When that backup cannot be made (a backup folder that
+// cannot be made) the import would change the databases with no copy to go
+// back to: it imports nothing, and says so.
+TEST_F(Pages, ImportUpgradeWithoutItsBackupImportsNothing)
+{
+    loadFile({});
+    testutil::defaultDatabaseNames();
+    makeUpgradeDatabases();
+    const QString itemsDb = QDir(support.path()).filePath(init::dbNames.itemsbase + ".hdb");
+    const auto items = [&] {
+        return testutil::sqlite3(itemsDb, QStringLiteral("SELECT group_concat(itemfield0) FROM items"));
+    };
+    testutil::sqlite3(itemsDb, QStringLiteral("INSERT INTO items (itemfield0) VALUES ('OLD')"));
+    ASSERT_NO_FATAL_FAILURE(openDatabasePage());
+    QTest::mouseClick(w->Box2(6), Qt::LeftButton); // "Export Databases For Upgrade"
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    testutil::sqlite3(itemsDb, QStringLiteral("DELETE FROM items; INSERT INTO items (itemfield0) VALUES ('NEW')"));
+
+    ASSERT_TRUE(testutil::writeFile(QDir(support.path()).filePath("afile"), "x"));
+    init::prefsdictionary.setValue("backuplocation", QDir(support.path()).filePath("afile/backups"));
+    rec.ui.clear();
+    QTest::mouseClick(w->Box2(7), Qt::LeftButton); // "Import Upgrade Databases"
+    EXPECT_EQ(rec.ui.messages(),
+              (QStringList{"Cannot create backup file your system does not allow you to copy files",
+                           "The databases could not be backed up, so nothing was imported."}));
+    EXPECT_EQ(items(), QStringLiteral("NEW"));
+
+    // With the backup folder back the import goes ahead.
+    init::prefsdictionary.setValue("backuplocation", "Backups");
+    rec.ui.clear();
+    QTest::mouseClick(w->Box2(7), Qt::LeftButton);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    EXPECT_TRUE(items().contains(QStringLiteral("OLD"))) << items().toStdString();
+}
+
 // The ports the platform reports.
 class Ports : public settingsui::SerialPorts {
 public:
