@@ -27,11 +27,14 @@
 
 namespace net {
 
+// Every answer says "Connection: close": the share ends each connection
+// once its answer is sent, and a client not told so keeps the connection
+// for its next request, which then meets a closed one and is lost.
 const QByteArray kNotFound = QByteArrayLiteral(
-    "HTTP/1.1 404 File not found.\r\nContent-Type: text/html\r\n\r\n"
+    "HTTP/1.1 404 File not found.\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
     "<body><p>The requested file could not be found.</p></body>");
 const QByteArray kForbidden = QByteArrayLiteral(
-    "HTTP/1.1 403 Forbidden\r\nContent-Type: text/html\r\nContent-Length: 69\r\n\r\n"
+    "HTTP/1.1 403 Forbidden\r\nContent-Type: text/html\r\nContent-Length: 69\r\nConnection: close\r\n\r\n"
     "<body><p>Bookings are taken only from this server's pages.</p></body>");
 
 namespace {
@@ -175,7 +178,7 @@ QByteArray errorPage()
         body = QByteArrayLiteral("<html><body><p>The page could not be found, or the request was not one this "
                                  "server takes.</p></body></html>");
     return "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(body->size()) +
-           "\r\n\r\n" + *body;
+           "\r\nConnection: close\r\n\r\n" + *body;
 }
 
 // A host and port as a Host header or an address writes them.
@@ -442,7 +445,7 @@ QByteArray WebShareServer::page(const QByteArray &target) const
         }
         body = fill(body, v);
     }
-    return "HTTP/1.1 200 \r\n" + contentType(file) + "\r\n\r\n" + body;
+    return "HTTP/1.1 200 \r\n" + contentType(file) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 bool WebShareServer::sameSite(const HttpRequest &request) const
@@ -530,7 +533,7 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         return errorPage();
     const QByteArray body = isHtml(file) ? fill(*bytes, v) : *bytes;
     return "HTTP/1.1 200 OK\r\n" + contentType(file) + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\n\r\n" + body;
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 QByteArray WebShareServer::answer(const HttpRequest &request) const
@@ -573,8 +576,15 @@ QByteArray WebShareServer::answer(const HttpRequest &request) const
     // shown here or allowed to end the program.
     databaseutils::Quiet quiet;
     try {
-        if (request.method == "GET" || request.method == "HEAD")
+        if (request.method == "GET")
             return page(request.target);
+        // The headers a GET would get, without its page: a client reads
+        // no body after a HEAD's answer and would take the page's bytes
+        // for the start of its next answer.
+        if (request.method == "HEAD") {
+            const QByteArray whole = page(request.target);
+            return whole.left(whole.indexOf("\r\n\r\n") + 4);
+        }
         if (request.method == "POST")
             return form(request);
         return plainAnswer("405 Method Not Allowed", "This share takes only its pages and their forms.");

@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QHostInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -70,7 +72,7 @@ const QByteArray kSameSite = "Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2
 TEST_F(WebShare, PagesWithTheirTagsFilled)
 {
     const QByteArray home = get("/");
-    EXPECT_TRUE(home.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html\r\n\r\n<!DOCTYPE html>")) << home.left(80).toStdString();
+    EXPECT_TRUE(home.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<!DOCTYPE html>")) << home.left(80).toStdString();
     EXPECT_TRUE(home.contains("<a href=\"/Bookout.html\">Book Item Out</a>")) << home.toStdString();
     EXPECT_TRUE(home.contains("<p><BR><BR></p>"));
     // The home page's sentence reads right whatever the kind words are: no
@@ -91,7 +93,7 @@ TEST_F(WebShare, PagesWithTheirTagsFilled)
     for (const QByteArray path : {"/nothere.html", "/../x", "/%2e%2e/x", "/..%2fx", "/a%00.html", "/%", "//etc/passwd",
                                   "/default.html/", "/menu.html%00"}) {
         const nettest::Reply r = exchange(2080, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n");
-        EXPECT_EQ(r.bytes, "HTTP/1.1 404 File not found.\r\nContent-Type: text/html\r\n\r\n"
+        EXPECT_EQ(r.bytes, "HTTP/1.1 404 File not found.\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"
                            "<body><p>The requested file could not be found.</p></body>")
             << path.toStdString();
         EXPECT_TRUE(r.eof) << path.toStdString();
@@ -140,7 +142,7 @@ TEST_F(WebShare, APageIsFoundWhateverItsLetterCase)
     };
     for (const auto &c : cases) {
         const QByteArray page = get(c.path);
-        EXPECT_TRUE(page.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html\r\n\r\n")) << c.path.toStdString() << "\n"
+        EXPECT_TRUE(page.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html\r\nConnection: close\r\n\r\n")) << c.path.toStdString() << "\n"
                                                                                             << page.left(80).toStdString();
         EXPECT_TRUE(page.contains(c.shows)) << c.path.toStdString();
         EXPECT_FALSE(page.contains("%message")) << c.path.toStdString();
@@ -641,6 +643,59 @@ TEST_F(WebShare, ARequestForAnotherNameGetsNoPage)
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select hex(itemfield0) from items where itemfield1 is null and itemfield7 = 'NEW' "
                                    "and itemfield0 like '%t%'"),
               QString::fromLatin1(QByteArray("\xc3\x89t\xc3\xa9\xe2\x82\xac\xe4\xb8\xad").toHex().toUpper()));
+}
+
+// A browser or script that keeps its connection for the next request: the
+// share ends each connection after its answer, and says so in the answer,
+// so the client opens a new one instead of sending its next request into a
+// closed one. One HTTP/1.1 client makes every request here on one
+// connection object; each gets its page, the booking is made once, and a
+// HEAD gets the headers alone.
+TEST_F(WebShare, AClientKeepingItsConnectionGetsEveryAnswer)
+{
+    const QString client = QStringLiteral(R"(
+import http.client, json
+c = http.client.HTTPConnection('127.0.0.1', 2080, timeout=10)
+form = {'Content-Type': 'application/x-www-form-urlencoded', 'Origin': 'http://127.0.0.1:2080',
+        'Referer': 'http://127.0.0.1:2080/Bookout.html'}
+out = []
+for method, path, body in [('GET', '/', None), ('HEAD', '/Bookin.html', None), ('GET', '/Bookin.html', None),
+                           ('POST', '/Bookout.html', 'action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book'),
+                           ('GET', '/nothere.html', None), ('GET', '/Bookout.html', None)]:
+    try:
+        c.request(method, path, body, form if body else {})
+        r = c.getresponse()
+        out.append([method, path, r.status, r.getheader('Connection', ''), r.read().decode('utf-8')])
+    except Exception as e:
+        out.append([method, path, repr(e)])
+print(json.dumps(out))
+)");
+    const QJsonArray answers =
+        QJsonDocument::fromJson(nettest::runServed(nettest::python(), {QStringLiteral("-c"), client})).array();
+    const struct {
+        int status;
+        const char *shows;
+    } expected[] = {
+        {200, "Use the links above"}, {200, ""}, {200, "<h1>Book Item In</h1>"},
+        {200, "<p>Last Item Booked Out<BR><BR></p>"}, {404, "could not be found"}, {200, "<h1>Book Item Out</h1>"},
+    };
+    ASSERT_EQ(answers.size(), 6) << QJsonDocument(answers).toJson().toStdString();
+    for (int i = 0; i < 6; ++i) {
+        const QJsonArray a = answers.at(i).toArray();
+        const std::string said = QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString();
+        ASSERT_EQ(a.size(), 5) << said;
+        EXPECT_EQ(a.at(2).toInt(), expected[i].status) << said;
+        EXPECT_EQ(a.at(3).toString(), "close") << said;
+        EXPECT_TRUE(a.at(4).toString().contains(expected[i].shows)) << said;
+    }
+    EXPECT_EQ(item("itemfield7, itemfield9, itemfield12"), "OUT|2025-02-01|U1");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from curlist"), "1");
+
+    // A HEAD is answered with the headers a GET would have, and no page.
+    const nettest::Reply head = exchange(2080, "HEAD /Bookin.html HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n");
+    EXPECT_TRUE(head.bytes.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html\r\n")) << head.bytes.toStdString();
+    EXPECT_TRUE(head.bytes.endsWith("\r\n\r\n")) << head.bytes.toStdString();
+    EXPECT_TRUE(head.eof);
 }
 
 // A database that cannot be opened is known as such for a few seconds: a
