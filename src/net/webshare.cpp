@@ -67,6 +67,12 @@ QByteArray contentType(const QString &name)
     return "Content-Type: text/html";
 }
 
+// A page whose tags were filled is UTF-8 whatever the file was, and says
+// so: a page that does not name its characters itself would otherwise be
+// read by the browser in its own default ones, showing an accented name as
+// other letters and sending its form back in them, naming no stored user.
+const QByteArray kFilledType = QByteArrayLiteral("Content-Type: text/html; charset=utf-8");
+
 // The entry of that name in the folder, its letter case ignored when no
 // entry is spelled exactly so: the pages are linked and typed as
 // "bookout.html" as often as "Bookout.html", and the folders they come
@@ -445,7 +451,8 @@ QByteArray WebShareServer::page(const QByteArray &target) const
         }
         body = fill(body, v);
     }
-    return "HTTP/1.1 200 \r\n" + contentType(file) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 200 \r\n" + (isHtml(asked) ? kFilledType : contentType(file)) + "\r\nConnection: close\r\n\r\n" +
+           body;
 }
 
 bool WebShareServer::sameSite(const HttpRequest &request) const
@@ -532,7 +539,7 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
     if (!bytes)
         return errorPage();
     const QByteArray body = isHtml(file) ? fill(*bytes, v) : *bytes;
-    return "HTTP/1.1 200 OK\r\n" + contentType(file) + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+    return "HTTP/1.1 200 OK\r\n" + (isHtml(file) ? kFilledType : contentType(file)) + "\r\nContent-Length: " + QByteArray::number(body.size()) +
            "\r\nConnection: close\r\n\r\n" + body;
 }
 

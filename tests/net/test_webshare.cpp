@@ -72,7 +72,7 @@ const QByteArray kSameSite = "Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2
 TEST_F(WebShare, PagesWithTheirTagsFilled)
 {
     const QByteArray home = get("/");
-    EXPECT_TRUE(home.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html\r\nConnection: close\r\n\r\n<!DOCTYPE html>")) << home.left(80).toStdString();
+    EXPECT_TRUE(home.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n<!DOCTYPE html>")) << home.left(80).toStdString();
     EXPECT_TRUE(home.contains("<a href=\"/Bookout.html\">Book Item Out</a>")) << home.toStdString();
     EXPECT_TRUE(home.contains("<p><BR><BR></p>"));
     // The home page's sentence reads right whatever the kind words are: no
@@ -142,7 +142,7 @@ TEST_F(WebShare, APageIsFoundWhateverItsLetterCase)
     };
     for (const auto &c : cases) {
         const QByteArray page = get(c.path);
-        EXPECT_TRUE(page.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html\r\nConnection: close\r\n\r\n")) << c.path.toStdString() << "\n"
+        EXPECT_TRUE(page.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n\r\n")) << c.path.toStdString() << "\n"
                                                                                             << page.left(80).toStdString();
         EXPECT_TRUE(page.contains(c.shows)) << c.path.toStdString();
         EXPECT_FALSE(page.contains("%message")) << c.path.toStdString();
@@ -173,7 +173,7 @@ TEST_F(WebShare, BooksOnlyFromItsOwnPages)
     EXPECT_EQ(item("itemfield7"), "IN");
 
     const nettest::Reply booked = post(body, kSameSite);
-    EXPECT_TRUE(booked.bytes.startsWith("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "));
+    EXPECT_TRUE(booked.bytes.startsWith("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: "));
     EXPECT_TRUE(booked.bytes.contains("<p>Last Item Booked Out<BR><BR></p>")) << booked.bytes.toStdString();
     EXPECT_TRUE(booked.eof);
     const qsizetype split = booked.bytes.indexOf("\r\n\r\n");
@@ -693,9 +693,52 @@ print(json.dumps(out))
 
     // A HEAD is answered with the headers a GET would have, and no page.
     const nettest::Reply head = exchange(2080, "HEAD /Bookin.html HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n");
-    EXPECT_TRUE(head.bytes.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html\r\n")) << head.bytes.toStdString();
+    EXPECT_TRUE(head.bytes.startsWith("HTTP/1.1 200 \r\nContent-Type: text/html; charset=utf-8\r\n")) << head.bytes.toStdString();
     EXPECT_TRUE(head.bytes.endsWith("\r\n\r\n")) << head.bytes.toStdString();
     EXPECT_TRUE(head.eof);
+}
+
+// A page of the folder that does not name its characters itself: the
+// answer says the filled page is UTF-8, as it is, so a browser neither
+// shows a user's accented name as other letters nor sends the form back in
+// its own default characters, which would name no stored user. The client
+// here reads and sends as a browser does: in the characters the answer
+// declares, else in windows-1252.
+TEST_F(WebShare, APageWithoutItsOwnCharsetIsReadAndSentAsUtf8)
+{
+    addUser(QString::fromUtf8("Zoë€"), {{2, "Zoe"}});
+    QTemporaryDir pages;
+    for (const QString &f : QDir(net::WebShareServer::pagesFolder()).entryList(QDir::Files))
+        QFile::copy(net::WebShareServer::pagesFolder() + "/" + f, pages.filePath(f));
+    QFile plain(pages.filePath("Lend.html"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("<html><body><p>%message</p><p>%report</p><form method=\"post\" action=\"/Lend.html\">"
+                "<input name=\"action\" value=\"bookout\"><input name=\"userid\" value=\"%userid\">"
+                "<input name=\"itemid\"><input name=\"dueback\"></form></body></html>");
+    plain.close();
+    net::WebShareServer::setPagesFolder(pages.path());
+    const QString client = QStringLiteral(R"(
+import urllib.request, urllib.parse, json
+def charset(r):
+    return r.headers.get_content_charset() or 'windows-1252'
+page = urllib.request.urlopen(urllib.request.Request('http://127.0.0.1:2080/Lend.html'), timeout=10)
+first = charset(page)
+page.read()
+body = urllib.parse.urlencode([('action', 'bookout'), ('userid', 'Zoë€'), ('itemid', 'I7'),
+                               ('dueback', '01/02/2025'), ('send', 'Book')], encoding=first, errors='xmlcharrefreplace')
+r = urllib.request.urlopen(urllib.request.Request('http://127.0.0.1:2080/Lend.html', body.encode('ascii'), {
+    'Origin': 'http://127.0.0.1:2080', 'Referer': 'http://127.0.0.1:2080/Lend.html'}), timeout=10)
+print(json.dumps([first, r.headers.get('Content-Type'), r.read().decode(charset(r), 'replace')]))
+)");
+    const QJsonArray a =
+        QJsonDocument::fromJson(nettest::runServed(nettest::python(), {QStringLiteral("-c"), client})).array();
+    const std::string said = QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString();
+    ASSERT_EQ(a.size(), 3) << said;
+    EXPECT_EQ(a.at(0).toString(), "utf-8") << said;
+    EXPECT_EQ(a.at(1).toString(), "text/html; charset=utf-8") << said;
+    EXPECT_TRUE(a.at(2).toString().contains("<p>Last Item Booked Out<BR><BR></p>")) << said;
+    EXPECT_TRUE(a.at(2).toString().contains(QString::fromUtf8("value=\"Zoë€\""))) << said;
+    EXPECT_EQ(item("itemfield7, itemfield12"), QString::fromUtf8("OUT|Zoë€"));
 }
 
 // A database that cannot be opened is known as such for a few seconds: a
