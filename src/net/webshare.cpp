@@ -490,12 +490,17 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         else if (name.compare(QLatin1String("dueback"), Qt::CaseInsensitive) == 0)
             v.due = fields.at(i).second.toUpper();
     }
-    // The answer is the page that sent the form.
+    // The answer is the page that sent the form; a browser that sends no
+    // Referer is answered with the page the form was posted to, which is
+    // the page itself for this folder's forms, rather than the home page.
     QStringList parts{QStringLiteral("default.html")};
     const QUrl referer(QString::fromLatin1(request.header("referer")));
-    if (referer.isValid() && !referer.path(QUrl::FullyEncoded).isEmpty()) {
+    const QByteArray sender = referer.isValid() && !referer.path(QUrl::FullyEncoded).isEmpty()
+                                  ? referer.path(QUrl::FullyEncoded).toLatin1()
+                                  : request.header("referer").isEmpty() ? request.target : QByteArray();
+    if (!sender.isEmpty()) {
         bool ok = false;
-        parts = pathParts(referer.path(QUrl::FullyEncoded).toLatin1(), &ok);
+        parts = pathParts(sender, &ok);
         if (!ok)
             return errorPage();
     }

@@ -741,6 +741,23 @@ print(json.dumps([first, r.headers.get('Content-Type'), r.read().decode(charset(
     EXPECT_EQ(item("itemfield7, itemfield12"), QString::fromUtf8("OUT|Zoë€"));
 }
 
+// A browser that sends no Referer (its owner turned it off) still sends
+// the form's Origin: it is answered with the page the form was posted to,
+// ready for the next booking, not with the home page.
+TEST_F(WebShare, AFormSentWithoutItsRefererIsAnsweredWithItsOwnPage)
+{
+    exec(init::dbNames.itemsbase, "update items set itemfield7 = 'OUT', itemfield12 = 'U1' where itemfield0 = 'I7'");
+    exec(init::dbNames.logbase, "insert into curlist (itemid, userid, units, seconds) values ('I7', 'U1', 1, '2026-03-01')");
+    const QByteArray body = "action=bookin&userid=U1&itemid=I7&send=Book";
+    const nettest::Reply r = exchange(2080, "POST /Bookin.html HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n"
+                                            "Origin: http://127.0.0.1:2080\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                                            "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    EXPECT_TRUE(r.bytes.startsWith("HTTP/1.1 200 OK\r\n")) << r.bytes.toStdString();
+    EXPECT_TRUE(r.bytes.contains("<h1>Book Item In</h1>")) << r.bytes.toStdString();
+    EXPECT_TRUE(r.bytes.contains("<p>Last Item Booked In<BR><BR></p>")) << r.bytes.toStdString();
+    EXPECT_EQ(item("itemfield7"), "IN");
+}
+
 // A database that cannot be opened is known as such for a few seconds: a
 // run of forms naming it is answered at once ("Error adding record"), not
 // each after the open's retries, while the window answers; a file put in
