@@ -578,6 +578,11 @@ QByteArray WebShareServer::answer(const HttpRequest &request) const
             hosts << h.second;
     if (hosts.size() > 1)
         return plainAnswer("400 Bad Request", "The request named more than one host. Nothing was booked or added.");
+    // A browser always names the host it opened; a request that names
+    // none is not one of a page of this machine, and HTTP/1.1 has it
+    // refused.
+    if (hosts.isEmpty())
+        return plainAnswer("400 Bad Request", "The request named no host. Nothing was booked or added.");
     if (!namesThisMachine(hosts))
         return request.method == "POST"
                    ? kForbidden

@@ -597,6 +597,8 @@ TEST_F(WebShare, ARequestForAnotherNameGetsNoPage)
         {"Host: 127.0.0.1:2081\r\n", "HTTP/1.1 421 "},
         {"Host: 127.0.0.1:2080\r\nHost: evil.test:2080\r\n", "HTTP/1.1 400 "},
         {"Host: 127.0.0.1:2080\r\nHost: 127.0.0.1:2080\r\n", "HTTP/1.1 400 "},
+        // A request that names no host at all names no site of this machine.
+        {"", "HTTP/1.1 400 "},
         {"Host: 127.0.0.1:2080\r\n", "HTTP/1.1 200 "},
         {"Host: [::1]:2080\r\n", "HTTP/1.1 200 "},
         {"Host: localhost:2080\r\n", "HTTP/1.1 200 "},
