@@ -5,6 +5,7 @@
 #include "thermal/thermalprinter.h"
 #include "thermalwin/thermallinks.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/menukeys.h"
 #include "uicommon/popmenu.h"
 #include "uitable/controlfactory.h"
 
@@ -633,6 +634,11 @@ void ThermalWin::keyPressEvent(QKeyEvent *e)
     }
     if (e->key() == Qt::Key_Escape)
         return; // no close box: only the Close button closes it
+    // The window does not block the main window, so the program's Quit
+    // works from it as from the main window; the quit closes this window,
+    // which keeps its settings.
+    if (uicommon::runQuitKeyOf(m_side.mainWindow(), e))
+        return;
     QDialog::keyPressEvent(e);
 }
 

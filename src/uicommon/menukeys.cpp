@@ -85,6 +85,17 @@ QAction *menuItemForKey(const QMenuBar *bar, const QKeySequence &typed)
     return bar ? itemForKey(bar->actions(), typed) : nullptr;
 }
 
+bool runQuitKeyOf(QWidget *mainWindow, const QKeyEvent *key)
+{
+    if (!mainWindow || !key || !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return false;
+    QAction *item = menuItemForKey(mainWindow->findChild<QMenuBar *>(), QKeySequence(key->keyCombination()));
+    if (!item || item->menuRole() != QAction::QuitRole)
+        return false;
+    item->trigger();
+    return true;
+}
+
 void giveMenuKeysFirst(QMenuBar *bar, const QStringList &leftToControls)
 {
     if (bar)

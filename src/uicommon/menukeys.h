@@ -4,8 +4,10 @@
 #include <QStringList>
 
 class QAction;
+class QKeyEvent;
 class QKeySequence;
 class QMenuBar;
+class QWidget;
 
 namespace uicommon {
 
@@ -22,5 +24,12 @@ void giveMenuKeysFirst(QMenuBar *bar, const QStringList &leftToControls);
 // The enabled item of bar (in its menus and their items' own children) whose
 // shortcut is exactly typed; null when there is none.
 QAction *menuItemForKey(const QMenuBar *bar, const QKeySequence &typed);
+
+// For a window that stays open beside mainWindow without blocking it: when
+// key is the shortcut of the main window's quit item, runs that item and
+// returns true. The main window's menu keys act only while it is the active
+// window, so Quit typed in such a window in front of it would otherwise do
+// nothing at all.
+bool runQuitKeyOf(QWidget *mainWindow, const QKeyEvent *key);
 
 } // namespace uicommon

@@ -2210,6 +2210,40 @@ TEST_F(Wired, TheThermalWindowLeavesTheProgramsPreferencesAlone)
     EXPECT_EQ(preferenceFiles(), before);
 }
 
+// The thermal printing window stays open beside the main window, in front
+// of it while the user sets the job up: Ctrl+Q typed there quits the
+// program as it does from the main window (the window's settings are kept
+// by its close at the quit), instead of doing nothing until the user
+// clicks the main window first.
+TEST_F(Wired, QuitTypedInTheThermalWindowQuitsTheProgram)
+{
+    QList<int> quits;
+    testutil::onQuit([&quits](int code) { quits << code; });
+    init::quitcode = -1;
+    mainwin::main &w = freshWindow();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.TabPanel1()->setValue(2);
+    ASSERT_FALSE(openLayout("One", "<Label|T=0|L=0|A=1|D=1|W=50.8|H=25.4|||PW=50.8|PH=25.4|False|>\r"
+                                   "<Vers=0>\r<Title=One>\r<Header=0>\r</Header>\r<Footer=0>\r</Footer>\r")
+                     .isEmpty());
+    App::_FilePrintToThermalPrinter_Action();
+    ASSERT_TRUE(thermalwin::ThermalWin::exists());
+    thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+    ASSERT_TRUE(t.isVisible());
+    QApplication::setActiveWindow(&t);
+    QWidget *typedIn = t.focusWidget() ? t.focusWidget() : &t;
+    ASSERT_EQ(typedIn->window(), &t);
+    QTest::keyClick(typedIn, Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(quits, QList<int>{0});
+    EXPECT_FALSE(mainwin::exists());
+    init::quitcode = -1;
+    testutil::onQuit(nullptr);
+    if (thermalwin::ThermalWin::exists())
+        thermalwin::ThermalWin::instance().close();
+}
+
 // File > "Add Label Printer" and the label-printer prompt open the real
 // windows, modally, over the main window.
 TEST_F(Wired, AddLabelPrinterAndThePromptOpenTheInstallationWindows)
