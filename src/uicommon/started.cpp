@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QStringDecoder>
@@ -17,6 +18,7 @@
 #include "state/exceptions.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/commondialogs.h"
+#include "uicommon/menukeys.h"
 #include "uicommon/uicommon.h"
 #include "ui/uiservice.h"
 
@@ -150,6 +152,15 @@ void started::loadhelpSteps()
 }
 
 void started::closeRequested() { closeWindow(); }
+
+void started::keyPressEvent(QKeyEvent *e)
+{
+    // The window stays in front of the main window without blocking it,
+    // at start-up too: the program's Quit works from it as from there.
+    if (uicommon::runQuitKeyOf(commondialogs::mainWindow(), e))
+        return;
+    SingleWindow::keyPressEvent(e);
+}
 
 void started::paintEvent(QPaintEvent *e)
 {

@@ -71,6 +71,7 @@
 #include "uicommon/Options.h"
 #include "uicommon/Quantity.h"
 #include "uicommon/commondialogs.h"
+#include "uicommon/started.h"
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "state/wiring.h"
@@ -2210,38 +2211,60 @@ TEST_F(Wired, TheThermalWindowLeavesTheProgramsPreferencesAlone)
     EXPECT_EQ(preferenceFiles(), before);
 }
 
-// The thermal printing window stays open beside the main window, in front
-// of it while the user sets the job up: Ctrl+Q typed there quits the
-// program as it does from the main window (the window's settings are kept
-// by its close at the quit), instead of doing nothing until the user
-// clicks the main window first.
-TEST_F(Wired, QuitTypedInTheThermalWindowQuitsTheProgram)
+// The windows that stay open beside the main window, in front of it while
+// the user works in them (the thermal printing window while the job is set
+// up, the getting-started window from the start): Ctrl+Q typed there quits
+// the program as it does from the main window (the thermal window's
+// settings are kept by its close at the quit), instead of doing nothing
+// until the user clicks the main window first.
+TEST_F(Wired, QuitTypedInAWindowBesideTheMainWindowQuitsTheProgram)
 {
+    const struct {
+        const char *window;
+        std::function<QWidget *()> open;
+    } windows[] = {
+        {"thermal printing",
+         []() -> QWidget * {
+             App::_FilePrintToThermalPrinter_Action();
+             return thermalwin::ThermalWin::exists() ? &thermalwin::ThermalWin::instance() : nullptr;
+         }},
+        {"getting started",
+         []() -> QWidget * {
+             App::_ViewQuickStart_Action();
+             return started::openWindow();
+         }},
+    };
     QList<int> quits;
     testutil::onQuit([&quits](int code) { quits << code; });
-    init::quitcode = -1;
-    mainwin::main &w = freshWindow();
-    w.show();
-    QApplication::setActiveWindow(&w);
-    w.TabPanel1()->setValue(2);
-    ASSERT_FALSE(openLayout("One", "<Label|T=0|L=0|A=1|D=1|W=50.8|H=25.4|||PW=50.8|PH=25.4|False|>\r"
-                                   "<Vers=0>\r<Title=One>\r<Header=0>\r</Header>\r<Footer=0>\r</Footer>\r")
-                     .isEmpty());
-    App::_FilePrintToThermalPrinter_Action();
-    ASSERT_TRUE(thermalwin::ThermalWin::exists());
-    thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
-    ASSERT_TRUE(t.isVisible());
-    QApplication::setActiveWindow(&t);
-    QWidget *typedIn = t.focusWidget() ? t.focusWidget() : &t;
-    ASSERT_EQ(typedIn->window(), &t);
-    QTest::keyClick(typedIn, Qt::Key_Q, Qt::ControlModifier);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(quits, QList<int>{0});
-    EXPECT_FALSE(mainwin::exists());
+    for (const auto &c : windows) {
+        SCOPED_TRACE(c.window);
+        quits.clear();
+        init::quitcode = -1;
+        mainwin::main &w = freshWindow();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.TabPanel1()->setValue(2);
+        ASSERT_FALSE(openLayout("One", "<Label|T=0|L=0|A=1|D=1|W=50.8|H=25.4|||PW=50.8|PH=25.4|False|>\r"
+                                       "<Vers=0>\r<Title=One>\r<Header=0>\r</Header>\r<Footer=0>\r</Footer>\r")
+                         .isEmpty());
+        QWidget *beside = c.open();
+        ASSERT_TRUE(beside);
+        ASSERT_TRUE(beside->isVisible());
+        QApplication::setActiveWindow(beside);
+        QWidget *typedIn = beside->focusWidget() ? beside->focusWidget() : beside;
+        ASSERT_EQ(typedIn->window(), beside);
+        QTest::keyClick(typedIn, Qt::Key_Q, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(quits, QList<int>{0});
+        EXPECT_FALSE(mainwin::exists());
+        if (thermalwin::ThermalWin::exists())
+            thermalwin::ThermalWin::instance().close();
+        if (started *guide = started::openWindow())
+            guide->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     init::quitcode = -1;
     testutil::onQuit(nullptr);
-    if (thermalwin::ThermalWin::exists())
-        thermalwin::ThermalWin::instance().close();
 }
 
 // File > "Add Label Printer" and the label-printer prompt open the real
