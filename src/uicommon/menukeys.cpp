@@ -89,6 +89,11 @@ bool runQuitKeyOf(QWidget *mainWindow, const QKeyEvent *key)
 {
     if (!mainWindow || !key || !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
         return false;
+    // A window modal to the main window (the settings, a sheet) keeps the
+    // program running until it is answered: the quit would close the main
+    // window under it, with what the user typed there half-stored.
+    if (QApplication::activeModalWidget())
+        return false;
     QAction *item = menuItemForKey(mainWindow->findChild<QMenuBar *>(), QKeySequence(key->keyCombination()));
     if (!item || item->menuRole() != QAction::QuitRole)
         return false;

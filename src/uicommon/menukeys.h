@@ -29,7 +29,7 @@ QAction *menuItemForKey(const QMenuBar *bar, const QKeySequence &typed);
 // key is the shortcut of the main window's quit item, runs that item and
 // returns true. The main window's menu keys act only while it is the active
 // window, so Quit typed in such a window in front of it would otherwise do
-// nothing at all.
+// nothing at all. Nothing while a modal window is open.
 bool runQuitKeyOf(QWidget *mainWindow, const QKeyEvent *key);
 
 } // namespace uicommon

@@ -72,6 +72,7 @@
 #include "uicommon/Quantity.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/started.h"
+#include "settings/settingswindow.h"
 #include "uicommon/uicommon.h"
 #include "uitable/kinds.h"
 #include "state/wiring.h"
@@ -2263,6 +2264,30 @@ TEST_F(Wired, QuitTypedInAWindowBesideTheMainWindowQuitsTheProgram)
             guide->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+
+    // With the settings open over the main window the program waits for
+    // them: Quit typed in the getting-started window beside them closes
+    // nothing under the open settings.
+    quits.clear();
+    init::quitcode = -1;
+    mainwin::main &w = freshWindow();
+    w.show();
+    QApplication::setActiveWindow(&w);
+    App::_NavigationPreferences_Action();
+    ASSERT_TRUE(settingsui::settings::isOpen());
+    App::_ViewQuickStart_Action();
+    started *guide = started::openWindow();
+    ASSERT_TRUE(guide);
+    QApplication::setActiveWindow(guide);
+    QTest::keyClick(guide->focusWidget() ? guide->focusWidget() : guide, Qt::Key_Q, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(quits.isEmpty());
+    EXPECT_TRUE(mainwin::exists());
+    EXPECT_TRUE(settingsui::settings::isOpen());
+    guide->close();
+    if (settingsui::settings::isOpen())
+        QTest::mouseClick(settingsui::settings::instance()->Box2(0), Qt::LeftButton); // Cancel
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     init::quitcode = -1;
     testutil::onQuit(nullptr);
 }
