@@ -4,6 +4,7 @@
 #include "state/runstate.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "records/commit.h"
 #include "records/deposit.h"
 #include "records/lookuputil.h"
 #include "ui/uiservice.h"
@@ -68,6 +69,10 @@ public:
 
 bool bookDeposit(int code)
 {
+    // Deposits, credits and debits are rows of the log: not in a read-only
+    // database.
+    if (datastore::refuseReadOnly())
+        return false;
     try {
         mainwin::main &w = mainwin::instance();
         const bool refresh = code >= 20;

@@ -17,6 +17,7 @@
 #include "mainwindow/printdialogs.h"
 #include "mainwindow/services.h"
 #include "pages/booking/pagetable.h"
+#include "records/commit.h"
 #include "records/booking.h"
 #include "records/bookingmode.h"
 #include "records/bookingforms.h"
@@ -256,6 +257,8 @@ bool reserve(Page &p)
 // (or a refusal of the pair itself).
 void attachComponent(Page &p, int remove)
 {
+    if (datastore::refuseReadOnly())
+        return;
     main &m = p.window;
     switch (datastore::dbattachcomponent(p.userid->text(), p.itemid->text(), remove, p.settings)) {
     case datastore::ComponentOutcome::NoMaster:

@@ -9,6 +9,7 @@
 #include "pos/window/poswindow.h"
 #include "records/bookingforms.h"
 #include "records/bookingmode.h"
+#include "records/commit.h"
 #include "records/datastore.h"
 #include "records/itemlookup.h"
 #include "records/locmove.h"
@@ -141,6 +142,10 @@ void refuseDueDate(Page &p)
 
 datastore::BookingOutcome pageBookOut(Page &p, int where, const QString &itemid, bool extendUnasked)
 {
+    // A read-only database lends, quotes and refunds nothing, on the page
+    // and from the handheld batch alike.
+    if (datastore::refuseReadOnly())
+        return {};
     // The handheld batch (where -1) books through the page with dates of
     // its own; only the page's own book-outs read the typed due date.
     if (where >= 0 && dueDateUnreadable(p)) {
@@ -169,6 +174,8 @@ bool dbbookout(int where, const QString &itemid, bool extendUnasked)
 
 bool dbbookin(Page &p, int where, const QString &itemid)
 {
+    if (datastore::refuseReadOnly())
+        return false;
     AskTheOperator ask(p.window);
     const datastore::BookingOutcome o = datastore::bookin(pageBookingRequest(p, where, itemid), ask);
     showBookingOutcome(p, o);
@@ -179,6 +186,8 @@ bool dbbookin(int where, const QString &itemid) { return dbbookin(bookingpage::c
 
 bool dbbookallin(Page &p, const QString &userid)
 {
+    if (datastore::refuseReadOnly())
+        return false;
     AskTheOperator ask(p.window);
     datastore::BookingRequest r = pageBookingRequest(p, 0);
     r.userid = userid;
@@ -189,6 +198,8 @@ bool dbbookallin(Page &p, const QString &userid)
 
 bool dbreserve(Page &p, const QString &datetext)
 {
+    if (datastore::refuseReadOnly())
+        return false;
     AskTheOperator ask(p.window);
     const datastore::BookingOutcome o = datastore::reserve(pageBookingRequest(p, 0), datetext, ask);
     showBookingOutcome(p, o);
@@ -199,6 +210,8 @@ bool dbreserve(const QString &datetext) { return dbreserve(bookingpage::current(
 
 bool dbcancelreserveitem(Page &p)
 {
+    if (datastore::refuseReadOnly())
+        return false;
     const datastore::BookingOutcome o = datastore::cancelreservation(pageBookingRequest(p, 0));
     showBookingOutcome(p, o);
     return o.done;
@@ -208,6 +221,8 @@ bool dbcancelreserveitem() { return dbcancelreserveitem(bookingpage::current());
 
 bool dbchangelocation(Page &p)
 {
+    if (datastore::refuseReadOnly())
+        return false;
     const datastore::BookingOutcome o = datastore::changelocation(pageBookingRequest(p, 0));
     showBookingOutcome(p, o);
     return o.done;
@@ -240,6 +255,8 @@ QString extendedDueDate(const Page &p)
 
 bool dbextendall(Page &p, const QString &userId)
 {
+    if (datastore::refuseReadOnly())
+        return false;
     bool last = false;
     databaseutils::DbHandle db;
     databaseutils::RecordSetPtr rs;

@@ -2730,6 +2730,20 @@ TEST_F(BookingPage, TheButtonOfADepositPageMovesTheMoney)
         EXPECT_EQ(loans(), "");
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid FROM log"), QStringList());
     }
+    // A read-only database moves no money: the deposit is refused with the
+    // read-only message and the balance stays.
+    setPref("readonly", true);
+    rec.ui.clear();
+    app::menuparts()->dobuttons(20);
+    m.userid()->setFocus();
+    QTest::keyClicks(m.userid(), "U1");
+    key(m.userid(), Qt::Key_Return);
+    m.itemid()->setFocus();
+    m.itemid()->selectAll();
+    QTest::keyClicks(m.itemid(), "5");
+    QTest::mouseClick(m.BookingBox(), Qt::LeftButton);
+    EXPECT_EQ(messages(), QStringList{"This database is read only"});
+    EXPECT_EQ(value(init::dbNames.userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U1'"), ".00");
 }
 
 // With "Copy Location Name To Field 2" on, a move typed on the booking
