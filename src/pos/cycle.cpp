@@ -6,6 +6,7 @@
 
 #include "prefs/prefs.h"
 #include "records/booking.h"
+#include "records/commit.h"
 #include "records/bookingforms.h"
 #include "records/userlookup.h"
 #include "state/dictionary.h"
@@ -124,6 +125,9 @@ QString freeTransactionNumber(BookingUnit &u)
 // The checks that need no booking unit; empty when they pass.
 QStringList refusals(const Sale &sale)
 {
+    // A read-only database records no sale: said before any money is taken.
+    if (datastore::readonlymode())
+        return {QStringLiteral("This database is read only")};
     QStringList out;
     const QString customer = sale.customer.trimmed();
     if (!booksIn(sale.mode) && customer.isEmpty())

@@ -611,6 +611,35 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
     EXPECT_EQ(till->ListBox1()->Cell(0, 6), "2.70");
 }
 
+// A read-only database takes no sale: finishing one says so before any
+// money is asked, and nothing is recorded.
+TEST_P(TillWindows, AReadOnlyDatabaseTakesNoSale)
+{
+    setPref("readonly", true);
+    mainwin::dobuttons(61);  // Book Out
+    poswin::POS *till = poswin::POS::current();
+    ASSERT_TRUE(till);
+    ASSERT_TRUE(Choose::openWindow());
+    Choose::openWindow()->BevelButton1_Action();
+    type(till->EditField(1), "U1");
+    press(till->EditField(1), Qt::Key_Return);
+    type(till->EditField(2), "I1");
+    press(till->EditField(2), Qt::Key_Return);
+    ASSERT_EQ(till->lines().count(), 1);
+    rec.ui.clear();
+    bool asked = false;
+    whenShown("Payment", [&asked](QWidget *w) {
+        asked = true;
+        press(static_cast<poswin::Payment *>(w)->cardField(), Qt::Key_Backtab);
+    });
+    type(till->EditField(2), "=");
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(messages(), QStringList{"This database is read only"});
+    EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 0);
+    EXPECT_EQ(count(init::dbNames.logbase, "log"), 0);
+    EXPECT_EQ(till->lines().count(), 1);
+}
+
 // An item's price is typed on its page in the user's own form and stored
 // as typed ("12,50" in Germany): the till charges that amount, with the
 // item's discount and the VAT on it. Each sale is tendered exactly, which the payment window takes only
