@@ -433,6 +433,12 @@ bool itemidKey(Page &p, const QString &key)
                 itemid->clear();
                 return false;
             }
+            // No item is made in a read-only database, and the booking it
+            // was made for is not tried.
+            if (datastore::refuseReadOnly()) {
+                focus(itemid);
+                return false;
+            }
             // A look-up refused because another one runs answers False too:
             // an id already on file is never created a second time.
             const QString id = itemid->text();

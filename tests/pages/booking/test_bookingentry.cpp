@@ -108,26 +108,29 @@ TEST_F(BookingEntry, AQuickQuoteRecordsAQuoteAndLendsNothing)
 
 // A read-only database, by the preference or by the read-only user level:
 // the booking page's booking, quick quote and book-all-in ("++++") are
-// refused with the read-only message, and the item stays in with nothing
-// logged.
+// refused with the read-only message, an id on no item is not made an item
+// (though new items are to be created from the page), and the item stays in
+// with nothing logged.
 TEST_F(BookingEntry, ReadOnlyRefusesTheBookingTypedOnThePage)
 {
     setPref("skipdueback", true);
+    setPref("createitems", true);
     for (int level : {0, 5}) {
-        for (auto [code, typed] : {std::pair{0, "A1"}, {61, "A1"}, {62, "A1"}, {0, "++++"}}) {
+        for (auto [code, typed] : {std::pair{0, "A1"}, {61, "A1"}, {62, "A1"}, {0, "++++"}, {61, "Z9"}}) {
             init::userlevel = level;
             setPref("readonly", level == 0);
             rec.ui.clear();
             mainwin::dobuttons(code);
             type(w().userid(), "U1");
             type(w().itemid(), typed);
-            EXPECT_TRUE(rec.ui.messages().contains("This database is read only"))
-                << level << " " << code << ": " << rec.ui.messages().join("\n").toStdString();
+            EXPECT_EQ(rec.ui.messages(), QStringList{"This database is read only"})
+                << level << " " << code << " " << typed << ": " << rec.ui.messages().join("\n").toStdString();
             EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 0) << level << " " << code;
             EXPECT_EQ(count(init::dbNames.logbase, "log"), 0) << level << " " << code;
             EXPECT_EQ(count(init::dbNames.logbase, "quotes"), 0) << level << " " << code;
             EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'A1'"), "IN")
                 << level << " " << code;
+            EXPECT_EQ(count(init::dbNames.itemsbase, "items"), 1) << level << " " << typed;
         }
     }
     init::userlevel = 0;
