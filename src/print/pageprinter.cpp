@@ -301,7 +301,12 @@ void runJob(pl::OpenLayout &layout, pl::RunState &run, PageJob &job, const label
     QString query;
     // The labels a numbering layout prints are counted over the whole job.
     int serialLeft = spec.serialCount;
+    const auto model = LabelManager::CurrentLabelLayout(doc);
     if (spec.quantities.isEmpty()) {
+        // A transaction's invoice printed once reads its transaction's
+        // number where a quantity line's invoice would.
+        if (!spec.transaction.isEmpty() && model && model->invoice)
+            pl::setFirstPrintTimeValue(doc, spec.transaction);
         runAsJob(layout, run, job.painter(), query, 2, 0, 0, &job, spec, outcome, &serialLeft);
         return;
     }
@@ -310,7 +315,6 @@ void runJob(pl::OpenLayout &layout, pl::RunState &run, PageJob &job, const label
     // (and a serial range's first number) read.
     pl::RecordSource source = pl::shownRecord(run);
     label::PrintJob each = spec;
-    const auto model = LabelManager::CurrentLabelLayout(doc);
     for (int i = 0; i < spec.quantities.size(); ++i) {
         const label::QuantityLine &line = spec.quantities.at(i);
         if (i > 0)

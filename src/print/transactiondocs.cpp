@@ -77,6 +77,10 @@ void printTransactionDocument(int kind, const QString &customer, const QString &
             pl::RecordSource r = pl::recordpage()->shownRecord();
             r.set(QStringLiteral("entry2"), transaction);
             r.set(QStringLiteral("entry3"), customer);
+            // A document is printed once, for its transaction: records
+            // picked in the record picker for the booking wait as the
+            // layout page's batch and are not this document's.
+            r.set(QStringLiteral("batch"), QString());
             return r;
         };
         {

@@ -801,8 +801,9 @@ TEST_F(BookingPage, BadIdsReachTheEngineOnlyBound)
 }
 
 // Items picked for a booking through the page's look-up button wait as the
-// layout page's batch; the item page's Print is the shown item's label
-// alone, printed once, not one label per item picked.
+// layout page's batch; a print that is for one record or one transaction
+// prints once, not once per item picked: the item page's File > Print and
+// the documents the end of the transaction prints.
 TEST_F(BookingPage, TheItemPagesPrintIsTheShownItemsLabelAfterAPickForABooking)
 {
     const QString templates = datastore::GetLabelTemplatesFolder();
@@ -820,44 +821,76 @@ TEST_F(BookingPage, TheItemPagesPrintIsTheShownItemsLabelAfterAPickForABooking)
     addUser("U1");
     addItem("B1");
     addItem("B2");
-    mainwin::dobuttons(0);
-    ASSERT_EQ(w().TabPanel1()->value(), 1);
-    // Both items picked in the picker, as the user clicks them.
-    QTimer pick;
-    QObject::connect(&pick, &QTimer::timeout, [&] {
-        pickers::ListWindow *p = pickers::ListWindow::current();
-        if (!p || !p->isVisible() || p->ListBox1()->ListCountDOD() < 2)
-            return;
-        pick.stop();
-        QWidget *rows = p->ListBox1()->viewport();
-        QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(30, 5));
-        QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, QPoint(30, 22 + 5));
-        QTest::mouseClick(p->PushButton1(), Qt::LeftButton, {}, QPoint(5, 5));
-    });
-    pick.start(10);
-    QTest::mouseClick(w().Canvas14(), Qt::LeftButton, {}, QPoint(5, 5));
-    pick.stop();
-    ASSERT_EQ(w().itemid()->text(), "B1,B2");
-    ASSERT_EQ(w().globquant, "B1,*\rB2,*\r");
-    // The item page's Print, on the test scheduler's captured queue.
+    const QByteArray oneLabel = "<Label|T=0|L=0|A=1|D=1|W=50|H=25||,|PW=50|PH=25|False|>\r<Vers=0>\r"
+                                "<Title=ItemLabel>\r<Header=0>\r</Header>\r<Text|X=1|Y=1|W=40|H=6|Data=Hi|"
+                                "Font=Arial|Size=9|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r";
     ASSERT_TRUE(QDir().mkpath(QDir(templates).filePath("CurrentItem")));
-    ASSERT_TRUE(testutil::writeFile(QDir(templates).filePath("CurrentItem/ItemLabel"),
-                                    "<Label|T=0|L=0|A=1|D=1|W=50|H=25||,|PW=50|PH=25|False|>\r<Vers=0>\r"
-                                    "<Title=ItemLabel>\r<Header=0>\r</Header>\r<Text|X=1|Y=1|W=40|H=6|Data=Hi|"
-                                    "Font=Arial|Size=9|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    ASSERT_TRUE(testutil::writeFile(QDir(templates).filePath("CurrentItem/ItemLabel"), oneLabel));
+    ASSERT_TRUE(testutil::writeFile(QDir(templates).filePath("Shipping Receipt"), oneLabel));
     app::linkParts();
-    w().TabPanel1()->setValue(4);
-    datastore::dbitemgoto("B1", "items", 0);
-    App::menuCommand(QStringLiteral("FilePrint"));
-    const QByteArray label = queue.nextJob();
-    ASSERT_TRUE(label.startsWith("%PDF")) << label.left(40).toStdString() << messages().join("\n").toStdString();
-    const QString pdf = QDir(support.path()).filePath("label.pdf");
-    ASSERT_TRUE(testutil::writeFile(pdf, label));
-    QProcess info;
-    info.start("pdfinfo", {pdf});
-    ASSERT_TRUE(info.waitForFinished(10000));
-    const QString labelInfo = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(labelInfo.contains(QRegularExpression("Pages:\\s+1\\n"))) << labelInfo.toStdString();
+    // Both items picked in the picker, as the user clicks them.
+    const auto pickBoth = [&] {
+        w().TabPanel1()->setValue(0);
+        mainwin::dobuttons(0);
+        ASSERT_EQ(w().TabPanel1()->value(), 1);
+        QTimer pick;
+        QObject::connect(&pick, &QTimer::timeout, [&] {
+            pickers::ListWindow *p = pickers::ListWindow::current();
+            if (!p || !p->isVisible() || p->ListBox1()->ListCountDOD() < 2)
+                return;
+            pick.stop();
+            QWidget *rows = p->ListBox1()->viewport();
+            QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(30, 5));
+            QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, QPoint(30, 22 + 5));
+            QTest::mouseClick(p->PushButton1(), Qt::LeftButton, {}, QPoint(5, 5));
+        });
+        pick.start(10);
+        QTest::mouseClick(w().Canvas14(), Qt::LeftButton, {}, QPoint(5, 5));
+        pick.stop();
+        ASSERT_EQ(w().itemid()->text(), "B1,B2");
+        ASSERT_EQ(w().globquant, "B1,*\rB2,*\r");
+    };
+    const auto showB1 = [&] {
+        w().TabPanel1()->setValue(4);
+        w().Toplabel()->setText(init::data1title + " Details");
+        datastore::dbitemgoto("B1", "items", 0);
+    };
+    const struct {
+        const char *route;
+        std::function<void()> print;
+    } cases[] = {
+        {"the item page's File > Print",
+         [&] {
+             showB1();
+             App::menuCommand(QStringLiteral("FilePrint"));
+         }},
+        {"the end of the transaction",
+         [&] {
+             setPref("receipt", true);
+             setPref("dispnumpre", "D-");
+             setPref("dispnumbody", "41");
+             w().transactionid()->setText("Transaction ID: D-41");
+             w().userid()->setText("U1");
+             QTest::mouseClick(w().BookingBox1(), Qt::LeftButton, {}, QPoint(5, 5));
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        rec.ui.clear();
+        pickBoth();
+        if (HasFatalFailure())
+            return;
+        c.print();
+        const QByteArray label = queue.nextJob();
+        ASSERT_TRUE(label.startsWith("%PDF")) << label.left(40).toStdString() << messages().join("\n").toStdString();
+        const QString pdf = QDir(support.path()).filePath("label.pdf");
+        ASSERT_TRUE(testutil::writeFile(pdf, label));
+        QProcess info;
+        info.start("pdfinfo", {pdf});
+        ASSERT_TRUE(info.waitForFinished(10000));
+        const QString labelInfo = QString::fromUtf8(info.readAllStandardOutput());
+        EXPECT_TRUE(labelInfo.contains(QRegularExpression("Pages:\\s+1\\n"))) << labelInfo.toStdString();
+    }
 }
 
 TEST_F(BookingPage, EndOfATransactionPrintsItsDocuments)

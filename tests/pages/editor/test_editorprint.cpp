@@ -2254,9 +2254,9 @@ TEST_F(EditorPrint, ATransactionDocumentPrintsApartFromTheLayoutInTheEditor)
     EXPECT_EQ(differ, 0);
 }
 
-// An invoice layout prints its transaction's number on each quantity line:
-// the number the booking page's transaction was booked under, handed to the
-// print with the document, not the line's own record.
+// An invoice layout prints its transaction's number: the number the booking
+// page's transaction was booked under, handed to the print with the
+// document, not a record picked earlier.
 TEST_F(EditorPrint, AnInvoicePrintsTheNumberOfItsTransaction)
 {
     const QString templates = datastore::GetLabelTemplatesFolder();
@@ -2290,7 +2290,8 @@ TEST_F(EditorPrint, AnInvoicePrintsTheNumberOfItsTransaction)
     ASSERT_TRUE(mainwin::dbbookout(0, ""));
     setPref("PrintInvoice", true);
     rec.ui.clear();
-    // One quantity line, as the record picker's batch leaves it.
+    // A record picked earlier waits as the layout page's batch: the invoice
+    // is still its transaction's, printed once with the transaction's number.
     w().globquant = "K1,1\r";
     w().transactionid()->setText("Transaction ID: D-41");
     w().userid()->setText("U7");
