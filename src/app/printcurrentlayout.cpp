@@ -136,7 +136,14 @@ void printcurrentlayout(const QString &name, int mode)
         // aside for this print.
         const QScopedValueRollback<databaseutils::BoundQuery> ownQuery(datastore::gsearch, databaseutils::BoundQuery());
         firstPlaceOneCopy(w);
-        const pl::RecordSource record = mainwin::shownRecord();
+        // The print is the shown record's alone: records picked in the
+        // record picker for a booking wait as a batch for the layout page's
+        // next print, and taken here they printed in its place.
+        const pl::RecordSource record = [] {
+            pl::RecordSource shown = mainwin::shownRecord();
+            shown.set(QStringLiteral("batch"), QString());
+            return shown;
+        }();
         printrun::printerprintlabel(own, own.run, printrun::jobFromEntries(own.doc, record), record,
                                     mainwin::printDialogs());
         return;

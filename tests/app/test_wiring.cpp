@@ -1785,6 +1785,75 @@ TEST_F(WiredPrinting, LocationsPickedOnTheItemPageLeaveItsNextLabelOneLabel)
     EXPECT_TRUE(w.globquant.isEmpty()) << w.globquant.toStdString();
 }
 
+// Two items picked on the booking page through its item look-up, then the
+// item page's "Print" > ItemLabel: the shown item's one label, not one
+// label per item picked for the booking.
+TEST_F(WiredPrinting, ItemsPickedForABookingLeaveTheItemPagesPrintMenuOneLabel)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_FALSE(templates.isEmpty());
+    installItemList(templates);
+    ASSERT_TRUE(QDir().mkpath(templates + "/CurrentItem"));
+    QFile::remove(templates + "/CurrentItem/ItemLabel");
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/LabelTemplates/CurrentItem/ItemLabel",
+                            templates + "/CurrentItem/ItemLabel"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    addItem("*****");
+    addItem("B1");
+    addItem("B2");
+    init::numusers = 1;
+    init::numitems = 3;
+    printOnTheRawQueue();
+    mainwin::main &w = mainwin::instance();
+    while (w.TabPanel1()->count() < 8)
+        w.TabPanel1()->addWidget(new QWidget);
+    // The main menu's "Book In/Out".
+    w.TabPanel1()->setValue(0);
+    mainwin::dobuttons(0);
+    ASSERT_EQ(w.TabPanel1()->value(), 1);
+    // Both rows clicked in the picker, then its OK, as the user does.
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        pickers::ListWindow *p = pickers::ListWindow::current();
+        if (!p || !p->isVisible() || p->ListBox1()->ListCountDOD() < 3)
+            return;
+        pick.stop();
+        // A's row first, then B1's and B2's.
+        QWidget *rows = p->ListBox1()->viewport();
+        QTest::mouseClick(rows, Qt::LeftButton, {}, QPoint(30, 22 + 5));
+        QTest::mouseClick(rows, Qt::LeftButton, Qt::ControlModifier, QPoint(30, 44 + 5));
+        QTest::mouseClick(p->PushButton1(), Qt::LeftButton, {}, QPoint(5, 5));
+    });
+    pick.start(10);
+    QTest::mouseClick(w.Canvas14(), Qt::LeftButton, {}, QPoint(5, 5));
+    pick.stop();
+    ASSERT_EQ(w.itemid()->text(), "B1,B2");
+    ASSERT_EQ(w.globquant, "B1,*\rB2,*\r");
+
+    w.TabPanel1()->setValue(4);
+    w.Toplabel()->setText(init::data1title + " Details");
+    datastore::dbitemgoto("B1", "items", 0);
+    ASSERT_EQ(w.Itemfield(0)->text(), "B1");
+    rec.ui.clear();
+    {
+        QStringList offered;
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("ItemLabel", &offered));
+        QTest::mousePress(w.Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w.Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(offered, QStringList{"ItemLabel"});
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    const QString pdf = QDir(templates).filePath("picked.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray info;
+    ASSERT_EQ(testutil::run("pdfinfo", {pdf}, &info), 0);
+    EXPECT_TRUE(info.contains("\nPages:           1\n")) << info.toStdString();
+    EXPECT_EQ(pdfJobCode128(job, templates), QStringList{"B1"});
+}
+
 // The item page's "iLookup" offers the look-up of the item shown and of
 // every new item; with no lookup service set up ("lookupbase" empty, as
 // delivered) both say the connection is missing.
