@@ -22,6 +22,7 @@
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 #include "support/editorlayout.h"
+#include "support/hungscheduler.h"
 #include "state/yield.h"
 
 #include <QScopeGuard>
@@ -236,59 +237,12 @@ TEST_F(HotKeys, ThePrintKeyOpensTheThermalWindowThroughTheYieldWhileTheScheduler
     w.TabPanel1()->setValue(4);
     w.Itemfield(0)->setText(QStringLiteral("IT-7"));
 
-    // The scheduler: it takes connections (the kernel completes them) and
-    // reads nothing.
-    struct Hung {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        quint16 port = 0;
-        QElapsedTimer since;
-        bool yieldedWhileHeld = false;
-        ~Hung()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } hung;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(hung.fd, reinterpret_cast<sockaddr *>(&a), len), 0);
-    ASSERT_EQ(::listen(hung.fd, 8), 0);
-    ASSERT_EQ(::getsockname(hung.fd, reinterpret_cast<sockaddr *>(&a), &len), 0);
-    hung.port = ntohs(a.sin_port);
-    const QByteArray server = qgetenv("CUPS_SERVER");
-    qputenv("CUPS_SERVER", "127.0.0.1:" + QByteArray::number(hung.port));
-    const auto restore = qScopeGuard([server] { qputenv("CUPS_SERVER", server); });
-    // A yield while a tool waits on the scheduler (well before the tool's
-    // time limit) is noted, and the scheduler then goes away, so the tool
-    // ends at once.
-    yielding::setObserver(
-        [](quint64, void *context) {
-            auto *h = static_cast<Hung *>(context);
-            pollfd p{h->fd, POLLIN, 0};
-            if (h->fd < 0 || h->since.elapsed() > 10000 || ::poll(&p, 1, 0) <= 0)
-                return;
-            h->yieldedWhileHeld = true;
-            ::close(std::exchange(h->fd, -1));
-            // lpstat keeps trying a scheduler that went away: it is ended,
-            // as the tool's time limit would end it.
-            for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
-                QFile stat("/proc/" + pid + "/stat");
-                if (!stat.open(QIODevice::ReadOnly))
-                    continue;
-                const QList<QByteArray> f = stat.readAll().split(' ');
-                if (f.size() > 3 && f[1] == "(lpstat)" && f[3].toInt() == ::getpid())
-                    ::kill(pid.toInt(), SIGKILL);
-            }
-        },
-        &hung);
-    const auto noObserver = qScopeGuard([] { yielding::setObserver(nullptr, nullptr); });
-    hung.since.start();
+    testutil::HungScheduler hung;
+    ASSERT_TRUE(hung.listening());
     app::startupparts()->printHotKey(0);
-    const qint64 took = hung.since.elapsed();
+    const qint64 took = hung.elapsed();
     ASSERT_TRUE(thermalwin::ThermalWin::exists());
-    EXPECT_TRUE(hung.yieldedWhileHeld) << "the opening held the window while the scheduler did not answer";
+    EXPECT_TRUE(hung.yieldedWhileHeld()) << "the opening held the window while the scheduler did not answer";
     EXPECT_LT(took, 10000);
     EXPECT_EQ(ThermalPrinter::setting("width1"), "50");
     thermalwin::ThermalWin::instance().close();

@@ -18,6 +18,7 @@
 #include "uicommon/Tabbar.h"
 #include "uitable/kinds.h"
 #include "uicommon/uicommon.h"
+#include "support/hungscheduler.h"
 
 #include <QAction>
 #include <QApplication>
@@ -192,55 +193,12 @@ TEST_F(SettingsKeys, ReturnInABoxMovesOnToTheNextBox)
 // until the tool's time limit (30 s), and the window opens.
 TEST_F(SettingsKeys, PreferencesOpenThroughTheYieldWhileThePrintSchedulerHangs)
 {
-    // The scheduler: it takes connections (the kernel completes them) and
-    // reads nothing.
-    struct Hung {
-        int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        QElapsedTimer since;
-        bool yieldedWhileHeld = false;
-        ~Hung()
-        {
-            if (fd >= 0)
-                ::close(fd);
-        }
-    } hung;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    ASSERT_EQ(::bind(hung.fd, reinterpret_cast<sockaddr *>(&a), len), 0);
-    ASSERT_EQ(::listen(hung.fd, 8), 0);
-    ASSERT_EQ(::getsockname(hung.fd, reinterpret_cast<sockaddr *>(&a), &len), 0);
-    const QByteArray server = qgetenv("CUPS_SERVER");
-    qputenv("CUPS_SERVER", "127.0.0.1:" + QByteArray::number(ntohs(a.sin_port)));
-    const auto restore = qScopeGuard([server] { qputenv("CUPS_SERVER", server); });
-    // A yield while the listing waits on the scheduler (well before the
-    // tool's time limit) is noted; then the scheduler goes away and the
-    // tool is ended, as its time limit would end it.
-    yielding::setObserver(
-        [](quint64, void *context) {
-            auto *h = static_cast<Hung *>(context);
-            pollfd p{h->fd, POLLIN, 0};
-            if (h->fd < 0 || h->since.elapsed() > 10000 || ::poll(&p, 1, 0) <= 0)
-                return;
-            h->yieldedWhileHeld = true;
-            ::close(std::exchange(h->fd, -1));
-            for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
-                QFile stat("/proc/" + pid + "/stat");
-                if (!stat.open(QIODevice::ReadOnly))
-                    continue;
-                const QList<QByteArray> f = stat.readAll().split(' ');
-                if (f.size() > 3 && f[1] == "(lpstat)" && f[3].toInt() == ::getpid())
-                    ::kill(pid.toInt(), SIGKILL);
-            }
-        },
-        &hung);
-    const auto noObserver = qScopeGuard([] { yielding::setObserver(nullptr, nullptr); });
-    hung.since.start();
+    testutil::HungScheduler hung;
+    ASSERT_TRUE(hung.listening());
     settings *w = openPreferences();
-    const qint64 took = hung.since.elapsed();
+    const qint64 took = hung.elapsed();
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(hung.yieldedWhileHeld) << "the opening held the window while the scheduler did not answer";
+    EXPECT_TRUE(hung.yieldedWhileHeld()) << "the opening held the window while the scheduler did not answer";
     EXPECT_LT(took, 10000);
 }
 
