@@ -2999,6 +2999,28 @@ TEST_F(EditorPrint, AnInvoiceFromTheLayoutPageShowsTheLastBookOutsNumber)
     EXPECT_FALSE(text.contains("Key B") || text.contains("D-42")) << text.toStdString();
 }
 
+// In the print dialog in front: Options >>, "Pages from", and the range
+// typed into its two boxes, the last page first (the first may not pass it).
+void choosePages(int from, int to)
+{
+    auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    for (QPushButton *b : dialog->findChildren<QPushButton *>())
+        if (b->text().contains("Options >>"))
+            QTest::mouseClick(b, Qt::LeftButton);
+    auto *range = dialog->findChild<QRadioButton *>("printRange");
+    ASSERT_NE(range, nullptr);
+    QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(4, range->height() / 2));
+    for (const auto &[name, page] : {std::pair{"to", to}, std::pair{"from", from}}) {
+        auto *box = dialog->findChild<QSpinBox *>(name);
+        ASSERT_NE(box, nullptr);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QString::number(page));
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+}
+
 // The page printer on the office queue "hxletter", whose own paper is
 // Letter, through the print dialog itself.
 class EditorPaper : public EditorPrint {
@@ -3188,24 +3210,7 @@ TEST_F(EditorPaper, APageRangeOfAReportEndsWithItsLastPage)
                "<Text|X=0|Y=0|W=95|H=10|Data=[itemfield0]|Font=Helvetica|Size=10|Style=|Align=Left|Item=0>\r"
                "<Footer=25=>\r<Text|X=10|Y=2.5611|W=49.05|H=10.46667|Data=\"Page ##\"|Font=Helvetica|Size=14|"
                "Style=Bold|Align=>\r</Footer>\r");
-    const auto pagesTwoToThree = [] {
-        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        for (QPushButton *b : dialog->findChildren<QPushButton *>())
-            if (b->text().contains("Options >>"))
-                QTest::mouseClick(b, Qt::LeftButton);
-        auto *range = dialog->findChild<QRadioButton *>("printRange");
-        ASSERT_NE(range, nullptr);
-        QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(4, range->height() / 2));
-        for (const auto &[name, page] : {std::pair{"to", "3"}, std::pair{"from", "2"}}) {
-            auto *box = dialog->findChild<QSpinBox *>(name);
-            ASSERT_NE(box, nullptr);
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClicks(box, page);
-            QTest::keyClick(box, Qt::Key_Tab);
-        }
-    };
+    const auto pagesTwoToThree = [] { choosePages(2, 3); };
     const QString file = dir.filePath("report-range.pdf");
     printThroughTheDialog(file, false, pagesTwoToThree);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
@@ -3304,24 +3309,7 @@ TEST_F(EditorPaper, PagesPastTheLastSheetPrintNothingAndSaySo)
                "<Text|X=3|Y=32|W=60|H=6|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r"
                "</Footer>\r");
     const QString serialBefore = init::prefsdictionary.Lookup("labserialstart", QString()).toString();
-    auto pastTheLastSheet = [] {
-        auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        for (QPushButton *b : dialog->findChildren<QPushButton *>())
-            if (b->text().contains("Options >>"))
-                QTest::mouseClick(b, Qt::LeftButton);
-        auto *range = dialog->findChild<QRadioButton *>("printRange");
-        ASSERT_NE(range, nullptr);
-        QTest::mouseClick(range, Qt::LeftButton, {}, QPoint(4, range->height() / 2));
-        for (const auto &[name, page] : {std::pair{"to", "4"}, std::pair{"from", "3"}}) {
-            auto *box = dialog->findChild<QSpinBox *>(name);
-            ASSERT_NE(box, nullptr);
-            box->setFocus();
-            box->selectAll();
-            QTest::keyClicks(box, page);
-            QTest::keyClick(box, Qt::Key_Tab);
-        }
-    };
+    auto pastTheLastSheet = [] { choosePages(3, 4); };
     for (const bool toFile : {false, true}) {
         SCOPED_TRACE(toFile ? "Print to File" : "the Letter queue");
         rec.ui.clear();
