@@ -10,6 +10,7 @@
 #include "records/bookingforms.h"
 #include "records/wireddatabases.h"
 #include "serialfixture.h"
+#include "windowopen.h"
 #include "support/testclock.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/uicommon.h"
@@ -77,25 +78,7 @@ protected:
         reader.readAll();
     }
     // Opened as the import command opens it; the work is done in it.
-    void whileOpen(const std::function<void(mobilewindow &)> &work)
-    {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            mobilewindow *w = mobilewindow::current();
-            if (!w || ran)
-                return;
-            ran = true;
-            poll.stop();
-            work(*w);
-            if (mobilewindow::current())
-                mobilewindow::current()->Box2_MouseUp(0);
-        });
-        poll.start();
-        app::readerbatchimport()->mobileimport(0);
-        EXPECT_TRUE(ran);
-    }
+    void whileOpen(const std::function<void(mobilewindow &)> &work) { handheldtest::whileWindowOpen(0, work); }
     static void click(QWidget *button)
     {
         QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));

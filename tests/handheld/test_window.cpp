@@ -11,6 +11,7 @@
 #include "records/wireddatabases.h"
 #include "support/cancelpresser.h"
 #include "serialfixture.h"
+#include "windowopen.h"
 #include "state/appstate.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/CalBlock.h"
@@ -60,26 +61,10 @@ protected:
         kinds::serialPorts().install(nullptr);
         bookingtest::WiredDatabases::TearDown();
     }
-    // Opened as the menus open it: through the import command's interface,
-    // which returns when the window has closed; the test works in it first.
+    // Opened as the menus open it; the test works in it first.
     void whileOpen(int mode, const std::function<void(mobilewindow &)> &work)
     {
-        bool ran = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            mobilewindow *w = mobilewindow::current();
-            if (!w || ran)
-                return;
-            ran = true;
-            poll.stop();
-            work(*w);
-            if (mobilewindow::current())
-                mobilewindow::current()->Box2_MouseUp(0);
-        });
-        poll.start();
-        app::readerbatchimport()->mobileimport(mode);
-        EXPECT_TRUE(ran);
+        handheldtest::whileWindowOpen(mode, work);
     }
     handheldtest::PtyPorts ports;
 };
