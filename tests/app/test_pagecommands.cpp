@@ -161,6 +161,19 @@ protected:
             return testutil::sqlite3(support.file(base + ".hdb"), sql).trimmed();
         return mysql("USE `" + (GetParam() == 2 ? odbcBase : base) + "`; " + sql);
     }
+    // The shown item's name typed over and its page's "Update" pressed; the
+    // name the database then holds.
+    QString updateName(const QString &text)
+    {
+        QLineEdit *name = w().Itemfield(1);
+        name->setFocus(Qt::MouseFocusReason);
+        name->selectAll();
+        QTest::keyClicks(name, text);
+        ButtonBox *button = w().Box4(15); // "Update"
+        button->setProperty("mIndex", 15);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+        return cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'");
+    }
     // The rows of a table, the hidden numbering row "*****" not counted.
     int rowsOf(const QString &base, const QString &table)
     {
@@ -557,15 +570,7 @@ TEST_P(ServerPageCommands, AnUpdateWhileTheServerIsAwayIsStoredOnceItIsBack)
     countRecords();
     show(4, "I1", "items");
     QLineEdit *name = w().Itemfield(1);
-    const auto update = [&](const QString &text) {
-        name->setFocus(Qt::MouseFocusReason);
-        name->selectAll();
-        QTest::keyClicks(name, text);
-        ButtonBox *button = w().Box4(15); // "Update"
-        button->setProperty("mIndex", 15);
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
-        return cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'");
-    };
+    const auto update = [&](const QString &text) { return updateName(text); };
     ASSERT_EQ(update("Before"), "Before");
 
     // The server is reached at a port of its own, where nothing answers yet.
@@ -784,15 +789,7 @@ TEST_P(MySqlPageCommands, AnUpdateWhileTheServerStopsAnsweringEndsAndIsStoredOnc
     countRecords();
     show(4, "I1", "items");
     QLineEdit *name = w().Itemfield(1);
-    const auto update = [&](const QString &text) {
-        name->setFocus(Qt::MouseFocusReason);
-        name->selectAll();
-        QTest::keyClicks(name, text);
-        ButtonBox *button = w().Box4(15); // "Update"
-        button->setProperty("mIndex", 15);
-        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
-        return cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'");
-    };
+    const auto update = [&](const QString &text) { return updateName(text); };
     ASSERT_EQ(update("Before"), "Before");
 
     StallingLink link(quint16(testutil::env("HX_MYSQL_HOST").section(':', 1, 1).toInt()));
