@@ -570,8 +570,7 @@ TEST_P(ServerPageCommands, AnUpdateWhileTheServerIsAwayIsStoredOnceItIsBack)
     countRecords();
     show(4, "I1", "items");
     QLineEdit *name = w().Itemfield(1);
-    const auto update = [&](const QString &text) { return updateName(text); };
-    ASSERT_EQ(update("Before"), "Before");
+    ASSERT_EQ(updateName("Before"), "Before");
 
     // The server is reached at a port of its own, where nothing answers yet.
     QTcpServer probe;
@@ -595,7 +594,7 @@ TEST_P(ServerPageCommands, AnUpdateWhileTheServerIsAwayIsStoredOnceItIsBack)
     for (const QString &id : ids.split(',', Qt::SkipEmptyParts))
         mysql("KILL CONNECTION " + id);
 
-    EXPECT_EQ(update("Away"), "Before");
+    EXPECT_EQ(updateName("Away"), "Before");
     EXPECT_EQ(name->text(), "Away");
     const QString said = messages().join("\n---\n");
     EXPECT_TRUE(said.contains("Cannot access")) << said.toStdString();
@@ -622,9 +621,9 @@ TEST_P(ServerPageCommands, AnUpdateWhileTheServerIsAwayIsStoredOnceItIsBack)
     const auto stopAtEnd = qScopeGuard(stop);
     ASSERT_NO_FATAL_FAILURE(answer());
     rec.ui.clear();
-    EXPECT_EQ(update("Back"), "Back");
+    EXPECT_EQ(updateName("Back"), "Back");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
-    EXPECT_EQ(update("Again"), "Again");
+    EXPECT_EQ(updateName("Again"), "Again");
 
     // A start while the server was away, through an ODBC source: the start
     // says so and its connection is never opened; once the server answers,
@@ -640,7 +639,7 @@ TEST_P(ServerPageCommands, AnUpdateWhileTheServerIsAwayIsStoredOnceItIsBack)
     EXPECT_FALSE(messages().isEmpty());
     ASSERT_NO_FATAL_FAILURE(answer());
     rec.ui.clear();
-    EXPECT_EQ(update("Started"), "Started");
+    EXPECT_EQ(updateName("Started"), "Started");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
 }
 
@@ -789,8 +788,7 @@ TEST_P(MySqlPageCommands, AnUpdateWhileTheServerStopsAnsweringEndsAndIsStoredOnc
     countRecords();
     show(4, "I1", "items");
     QLineEdit *name = w().Itemfield(1);
-    const auto update = [&](const QString &text) { return updateName(text); };
-    ASSERT_EQ(update("Before"), "Before");
+    ASSERT_EQ(updateName("Before"), "Before");
 
     StallingLink link(quint16(testutil::env("HX_MYSQL_HOST").section(':', 1, 1).toInt()));
     ASSERT_NE(link.port(), 0);
@@ -800,13 +798,13 @@ TEST_P(MySqlPageCommands, AnUpdateWhileTheServerStopsAnsweringEndsAndIsStoredOnc
     const int wait = databaseutils::serverAnswerSeconds;
     databaseutils::serverAnswerSeconds = 3;
     const auto restoreWait = qScopeGuard([wait] { databaseutils::serverAnswerSeconds = wait; });
-    ASSERT_EQ(update("Through"), "Through");
+    ASSERT_EQ(updateName("Through"), "Through");
     rec.ui.clear();
 
     link.arm("update", 20000);
     QElapsedTimer took;
     took.start();
-    EXPECT_EQ(update("Away"), "Through");
+    EXPECT_EQ(updateName("Away"), "Through");
     EXPECT_LT(took.elapsed(), 15000);
     EXPECT_TRUE(link.stalled()) << "the Update never reached the link";
     EXPECT_EQ(name->text(), "Away");
@@ -818,7 +816,7 @@ TEST_P(MySqlPageCommands, AnUpdateWhileTheServerStopsAnsweringEndsAndIsStoredOnc
     link.release();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !link.stalled(); }, 2000));
     rec.ui.clear();
-    EXPECT_EQ(update("Back"), "Back");
+    EXPECT_EQ(updateName("Back"), "Back");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
 }
 

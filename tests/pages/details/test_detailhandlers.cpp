@@ -1267,6 +1267,22 @@ TEST_F(DetailHandlersInProgram, TheItemPagesWaysToItsLocationNameTheLocationPage
     }
 }
 
+// The user and the item typed on the booking page in Book In/Out, each with
+// Return, and the due date proposed taken with Return where it is asked.
+void bookAtThePage(mainwin::main &m, const char *user, const char *item)
+{
+    m.TabPanel1()->setValue(1);
+    m.Toplabel()->setText("Book In/Out");
+    m.userid()->setFocus();
+    m.userid()->selectAll();
+    QTest::keyClicks(m.userid(), user);
+    QTest::keyClick(m.userid(), Qt::Key_Return);
+    QTest::keyClicks(m.itemid(), item);
+    QTest::keyClick(m.itemid(), Qt::Key_Return);
+    if (QApplication::focusWidget() == m.dueback())
+        QTest::keyClick(m.dueback(), Qt::Key_Return);
+}
+
 // The location page's items as the user sees them days after a loan and its
 // return at the booking page: the item still out past its due date is
 // painted red, the one brought back (its due box then holding the day of
@@ -1284,16 +1300,7 @@ void DetailHandlersInProgram::onlyItemsStillOutShowOverdueAtTheirLocation()
     m.show();
     // B2 lent to U1 and brought back, typed in at the booking page.
     for (const char *step : {"OUT", "IN"}) {
-        m.TabPanel1()->setValue(1);
-        m.Toplabel()->setText("Book In/Out");
-        m.userid()->setFocus();
-        m.userid()->selectAll();
-        QTest::keyClicks(m.userid(), "U1");
-        QTest::keyClick(m.userid(), Qt::Key_Return);
-        QTest::keyClicks(m.itemid(), "B2");
-        QTest::keyClick(m.itemid(), Qt::Key_Return);
-        if (QApplication::focusWidget() == m.dueback())
-            QTest::keyClick(m.dueback(), Qt::Key_Return);
+        bookAtThePage(m, "U1", "B2");
         ASSERT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'B2'"), step);
     }
     now = now.addDays(4);
@@ -1521,16 +1528,7 @@ TEST_F(DetailHandlersInProgram, ListsOfItemsDescribeANameWithQuotesAsTyped)
     ASSERT_NE(updateButton(), nullptr);
     QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(5, 5));
     ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1' WHERE itemfield0 = 'B2'"));
-    m.TabPanel1()->setValue(1);
-    m.Toplabel()->setText("Book In/Out");
-    m.userid()->setFocus();
-    m.userid()->selectAll();
-    QTest::keyClicks(m.userid(), "U1");
-    QTest::keyClick(m.userid(), Qt::Key_Return);
-    QTest::keyClicks(m.itemid(), "B2");
-    QTest::keyClick(m.itemid(), Qt::Key_Return);
-    if (QApplication::focusWidget() == m.dueback())
-        QTest::keyClick(m.dueback(), Qt::Key_Return);
+    bookAtThePage(m, "U1", "B2");
     ASSERT_EQ(value(init::dbNames.logbase, "SELECT count(*) FROM curlist WHERE itemid = 'B2'"), "1");
     auto describes = [](kinds::Listbox *list) {
         for (int row = 0; row < list->ListCount(); ++row)
