@@ -178,8 +178,9 @@ print_dialog hxletter 2
 dismiss a4
 "$W" jobs "$D"
 # --- A4 8 per sheet: the checks ---
-# A queue's job holds each copy whole, one after the other.
-first_copy() { python3 -c 'import sys; d=open(sys.argv[1],"rb").read(); i=d.find(b"%%EOF"); open(sys.argv[2],"wb").write(d[:i+5])' "$1" "$2"; }
+# The program lays out each copy itself and hands the queue one copy of
+# pages that hold them all (a raw queue would send the whole file again
+# for each copy the job option asks for).
 copies() { grep -c '%%EOF' "$1"; }
 page_size() { pdfinfo "$1" | sed -n 's/^Page size: *//p' | head -n 1; }
 pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }
@@ -205,19 +206,20 @@ codes() {
 # of the sheet (page, column, row).
 words() { pdftotext -bbox "$1" - | awk -F'"' '/<page/{p++} /<word/{printf "%d %.0f %.0f %.0f %s\n", p, $2, $4, $8-$4, gensub(/.*>(.*)<.*/, "\\1", 1)}' | sort -n -k1,1 -k2,2 -k3,3; }
 job="$(ls "$D"/services/cups/jobs/7/* | head -n 1)"
-first_copy "$job" "$out/a4.pdf"
-check "A4 sheet: copies on hxletter" "$(copies "$job")" 2
+cp "$job" "$out/a4.pdf"
+check "A4 sheet: one file on hxletter" "$(copies "$job")" 1
 check "A4 sheet: paper" "$(page_size "$out/a4.pdf")" "595 x 842 pts (A4)"
-check "A4 sheet: pages for ten labels" "$(pages "$out/a4.pdf")" 2
+check "A4 sheet: pages for ten labels, two copies collated" "$(pages "$out/a4.pdf")" 4
 codes "$out/a4.pdf" >"$out/a4.codes"; cat "$out/a4.codes"
 want1="$(for i in $(seq 1001 1008); do echo "CODE-128:HX$i"; done; for i in $(seq 1001 1008); do echo "QRCode:HX$i"; done)"
 check "A4 sheet: page 1 codes" "$(sed -n 1p "$out/a4.codes")" "$(echo "$want1" | sort | tr '\n' ' ')"
 check "A4 sheet: page 2 codes" "$(sed -n 2p "$out/a4.codes")" "CODE-128:HX1009 CODE-128:HX1010 QRCode:HX1009 QRCode:HX1010 "
+check "A4 sheet: the second copy's pages" "$(sed -n 3,4p "$out/a4.codes")" "$(sed -n 1,2p "$out/a4.codes")"
 # Down each column first: label n of a page at column n/4, row n%4; the
 # text 45 mm below the label's top (the sheet's margins 4.65 and 13 mm).
 # The 12-point text (the barcodes' own texts are smaller).
 words "$out/a4.pdf" | awk '$4 >= 13 {print $1, $2, $3, $5}' >"$out/a4.words"; cat "$out/a4.words"
-want="$(for n in $(seq 0 9); do awk -v n=$n 'BEGIN{p=int(n/8)+1; m=n%8; c=int(m/4); r=m%4; printf "%d %.0f %.0f HX%d\n", p, (4.65+5+c*99.1)*72/25.4, (13+45+r*67.7)*72/25.4, 1001+n}'; done)"
+want="$(for n in $(seq 0 19); do awk -v n=$n 'BEGIN{k=n%10; p=int(n/10)*2+int(k/8)+1; m=k%8; c=int(m/4); r=m%4; printf "%d %.0f %.0f HX%d\n", p, (4.65+5+c*99.1)*72/25.4, (13+45+r*67.7)*72/25.4, 1001+k}'; done)"
 check "A4 sheet: each text on its own label" "$(awk '{print $1, $4}' "$out/a4.words" | tr '\n' ' ')" "$(echo "$want" | awk '{print $1, $4}' | tr '\n' ' ')"
 paste -d' ' "$out/a4.words" <(echo "$want") | awk '{ if (($2-$6)^2 > 4 || ($3-$7)^2 > 4) bad++ } END { print (bad ? "FAIL: A4 sheet: a text off its place by more than 2 pt" : "ok: A4 sheet: texts where the layout puts them") }'
 
@@ -257,10 +259,9 @@ choose_records 2 roll menu
 print_dialog "Print to File" 3 "$out/roll.pdf"
 dismiss roll
 check "roll: paper" "$(page_size "$out/roll.pdf")" "283 x 142 pts"
-# Three copies asked for two labels: a PDF holds one copy, two pages of one
-# label each (docs/not-yet.md: Qt's PDF output makes no copies). Six once
-# the copies are made for a file too.
-check "roll: pages (one copy in a PDF)" "$(pages "$out/roll.pdf")" 2
+# Three copies asked for two labels: the file holds them all, six pages of
+# one label each.
+check "roll: pages (three copies in the PDF)" "$(pages "$out/roll.pdf")" 6
 # ZXingReader finds this small Data Matrix only on a piece of the page
 # around it (the symbol at 5 mm, 7 mm wide).
 rm -f "$out"/pg-*.png; pdftoppm -r 300 -png "$out/roll.pdf" "$out/pg"
