@@ -29,10 +29,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QLocale>
+#include <QStackedWidget>
 #include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace init {
@@ -1045,6 +1048,96 @@ QString checkdatalocation(Pass &p)
         .arg(folder);
 }
 
+// The e-mail page's numbers, which the reminder run and the fines count
+// with: a text that is no such number (letters, a minus, an empty notice
+// interval) would be shown again at the next visit while the run went on
+// with the interval before, or fined every loan by a negative amount.
+// Only what the user typed is checked; a stored value goes back as it is.
+struct NumberField {
+    const char *key;
+    int index; // of the mainprefs field
+    const char *what;
+    bool amount; // an amount of money, else a whole number of days
+    bool emptyAllowed;
+};
+const NumberField kNumberFields[] = {
+    {"emailOverNotice", 205, "\"Send Overdue notices every\"", false, false},
+    {"fineamount", 23, "the fine (\"Fine \u00a3\")", true, true},
+    {"fineperiod", 207, "the fine's \"every ... days\"", false, true},
+};
+
+// An amount as the fines read it: in the user's number form, with a point,
+// or with a single comma meant as the decimal point.
+std::optional<double> amountOf(const QString &typed)
+{
+    const QString t = typed.trimmed();
+    bool ok = false;
+    double v = QLocale().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    if (!ok && t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
+        v = QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// Turns every page panel around the control to the page that holds it and
+// puts the cursor in it, so that the field a refusal names is in front of
+// the user.
+void bringToFront(QObject *c)
+{
+    auto *w = qobject_cast<QWidget *>(c);
+    if (!w)
+        return;
+    for (QWidget *child = w, *parent = w->parentWidget(); parent; child = parent, parent = parent->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(parent);
+        if (!stack || stack->currentWidget() == child)
+            continue;
+        // The window's page panels turn through their own value, which
+        // tells the window the page changed.
+        if (!stack->setProperty("Value", stack->indexOf(child)))
+            stack->setCurrentWidget(child);
+    }
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->selectAll();
+}
+
+QString checknumberfields(Pass &p)
+{
+    if (p.label)
+        return {};
+    for (const NumberField &f : kNumberFields) {
+        const Row *r = nullptr;
+        for (const Row &row : kRows)
+            if (qstrcmp(row.key, f.key) == 0 && qstrcmp(row.control, "mainprefs") == 0 && row.index == f.index)
+                r = &row;
+        QObject *c = r ? controlOf(p, *r) : nullptr;
+        if (!r || !c || !userChanged(*r, c))
+            continue;
+        const QString typed = textOfControl(c);
+        if (typed.trimmed().isEmpty() && f.emptyAllowed)
+            continue;
+        bool ok = false;
+        if (f.amount) {
+            const std::optional<double> v = amountOf(typed);
+            ok = v && *v >= 0;
+        } else {
+            const int days = typed.trimmed().toInt(&ok);
+            ok = ok && days >= 0;
+        }
+        if (ok)
+            continue;
+        bringToFront(c);
+        return QStringLiteral("On the Email Settings page, %1 must be %2 (it is \"%3\"). Nothing was saved.")
+            .arg(QString::fromUtf8(f.what),
+                 f.amount ? QStringLiteral("an amount of 0 or more") : QStringLiteral("a whole number of days, 0 or more"),
+                 typed);
+    }
+    return {};
+}
+
 const Row *rowForKey(const char *key)
 {
     for (const Row &r : kRows)
@@ -1204,6 +1297,8 @@ bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
     QString refusal = checkrunningnumbers(p);
     if (refusal.isEmpty())
         refusal = checkdatalocation(p);
+    if (refusal.isEmpty())
+        refusal = checknumberfields(p);
     if (!refusal.isEmpty()) {
         ui::msgbox(refusal);
         return false;

@@ -1400,4 +1400,88 @@ TEST_F(SettingsKeys, APasswordTheCredentialStoreCannotKeepIsSaidAtOK)
     EXPECT_FALSE(testutil::readFile(QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"))).contains("Edit-Pw"));
 }
 
+// The e-mail page's numbers typed as no such number (letters, a minus, an
+// empty notice interval): OK says which page and field, shows that field,
+// and keeps the window open with the other edits; nothing reaches the
+// preferences. Typed right, they are stored and the reminder run waits the
+// days typed.
+TEST_F(SettingsKeys, AnEmailPageNumberThatIsNoneIsRefusedNamingItsField)
+{
+    settings *w = openPreferences();
+    ASSERT_NE(w, nullptr);
+    const QString file = QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"));
+    const QByteArray before = testutil::readFile(file);
+    const QString daysBefore = init::prefsdictionary.Text(QStringLiteral("emailRemDays"));
+    click(w->sectionBtn(5)); // "Organisation"
+    kinds::TextField *name = w->member<kinds::TextField>(QStringLiteral("CompanyInfo"), 0);
+    ASSERT_TRUE(name && name->isVisible());
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(name, "Renamed Stores");
+    const auto typeInto = [](kinds::TextField *f, const char *text) {
+        f->setFocus();
+        QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+        if (*text)
+            QTest::keyClicks(f, text);
+        else
+            QTest::keyClick(f, Qt::Key_Delete);
+    };
+    struct Case {
+        int field;
+        const char *typed;
+        const char *named;
+    };
+    const Case cases[] = {
+        {205, "-3", "\"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"-3\")"},
+        {205, "two", "\"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"two\")"},
+        {205, "", "\"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"\")"},
+        {23, "-1.50", "the fine (\"Fine \u00a3\") must be an amount of 0 or more (it is \"-1.50\")"},
+        {23, "ten", "the fine (\"Fine \u00a3\") must be an amount of 0 or more (it is \"ten\")"},
+        {207, "-2", "the fine's \"every ... days\" must be a whole number of days, 0 or more (it is \"-2\")"},
+        {207, "a week", "the fine's \"every ... days\" must be a whole number of days, 0 or more (it is \"a week\")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        click(w->sectionBtn(8)); // "Email Settings"
+        kinds::TextField *f = w->mainprefs(c.field);
+        ASSERT_TRUE(f && f->isVisible());
+        const QString was = f->text();
+        typeInto(f, c.typed);
+        click(w->sectionBtn(5)); // OK pressed from another page
+        ASSERT_FALSE(f->isVisible());
+        rec.ui.clear();
+        click(w->Box2(1)); // "OK"
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(settings::isOpen(false));
+        ASSERT_EQ(rec.ui.messages().size(), 1);
+        EXPECT_EQ(rec.ui.messages()[0],
+                  QStringLiteral("On the Email Settings page, ") + QString::fromUtf8(c.named) +
+                      QStringLiteral(". Nothing was saved."));
+        EXPECT_TRUE(f->isVisible()) << "the field named is not in front";
+        EXPECT_EQ(w->focusWidget(), f);
+        EXPECT_EQ(f->text(), QString::fromUtf8(c.typed));
+        EXPECT_EQ(name->text(), "Renamed Stores");
+        EXPECT_EQ(testutil::readFile(file), before) << "the preferences file was written";
+        EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("emailRemDays")), daysBefore);
+        EXPECT_NE(init::prefsdictionary.Text(QStringLiteral("companyinfo(0)")), "Renamed Stores");
+        typeInto(f, was.toUtf8().constData());
+    }
+    click(w->sectionBtn(8));
+    typeInto(w->mainprefs(205), "14");
+    typeInto(w->mainprefs(23), "0.50");
+    typeInto(w->mainprefs(207), "3");
+    rec.ui.clear();
+    click(w->Box2(1)); // "OK"
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("emailRemDays")), "14");
+    init::prefsdictionary.Clear();
+    init::loadprefs();
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("emailRemDays")), "14");
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("emailOverNotice")), "14");
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("fineamount")), "0.50");
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("fineperiod")), "3");
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("companyinfo(0)")), "Renamed Stores");
+}
+
 } // namespace
