@@ -1048,22 +1048,28 @@ QString checkdatalocation(Pass &p)
         .arg(folder);
 }
 
-// The e-mail page's numbers, which the reminder run and the fines count
-// with: a text that is no such number (letters, a minus, an empty notice
-// interval) would be shown again at the next visit while the run went on
-// with the interval before, or fined every loan by a negative amount.
-// Only what the user typed is checked; a stored value goes back as it is.
+// The numbers the reminder run, the fines and the till count with: a text
+// that is no such number (letters, a minus, an empty notice interval) would
+// be shown again at the next visit while the run went on with the interval
+// before, fined every loan by a negative amount, or sold at a sales tax of
+// nothing. Only what the user typed is checked; a stored value goes back as
+// it is.
+enum class Number { Days, Amount, Rate };
 struct NumberField {
     const char *key;
     int index; // of the mainprefs field
+    const char *page;
     const char *what;
-    bool amount; // an amount of money, else a whole number of days
+    Number kind;
     bool emptyAllowed;
+    const char *tabs; // the tab strip over the field's panel, or none
+    int tab;
 };
 const NumberField kNumberFields[] = {
-    {"emailOverNotice", 205, "\"Send Overdue notices every\"", false, false},
-    {"fineamount", 23, "the fine (\"Fine \u00a3\")", true, true},
-    {"fineperiod", 207, "the fine's \"every ... days\"", false, true},
+    {"fineamount", 23, "Email Settings page", "the fine (\"Fine \u00a3\")", Number::Amount, true, nullptr, 0},
+    {"fineperiod", 207, "Email Settings page", "the fine's \"every ... days\"", Number::Days, true, nullptr, 0},
+    {"emailOverNotice", 205, "Email Settings page", "\"Send Overdue notices every\"", Number::Days, false, nullptr, 0},
+    {"vatrate", 27, "Organisation page's Extras tab", "\"Sales Tax Rate\"", Number::Rate, true, "organisationTabs", 1},
 };
 
 // An amount as the fines read it: in the user's number form, with a point,
@@ -1082,10 +1088,10 @@ std::optional<double> amountOf(const QString &typed)
     return v;
 }
 
-// Turns every page panel around the control to the page that holds it and
-// puts the cursor in it, so that the field a refusal names is in front of
-// the user.
-void bringToFront(QObject *c)
+// Turns every page panel around the control to the page that holds it (and
+// the tab strip over it to its tab) and puts the cursor in it, so that the
+// field a refusal names is in front of the user.
+void bringToFront(Pass &p, QObject *c, const NumberField &f)
 {
     auto *w = qobject_cast<QWidget *>(c);
     if (!w)
@@ -1099,6 +1105,10 @@ void bringToFront(QObject *c)
         if (!stack->setProperty("Value", stack->indexOf(child)))
             stack->setCurrentWidget(child);
     }
+    // Last: the section's own turning shows its first tab.
+    if (f.tabs)
+        if (QObject *tabs = controlOf(p, QString::fromLatin1(f.tabs)))
+            tabs->setProperty("Value", f.tab);
     w->setFocus(Qt::OtherFocusReason);
     if (auto *e = qobject_cast<QLineEdit *>(w))
         e->selectAll();
@@ -1117,23 +1127,28 @@ QString checknumberfields(Pass &p)
         if (!r || !c || !userChanged(*r, c))
             continue;
         const QString typed = textOfControl(c);
-        if (typed.trimmed().isEmpty() && f.emptyAllowed)
+        QString number = typed.trimmed();
+        if (number.isEmpty() && f.emptyAllowed)
             continue;
         bool ok = false;
-        if (f.amount) {
-            const std::optional<double> v = amountOf(typed);
-            ok = v && *v >= 0;
-        } else {
-            const int days = typed.trimmed().toInt(&ok);
+        if (f.kind == Number::Days) {
+            const int days = number.toInt(&ok);
             ok = ok && days >= 0;
+        } else {
+            // A rate may carry the sign the field has beside it.
+            if (f.kind == Number::Rate && number.endsWith(QLatin1Char('%')))
+                number = number.chopped(1).trimmed();
+            const std::optional<double> v = amountOf(number);
+            ok = v && *v >= 0;
         }
         if (ok)
             continue;
-        bringToFront(c);
-        return QStringLiteral("On the Email Settings page, %1 must be %2 (it is \"%3\"). Nothing was saved.")
-            .arg(QString::fromUtf8(f.what),
-                 f.amount ? QStringLiteral("an amount of 0 or more") : QStringLiteral("a whole number of days, 0 or more"),
-                 typed);
+        bringToFront(p, c, f);
+        const QString must = f.kind == Number::Days     ? QStringLiteral("a whole number of days, 0 or more")
+                             : f.kind == Number::Amount ? QStringLiteral("an amount of 0 or more")
+                                                        : QStringLiteral("a percentage of 0 or more");
+        return QStringLiteral("On the %1, %2 must be %3 (it is \"%4\"). Nothing was saved.")
+            .arg(QString::fromUtf8(f.page), QString::fromUtf8(f.what), must, typed);
     }
     return {};
 }

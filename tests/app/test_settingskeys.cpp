@@ -1400,12 +1400,12 @@ TEST_F(SettingsKeys, APasswordTheCredentialStoreCannotKeepIsSaidAtOK)
     EXPECT_FALSE(testutil::readFile(QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"))).contains("Edit-Pw"));
 }
 
-// The e-mail page's numbers typed as no such number (letters, a minus, an
-// empty notice interval): OK says which page and field, shows that field,
-// and keeps the window open with the other edits; nothing reaches the
-// preferences. Typed right, they are stored and the reminder run waits the
-// days typed.
-TEST_F(SettingsKeys, AnEmailPageNumberThatIsNoneIsRefusedNamingItsField)
+// The numbers the reminders, the fines and the till count with, typed as
+// no such number (letters, a minus, an empty notice interval): OK says
+// which page and field, shows that field, and keeps the window open with
+// the other edits; nothing reaches the preferences. Typed right, they are
+// stored and the reminder run waits the days typed.
+TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
 {
     settings *w = openPreferences();
     ASSERT_NE(w, nullptr);
@@ -1418,6 +1418,8 @@ TEST_F(SettingsKeys, AnEmailPageNumberThatIsNoneIsRefusedNamingItsField)
     name->setFocus();
     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(name, "Renamed Stores");
+    auto *orgTabs = qobject_cast<Tabbar *>(w->control(QStringLiteral("organisationTabs")));
+    ASSERT_NE(orgTabs, nullptr);
     const auto typeInto = [](kinds::TextField *f, const char *text) {
         f->setFocus();
         QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
@@ -1426,38 +1428,49 @@ TEST_F(SettingsKeys, AnEmailPageNumberThatIsNoneIsRefusedNamingItsField)
         else
             QTest::keyClick(f, Qt::Key_Delete);
     };
+    // The page a field is typed on, and the one OK is pressed from.
+    const auto openEmail = [&] { click(w->sectionBtn(8)); };
+    const auto openExtras = [&] {
+        click(w->sectionBtn(5));
+        orgTabs->setSelectedTab(1);
+    };
+    const auto openSerials = [&] { click(w->sectionBtn(4)); };
     struct Case {
         int field;
         const char *typed;
         const char *named;
     };
     const Case cases[] = {
-        {205, "-3", "\"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"-3\")"},
-        {205, "two", "\"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"two\")"},
-        {205, "", "\"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"\")"},
-        {23, "-1.50", "the fine (\"Fine \u00a3\") must be an amount of 0 or more (it is \"-1.50\")"},
-        {23, "ten", "the fine (\"Fine \u00a3\") must be an amount of 0 or more (it is \"ten\")"},
-        {207, "-2", "the fine's \"every ... days\" must be a whole number of days, 0 or more (it is \"-2\")"},
-        {207, "a week", "the fine's \"every ... days\" must be a whole number of days, 0 or more (it is \"a week\")"},
+        {205, "-3", "Email Settings page, \"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"-3\")"},
+        {205, "two", "Email Settings page, \"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"two\")"},
+        {205, "", "Email Settings page, \"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"\")"},
+        {23, "-1.50", "Email Settings page, the fine (\"Fine \u00a3\") must be an amount of 0 or more (it is \"-1.50\")"},
+        {23, "ten", "Email Settings page, the fine (\"Fine \u00a3\") must be an amount of 0 or more (it is \"ten\")"},
+        {207, "-2", "Email Settings page, the fine's \"every ... days\" must be a whole number of days, 0 or more (it is \"-2\")"},
+        {207, "a week", "Email Settings page, the fine's \"every ... days\" must be a whole number of days, 0 or more (it is \"a week\")"},
+        {27, "twenty", "Organisation page's Extras tab, \"Sales Tax Rate\" must be a percentage of 0 or more (it is \"twenty\")"},
+        {27, "-5", "Organisation page's Extras tab, \"Sales Tax Rate\" must be a percentage of 0 or more (it is \"-5\")"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        click(w->sectionBtn(8)); // "Email Settings"
+        const bool onExtras = c.field == 27;
+        onExtras ? openExtras() : openEmail();
         kinds::TextField *f = w->mainprefs(c.field);
         ASSERT_TRUE(f && f->isVisible());
         const QString was = f->text();
         typeInto(f, c.typed);
-        click(w->sectionBtn(5)); // OK pressed from another page
+        onExtras ? openEmail() : openSerials(); // OK pressed from another page
         ASSERT_FALSE(f->isVisible());
         rec.ui.clear();
         click(w->Box2(1)); // "OK"
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(settings::isOpen(false));
         ASSERT_EQ(rec.ui.messages().size(), 1);
-        EXPECT_EQ(rec.ui.messages()[0],
-                  QStringLiteral("On the Email Settings page, ") + QString::fromUtf8(c.named) +
-                      QStringLiteral(". Nothing was saved."));
+        EXPECT_EQ(rec.ui.messages()[0], QStringLiteral("On the ") + QString::fromUtf8(c.named) +
+                                            QStringLiteral(". Nothing was saved."));
         EXPECT_TRUE(f->isVisible()) << "the field named is not in front";
+        if (onExtras)
+            EXPECT_EQ(orgTabs->selectedTab(), 1);
         EXPECT_EQ(w->focusWidget(), f);
         EXPECT_EQ(f->text(), QString::fromUtf8(c.typed));
         EXPECT_EQ(name->text(), "Renamed Stores");
@@ -1466,10 +1479,12 @@ TEST_F(SettingsKeys, AnEmailPageNumberThatIsNoneIsRefusedNamingItsField)
         EXPECT_NE(init::prefsdictionary.Text(QStringLiteral("companyinfo(0)")), "Renamed Stores");
         typeInto(f, was.toUtf8().constData());
     }
-    click(w->sectionBtn(8));
+    openEmail();
     typeInto(w->mainprefs(205), "14");
     typeInto(w->mainprefs(23), "0.50");
     typeInto(w->mainprefs(207), "3");
+    openExtras();
+    typeInto(w->mainprefs(27), "17.5");
     rec.ui.clear();
     click(w->Box2(1)); // "OK"
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1481,6 +1496,7 @@ TEST_F(SettingsKeys, AnEmailPageNumberThatIsNoneIsRefusedNamingItsField)
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("emailOverNotice")), "14");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("fineamount")), "0.50");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("fineperiod")), "3");
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("vatrate")), "17.5");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("companyinfo(0)")), "Renamed Stores");
 }
 
