@@ -1048,13 +1048,15 @@ QString checkdatalocation(Pass &p)
         .arg(folder);
 }
 
-// The numbers the reminder run, the fines and the till count with: a text
-// that is no such number (letters, a minus, an empty notice interval) would
-// be shown again at the next visit while the run went on with the interval
-// before, fined every loan by a negative amount, or sold at a sales tax of
-// nothing. Only what the user typed is checked; a stored value goes back as
-// it is.
-enum class Number { Days, Amount, Rate };
+// The numbers the reminder run, the fines, the till and the online lookup
+// count with: a text that is no such number (letters, a minus, an empty
+// notice interval) would be shown again at the next visit while the run
+// went on with the interval before, fined every loan by a negative amount,
+// or sold at a sales tax of nothing; a proxy port past 65535 would be cut
+// to another port of the proxy's machine, which would be sent the proxy's
+// user name and password. Only what the user typed is checked; a stored
+// value goes back as it is.
+enum class Number { Days, Amount, Rate, Proxy };
 struct NumberField {
     const char *key;
     int index; // of the mainprefs field
@@ -1070,7 +1072,26 @@ const NumberField kNumberFields[] = {
     {"fineperiod", 207, "Email Settings page", "the fine's \"every ... days\"", Number::Days, true, nullptr, 0},
     {"emailOverNotice", 205, "Email Settings page", "\"Send Overdue notices every\"", Number::Days, false, nullptr, 0},
     {"vatrate", 27, "Organisation page's Extras tab", "\"Sales Tax Rate\"", Number::Rate, true, "organisationTabs", 1},
+    {"webproxy", 24, "Internet Settings page", "\"Web Proxy Server\"", Number::Proxy, true, nullptr, 0},
 };
+
+// A proxy as the online lookup reads it: an address, or an address, a
+// colon and a port from 1 to 65535.
+bool isProxy(const QString &text)
+{
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return true;
+    if (colon == 0)
+        return false;
+    const QString port = text.mid(colon + 1);
+    for (const QChar ch : port)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    const int n = port.toInt(&ok);
+    return ok && n >= 1 && n <= 65535;
+}
 
 // An amount as the fines read it: in the user's number form, with a point,
 // or with a single comma meant as the decimal point.
@@ -1131,7 +1152,9 @@ QString checknumberfields(Pass &p)
         if (number.isEmpty() && f.emptyAllowed)
             continue;
         bool ok = false;
-        if (f.kind == Number::Days) {
+        if (f.kind == Number::Proxy) {
+            ok = isProxy(number);
+        } else if (f.kind == Number::Days) {
             const int days = number.toInt(&ok);
             ok = ok && days >= 0;
         } else {
@@ -1146,7 +1169,9 @@ QString checknumberfields(Pass &p)
         bringToFront(p, c, f);
         const QString must = f.kind == Number::Days     ? QStringLiteral("a whole number of days, 0 or more")
                              : f.kind == Number::Amount ? QStringLiteral("an amount of 0 or more")
-                                                        : QStringLiteral("a percentage of 0 or more");
+                             : f.kind == Number::Rate
+                                 ? QStringLiteral("a percentage of 0 or more")
+                                 : QStringLiteral("written as address:port, with a port from 1 to 65535");
         return QStringLiteral("On the %1, %2 must be %3 (it is \"%4\"). Nothing was saved.")
             .arg(QString::fromUtf8(f.page), QString::fromUtf8(f.what), must, typed);
     }

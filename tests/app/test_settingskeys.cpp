@@ -1400,8 +1400,9 @@ TEST_F(SettingsKeys, APasswordTheCredentialStoreCannotKeepIsSaidAtOK)
     EXPECT_FALSE(testutil::readFile(QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"))).contains("Edit-Pw"));
 }
 
-// The numbers the reminders, the fines and the till count with, typed as
-// no such number (letters, a minus, an empty notice interval): OK says
+// The numbers the reminders, the fines, the till and the online lookup
+// count with, typed as no such number (letters, a minus, an empty notice
+// interval, a proxy port past 65535): OK says
 // which page and field, shows that field, and keeps the window open with
 // the other edits; nothing reaches the preferences. Typed right, they are
 // stored and the reminder run waits the days typed.
@@ -1435,6 +1436,7 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
         orgTabs->setSelectedTab(1);
     };
     const auto openSerials = [&] { click(w->sectionBtn(4)); };
+    const auto openInternet = [&] { click(w->sectionBtn(2)); };
     struct Case {
         int field;
         const char *typed;
@@ -1450,11 +1452,13 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
         {207, "a week", "Email Settings page, the fine's \"every ... days\" must be a whole number of days, 0 or more (it is \"a week\")"},
         {27, "twenty", "Organisation page's Extras tab, \"Sales Tax Rate\" must be a percentage of 0 or more (it is \"twenty\")"},
         {27, "-5", "Organisation page's Extras tab, \"Sales Tax Rate\" must be a percentage of 0 or more (it is \"-5\")"},
+        {24, "proxy.example.com:70000", "Internet Settings page, \"Web Proxy Server\" must be written as address:port, with a port from 1 to 65535 (it is \"proxy.example.com:70000\")"},
+        {24, "192.168.2.1:80a", "Internet Settings page, \"Web Proxy Server\" must be written as address:port, with a port from 1 to 65535 (it is \"192.168.2.1:80a\")"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
         const bool onExtras = c.field == 27;
-        onExtras ? openExtras() : openEmail();
+        c.field == 24 ? openInternet() : onExtras ? openExtras() : openEmail();
         kinds::TextField *f = w->mainprefs(c.field);
         ASSERT_TRUE(f && f->isVisible());
         const QString was = f->text();
@@ -1485,6 +1489,8 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
     typeInto(w->mainprefs(207), "3");
     openExtras();
     typeInto(w->mainprefs(27), "17.5");
+    openInternet();
+    typeInto(w->mainprefs(24), "192.168.2.1:8080");
     rec.ui.clear();
     click(w->Box2(1)); // "OK"
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1497,6 +1503,7 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("fineamount")), "0.50");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("fineperiod")), "3");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("vatrate")), "17.5");
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("webproxy")), "192.168.2.1:8080");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("companyinfo(0)")), "Renamed Stores");
 }
 
