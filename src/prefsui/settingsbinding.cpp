@@ -999,6 +999,33 @@ bool inEdition(const Row &r, bool label) { return (r.windows & (label ? Label : 
 
 SettingsSurface *openSurface(SettingsWindows &windows, bool label) { return windows.openWindow(label); }
 
+// Turns every page panel around the control to the page that holds it (and
+// the tab strip over it to its tab) and puts the cursor in it, so that the
+// field a refusal names is in front of the user.
+void bringToFront(Pass &p, QObject *c, const char *tabs = nullptr, int tab = 0)
+{
+    auto *w = qobject_cast<QWidget *>(c);
+    // The label window's pages hang off strips of their own.
+    if (!w || p.label)
+        return;
+    for (QWidget *child = w, *parent = w->parentWidget(); parent; child = parent, parent = parent->parentWidget()) {
+        auto *stack = qobject_cast<QStackedWidget *>(parent);
+        if (!stack || stack->currentWidget() == child)
+            continue;
+        // The window's page panels turn through their own value, which
+        // tells the window the page changed.
+        if (!stack->setProperty("Value", stack->indexOf(child)))
+            stack->setCurrentWidget(child);
+    }
+    // Last: the section's own turning shows its first tab.
+    if (tabs)
+        if (QObject *strip = controlOf(p, QString::fromLatin1(tabs)))
+            strip->setProperty("Value", tab);
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto *e = qobject_cast<QLineEdit *>(w))
+        e->selectAll();
+}
+
 // The running numbers the save would refuse: the first one, named for the
 // user; empty when all can be stored.
 QString checkrunningnumbers(Pass &p)
@@ -1015,15 +1042,20 @@ QString checkrunningnumbers(Pass &p)
             continue;
         const QString widthText = textOfControl(width);
         const std::optional<int> w = widthOf(widthText);
-        if (!w)
-            return QStringLiteral("\"%1\" must be a whole number from 1 to 1,000 (it is \"%2\"), so the %3 "
-                                  "cannot be padded. Nothing was saved.")
+        if (!w) {
+            bringToFront(p, width);
+            return QStringLiteral("On the Serial Numbers page, \"%1\" must be a whole number from 1 to 1,000 (it is "
+                                  "\"%2\"), so the %3 cannot be padded. Nothing was saved.")
                 .arg(QLatin1String(k.widthCaption), widthText, QLatin1String(k.caption));
+        }
         const QString number = textOfControl(start);
-        if (padto(number, *w).size() > *w)
-            return QStringLiteral("The %1 \"%2\" is longer than its \"%3\" width of %4. Nothing was saved.")
+        if (padto(number, *w).size() > *w) {
+            bringToFront(p, start);
+            return QStringLiteral("On the Serial Numbers page, the %1 \"%2\" is longer than its \"%3\" width of %4. "
+                                  "Nothing was saved.")
                 .arg(QLatin1String(k.caption), number, QLatin1String(k.widthCaption))
                 .arg(*w);
+        }
     }
     return {};
 }
@@ -1042,7 +1074,8 @@ QString checkdatalocation(Pass &p)
     const QString folder = textOfControl(c);
     if (folder.isEmpty() || QFileInfo(folder).isDir())
         return {};
-    return QStringLiteral("The database location \"%1\" is not a folder. Choose an existing folder with its \"Set\" "
+    bringToFront(p, c, "defaultTabs", 3); // "Extras"
+    return QStringLiteral("On the Default Settings page's Extras tab, the database location \"%1\" is not a folder. Choose an existing folder with its \"Set\" "
                           "button, or leave the field empty to keep the databases in the support folder. Nothing "
                           "was saved.")
         .arg(folder);
@@ -1109,32 +1142,6 @@ std::optional<double> amountOf(const QString &typed)
     return v;
 }
 
-// Turns every page panel around the control to the page that holds it (and
-// the tab strip over it to its tab) and puts the cursor in it, so that the
-// field a refusal names is in front of the user.
-void bringToFront(Pass &p, QObject *c, const NumberField &f)
-{
-    auto *w = qobject_cast<QWidget *>(c);
-    if (!w)
-        return;
-    for (QWidget *child = w, *parent = w->parentWidget(); parent; child = parent, parent = parent->parentWidget()) {
-        auto *stack = qobject_cast<QStackedWidget *>(parent);
-        if (!stack || stack->currentWidget() == child)
-            continue;
-        // The window's page panels turn through their own value, which
-        // tells the window the page changed.
-        if (!stack->setProperty("Value", stack->indexOf(child)))
-            stack->setCurrentWidget(child);
-    }
-    // Last: the section's own turning shows its first tab.
-    if (f.tabs)
-        if (QObject *tabs = controlOf(p, QString::fromLatin1(f.tabs)))
-            tabs->setProperty("Value", f.tab);
-    w->setFocus(Qt::OtherFocusReason);
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        e->selectAll();
-}
-
 QString checknumberfields(Pass &p)
 {
     if (p.label)
@@ -1166,7 +1173,7 @@ QString checknumberfields(Pass &p)
         }
         if (ok)
             continue;
-        bringToFront(p, c, f);
+        bringToFront(p, c, f.tabs, f.tab);
         const QString must = f.kind == Number::Days     ? QStringLiteral("a whole number of days, 0 or more")
                              : f.kind == Number::Amount ? QStringLiteral("an amount of 0 or more")
                              : f.kind == Number::Rate

@@ -1437,33 +1437,45 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
     };
     const auto openSerials = [&] { click(w->sectionBtn(4)); };
     const auto openInternet = [&] { click(w->sectionBtn(2)); };
+    auto *defaultTabs = qobject_cast<Tabbar *>(w->control(QStringLiteral("defaultTabs")));
+    ASSERT_NE(defaultTabs, nullptr);
+    const auto openDefaultExtras = [&] {
+        click(w->sectionBtn(1));
+        defaultTabs->setSelectedTab(3);
+    };
+    // The page each field is on, and where OK is then pressed from.
+    enum Page { Email, Extras, Internet, Serials, DefaultExtras };
+    const std::function<void()> open[] = {openEmail, openExtras, openInternet, openSerials, openDefaultExtras};
     struct Case {
-        int field;
+        const char *control;
+        int index;
+        Page page;
         const char *typed;
         const char *named;
     };
     const Case cases[] = {
-        {205, "-3", "Email Settings page, \"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"-3\")"},
-        {205, "two", "Email Settings page, \"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"two\")"},
-        {205, "", "Email Settings page, \"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"\")"},
-        {23, "-1.50", "Email Settings page, the fine (\"Fine \u00a3\") must be an amount of 0 or more (it is \"-1.50\")"},
-        {23, "ten", "Email Settings page, the fine (\"Fine \u00a3\") must be an amount of 0 or more (it is \"ten\")"},
-        {207, "-2", "Email Settings page, the fine's \"every ... days\" must be a whole number of days, 0 or more (it is \"-2\")"},
-        {207, "a week", "Email Settings page, the fine's \"every ... days\" must be a whole number of days, 0 or more (it is \"a week\")"},
-        {27, "twenty", "Organisation page's Extras tab, \"Sales Tax Rate\" must be a percentage of 0 or more (it is \"twenty\")"},
-        {27, "-5", "Organisation page's Extras tab, \"Sales Tax Rate\" must be a percentage of 0 or more (it is \"-5\")"},
-        {24, "proxy.example.com:70000", "Internet Settings page, \"Web Proxy Server\" must be written as address:port, with a port from 1 to 65535 (it is \"proxy.example.com:70000\")"},
-        {24, "192.168.2.1:80a", "Internet Settings page, \"Web Proxy Server\" must be written as address:port, with a port from 1 to 65535 (it is \"192.168.2.1:80a\")"},
+        {"mainprefs", 205, Email, "-3", "Email Settings page, \"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"-3\")"},
+        {"mainprefs", 205, Email, "two", "Email Settings page, \"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"two\")"},
+        {"mainprefs", 205, Email, "", "Email Settings page, \"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"\")"},
+        {"mainprefs", 23, Email, "-1.50", "Email Settings page, the fine (\"Fine \u00a3\") must be an amount of 0 or more (it is \"-1.50\")"},
+        {"mainprefs", 23, Email, "ten", "Email Settings page, the fine (\"Fine \u00a3\") must be an amount of 0 or more (it is \"ten\")"},
+        {"mainprefs", 207, Email, "-2", "Email Settings page, the fine's \"every ... days\" must be a whole number of days, 0 or more (it is \"-2\")"},
+        {"mainprefs", 207, Email, "a week", "Email Settings page, the fine's \"every ... days\" must be a whole number of days, 0 or more (it is \"a week\")"},
+        {"mainprefs", 27, Extras, "twenty", "Organisation page's Extras tab, \"Sales Tax Rate\" must be a percentage of 0 or more (it is \"twenty\")"},
+        {"mainprefs", 27, Extras, "-5", "Organisation page's Extras tab, \"Sales Tax Rate\" must be a percentage of 0 or more (it is \"-5\")"},
+        {"mainprefs", 24, Internet, "proxy.example.com:70000", "Internet Settings page, \"Web Proxy Server\" must be written as address:port, with a port from 1 to 65535 (it is \"proxy.example.com:70000\")"},
+        {"mainprefs", 24, Internet, "192.168.2.1:80a", "Internet Settings page, \"Web Proxy Server\" must be written as address:port, with a port from 1 to 65535 (it is \"192.168.2.1:80a\")"},
+        {"serialdigits", -1, Serials, "", "Serial Numbers page, \"Pad with 0 to\" must be a whole number from 1 to 1,000 (it is \"\"), so the Next User Serial Number cannot be padded"},
+        {"mainprefs", 22, DefaultExtras, "/no/such/folder", "Default Settings page's Extras tab, the database location \"/no/such/folder\" is not a folder. Choose an existing folder with its \"Set\" button, or leave the field empty to keep the databases in the support folder"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        const bool onExtras = c.field == 27;
-        c.field == 24 ? openInternet() : onExtras ? openExtras() : openEmail();
-        kinds::TextField *f = w->mainprefs(c.field);
+        open[c.page]();
+        auto *f = qobject_cast<kinds::TextField *>(w->control(QString::fromLatin1(c.control), c.index));
         ASSERT_TRUE(f && f->isVisible());
         const QString was = f->text();
         typeInto(f, c.typed);
-        onExtras ? openEmail() : openSerials(); // OK pressed from another page
+        open[c.page == Email ? Serials : Email](); // OK pressed from another page
         ASSERT_FALSE(f->isVisible());
         rec.ui.clear();
         click(w->Box2(1)); // "OK"
@@ -1473,8 +1485,10 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
         EXPECT_EQ(rec.ui.messages()[0], QStringLiteral("On the ") + QString::fromUtf8(c.named) +
                                             QStringLiteral(". Nothing was saved."));
         EXPECT_TRUE(f->isVisible()) << "the field named is not in front";
-        if (onExtras)
+        if (c.page == Extras)
             EXPECT_EQ(orgTabs->selectedTab(), 1);
+        if (c.page == DefaultExtras)
+            EXPECT_EQ(defaultTabs->selectedTab(), 3);
         EXPECT_EQ(w->focusWidget(), f);
         EXPECT_EQ(f->text(), QString::fromUtf8(c.typed));
         EXPECT_EQ(name->text(), "Renamed Stores");
