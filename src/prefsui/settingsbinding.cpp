@@ -1075,37 +1075,49 @@ QString checkdatalocation(Pass &p)
     if (folder.isEmpty() || QFileInfo(folder).isDir())
         return {};
     bringToFront(p, c, "defaultTabs", 3); // "Extras"
-    return QStringLiteral("On the Default Settings page's Extras tab, the database location \"%1\" is not a folder. Choose an existing folder with its \"Set\" "
-                          "button, or leave the field empty to keep the databases in the support folder. Nothing "
-                          "was saved.")
+    return QStringLiteral("On the Default Settings page's Extras tab, the database location \"%1\" is not a folder. "
+                          "Choose an existing folder with its \"Set\" button, or leave the field empty to keep the "
+                          "databases in the support folder. Nothing was saved.")
         .arg(folder);
 }
 
-// The numbers the reminder run, the fines, the till and the online lookup
-// count with: a text that is no such number (letters, a minus, an empty
-// notice interval) would be shown again at the next visit while the run
-// went on with the interval before, fined every loan by a negative amount,
-// or sold at a sales tax of nothing; a proxy port past 65535 would be cut
-// to another port of the proxy's machine, which would be sent the proxy's
-// user name and password. Only what the user typed is checked; a stored
-// value goes back as it is.
+// The numbers the backups, the reminder run, the fines, the till and the
+// online lookup count with: a text that is no such number (letters, a
+// minus, an empty interval) would be shown again at the next visit while
+// the run went on with the interval before, the backups ran daily and the
+// purge kept 30 days whatever was typed, every loan was fined a negative
+// amount, or the till sold at no sales tax; a proxy port past 65535 would
+// be cut to another port of the proxy's machine, which would be sent the
+// proxy's user name and password. Only what the user typed is checked; a
+// stored value goes back as it is.
 enum class Number { Days, Amount, Rate, Proxy };
 struct NumberField {
     const char *key;
-    int index; // of the mainprefs field
+    const char *control;
+    int index;
     const char *page;
     const char *what;
     Number kind;
     bool emptyAllowed;
     const char *tabs; // the tab strip over the field's panel, or none
     int tab;
+    int least = 0; // the fewest days
 };
 const NumberField kNumberFields[] = {
-    {"fineamount", 23, "Email Settings page", "the fine (\"Fine \u00a3\")", Number::Amount, true, nullptr, 0},
-    {"fineperiod", 207, "Email Settings page", "the fine's \"every ... days\"", Number::Days, true, nullptr, 0},
-    {"emailOverNotice", 205, "Email Settings page", "\"Send Overdue notices every\"", Number::Days, false, nullptr, 0},
-    {"vatrate", 27, "Organisation page's Extras tab", "\"Sales Tax Rate\"", Number::Rate, true, "organisationTabs", 1},
-    {"webproxy", 24, "Internet Settings page", "\"Web Proxy Server\"", Number::Proxy, true, nullptr, 0},
+    {"backupEveryPeriod", "backupEveryFld", -1, "Default Settings page's Extras tab", "\"Backup every\"", Number::Days,
+     false, "defaultTabs", 3},
+    // The purge keeps 30 days for anything less than one.
+    {"backupKeepPeriod", "backupKeepFld", -1, "Default Settings page's Extras tab", "\"Keep backups for\"",
+     Number::Days, false, "defaultTabs", 3, 1},
+    {"vatrate", "mainprefs", 27, "Organisation page's Extras tab", "\"Sales Tax Rate\"", Number::Rate, true,
+     "organisationTabs", 1},
+    {"webproxy", "mainprefs", 24, "Internet Settings page", "\"Web Proxy Server\"", Number::Proxy, true, nullptr, 0},
+    {"fineamount", "mainprefs", 23, "Email Settings page", "the fine (\"Fine \u00a3\")", Number::Amount, true, nullptr,
+     0},
+    {"fineperiod", "mainprefs", 207, "Email Settings page", "the fine's \"every ... days\"", Number::Days, true,
+     nullptr, 0},
+    {"emailOverNotice", "mainprefs", 205, "Email Settings page", "\"Send Overdue notices every\"", Number::Days, false,
+     nullptr, 0},
 };
 
 // A proxy as the online lookup reads it: an address, or an address, a
@@ -1149,7 +1161,7 @@ QString checknumberfields(Pass &p)
     for (const NumberField &f : kNumberFields) {
         const Row *r = nullptr;
         for (const Row &row : kRows)
-            if (qstrcmp(row.key, f.key) == 0 && qstrcmp(row.control, "mainprefs") == 0 && row.index == f.index)
+            if (qstrcmp(row.key, f.key) == 0 && qstrcmp(row.control, f.control) == 0 && row.index == f.index)
                 r = &row;
         QObject *c = r ? controlOf(p, *r) : nullptr;
         if (!r || !c || !userChanged(*r, c))
@@ -1163,7 +1175,7 @@ QString checknumberfields(Pass &p)
             ok = isProxy(number);
         } else if (f.kind == Number::Days) {
             const int days = number.toInt(&ok);
-            ok = ok && days >= 0;
+            ok = ok && days >= f.least;
         } else {
             // A rate may carry the sign the field has beside it.
             if (f.kind == Number::Rate && number.endsWith(QLatin1Char('%')))
@@ -1174,7 +1186,8 @@ QString checknumberfields(Pass &p)
         if (ok)
             continue;
         bringToFront(p, c, f.tabs, f.tab);
-        const QString must = f.kind == Number::Days     ? QStringLiteral("a whole number of days, 0 or more")
+        const QString must = f.kind == Number::Days
+                                 ? QStringLiteral("a whole number of days, %1 or more").arg(f.least)
                              : f.kind == Number::Amount ? QStringLiteral("an amount of 0 or more")
                              : f.kind == Number::Rate
                                  ? QStringLiteral("a percentage of 0 or more")

@@ -1400,12 +1400,13 @@ TEST_F(SettingsKeys, APasswordTheCredentialStoreCannotKeepIsSaidAtOK)
     EXPECT_FALSE(testutil::readFile(QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"))).contains("Edit-Pw"));
 }
 
-// The numbers the reminders, the fines, the till and the online lookup
-// count with, typed as no such number (letters, a minus, an empty notice
-// interval, a proxy port past 65535): OK says
-// which page and field, shows that field, and keeps the window open with
-// the other edits; nothing reaches the preferences. Typed right, they are
-// stored and the reminder run waits the days typed.
+// The numbers the backups, the reminders, the fines, the till and the
+// online lookup count with, typed as no such number (letters, a minus, an
+// empty interval, a proxy port past 65535), and the running numbers and
+// database folder the save refuses: OK says which page and field, shows
+// that field, and keeps the window open with the other edits; nothing
+// reaches the preferences. Typed right, they are stored and the reminder
+// run waits the days typed.
 TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
 {
     settings *w = openPreferences();
@@ -1465,6 +1466,8 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
         {"mainprefs", 27, Extras, "-5", "Organisation page's Extras tab, \"Sales Tax Rate\" must be a percentage of 0 or more (it is \"-5\")"},
         {"mainprefs", 24, Internet, "proxy.example.com:70000", "Internet Settings page, \"Web Proxy Server\" must be written as address:port, with a port from 1 to 65535 (it is \"proxy.example.com:70000\")"},
         {"mainprefs", 24, Internet, "192.168.2.1:80a", "Internet Settings page, \"Web Proxy Server\" must be written as address:port, with a port from 1 to 65535 (it is \"192.168.2.1:80a\")"},
+        {"backupEveryFld", -1, DefaultExtras, "", "Default Settings page's Extras tab, \"Backup every\" must be a whole number of days, 0 or more (it is \"\")"},
+        {"backupKeepFld", -1, DefaultExtras, "0", "Default Settings page's Extras tab, \"Keep backups for\" must be a whole number of days, 1 or more (it is \"0\")"},
         {"serialdigits", -1, Serials, "", "Serial Numbers page, \"Pad with 0 to\" must be a whole number from 1 to 1,000 (it is \"\"), so the Next User Serial Number cannot be padded"},
         {"mainprefs", 22, DefaultExtras, "/no/such/folder", "Default Settings page's Extras tab, the database location \"/no/such/folder\" is not a folder. Choose an existing folder with its \"Set\" button, or leave the field empty to keep the databases in the support folder"},
     };
@@ -1505,6 +1508,8 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
     typeInto(w->mainprefs(27), "17.5");
     openInternet();
     typeInto(w->mainprefs(24), "192.168.2.1:8080");
+    openDefaultExtras();
+    typeInto(qobject_cast<kinds::TextField *>(w->control(QStringLiteral("backupKeepFld"))), "45");
     rec.ui.clear();
     click(w->Box2(1)); // "OK"
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1518,6 +1523,7 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("fineperiod")), "3");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("vatrate")), "17.5");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("webproxy")), "192.168.2.1:8080");
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupKeepPeriod")), "45");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("companyinfo(0)")), "Renamed Stores");
 }
 

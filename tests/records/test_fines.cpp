@@ -205,17 +205,19 @@ TEST_F(Reminders, AFineAmountTypedWithADecimalCommaIsChargedAsTyped)
 
 // "Send Overdue notices every N days" typed on the e-mail page, and OK:
 // the reminder run waits those days before its next reminders, not the
-// interval the page does not show. A text that is no number of days leaves
-// the interval as it was.
+// interval the page does not show. A text that is no number of days is
+// refused at OK, saying so; Cancel then leaves the interval as it was.
 TEST_F(Reminders, TheNoticeDaysTypedInTheSettingsAreTheRunsInterval)
 {
     const struct {
         const char *typed;
         int days;
-    } cases[] = {{"5", 5}, {"a week", 3}};
+        bool refused;
+    } cases[] = {{"5", 5, false}, {"a week", 3, true}};
     mainwin::instance();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
+        const QString storedNotice = init::prefsdictionary.Text("emailOverNotice");
         settingsui::settings *w = settingsui::settings::showStep(0, nullptr);
         ASSERT_NE(w, nullptr);
         kinds::TextField *every = w->mainprefs(205);
@@ -223,10 +225,19 @@ TEST_F(Reminders, TheNoticeDaysTypedInTheSettingsAreTheRunsInterval)
         every->selectAll();
         QTest::keyClick(every, Qt::Key_Delete);
         QTest::keyClicks(every, QString::fromLatin1(c.typed));
+        rec.ui.clear();
         w->Box2(1)->push();  // OK
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (c.refused) {
+            ASSERT_TRUE(settingsui::settings::isOpen());
+            ASSERT_EQ(rec.ui.messages().size(), 1);
+            EXPECT_TRUE(rec.ui.messages()[0].contains("\"Send Overdue notices every\" must be a whole number of days"))
+                << rec.ui.messages()[0].toStdString();
+            w->Box2(0)->push();  // Cancel
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
         ASSERT_FALSE(settingsui::settings::isOpen());
-        EXPECT_EQ(init::prefsdictionary.Text("emailOverNotice"), c.typed);
+        EXPECT_EQ(init::prefsdictionary.Text("emailOverNotice"), c.refused ? storedNotice : QString::fromLatin1(c.typed));
         setPref("emailSendDate", stored);
         sent.clear();
         datastore::checkforreminders();
