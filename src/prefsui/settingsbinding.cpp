@@ -1049,6 +1049,16 @@ QString checkrunningnumbers(Pass &p)
                 .arg(QLatin1String(k.widthCaption), widthText, QLatin1String(k.caption));
         }
         const QString number = textOfControl(start);
+        // The next numbers count on from it: "A1" would give one record
+        // "0000A1" and the next "000001", the numbers of records already
+        // made.
+        const QString digits = number.trimmed();
+        if (std::any_of(digits.begin(), digits.end(), [](QChar ch) { return ch < u'0' || ch > u'9'; })) {
+            bringToFront(p, start);
+            return QStringLiteral("On the Serial Numbers page, the %1 \"%2\" must be a whole number: letters and "
+                                  "signs belong in its prefix or suffix. Nothing was saved.")
+                .arg(QLatin1String(k.caption), number);
+        }
         if (padto(number, *w).size() > *w) {
             bringToFront(p, start);
             return QStringLiteral("On the Serial Numbers page, the %1 \"%2\" is longer than its \"%3\" width of %4. "
