@@ -1100,7 +1100,7 @@ QString checkdatalocation(Pass &p)
 // be cut to another port of the proxy's machine, which would be sent the
 // proxy's user name and password. Only what the user typed is checked; a
 // stored value goes back as it is.
-enum class Number { Days, Amount, Rate, Proxy };
+enum class Number { Days, Amount, Rate, Proxy, Counter };
 struct NumberField {
     const char *key;
     const char *control;
@@ -1114,6 +1114,10 @@ struct NumberField {
     int least = 0; // the fewest days
 };
 const NumberField kNumberFields[] = {
+    // The next transaction counts on from its digits: "T100" is followed
+    // by 1.
+    {"dispnumbody", "dispnumbody", -1, "Serial Numbers page", "the Next Transaction Number", Number::Counter, true,
+     nullptr, 0},
     {"backupEveryPeriod", "backupEveryFld", -1, "Default Settings page's Extras tab", "\"Backup every\"", Number::Days,
      false, "defaultTabs", 3},
     // The purge keeps 30 days for anything less than one.
@@ -1183,6 +1187,8 @@ QString checknumberfields(Pass &p)
         bool ok = false;
         if (f.kind == Number::Proxy) {
             ok = isProxy(number);
+        } else if (f.kind == Number::Counter) {
+            ok = std::all_of(number.begin(), number.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
         } else if (f.kind == Number::Days) {
             const int days = number.toInt(&ok);
             ok = ok && days >= f.least;
@@ -1199,8 +1205,9 @@ QString checknumberfields(Pass &p)
         const QString must = f.kind == Number::Days
                                  ? QStringLiteral("a whole number of days, %1 or more").arg(f.least)
                              : f.kind == Number::Amount ? QStringLiteral("an amount of 0 or more")
-                             : f.kind == Number::Rate
-                                 ? QStringLiteral("a percentage of 0 or more")
+                             : f.kind == Number::Rate   ? QStringLiteral("a percentage of 0 or more")
+                             : f.kind == Number::Counter
+                                 ? QStringLiteral("a whole number, letters and signs belonging in its prefix")
                                  : QStringLiteral("written as address:port, with a port from 1 to 65535");
         return QStringLiteral("On the %1, %2 must be %3 (it is \"%4\"). Nothing was saved.")
             .arg(QString::fromUtf8(f.page), QString::fromUtf8(f.what), must, typed);

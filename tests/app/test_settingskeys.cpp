@@ -1470,6 +1470,7 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
         {"backupKeepFld", -1, DefaultExtras, "0", "Default Settings page's Extras tab, \"Keep backups for\" must be a whole number of days, 1 or more (it is \"0\")"},
         {"itemserialstart", -1, Serials, "A1", "Serial Numbers page, the Next Item Serial Number \"A1\" must be a whole number: letters and signs belong in its prefix or suffix"},
         {"labserialstart1", -1, Serials, "-7", "Serial Numbers page, the Label and report serial number \"-7\" must be a whole number: letters and signs belong in its prefix or suffix"},
+        {"dispnumbody", -1, Serials, "T100", "Serial Numbers page, the Next Transaction Number must be a whole number, letters and signs belonging in its prefix (it is \"T100\")"},
         {"serialdigits", -1, Serials, "", "Serial Numbers page, \"Pad with 0 to\" must be a whole number from 1 to 1,000 (it is \"\"), so the Next User Serial Number cannot be padded"},
         {"mainprefs", 22, DefaultExtras, "/no/such/folder", "Default Settings page's Extras tab, the database location \"/no/such/folder\" is not a folder. Choose an existing folder with its \"Set\" button, or leave the field empty to keep the databases in the support folder"},
     };
