@@ -61,6 +61,28 @@ double typedFineAmount()
 
 QString abbreviated(const QDate &date) { return QLocale::system().toString(date, QStringLiteral("d MMM yyyy")); }
 
+// The fine total as the reader of the reminder writes numbers: the letter
+// reads it as money (two decimals, "2,10" under a decimal comma), the
+// subject as a plain number ("2,1"). Written with "." whatever the user's
+// form, a letter under a decimal comma showed the fine in a form its reader
+// does not write money in.
+QString letterMoney(double amount)
+{
+    double cents = std::round(amount * 100.0);
+    if (cents == 0)
+        cents = 0; // never "-0,00"
+    return QLocale().toString(cents / 100.0, 'f', 2);
+}
+
+QString subjectNumber(double value)
+{
+    QLocale user;
+    user.setNumberOptions(QLocale::OmitGroupSeparator);
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return user.toString(qint64(value));
+    return user.toString(value, 'g', 15);
+}
+
 // Each message waits for its outcome, so that a run whose reminders did not
 // all go out is offered again.
 class MailConnection : public ReminderMail {
@@ -175,11 +197,11 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
                                  : prefs().Text(QStringLiteral("fineperiod")) + QStringLiteral(" days");
     const QString count = QString::number(r.count);
     QString subject = prefs().Text(QStringLiteral("emailNotifSubj"));
-    subject.replace(QLatin1String("<FineTotal>"), lookuputil::plainNumber(r.total));
+    subject.replace(QLatin1String("<FineTotal>"), subjectNumber(r.total));
     subject.replace(QLatin1String("<ItemCount>"), count);
     QString body = r.body;
     body.replace(QLatin1String("<ItemList>"), r.list);
-    body.replace(QLatin1String("<FineTotal>"), lookuputil::money(r.total));
+    body.replace(QLatin1String("<FineTotal>"), letterMoney(r.total));
     body.replace(QLatin1String("<FineAmount>"), fineAmount);
     subject.replace(QLatin1String("<FineAmount>"), fineAmount);
     body.replace(QLatin1String("<FineDays>"), fineDays);

@@ -2070,6 +2070,111 @@ TEST_F(Startup, RemindersAfterALongPauseGoOnceNotAgainAtTheNextStart)
     }
 }
 
+// The reminders as the settings window sends them: the e-mail page's
+// fields typed, OK, and the page opened again from the menu for its Send
+// Now. Returns after Send Now, once the mail queue is idle.
+namespace {
+void typeInto(QWidget *w, const QString &text)
+{
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Delete);
+    for (const QChar ch : text) { // QTest spells out only ASCII keys
+        if (ch == QLatin1Char('\r'))
+            QTest::keyClick(w, Qt::Key_Return);
+        else if (ch.unicode() < 128)
+            QTest::keyClick(w, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+} // namespace
+
+// A user who writes money with a decimal comma sets a fine of "0,35" a day
+// on the e-mail page and sends the reminders with Send Now: the letter and
+// its subject give the fine total as that user writes numbers, with the
+// accents of the names, the items and the subject as typed; a user who
+// writes a decimal point gets the point.
+TEST_F(Startup, SendNowWritesTheFineTotalAsTheUserWritesNumbers)
+{
+    const mailtest::TestMailServer server = mailtest::testMailServer();
+    ASSERT_FALSE(server.host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
+    mailtest::trustTestMailServer();
+    const auto untrust = qScopeGuard([] { datastore::mail::setExtraCaFile(QString()); });
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    struct Case {
+        QLocale locale;
+        const char *fine;
+        const char *total, *subjectTotal;
+    };
+    const std::vector<Case> cases{
+        {QLocale(QLocale::German, QLocale::Germany), "0,35", "2,10", "2,1"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "0.35", "2.10", "2.1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        freshStart();
+        QLocale::setDefault(c.locale);
+        const QString to = "zoe-" + QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+        settingsui::settings *w = preferencesOfAStart();
+        ASSERT_NE(w, nullptr);
+        const QString due = datastore::bookingforms::sqldate(QDate::currentDate().addDays(-3));
+        // The database files outlive the program's start.
+        for (const auto &[db, table] : {std::pair{init::dbNames.userbase, "users"}, {init::dbNames.itemsbase, "items"},
+                                        {init::dbNames.logbase, "curlist"}})
+            ASSERT_TRUE(bookingdb::exec(db, QStringLiteral("DELETE FROM ") + QLatin1String(table)));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                    "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
+                                    "VALUES ('U1', 'Fr', 'Zo\u00eb', 'M\u00fcller', ?)",
+                                    {to}));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
+                                    "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
+                                    "VALUES ('A', 'Bohrer \u00d810', 'OUT', ?, ''), ('B', 'S\u00e4ge', 'OUT', ?, '')",
+                                    {due, due}));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
+                                    "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
+                                    "dispnum, serial, usernamef) VALUES "
+                                    "('2000-01-01', '10:00', ?, 'A', 'U1', 'Zo\u00eb', 'OUT', 1, 'T1', '', 'M'), "
+                                    "('2000-01-01', '10:00', ?, 'B', 'U1', 'Zo\u00eb', 'OUT', 1, 'T2', '', 'M')",
+                                    {due, due}));
+        QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton); // "Email Settings"
+        typeInto(w->mainprefs(201), server.host + ":" + server.port);
+        typeInto(w->mainprefs(208), QStringLiteral("bibliothek@halvex.test"));
+        typeInto(w->mainprefs(23), QString::fromLatin1(c.fine));
+        typeInto(w->mainprefs(207), QStringLiteral("1"));
+        typeInto(qobject_cast<QWidget *>(w->control(QStringLiteral("subjFld"))), QStringLiteral("\u00dcberf\u00e4llig: <ItemCount> Artikel, <FineTotal> \u20ac"));
+        typeInto(qobject_cast<QWidget *>(w->control(QStringLiteral("messageArea"))),
+                 QStringLiteral("Liebe <FirstName> <SurName>\r<ItemList>\rGeb\u00fchr: <FineTotal> \u20ac"));
+        QTest::mouseClick(w->Box2(1), Qt::LeftButton); // OK
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settingsui::settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+        mainwin::instance().findChild<QAction *>(QStringLiteral("NavigationPreferences"))->trigger();
+        w = settingsui::settings::instance(false);
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton);
+        rec.ui.clear();
+        auto *sendNow = qobject_cast<ButtonBox *>(w->control(QStringLiteral("sendNowbtn")));
+        ASSERT_NE(sendNow, nullptr);
+        QTest::mouseClick(sendNow, Qt::LeftButton);
+        ASSERT_TRUE(mailtest::waitIdle());
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QJsonObject msg = mailtest::storedMessage(to);
+        ASSERT_FALSE(msg.isEmpty());
+        EXPECT_EQ(mailtest::header(msg, "Subject").toStdString(),
+                  ("\u00dcberf\u00e4llig: 2 Artikel, " + QString::fromLatin1(c.subjectTotal) + " \u20ac").toStdString());
+        const QString dueShown =
+            "\t | Due Back: " + QLocale::system().toString(QDate::currentDate().addDays(-3), "d MMM yyyy");
+        EXPECT_EQ(msg["plain"].toString().trimmed().split("\r\n").join('\n').toStdString(),
+                  QStringList({"Liebe Zo\u00eb M\u00fcller", "Bohrer \u00d810" + dueShown, "S\u00e4ge" + dueShown,
+                               "Geb\u00fchr: " + QString::fromLatin1(c.total) + " \u20ac"})
+                      .join('\n')
+                      .toStdString());
+    }
+}
+
 // An overdue letter written in HTML, and records whose text holds what HTML
 // reads as markup: the reader sees the names and items as stored, accents
 // and all, each item on a line of its own.

@@ -196,10 +196,12 @@ TEST_F(Reminders, AFineAmountTypedWithADecimalCommaIsChargedAsTyped)
         setPref("emailSendDate", stored);
         sent.clear();
         datastore::checkforreminders();
+        // The fine total as the user writes numbers.
+        const QString point = c.locale.decimalPoint();
         ASSERT_EQ(sent.size(), 2);
-        EXPECT_TRUE(sent[0].startsWith("bob@example.org\n1 items, fine 0.75\n")) << sent[0].toStdString();
-        EXPECT_TRUE(sent[1].startsWith("ann@example.org\n2 items, fine 1.5\n")) << sent[1].toStdString();
-        EXPECT_TRUE(sent[1].contains("Total 1.50")) << sent[1].toStdString();
+        EXPECT_TRUE(sent[0].startsWith("bob@example.org\n1 items, fine 0" + point + "75\n")) << sent[0].toStdString();
+        EXPECT_TRUE(sent[1].startsWith("ann@example.org\n2 items, fine 1" + point + "5\n")) << sent[1].toStdString();
+        EXPECT_TRUE(sent[1].contains("Total 1" + point + "50")) << sent[1].toStdString();
     }
 }
 

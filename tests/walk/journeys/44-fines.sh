@@ -163,12 +163,14 @@ for addr, w in want.items():
         print(f"check: WRONG: {tag}: no reminder reached {addr}"); continue
     subject, body = got[addr]
     total = w["total"]
-    # The letter's total is written with a decimal point under every
-    # locale, beside an amount that stays as it was typed.
-    money = f"{total:.2f}"
+    # The totals are written in the locale's number form (a decimal comma
+    # under German), beside an amount that stays as it was typed.
+    point = "," if loc.startswith("de") else "."
+    money = f"{total:.2f}".replace(".", point)
+    plain = f"{total:g}".replace(".", point)
     checks = [
         (f"{w['count']} overdue" in subject, f"subject gives {w['count']} items"),
-        (f"fine {total:g}" in subject or f"fine {int(total)}" in subject, f"subject total of {total:g}"),
+        (f"fine {plain}" in subject or f"fine {int(total)}" in subject, f"subject total of {plain}"),
         (f"Fine so far: {money}" in body, f"letter total {money}"),
         (f"\u00a3{typed} fine every {days_text}" in body, f"letter amount {typed} every {days_text}"),
         (body.count("Due Back:") == w["count"], f"letter lists {w['count']} item(s)"),
