@@ -93,6 +93,16 @@ bool splitSender(const QString &typed, QString &name, QString &address)
     return !address.isEmpty() && !name.contains(breaks) && !address.contains(breaks);
 }
 
+// An address a mail server can deliver to: a name and a domain on either
+// side of one "@", with no blank in it. A mail server takes "ann.example.org"
+// or "ann@" as it takes any text, and the message is lost on its way, where
+// nobody at the desk learns of it.
+bool looksLikeAddress(const QString &address)
+{
+    static const QRegularExpression form(QStringLiteral("^[^\\s@]+@[^\\s@.][^\\s@]*$"));
+    return form.match(address).hasMatch() && !address.endsWith(QLatin1Char('.'));
+}
+
 // The From header: the address, behind its name when one was typed (quoted,
 // or an encoded word when it is not plain ASCII).
 QByteArray senderHeader(const QString &typed)
@@ -369,7 +379,8 @@ std::optional<mail::Delivery> queueMessage(const QString &recipient, const QStri
                        QStringLiteral("\" is not an e-mail address."));
             return mail::Delivery::ConnectionFailed;
         }
-        if (job.recipient.isEmpty() || job.recipient.contains(badAddress)) {
+        if (job.recipient.isEmpty() || job.recipient.contains(badAddress) ||
+            !mail::looksLikeAddress(job.recipient)) {
             ui::msgbox(QStringLiteral("Error: \"") + mail::oneLine(job.recipient) +
                        QStringLiteral("\" is not an e-mail address."));
             return mail::Delivery::Refused;

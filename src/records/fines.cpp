@@ -180,17 +180,23 @@ struct Reminder {
     int count = 0;
     double total = 0;
     QString address;
+    QString name; // first name and surname, as the run names the user
 };
 
 // How a reminder went: every message of it out (true), or not (false);
 // `connection` is set when one failed for the connection's sake.
-bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &delivered, bool &connection)
+// A user without an e-mail address is added to `unaddressed`, named, so
+// that the run can say who got no reminder.
+bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &delivered, bool &connection,
+                  QStringList &unaddressed)
 {
     // A user without an e-mail address has no reminder to send: not a
     // message that failed, which would hold the run back, offer it again at
     // every start and send everybody else's reminders once more each time.
     // The copy to the CC address still goes.
     const bool toUser = !r.address.trimmed().isEmpty();
+    if (!toUser)
+        unaddressed << (r.name.isEmpty() ? r.userid : r.name + QStringLiteral(" (") + r.userid + QLatin1Char(')'));
     const QString fineAmount = prefs().Text(QStringLiteral("fineamount"));
     const QString fineDays = prefs().Int(QStringLiteral("fineperiod")) == 1
                                  ? QStringLiteral("day")
@@ -450,6 +456,10 @@ void checkforreminders()
                     r.count = 1;
                     r.total = fine;
                     r.address = lookuputil::text(user, QStringLiteral("userfield19"));
+                    r.name = QStringList{lookuputil::text(user, QStringLiteral("userfield2")).trimmed(),
+                                         lookuputil::text(user, QStringLiteral("userfield3")).trimmed()}
+                                 .join(QLatin1Char(' '))
+                                 .trimmed();
                     byUser.insert(key, reminders.size());
                     reminders << r;
                 } else {
@@ -465,6 +475,7 @@ void checkforreminders()
         // for the run offered again.
         bool connection = false;
         int sent = 0;
+        QStringList unaddressed;
         // A Cancel counts while a reminder is left to send: one pressed as
         // the last message went out ends a run that is whole.
         for (qsizetype i = 0; i < reminders.size(); ++i) {
@@ -474,7 +485,7 @@ void checkforreminders()
             ui::service().progressSetCaption(kRemindersCaption + QStringLiteral("\rSending reminder %1 of %2")
                                                                      .arg(QLocale().toString(i + 1),
                                                                           QLocale().toString(reminders.size())));
-            const bool whole = sendReminder(reminders.at(i), cc, delivered, connection);
+            const bool whole = sendReminder(reminders.at(i), cc, delivered, connection, unaddressed);
             sent += whole ? 1 : 0;
             allSent = whole && allSent;
             if (connection)
@@ -492,6 +503,18 @@ void checkforreminders()
         // program that ends another way must not send it again either.
         if (delivered.changed())
             init::saveprefs();
+        // Users whose records hold no e-mail address are said, once the
+        // others' reminders have gone: left out in silence, the desk took
+        // them for reminded.
+        if (!unaddressed.isEmpty()) {
+            ui::service().progressClose();
+            ui::msgbox(unaddressed.size() == 1
+                           ? QStringLiteral("No reminder was sent to %1: the user's record has no e-mail address.")
+                                 .arg(unaddressed.first())
+                           : QStringLiteral("No reminder was sent to these users, whose records have no e-mail "
+                                            "address:\r%1")
+                                 .arg(unaddressed.join(QLatin1Char('\r'))));
+        }
         if (cancelled) {
             ui::service().progressClose();
             ui::msgbox(sent == 0 ? QStringLiteral("Reminders cancelled: none was sent. They are sent when the "

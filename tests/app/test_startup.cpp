@@ -2175,6 +2175,51 @@ TEST_F(Startup, SendNowWritesTheFineTotalAsTheUserWritesNumbers)
     }
 }
 
+// Send Now among users the run cannot mail: one whose record has no
+// e-mail address, one whose address is no address. Each is said, by name
+// or address, and the others' reminders go.
+TEST_F(Startup, SendNowSaysWhomItCouldNotMailAndMailsTheOthers)
+{
+    const mailtest::TestMailServer server = mailtest::testMailServer();
+    ASSERT_FALSE(server.host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
+    mailtest::trustTestMailServer();
+    const auto untrust = qScopeGuard([] { datastore::mail::setExtraCaFile(QString()); });
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    const QString ann = "ann-" + tag + "@reader.test", bob = "bob-" + tag + ".reader.test";
+    settingsui::settings *w = preferencesOfAStart();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
+                                "VALUES ('U1', 'Ms', 'Ann', 'Lee', ?), ('U2', 'Mr', 'Bob', 'Day', ?), "
+                                "('U3', 'Mx', 'Cy', 'Noe', '')",
+                                {ann, bob}));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
+                                "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
+                                "VALUES ('A', 'Drill', 'OUT', '2000-01-03', ''), ('B', 'Saw', 'OUT', '2000-01-03', ''), "
+                                "('C', 'Ladder', 'OUT', '2000-01-03', '')"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
+                                "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
+                                "dispnum, serial, usernamef) VALUES "
+                                "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee'), "
+                                "('2000-01-01', '10:00', '2000-01-03', 'B', 'U2', 'Bob', 'OUT', 1, 'T2', '', 'Day'), "
+                                "('2000-01-01', '10:00', '2000-01-03', 'C', 'U3', 'Cy', 'OUT', 1, 'T3', '', 'Noe')"));
+    remindThrough(server);
+    QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton); // "Email Settings"
+    rec.ui.clear();
+    auto *sendNow = qobject_cast<ButtonBox *>(w->control(QStringLiteral("sendNowbtn")));
+    ASSERT_NE(sendNow, nullptr);
+    QTest::mouseClick(sendNow, Qt::LeftButton);
+    ASSERT_TRUE(mailtest::waitIdle());
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+    EXPECT_EQ(rec.ui.messages().join('\n').toStdString(),
+              QStringList({"Error: \"" + bob + "\" is not an e-mail address.",
+                           "No reminder was sent to Cy Noe (U3): the user's record has no e-mail address."})
+                  .join('\n')
+                  .toStdString());
+    EXPECT_EQ(mailtest::storedCount(ann), 1);
+    EXPECT_EQ(mailtest::storedCount(bob), 0);
+}
+
 // An overdue letter written in HTML, and records whose text holds what HTML
 // reads as markup: the reader sees the names and items as stored, accents
 // and all, each item on a line of its own.

@@ -276,8 +276,10 @@ TEST_F(EmailReminder, ARefusalInBracketsIsShownAsWritten)
                 Qt::QueuedConnection);
         }
     });
-    // Two addresses in one: the server's syntax reply names "<address>".
-    EXPECT_FALSE(datastore::mail::send("a@reader.test, b@reader.test", "x", "S"));
+    // Two addresses in one sender: the server's syntax reply names
+    // "<address>".
+    init::prefsdictionary.setValue("emailFromAddr", "a@reader.test, b@reader.test");
+    EXPECT_FALSE(datastore::mail::send(recipient(), "x", "S"));
     over = true;
     closer.join();
     EXPECT_TRUE(shown.contains("<address>")) << shown.toStdString();
