@@ -61,13 +61,65 @@ bool isAscii(const QString &text)
     return true;
 }
 
-// A header value: as it is when plain ASCII, else as an encoded word.
+// Encoded words ("=?UTF-8?B?...?="), each of at most 75 characters as
+// readers expect, on lines of their own joined by folding white space,
+// which a reader drops between two encoded words. No character is split
+// between two words.
+QByteArray encodedWords(const QString &text)
+{
+    constexpr qsizetype kBytesPerWord = 45; // 60 characters of base64
+    QList<QByteArray> words;
+    QByteArray bytes;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        qsizetype n = 1;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            n = 2;
+        const QByteArray one = text.mid(i, n).toUtf8();
+        i += n - 1;
+        if (!bytes.isEmpty() && bytes.size() + one.size() > kBytesPerWord) {
+            words << "=?UTF-8?B?" + bytes.toBase64() + "?=";
+            bytes.clear();
+        }
+        bytes += one;
+    }
+    if (!bytes.isEmpty() || words.isEmpty())
+        words << "=?UTF-8?B?" + bytes.toBase64() + "?=";
+    return words.join("\r\n ");
+}
+
+// A header value: as it is when plain ASCII, else as encoded words. A long
+// value is folded onto lines of its own, at its spaces when it is ASCII:
+// mail servers refuse a line of a message longer than 998 characters ("500
+// Line too long"), so a long subject stopped its reminder from going.
 QByteArray headerText(const QString &text)
 {
+    constexpr qsizetype kLine = 76;
     const QString t = oneLine(text);
-    if (isAscii(t))
+    if (!isAscii(t))
+        return encodedWords(t);
+    if (t.size() <= kLine)
         return t.toLatin1();
-    return "=?UTF-8?B?" + t.toUtf8().toBase64() + "?=";
+    QByteArray out;
+    qsizetype lineLength = 0;
+    const QStringList words = t.split(QLatin1Char(' '));
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QByteArray word = words.at(i).toLatin1();
+        // A word no line can hold goes as encoded words, which fold.
+        if (word.size() > 900)
+            return encodedWords(t);
+        if (i > 0) {
+            // Never a line of blanks alone: a run of spaces stays on its line.
+            if (lineLength > 0 && !word.isEmpty() && lineLength + 1 + word.size() > kLine) {
+                out += "\r\n";
+                lineLength = 0;
+            }
+            out += ' ';
+            ++lineLength;
+        }
+        out += word;
+        lineLength += word.size();
+    }
+    return out;
 }
 
 // The sender as typed on the e-mail page: an address alone, or a name with
@@ -117,7 +169,7 @@ QByteArray senderHeader(const QString &typed)
         quoted.replace(QLatin1Char('"'), QStringLiteral("\\\""));
         shown = '"' + quoted.toLatin1() + '"';
     } else {
-        shown = "=?UTF-8?B?" + name.toUtf8().toBase64() + "?=";
+        shown = encodedWords(name);
     }
     return shown + " <" + headerText(address) + ">";
 }

@@ -2220,6 +2220,67 @@ TEST_F(Startup, SendNowSaysWhomItCouldNotMailAndMailsTheOthers)
     EXPECT_EQ(mailtest::storedCount(bob), 0);
 }
 
+// Subjects typed on the e-mail page, long ones among them, with and
+// without accents, and sent with Send Now: each reaches the reader whole,
+// as typed and with the count filled in, however long its header is
+// (mail servers refuse a line of a message longer than 998 characters).
+TEST_F(Startup, SendNowSendsTheSubjectTypedWholeWhateverItsLength)
+{
+    const mailtest::TestMailServer server = mailtest::testMailServer();
+    ASSERT_FALSE(server.host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
+    mailtest::trustTestMailServer();
+    const auto untrust = qScopeGuard([] { datastore::mail::setExtraCaFile(QString()); });
+    const std::vector<QString> subjects{
+        QStringLiteral("Sie haben <ItemCount> \u00fcberf\u00e4llige Ausleihe(n), bitte bringen Sie sie "
+                       "zur\u00fcck \u2013 Ihre Bibliothek"),
+        QStringLiteral("R\u00fcckgabe \u00fcberf\u00e4llig ").repeated(40) + QStringLiteral("<ItemCount>"),
+        QStringLiteral("Please return your overdue loans ").repeated(35) + QStringLiteral("<ItemCount>"),
+        QStringLiteral("\u65e5\u672c\u8a9e").repeated(150) + QStringLiteral("<ItemCount>"),
+    };
+    for (const QString &typed : subjects) {
+        SCOPED_TRACE(typed.left(40).toStdString());
+        freshStart();
+        const QString to = "sam-" + QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+        settingsui::settings *w = preferencesOfAStart();
+        ASSERT_NE(w, nullptr);
+        for (const auto &[db, table] : {std::pair{init::dbNames.userbase, "users"}, {init::dbNames.itemsbase, "items"},
+                                        {init::dbNames.logbase, "curlist"}})
+            ASSERT_TRUE(bookingdb::exec(db, QStringLiteral("DELETE FROM ") + QLatin1String(table)));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                    "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
+                                    "VALUES ('U1', 'Mx', 'Sam', 'Roe', ?)",
+                                    {to}));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
+                                    "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
+                                    "VALUES ('A', 'Drill', 'OUT', '2000-01-03', '')"));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
+                                    "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
+                                    "dispnum, serial, usernamef) VALUES "
+                                    "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Sam', 'OUT', 1, 'T1', '', 'Roe')"));
+        QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton); // "Email Settings"
+        typeInto(w->mainprefs(201), server.host + ":" + server.port);
+        typeInto(w->mainprefs(208), QStringLiteral("library@halvex.test"));
+        auto *subject = qobject_cast<QWidget *>(w->control(QStringLiteral("subjFld")));
+        ASSERT_NE(subject, nullptr);
+        typeInto(subject, typed);
+        QTest::mouseClick(w->Box2(1), Qt::LeftButton); // OK
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settingsui::settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+        mainwin::instance().findChild<QAction *>(QStringLiteral("NavigationPreferences"))->trigger();
+        w = settingsui::settings::instance(false);
+        ASSERT_NE(w, nullptr);
+        QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton);
+        rec.ui.clear();
+        QTest::mouseClick(qobject_cast<ButtonBox *>(w->control(QStringLiteral("sendNowbtn"))), Qt::LeftButton);
+        ASSERT_TRUE(mailtest::waitIdle());
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QJsonObject msg = mailtest::storedMessage(to);
+        ASSERT_FALSE(msg.isEmpty());
+        EXPECT_EQ(mailtest::header(msg, "Subject").toStdString(),
+                  QString(typed).replace(QStringLiteral("<ItemCount>"), QStringLiteral("1")).toStdString());
+    }
+}
+
 // An overdue letter written in HTML, and records whose text holds what HTML
 // reads as markup: the reader sees the names and items as stored, accents
 // and all, each item on a line of its own.

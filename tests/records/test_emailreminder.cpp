@@ -294,6 +294,13 @@ TEST(EmailCompose, DefaultPortsAndTheMessageText)
     EXPECT_TRUE(text.contains("\r\nSubject: Line  Bcc: x@y\r\n")); // no header of its own
     EXPECT_TRUE(text.contains("Content-Type: text/plain; charset=UTF-8"));
     EXPECT_TRUE(datastore::mail::compose("", "c@d.test", "s", "x<html>").contains("Content-Type: text/html"));
+    // A long subject folds into encoded words of at most 75 characters.
+    const QByteArray folded =
+        datastore::mail::compose("a@b.test", "c@d.test", QStringLiteral("\u00dcberf\u00e4llig \U0001F4DA ").repeated(30), "x");
+    for (const QByteArray &line : folded.split('\n'))
+        for (const QByteArray &word : line.trimmed().split(' '))
+            if (word.startsWith("=?"))
+                EXPECT_LE(word.size(), 75) << word.constData();
 }
 
 } // namespace
