@@ -183,12 +183,22 @@ struct Reminder {
     QString name; // first name and surname, as the run names the user
 };
 
-// How a reminder went: every message of it out (true), or not (false);
-// `connection` is set when one failed for the connection's sake.
-// A user without an e-mail address is added to `unaddressed`, named, so
-// that the run can say who got no reminder.
-bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &delivered, bool &connection,
-                  QStringList &unaddressed)
+// What the sending has met so far in one run.
+struct Sending {
+    // A message failed for the connection's sake.
+    bool connection = false;
+    // The CC address was refused (its form, or by the server): every
+    // further copy would be refused the same way, each with a box of its
+    // own, one for every reminder of the run. The copies left wait for the
+    // run offered again.
+    bool ccRefused = false;
+    // The users without an e-mail address, named, so that the run can say
+    // who got no reminder.
+    QStringList unaddressed;
+};
+
+// How a reminder went: every message of it out (true), or not (false).
+bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &delivered, Sending &sending)
 {
     // A user without an e-mail address has no reminder to send: not a
     // message that failed, which would hold the run back, offer it again at
@@ -196,7 +206,7 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
     // The copy to the CC address still goes.
     const bool toUser = !r.address.trimmed().isEmpty();
     if (!toUser)
-        unaddressed << (r.name.isEmpty() ? r.userid : r.name + QStringLiteral(" (") + r.userid + QLatin1Char(')'));
+        sending.unaddressed << (r.name.isEmpty() ? r.userid : r.name + QStringLiteral(" (") + r.userid + QLatin1Char(')'));
     const QString fineAmount = prefs().Text(QStringLiteral("fineamount"));
     const QString fineDays = prefs().Int(QStringLiteral("fineperiod")) == 1
                                  ? QStringLiteral("day")
@@ -218,15 +228,20 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
             return true;
         const mail::Delivery d = remindermail()->emailreminder(to, body, subject);
         if (d == mail::Delivery::ConnectionFailed)
-            connection = true;
+            sending.connection = true;
         if (d != mail::Delivery::Sent)
             return false;
         delivered.add(r.userid, to);
         return true;
     };
     bool sent = !toUser || deliver(r.address);
-    if (!cc.trimmed().isEmpty() && !connection)
-        sent = deliver(cc) && sent;
+    if (!cc.trimmed().isEmpty() && !sending.connection) {
+        if (sending.ccRefused && !delivered.sentBefore(r.userid, cc))
+            return false;
+        const bool copied = deliver(cc);
+        sending.ccRefused = sending.ccRefused || (!copied && !sending.connection);
+        sent = copied && sent;
+    }
     return sent;
 }
 
@@ -473,9 +488,8 @@ void checkforreminders()
         // login, no server set) would fail every further message too, after
         // another wait of the window and another box each: the rest stay
         // for the run offered again.
-        bool connection = false;
+        Sending sending;
         int sent = 0;
-        QStringList unaddressed;
         // A Cancel counts while a reminder is left to send: one pressed as
         // the last message went out ends a run that is whole.
         for (qsizetype i = 0; i < reminders.size(); ++i) {
@@ -485,10 +499,10 @@ void checkforreminders()
             ui::service().progressSetCaption(kRemindersCaption + QStringLiteral("\rSending reminder %1 of %2")
                                                                      .arg(QLocale().toString(i + 1),
                                                                           QLocale().toString(reminders.size())));
-            const bool whole = sendReminder(reminders.at(i), cc, delivered, connection, unaddressed);
+            const bool whole = sendReminder(reminders.at(i), cc, delivered, sending);
             sent += whole ? 1 : 0;
             allSent = whole && allSent;
-            if (connection)
+            if (sending.connection)
                 break;
         }
         if (cancelled)
@@ -506,6 +520,7 @@ void checkforreminders()
         // Users whose records hold no e-mail address are said, once the
         // others' reminders have gone: left out in silence, the desk took
         // them for reminded.
+        const QStringList &unaddressed = sending.unaddressed;
         if (!unaddressed.isEmpty()) {
             ui::service().progressClose();
             ui::msgbox(unaddressed.size() == 1

@@ -2220,6 +2220,57 @@ TEST_F(Startup, SendNowSaysWhomItCouldNotMailAndMailsTheOthers)
     EXPECT_EQ(mailtest::storedCount(bob), 0);
 }
 
+// A CC address the run cannot send to: one that is no address, and one the
+// mail server refuses. It is said once, not once for every reminder with a
+// box each, and every user still gets a reminder.
+TEST_F(Startup, SendNowSaysACcAddressItCannotUseOnce)
+{
+    const mailtest::TestMailServer server = mailtest::testMailServer();
+    ASSERT_FALSE(server.host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
+    mailtest::trustTestMailServer();
+    const auto untrust = qScopeGuard([] { datastore::mail::setExtraCaFile(QString()); });
+    const std::vector<QString> copies{QStringLiteral("office"), QStringLiteral("b\u00fcro@reader.test")};
+    for (const QString &cc : copies) {
+        SCOPED_TRACE(cc.toStdString());
+        freshStart();
+        const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+        const QStringList users{"ann-" + tag + "@reader.test", "bob-" + tag + "@reader.test",
+                                "cy-" + tag + "@reader.test"};
+        settingsui::settings *w = preferencesOfAStart();
+        ASSERT_NE(w, nullptr);
+        for (const auto &[db, table] : {std::pair{init::dbNames.userbase, "users"}, {init::dbNames.itemsbase, "items"},
+                                        {init::dbNames.logbase, "curlist"}})
+            ASSERT_TRUE(bookingdb::exec(db, QStringLiteral("DELETE FROM ") + QLatin1String(table)));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                    "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
+                                    "VALUES ('U1', 'Ms', 'Ann', 'Lee', ?), ('U2', 'Mr', 'Bob', 'Day', ?), "
+                                    "('U3', 'Mx', 'Cy', 'Noe', ?)",
+                                    {users[0], users[1], users[2]}));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
+                                    "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
+                                    "VALUES ('A', 'Drill', 'OUT', '2000-01-03', ''), ('B', 'Saw', 'OUT', '2000-01-03', ''), "
+                                    "('C', 'Ladder', 'OUT', '2000-01-03', '')"));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
+                                    "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
+                                    "dispnum, serial, usernamef) VALUES "
+                                    "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee'), "
+                                    "('2000-01-01', '10:00', '2000-01-03', 'B', 'U2', 'Bob', 'OUT', 1, 'T2', '', 'Day'), "
+                                    "('2000-01-01', '10:00', '2000-01-03', 'C', 'U3', 'Cy', 'OUT', 1, 'T3', '', 'Noe')"));
+        remindThrough(server);
+        init::prefsdictionary.setValue("emailNotifCCAddr", cc);
+        QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton); // "Email Settings"
+        rec.ui.clear();
+        QTest::mouseClick(qobject_cast<ButtonBox *>(w->control(QStringLiteral("sendNowbtn"))), Qt::LeftButton);
+        ASSERT_TRUE(mailtest::waitIdle());
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+        const QStringList said = rec.ui.messages();
+        ASSERT_EQ(said.size(), 1) << said.join('\n').toStdString();
+        EXPECT_TRUE(said.first().startsWith("Error: ")) << said.first().toStdString();
+        for (const QString &to : users)
+            EXPECT_EQ(mailtest::storedCount(to), 1) << to.toStdString();
+    }
+}
+
 // Subjects typed on the e-mail page, long ones among them, with and
 // without accents, and sent with Send Now: each reaches the reader whole,
 // as typed and with the count filled in, however long its header is

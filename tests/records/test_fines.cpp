@@ -304,7 +304,9 @@ TEST_F(Reminders, TheDateStaysWhenAMessageDidNotGoOut)
     setPref("emailNotifCCAddr", " cc@example.org ");
     failFor << " cc@example.org ";
     datastore::checkforreminders();
-    EXPECT_EQ(sent.size(), 4);  // both reminders, each with its copy
+    // Both reminders, and the first copy: refused, the copy address is not
+    // tried again in that run.
+    EXPECT_EQ(sent.size(), 3);
     EXPECT_DOUBLE_EQ(sendDate(), stored);
 
     // The next run offers them again and sends only the copies that did
@@ -334,15 +336,15 @@ TEST_F(Reminders, WhatWentOutIsNotSentAgainWithinTheInterval)
     failFor << "cc@example.org";
     struct Run {
         int daysLater;
-        int sent;  // each run tries the two copies; the users' reminders when due
+        int sent;  // each run tries a copy once; the users' reminders when due
     };
-    for (const Run &r : {Run{0, 4}, Run{1, 2}, Run{2, 2}, Run{3, 4}, Run{4, 2}}) {
+    for (const Run &r : {Run{0, 3}, Run{1, 1}, Run{2, 1}, Run{3, 3}, Run{4, 1}}) {
         SCOPED_TRACE(r.daysLater);
         testutil::setClock([r] { return kNow.addDays(r.daysLater); });
         sent.clear();
         datastore::checkforreminders();
         EXPECT_EQ(sent.size(), r.sent) << sent.join("\n---\n").toStdString();
-        EXPECT_EQ(sent.filter("cc@example.org\n").size(), 2);
+        EXPECT_EQ(sent.filter("cc@example.org\n").size(), 1);
         EXPECT_DOUBLE_EQ(sendDate(), stored);
     }
 }
