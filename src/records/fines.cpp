@@ -137,6 +137,10 @@ public:
                                      {QStringLiteral("to"), to.trimmed()}});
         m_changed = true;
         store();
+        // On disk before the next message goes: a program that ends in the
+        // middle of a run (killed, its power lost) does not send what went
+        // out once more at its next start.
+        init::saveprefs();
     }
 
     // The run is done: the next one sends every reminder.

@@ -2271,6 +2271,74 @@ TEST_F(Startup, SendNowSaysACcAddressItCannotUseOnce)
     }
 }
 
+// A run ended half-way, as a program that is killed or loses its power
+// ends: what the preferences file holds while the second reminder is on
+// its way, the first one taken by the mail server. The first reminder is
+// kept as sent there, so the next start does not send it again. The mail
+// server here copies the preferences file as each message arrives.
+TEST_F(Startup, AReminderSentIsKeptOnDiskBeforeTheNextGoes)
+{
+    QTemporaryDir snapshots;
+    ASSERT_TRUE(snapshots.isValid());
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    const QString ann = "ann-" + tag + "@reader.test", bob = "bob-" + tag + "@reader.test";
+    startAsMainWires();
+    ASSERT_FALSE(HasFatalFailure());
+    const QString prefsFile = support(QStringLiteral("Preferences/HXEPrefs.prf"));
+    QProcess server;
+    server.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import asyncio, shutil, sys\n"
+                                 "from aiosmtpd.smtp import SMTP\n"
+                                 "class Copier:\n"
+                                 "    n = 0\n"
+                                 "    async def handle_DATA(self, server, session, envelope):\n"
+                                 "        Copier.n += 1\n"
+                                 "        shutil.copy(sys.argv[1], sys.argv[2] + '/%d' % Copier.n)\n"
+                                 "        return '250 OK'\n"
+                                 "async def main():\n"
+                                 "    s = await asyncio.get_running_loop().create_server(\n"
+                                 "        lambda: SMTP(Copier()), '127.0.0.1', 0)\n"
+                                 "    print(s.sockets[0].getsockname()[1], flush=True)\n"
+                                 "    await asyncio.sleep(600)\n"
+                                 "asyncio.run(main())\n"),
+                  prefsFile, snapshots.path()});
+    const auto stop = qScopeGuard([&server] {
+        server.kill();
+        server.waitForFinished(5000);
+    });
+    ASSERT_TRUE(server.waitForReadyRead(10000)) << server.readAllStandardError().toStdString();
+    const QString port = QString::fromLatin1(server.readLine().trimmed());
+    ASSERT_FALSE(port.isEmpty());
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
+                                "VALUES ('U1', 'Ms', 'Ann', 'Lee', ?), ('U2', 'Mr', 'Bob', 'Moss', ?)",
+                                {ann, bob}));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
+                                "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
+                                "VALUES ('A', 'Drill', 'OUT', '2000-01-03', ''), ('B', 'Saw', 'OUT', '2000-01-03', '')"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
+                                "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
+                                "dispnum, serial, usernamef) VALUES "
+                                "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee'), "
+                                "('2000-01-01', '10:00', '2000-01-03', 'B', 'U2', 'Bob', 'OUT', 1, 'T2', '', 'Moss')"));
+    remindThrough({QStringLiteral("127.0.0.1"), port, {}, {}, {}});
+    auto *item = mainwin::instance().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    settingsui::settings *w = settingsui::settings::instance(false);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton); // "Email Settings"
+    rec.ui.clear();
+    QTest::mouseClick(qobject_cast<ButtonBox *>(w->control(QStringLiteral("sendNowbtn"))), Qt::LeftButton);
+    ASSERT_TRUE(mailtest::waitIdle());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    // Lee comes before Moss: Ann's reminder first.
+    const QByteArray whileBobsWent = testutil::readFile(snapshots.filePath(QStringLiteral("2")));
+    ASSERT_FALSE(whileBobsWent.isEmpty());
+    EXPECT_TRUE(whileBobsWent.contains(ann.toUtf8())) << whileBobsWent.toStdString();
+}
+
 // Subjects typed on the e-mail page, long ones among them, with and
 // without accents, and sent with Send Now: each reaches the reader whole,
 // as typed and with the count filled in, however long its header is
