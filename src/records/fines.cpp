@@ -97,8 +97,9 @@ public:
 // "emailRemSent" until the run is done: a run offered again because some of
 // its messages failed sends only those, not once more every reminder the
 // users already have. Each entry is one message (whose reminder, to which
-// address, when it went), and holds for "emailRemDays" days from its sending,
-// the interval the run itself keeps between reminders, so that a message that
+// address, when it went), and holds until the run's next one would be due
+// after its sending ("emailRemDays" days on, at the start of the day), so
+// that a message that
 // keeps failing does not keep the others from their next reminder for ever.
 // The value is a JSON array; a file without the key has no messages of an
 // unfinished run, and neither has one whose value cannot be read (logged).
@@ -106,7 +107,7 @@ class DeliveredReminders {
 public:
     explicit DeliveredReminders(double now) : m_now(now)
     {
-        const double interval = prefs().Int(QStringLiteral("emailRemDays")) * 86400.0;
+        const int days = prefs().Int(QStringLiteral("emailRemDays"));
         const QString text = prefs().Lookup(QLatin1String(kKey), QString()).toString();
         const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
         if (!text.isEmpty() && !doc.isArray())
@@ -116,9 +117,15 @@ public:
         for (const QJsonValue &v : stored) {
             const QJsonObject o = v.toObject();
             const double at = o.value(QLatin1String("at")).toDouble();
-            // One that has lapsed is the users' next reminder, sent again; a
-            // clock set back is no reason to keep one longer.
-            if (!o.value(QLatin1String("to")).isString() || !(std::fabs(m_now - at) < interval))
+            // One that has lapsed is the users' next reminder, sent again: it
+            // lapses when the run's next one would be due, at the start of
+            // the day the interval's days after its sending. A clock set
+            // back is no reason to keep one longer.
+            const double lapses =
+                days > 0 ? double(bookingforms::totalsecondsof(
+                               QDateTime(bookingforms::fromtotalseconds(at).date().addDays(days), QTime(0, 0))))
+                         : at;
+            if (!o.value(QLatin1String("to")).isString() || !(at <= m_now && m_now < lapses))
                 continue;
             m_earlier.insert(keyOf(o.value(QLatin1String("user")).toString(), o.value(QLatin1String("to")).toString()));
             m_entries.append(o);
@@ -371,17 +378,18 @@ void checkforreminders()
             closeAll();
             return;
         }
-        // The next run is the stored time moved on by whole intervals: one
-        // interval, or as many as it takes to pass now. A run that comes
-        // after a pause longer than the interval (the program not started
-        // over a holiday) would otherwise leave the next run in the past,
-        // and the next start, perhaps an hour later, would send every user
-        // the same reminder again.
+        // The next run is the start of the day the interval's days after
+        // today: reminders every day go on the next day's first start, every
+        // three days on the third day's. Counted from the stored moment, the
+        // next run fell at that moment's hour of the day: a start before it
+        // sent none that day, and a start after it on a day the program had
+        // already sent them (after a pause, or after a start earlier than
+        // that hour) sent every user the same reminder a second time.
         const double nowSeconds = double(bookingforms::totalsecondsof(now));
-        const double interval = prefs().Int(QStringLiteral("emailRemDays")) * 86400.0;
-        double nextRun = storedSeconds + interval;
-        if (interval > 0 && nextRun <= nowSeconds)
-            nextRun = storedSeconds + (std::floor((nowSeconds - storedSeconds) / interval) + 1) * interval;
+        const int days = prefs().Int(QStringLiteral("emailRemDays"));
+        double nextRun = storedSeconds + days * 86400.0;
+        if (days > 0)
+            nextRun = double(bookingforms::totalsecondsof(QDateTime(now.date().addDays(days), QTime(0, 0))));
         DeliveredReminders delivered(nowSeconds);
 
         // A letter in HTML (as the mail connection tells one: it holds

@@ -31,13 +31,11 @@ int calcquantityfromdate(const QString &dueback, const RunSettings &settings);
 // The reminder run: when the next-run time "emailSendDate" has passed and
 // current loans are overdue, asks whether to send and e-mails each user one
 // reminder listing the overdue items, their due dates and fines (with a
-// copy to "emailNotifCCAddr" when set). The next-run time moves on by
-// "emailRemDays" days (by as many such intervals as it takes to pass now,
-// after a pause longer than one) only when every message of the run went
-// out; until
-// then the messages that did go out are kept ("emailRemSent", saved with
-// the preferences at once), and the run offered again sends only the
-// others. A message that fails for the connection's sake (no server
+// copy to "emailNotifCCAddr" when set). The next-run time moves on to the
+// start of the day "emailRemDays" days after today only when every message
+// of the run went out; until then the messages that did go out are kept
+// ("emailRemSent", saved with the preferences at once), and the run offered
+// again sends only the others. A message that fails for the connection's sake (no server
 // answering, a refused login) ends the sending: the rest would only fail
 // the same way, one wait and one box each.
 void checkforreminders();

@@ -2023,14 +2023,17 @@ TEST_F(Startup, AMailConnectionThatFailsEndsTheRemindersAtItsFirstMessage)
         for (const QString &to : users + QStringList{copies})
             EXPECT_EQ(mailtest::storedCount(to), to == copies ? 3 * s.each : s.each) << to.toStdString();
         // Offered again while anything is still to go.
-        EXPECT_EQ(prefs.Double("emailSendDate"), s.errors ? due : due + 2 * 86400.0);
+        EXPECT_EQ(prefs.Double("emailSendDate"),
+                  s.errors ? due
+                           : double(datastore::bookingforms::totalsecondsof(
+                                 QDateTime(QDate::currentDate().addDays(2), QTime(0, 0)))));
     }
 }
 
 // Reminders every 3 days, and the program not started for ten days: the
 // first start sends the reminders, and a second start that day offers
-// nothing and sends nothing more. The next run is the first in the 3-day
-// rhythm after now, not one still in the past.
+// nothing and sends nothing more. The next run is at the start of the third
+// day from now, not one still in the past.
 TEST_F(Startup, RemindersAfterALongPauseGoOnceNotAgainAtTheNextStart)
 {
     const mailtest::TestMailServer server = mailtest::testMailServer();
@@ -2066,7 +2069,8 @@ TEST_F(Startup, RemindersAfterALongPauseGoOnceNotAgainAtTheNextStart)
                   asked ? QStringList{"Do you want to send reminders for overdue items."} : QStringList());
         EXPECT_TRUE(rec.ui.messages().filter("Error: ").isEmpty()) << rec.ui.messages().join('\n').toStdString();
         EXPECT_EQ(mailtest::storedCount(ann), 1);
-        EXPECT_EQ(prefs.Double("emailSendDate"), stored + 12 * 86400.0);
+        EXPECT_EQ(prefs.Double("emailSendDate"), double(datastore::bookingforms::totalsecondsof(
+                                                     QDateTime(QDate::currentDate().addDays(3), QTime(0, 0)))));
     }
 }
 
@@ -2397,6 +2401,71 @@ TEST_F(Startup, SendNowSendsTheSubjectTypedWholeWhateverItsLength)
         ASSERT_FALSE(msg.isEmpty());
         EXPECT_EQ(mailtest::header(msg, "Subject").toStdString(),
                   QString(typed).replace(QStringLiteral("<ItemCount>"), QStringLiteral("1")).toStdString());
+    }
+}
+
+// Reminders every day, and the program started in the morning and again
+// after lunch: the users get one reminder that day, not one at each start
+// after the hour of the day the reminders were first due at; the next
+// morning's start sends the next.
+TEST_F(Startup, DailyRemindersGoOnceADayHoweverOftenTheProgramStarts)
+{
+    const mailtest::TestMailServer server = mailtest::testMailServer();
+    ASSERT_FALSE(server.host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
+    mailtest::trustTestMailServer();
+    const auto untrust = qScopeGuard([] {
+        datastore::mail::setExtraCaFile(QString());
+        testutil::setClock(nullptr);
+    });
+    const QDate day(2026, 6, 2);
+    testutil::setClock([day] { return QDateTime(day, QTime(8, 0)); });
+    const QString ann = "ann-" + QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
+                                "VALUES ('U1', 'Ms', 'Ann', 'Lee', ?)",
+                                {ann}));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
+                                "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
+                                "VALUES ('A', 'Drill', 'OUT', '2000-01-03', '')"));
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
+                                "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
+                                "dispnum, serial, usernamef) VALUES "
+                                "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee')"));
+    remindThrough(server);
+    Dictionary &prefs = init::prefsdictionary;
+    prefs.setValue("emailRemDays", "1");
+    // Last sent yesterday at ten.
+    prefs.setValue("emailSendDate",
+                   double(datastore::bookingforms::totalsecondsof(QDateTime(day.addDays(-1), QTime(10, 0)))));
+    struct Start {
+        QDateTime at;
+        bool asked;
+        int held; // reminders Ann has by then
+    };
+    const std::vector<Start> starts{
+        {QDateTime(day, QTime(8, 0)), true, 1},
+        {QDateTime(day, QTime(13, 30)), false, 1},
+        {QDateTime(day.addDays(1), QTime(8, 0)), true, 2},
+    };
+    for (const Start &s : starts) {
+        SCOPED_TRACE(s.at.toString(Qt::ISODate).toStdString());
+        init::closeapp();
+        ASSERT_EQ(quitCodes, QList<int>{0});
+        TearDown();
+        SetUp(); // puts the system clock back
+        testutil::setClock([at = s.at] { return at; });
+        quitCodes.clear();
+        rec.ui.clear();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        ASSERT_TRUE(mailtest::waitIdle());
+        EXPECT_EQ(rec.ui.questions(),
+                  s.asked ? QStringList{"Do you want to send reminders for overdue items."} : QStringList());
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(mailtest::storedCount(ann), s.held);
     }
 }
 

@@ -573,7 +573,8 @@ TEST_F(WiredReminders, TheRunMailsThroughTheRealClientAndMovesTheDateOn)
     ASSERT_FALSE(mail.isEmpty()) << "no message reached the mail server";
     EXPECT_EQ(mail["mail_from"].toString(), "desk@halvex.test");
     EXPECT_TRUE(mail["plain"].toString().contains("Name of A")) << mail["plain"].toString().toStdString();
-    EXPECT_DOUBLE_EQ(sendDate(), stored + 2 * 86400.0);
+    EXPECT_DOUBLE_EQ(sendDate(), datastore::bookingforms::totalsecondsof(
+                                     QDateTime(bookingtest::kNow.date().addDays(2), QTime(0, 0))));
 }
 
 TEST_F(WiredReminders, ARefusedMessageLeavesTheRunToBeOfferedAgain)

@@ -126,6 +126,11 @@ protected:
         datastore::remindermail().install(&mail);
     }
     double sendDate() const { return init::prefsdictionary.Double("emailSendDate"); }
+    // The next run after a run today: the start of the day that many days on.
+    static double dayStart(int days)
+    {
+        return datastore::bookingforms::totalsecondsof(QDateTime(kNow.date().addDays(days), QTime(0, 0)));
+    }
 
     double stored = 0;
     QStringList sent;
@@ -153,7 +158,7 @@ TEST_F(Reminders, EachUserGetsOneReminderWithTheSumOfTheFinesAndTheDateMovesOn)
                            "\rTotal 0.75, 0.75 every 7 days");
     EXPECT_EQ(sent[1], "ann@example.org\n2 items, fine 1.5\nDear Ms Ann Lee\rName of A\t | Due Back: " + due +
                            "\rName of B\t | Due Back: " + due + "\rTotal 1.50, 0.75 every 7 days");
-    EXPECT_DOUBLE_EQ(sendDate(), stored + 3 * 86400.0);
+    EXPECT_DOUBLE_EQ(sendDate(), dayStart(3));
 }
 
 // The fine amount typed into the settings window as its user writes money
@@ -244,7 +249,7 @@ TEST_F(Reminders, TheNoticeDaysTypedInTheSettingsAreTheRunsInterval)
         sent.clear();
         datastore::checkforreminders();
         EXPECT_EQ(sent.size(), 2);
-        EXPECT_DOUBLE_EQ(sendDate(), stored + c.days * 86400.0);
+        EXPECT_DOUBLE_EQ(sendDate(), dayStart(c.days));
         // Within those days the next start sends nothing more.
         testutil::setClock([&c] { return kNow.addDays(c.days - 2); });
         sent.clear();
@@ -295,7 +300,7 @@ TEST_F(ServerReminders, ARunTheServerCutsOffIsSaidAndStaysDue)
 
     datastore::checkforreminders();
     EXPECT_EQ(sent.size(), 2);
-    EXPECT_DOUBLE_EQ(sendDate(), stored + 3 * 86400.0);
+    EXPECT_DOUBLE_EQ(sendDate(), dayStart(3));
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
@@ -318,7 +323,7 @@ TEST_F(Reminders, TheDateStaysWhenAMessageDidNotGoOut)
     ASSERT_EQ(sent.size(), 2);
     for (const QString &m : sent)
         EXPECT_TRUE(m.startsWith(" cc@example.org \n")) << m.toStdString();
-    EXPECT_DOUBLE_EQ(sendDate(), stored + 3 * 86400.0);
+    EXPECT_DOUBLE_EQ(sendDate(), dayStart(3));
 
     // The next period's run sends every reminder again.
     setPref("emailSendDate", stored);
@@ -380,7 +385,7 @@ TEST_F(Reminders, AUserWithoutAnAddressDoesNotHoldTheRunBack)
         EXPECT_EQ(sent.size(), c.messages) << sent.join("\n---\n").toStdString();
         for (const QString &m : sent)
             EXPECT_FALSE(m.section('\n', 0, 0).trimmed().isEmpty()) << m.toStdString();
-        EXPECT_DOUBLE_EQ(sendDate(), stored + 3 * 86400.0);
+        EXPECT_DOUBLE_EQ(sendDate(), dayStart(3));
         exec(init::dbNames.logbase, "DELETE FROM curlist WHERE itemid = 'E'");
         exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 = 'E'");
         exec(init::dbNames.userbase, "DELETE FROM users WHERE userfield0 = 'U3'");
