@@ -99,8 +99,8 @@ public:
 // users already have. Each entry is one message (whose reminder, to which
 // address, when it went), and holds until the run's next one would be due
 // after its sending ("emailRemDays" days on, at the start of the day), so
-// that a message that
-// keeps failing does not keep the others from their next reminder for ever.
+// that a message that keeps failing does not keep the others from their
+// next reminder for ever.
 // The value is a JSON array; a file without the key has no messages of an
 // unfinished run, and neither has one whose value cannot be read (logged).
 class DeliveredReminders {
@@ -217,7 +217,8 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
     // The copy to the CC address still goes.
     const bool toUser = !r.address.trimmed().isEmpty();
     if (!toUser)
-        sending.unaddressed << (r.name.isEmpty() ? r.userid : r.name + QStringLiteral(" (") + r.userid + QLatin1Char(')'));
+        sending.unaddressed << (r.name.isEmpty() ? r.userid
+                                                 : r.name + QStringLiteral(" (") + r.userid + QLatin1Char(')'));
     const QString fineAmount = prefs().Text(QStringLiteral("fineamount"));
     const QString fineDays = prefs().Int(QStringLiteral("fineperiod")) == 1
                                  ? QStringLiteral("day")
