@@ -135,7 +135,16 @@ QString dispnumber(const BookingRequest &request)
 
 BookingFlags flagsOf(const BookingRequest &request)
 {
-    return BookingFlags{request.quote, request.batchDate, request.batchTime, request.quantity, false};
+    return BookingFlags{request.quote, request.batchDate, request.batchTime, request.quantity, false, false};
+}
+
+// Whether the units of a booking are the ones typed in the quantity panel
+// (items counted), not the loan's hire time: the panel shows and the
+// booking mode reads no serial number or stage there.
+bool panelUnits(const BookingRequest &request, BookingMode bookingmode)
+{
+    return request.quantityPanel && bookingmode != BookingMode::DespatchWithSerialNumbers &&
+           bookingmode != BookingMode::ProcessManager;
 }
 
 QStringList writtenBy(const BookingRequest &request)
@@ -332,7 +341,8 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                                                                        : 0;
         }
         const bool questionPath = transmode != 2 && transmode != 3 && !pos;
-        const BookingFlags flags = flagsOf(request);
+        BookingFlags flags = flagsOf(request);
+        flags.countedUnits = panelUnits(request, bookingmode);
         std::optional<int> typedQuantity;
         // The quantity is the time the item is hired for (hours, days, weeks
         // or months to its due date), not a number of items.
@@ -399,8 +409,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
 
             if (!typedQuantity) {
                 int quantity = 1;
-                if (request.quantityPanel && bookingmode != BookingMode::DespatchWithSerialNumbers
-                    && bookingmode != BookingMode::ProcessManager) {
+                if (flags.countedUnits) {
                     quantity = bookingforms::typedunits(request.quantity).value_or(1);
                 } else {
                     const QString unit = prefs.Text(QStringLiteral("duedatequantity"));
@@ -615,7 +624,8 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
         const bool panelCounts = !request.quantityPanel || bookingmode == BookingMode::DespatchWithSerialNumbers;
         const bool alreadyInChecked = panelCounts && !allIn && request.extramode != QLatin1String("----");
         const bool questionChecked = panelCounts && !allIn;
-        const BookingFlags flags = flagsOf(request);
+        BookingFlags flags = flagsOf(request);
+        flags.countedUnits = !allIn && panelUnits(request, bookingmode);
 
         for (int round = 0; round < kRounds; ++round) {
             Lookup item(settings, names.itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
@@ -667,8 +677,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
             int units = 1;
             if (allIn) {
                 units = unitsOf(quantityText.section(QLatin1Char('|'), 1, 1));
-            } else if (request.quantityPanel && bookingmode != BookingMode::DespatchWithSerialNumbers
-                       && bookingmode != BookingMode::ProcessManager) {
+            } else if (flags.countedUnits) {
                 units = bookingforms::typedunits(quantityText).value_or(1);
             }
             const QString dispnum = dispnumber(request);

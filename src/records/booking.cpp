@@ -1025,6 +1025,12 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
 
     // Set by a return that leaves units of the item on loan.
     std::optional<LoanLeft> stillOut;
+    // Hired by time, the units are the hours, days, weeks or months of the
+    // one item lent; units counted in the quantity panel are items, and a
+    // stock item hired by time keeps the count of those still on the shelf
+    // (three of five hired left none, and their return put back one).
+    const bool hiredByTime =
+        !unevaluatedQuantity(prefs.Text(QStringLiteral("duedatequantity"))) && !flags.countedUnits;
 
     if (same(effective, initial)) {
         // Another user's reservation refuses the booking.
@@ -1088,8 +1094,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
         // Hired by time, the loan's units are the time it was hired for: the
         // item brought back ends the whole loan (lowered by one unit, a loan
         // of three days stayed open with two and the item stayed out).
-        const int returned =
-            unevaluatedQuantity(prefs.Text(QStringLiteral("duedatequantity"))) ? units : std::numeric_limits<int>::max();
+        const int returned = hiredByTime ? std::numeric_limits<int>::max() : units;
         if (!same(userid, holder) && unitsThereAre(unit, itemid, row.stock) <= 1)
             lowerLoan(unit, itemid, holder, returned);
         lowerLoan(unit, itemid, userid, returned);
@@ -1133,12 +1138,11 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
     set("itemfield10", bookDate);
     set("itemfield11", bookTime);
     set("itemfield18", bookSeconds);
-    const QString quantityUnit = prefs.Text(QStringLiteral("duedatequantity"));
     if (same(status, QStringLiteral("OUT"))) {
         set("itemfield12", userid);
         const QString st = stock.isEmpty() ? QStringLiteral("1") : stock;
         if (transmode != 6) {
-            if (unevaluatedQuantity(quantityUnit))
+            if (!hiredByTime)
                 set("itemfield29", bookingforms::numbertext(bookingforms::numberof(st) - units));
             else
                 set("itemfield29", QStringLiteral("0"));
@@ -1149,7 +1153,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
         if (st.isEmpty() || (bookingforms::numberof(st) < 0 && !prefs.Bool(QStringLiteral("multiitem"))))
             st = QStringLiteral("0");
         if (transmode != 6) {
-            if (unevaluatedQuantity(quantityUnit)) {
+            if (!hiredByTime) {
                 const double sum = bookingforms::numberof(st) + units;
                 set("itemfield29", bookingforms::numbertext(sum));
                 if (sum > 1)

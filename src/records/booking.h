@@ -376,6 +376,10 @@ struct BookingFlags {
     QString batchTime;          // and time of day (empty: now)
     QString quantity;           // the quantity field (booking mode 10's status)
     bool handover = false;      // the book-in of a hand-over: the item goes on at once
+    // The units are items the operator counted in the quantity panel, also
+    // while loans are hired by time: the stock moves by them and a return
+    // lowers the loan by them.
+    bool countedUnits = false;
 };
 
 // Records one booking. The arguments: status ("OUT", "IN", "SCANNED"), item

@@ -2979,4 +2979,60 @@ TEST_F(BookingPage, ALoanOfDaysOverAClockChangeIsDueThatManyDaysOn)
     }
 }
 
+// Loans hired by the day, and a stock item of five whose units are counted
+// in the quantity panel: three go out to one user for two days and one to
+// another, then one of the three comes back early and the other two late.
+// The shelf holds what is not lent at each step, and each loan keeps the
+// units still out.
+TEST_F(BookingPage, AStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted)
+{
+    addUser("U1");
+    addUser("U2", "Bob", "Jones");
+    addItem("H", "IN", "5");
+    setPref("duedatequantity", "Daily");
+    setPref("batchmode", true);
+    setPref("multiitem", false);
+    mainwin::main &m = w();
+    const auto book = [&](const char *user, const char *quantity) {
+        rec.ui.clear();
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), user);
+        key(m.userid(), Qt::Key_Return);
+        m.itemid()->selectAll();
+        QTest::keyClicks(m.itemid(), "H");
+        key(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), m.BookQuantity());
+        m.BookQuantity()->selectAll();
+        QTest::keyClicks(m.BookQuantity(), quantity);
+        key(m.BookQuantity(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+        m.dueback()->selectAll();
+        QTest::keyClicks(m.dueback(), label::now().date().addDays(2).toString("yyyy-MM-dd"));
+        key(m.dueback(), Qt::Key_Return);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join("\n").toStdString();
+    };
+    const QString item = "SELECT itemfield7 || '|' || itemfield12 || '|' || itemfield29 FROM items WHERE itemfield0 = 'H'";
+    const QString loans = "SELECT userid, units FROM curlist ORDER BY userid";
+    struct Step {
+        const char *user, *quantity, *loans, *item;
+    };
+    const Step steps[] = {
+        {"U1", "-3", "U1|3", "OUT|U1|2"},
+        {"U2", "-1", "U1|3 U2|1", "OUT|U2|1"},
+        {"U1", "1", "U1|2 U2|1", "OUT|U2|2"},
+        {"U1", "2", "U2|1", "OUT|U2|4"},
+        {"U2", "1", "", "IN||5"},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::string(s.user) + " " + s.quantity);
+        ASSERT_NO_FATAL_FAILURE(book(s.user, s.quantity));
+        EXPECT_EQ(rows(init::dbNames.logbase, loans).join(' '), s.loans);
+        EXPECT_EQ(value(init::dbNames.itemsbase, item), s.item);
+    }
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status, units FROM log ORDER BY rowid").join(' '),
+              "U1|OUT|3 U2|OUT|1 U1|IN|1 U1|IN|2 U2|IN|1");
+}
+
 } // namespace
