@@ -148,6 +148,7 @@ protected:
     }
     static QString prefs(const char *key) { return init::prefsdictionary.Lookup(QLatin1String(key), QString()).toString(); }
     void bookingsOfOneSecondNewestFirst();
+    void aStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted();
 };
 
 TEST(TransactionCounter, FollowsTheLeadingWholeNumber)
@@ -2984,7 +2985,7 @@ TEST_F(BookingPage, ALoanOfDaysOverAClockChangeIsDueThatManyDaysOn)
 // another, then one of the three comes back early and the other two late.
 // The shelf holds what is not lent at each step, and each loan keeps the
 // units still out.
-TEST_F(BookingPage, AStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted)
+void BookingPage::aStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted()
 {
     addUser("U1");
     addUser("U2", "Bob", "Jones");
@@ -3013,7 +3014,7 @@ TEST_F(BookingPage, AStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted)
         EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
         EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join("\n").toStdString();
     };
-    const QString item = "SELECT itemfield7 || '|' || itemfield12 || '|' || itemfield29 FROM items WHERE itemfield0 = 'H'";
+    const QString item = "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = 'H'";
     const QString loans = "SELECT userid, units FROM curlist ORDER BY userid";
     struct Step {
         const char *user, *quantity, *loans, *item;
@@ -3031,8 +3032,17 @@ TEST_F(BookingPage, AStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted)
         EXPECT_EQ(rows(init::dbNames.logbase, loans).join(' '), s.loans);
         EXPECT_EQ(value(init::dbNames.itemsbase, item), s.item);
     }
-    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status, units FROM log ORDER BY rowid").join(' '),
-              "U1|OUT|3 U2|OUT|1 U1|IN|1 U1|IN|2 U2|IN|1");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status, units FROM log ORDER BY userid, status, units").join(' '),
+              "U1|IN|1 U1|IN|2 U1|OUT|3 U2|IN|1 U2|OUT|1");
+}
+
+TEST_F(BookingPage, AStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted)
+{
+    aStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted();
+}
+TEST_F(BookingPageMysql, AStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted)
+{
+    aStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted();
 }
 
 } // namespace
