@@ -716,7 +716,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                         u.tell(onlyHeldMessage(held, settings));
                         return false;
                     }
-                    if (held == 0 && !same(row.holder, uid) && unitsThereAre(u, itemid, row.stock) > 1) {
+                    if (held == 0 && !same(row.holder, uid) && unitsThereAre(u, itemid, row.stock, flags.countedUnits) > 1) {
                         u.tell(QStringLiteral("This ") + settings.titles.user + QStringLiteral(" has none of this ") +
                                settings.titles.item + QStringLiteral(" booked out"));
                         return false;

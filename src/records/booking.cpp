@@ -141,12 +141,14 @@ std::optional<LoanLeft> loanLeft(BookingUnit &unit, const QString &itemid, const
 
 } // namespace
 
-double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &stock)
+double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &stock, bool countedUnits)
 {
     double total = std::max(0.0, bookingforms::numberof(stock));
     // Hired by time, a loan's units are the hours, days, weeks or months it
-    // was hired for, of the one item lent: each loan is one unit out.
-    const bool hired = !unevaluatedQuantity(unit.settings().prefs.Text(QStringLiteral("duedatequantity")));
+    // was hired for, of the one item lent: each loan is one unit out. Units
+    // counted in the quantity panel are items, whatever the hire.
+    const bool hired =
+        !countedUnits && !unevaluatedQuantity(unit.settings().prefs.Text(QStringLiteral("duedatequantity")));
     du::RecordSetPtr rs = unit.query(
         (hired ? QStringLiteral("SELECT count(*) FROM %1 WHERE itemid = ? AND units > 0")
                : QStringLiteral("SELECT sum(units) FROM %1 WHERE itemid = ?"))
@@ -1095,7 +1097,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
         // item brought back ends the whole loan (lowered by one unit, a loan
         // of three days stayed open with two and the item stayed out).
         const int returned = hiredByTime ? std::numeric_limits<int>::max() : units;
-        if (!same(userid, holder) && unitsThereAre(unit, itemid, row.stock) <= 1)
+        if (!same(userid, holder) && unitsThereAre(unit, itemid, row.stock, flags.countedUnits) <= 1)
             lowerLoan(unit, itemid, holder, returned);
         lowerLoan(unit, itemid, userid, returned);
         // The item stays out while anyone still holds units of it (a stock

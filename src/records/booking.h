@@ -153,7 +153,7 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work);
 
 // The units of an item there are: those in store and those on loan. More
 // than one makes it a stock item, whose units several users hold at once.
-double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &stock);
+double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &stock, bool countedUnits = false);
 
 // Closes the local files' connection kept between bookings (also done when
 // the application object ends). Whoever replaces or deletes the database

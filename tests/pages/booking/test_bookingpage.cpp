@@ -2990,18 +2990,19 @@ void BookingPage::aStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted()
     addUser("U1");
     addUser("U2", "Bob", "Jones");
     addItem("H", "IN", "5");
+    addItem("G", "IN", "2");
     setPref("duedatequantity", "Daily");
     setPref("batchmode", true);
     setPref("multiitem", false);
     mainwin::main &m = w();
-    const auto book = [&](const char *user, const char *quantity) {
+    const auto book = [&](const char *user, const char *item, const char *quantity) {
         rec.ui.clear();
         m.userid()->setFocus();
         m.userid()->selectAll();
         QTest::keyClicks(m.userid(), user);
         key(m.userid(), Qt::Key_Return);
         m.itemid()->selectAll();
-        QTest::keyClicks(m.itemid(), "H");
+        QTest::keyClicks(m.itemid(), item);
         key(m.itemid(), Qt::Key_Return);
         ASSERT_EQ(QApplication::focusWidget(), m.BookQuantity());
         m.BookQuantity()->selectAll();
@@ -3011,28 +3012,36 @@ void BookingPage::aStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted()
         m.dueback()->selectAll();
         QTest::keyClicks(m.dueback(), label::now().date().addDays(2).toString("yyyy-MM-dd"));
         key(m.dueback(), Qt::Key_Return);
-        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
         EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join("\n").toStdString();
     };
-    const QString item = "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = 'H'";
-    const QString loans = "SELECT userid, units FROM curlist ORDER BY userid";
     struct Step {
-        const char *user, *quantity, *loans, *item;
+        const char *action, *user, *item, *quantity, *loans, *stored, *message;
     };
     const Step steps[] = {
-        {"U1", "-3", "U1|3", "OUT|U1|2"},
-        {"U2", "-1", "U1|3 U2|1", "OUT|U2|1"},
-        {"U1", "1", "U1|2 U2|1", "OUT|U2|2"},
-        {"U1", "2", "U2|1", "OUT|U2|4"},
-        {"U2", "1", "", "IN||5"},
+        {"Book In/Out", "U1", "H", "-3", "U1|3", "OUT|U1|2", ""},
+        {"Book In/Out", "U2", "H", "-1", "U1|3 U2|1", "OUT|U2|1", ""},
+        {"Book In/Out", "U1", "H", "1", "U1|2 U2|1", "OUT|U2|2", ""},
+        {"Book In/Out", "U1", "H", "2", "U2|1", "OUT|U2|4", ""},
+        {"Book In/Out", "U2", "H", "1", "", "IN||5", ""},
+        // Both units of G with one user: another user, who holds none of
+        // them, hands none in.
+        {"Book In/Out", "U1", "G", "-2", "U1|2", "OUT|U1|0", ""},
+        {"Book In", "U2", "G", "1", "U1|2", "OUT|U1|0", "This user has none of this item booked out"},
     };
     for (const Step &s : steps) {
-        SCOPED_TRACE(std::string(s.user) + " " + s.quantity);
-        ASSERT_NO_FATAL_FAILURE(book(s.user, s.quantity));
-        EXPECT_EQ(rows(init::dbNames.logbase, loans).join(' '), s.loans);
-        EXPECT_EQ(value(init::dbNames.itemsbase, item), s.item);
+        SCOPED_TRACE(std::string(s.action) + " " + s.user + " " + s.item + " " + s.quantity);
+        m.Toplabel()->setText(s.action);
+        ASSERT_NO_FATAL_FAILURE(book(s.user, s.item, s.quantity));
+        EXPECT_EQ(messages(), *s.message ? QStringList{s.message} : QStringList{});
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, units FROM curlist WHERE itemid = ? ORDER BY userid", {s.item})
+                      .join(' '),
+                  s.loans);
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = ?",
+                        {s.item}),
+                  s.stored);
     }
-    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status, units FROM log ORDER BY userid, status, units").join(' '),
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status, units FROM log WHERE itemid = 'H' ORDER BY userid, status, units")
+                  .join(' '),
               "U1|IN|1 U1|IN|2 U1|OUT|3 U2|IN|1 U2|OUT|1");
 }
 
