@@ -1144,7 +1144,9 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
         set("itemfield12", userid);
         const QString st = stock.isEmpty() ? QStringLiteral("1") : stock;
         if (transmode != 6) {
-            if (!hiredByTime)
+            // An extension lends nothing (no units): the shelf keeps its
+            // count, also of an item hired by time.
+            if (!hiredByTime || units == 0)
                 set("itemfield29", bookingforms::numbertext(bookingforms::numberof(st) - units));
             else
                 set("itemfield29", QStringLiteral("0"));

@@ -3043,6 +3043,22 @@ void BookingPage::aStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted()
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status, units FROM log WHERE itemid = 'H' ORDER BY userid, status, units")
                   .join(' '),
               "U1|IN|1 U1|IN|2 U1|OUT|3 U2|IN|1 U2|OUT|1");
+
+    // Two units hired, then every loan of the user extended: the three on
+    // the shelf stay there.
+    m.Toplabel()->setText("Book In/Out");
+    ASSERT_NO_FATAL_FAILURE(book("U1", "H", "-2"));
+    m.userid()->setFocus();
+    m.userid()->selectAll();
+    QTest::keyClicks(m.userid(), "U1");
+    key(m.userid(), Qt::Key_Return);
+    QTest::keyClicks(m.itemid(), "+++1");
+    key(m.itemid(), Qt::Key_Return);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, units FROM curlist WHERE itemid = 'H'").join(' '), "U1|2");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = 'H'"),
+              "OUT|U1|3");
+    EXPECT_EQ(count(init::dbNames.logbase, "log"), 9);
 }
 
 TEST_F(BookingPage, AStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted)
