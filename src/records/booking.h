@@ -153,6 +153,8 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work);
 
 // The units of an item there are: those in store and those on loan. More
 // than one makes it a stock item, whose units several users hold at once.
+// Hired by time each loan counts as one unit, unless the booking's units
+// are counted items (BookingFlags::countedUnits).
 double unitsThereAre(BookingUnit &unit, const QString &itemid, const QString &stock, bool countedUnits = false);
 
 // Closes the local files' connection kept between bookings (also done when
