@@ -564,9 +564,11 @@ bool altDown()
     return init::keyboardandscreens()->altDown();
 }
 
-// The label editor page's "Print". A page of A4 upright, or one larger than
-// 279 x 215 mm, goes to the page printer; any other page is a label for the
-// thermal printer unless Alt is held (the key is read only then). Edit mode
+// The label editor page's "Print". A page of A4 or US Letter upright, or
+// one larger than 279 x 215 mm, goes to the page printer; any other page is
+// a label for the thermal printer unless Alt is held (the key is read only
+// then). Letter is the office paper of a US user, and the stock list offers
+// sheets of labels on it: such a sheet is no thermal label. Edit mode
 // ends first through its save, so the print is the layout as Preview shows
 // it: its records read, none of the editor's marks. A layout that could not
 // be written prints nothing: the editor keeps it as it was.
@@ -584,7 +586,13 @@ void printFromEditorPage(const label::Document &doc)
     };
     const int width = millimetres(9), height = millimetres(10);
     const bool a4Upright = width == 210 && height == 297;
-    const bool pagePrinter = a4Upright || (height > 215 && width > 279) || altDown();
+    // Letter is 215.9 x 279.4 mm; a page typed as 216 x 279 is the same
+    // paper.
+    auto near = [&fields](int at, double mm) {
+        return at < fields.size() && qAbs(parselabels::cdblg(fields.at(at).section(QLatin1Char('='), 1)) - mm) < 0.5;
+    };
+    const bool letterUpright = near(9, 215.9) && near(10, 279.4);
+    const bool pagePrinter = a4Upright || letterUpright || (height > 215 && width > 279) || altDown();
     if (editorpage::pageEditor().editmode) {
         app::menuparts()->doeditlayouts(30, QStringLiteral("Save Layout"));
         if (editorpage::pageEditor().editmode)

@@ -21,6 +21,7 @@
 #include "layout/templates.h"
 #include "layoutwin/classicwindows.h"
 #include "layoutwin/librarywindows.h"
+#include "layoutwin/newlayoutwizard.h"
 #include "layoutwin/recordprintsel.h"
 #include "mainwindow/lb_dataondemand.h"
 #include "print/printrun.h"
@@ -4324,4 +4325,112 @@ TEST_F(EditorPrint, APageTypedInPaperSetupNearAStandardPaperPrintsEveryRowOnItsO
     EXPECT_EQ(pages, expected) << "pages: " << pages.size();
 }
 
+// "Create A Label" opened from "Layout Options" as the user opens it: the
+// stock in the list's row clicked, the name typed, the built-in items
+// table, Create. The new layout is given the item's id as its one text; the
+// layout's path.
+QString createFromStock(mainwin::main &w, int row, const QString &name)
+{
+    QTimer drive;
+    bool driven = false;
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        if (driven || !LabelCreateNew1::isOpen())
+            return;
+        driven = true;
+        LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens());
+        LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
+        clickRow(size->sizesLst(), row);
+        QTest::keyClicks(size->nameFld(), name);
+        QTest::mouseClick(wizard->nextBtn(), Qt::LeftButton);
+        GridDisplayListbox *source = wizard->LabelCreateNewConnection1()->dataFromGrid();
+        source->setFocus();
+        source->setSelectedCell(3); // the built-in database
+        QTest::mouseClick(wizard->nextBtn(), Qt::LeftButton);
+        wizard->LabelCreateNewSelectDB1()->dataFromGrid()->setSelectedCell(0); // items
+        QTest::mouseClick(wizard->nextBtn(), Qt::LeftButton);
+        QTest::mouseClick(wizard->nextBtn(), Qt::LeftButton); // Create
+        if (LabelCreateNew1::isOpen()) {
+            ADD_FAILURE() << "the wizard is still open";
+            wizard->cancelBtn()->push();
+        }
+    });
+    drive.start(50);
+    w.navlistchoice = 0;
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create New Layout")));
+        QTest::mousePress(w.Box4(0), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w.Box4(0), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    drive.stop();
+    EXPECT_TRUE(driven) << "the wizard did not open";
+    return QDir(datastore::GetLabelTemplatesFolder()).filePath(name);
+}
+
+// A sheet of the stock list made in "Create A Label" and printed through
+// the print dialog with its paper left as offered, onto the office queue
+// whose own paper is Letter: the job is on the stock's paper and every
+// record's label stands at its place of the sheet, down each column first,
+// the next records on the next sheet. A US Letter sheet of labels is a page
+// printer's job, not the thermal printer's.
+TEST_F(EditorPaper, AStockSheetMadeInTheWizardPrintsEveryLabelInItsPlaceOnItsPaper)
+{
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    const QStringList shipped = QString::fromUtf8(testutil::readFile(
+        QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Templates/Labels.tmp")))).split(QLatin1Char('\n'));
+    const struct {
+        const char *stock, *paper;
+        Places at;
+        int perSheet;
+    } cases[] = {
+        {"A4 21 per sheet", "595 x 842 pts (A4)", {7.2, 15.15, 63.5, 38.1}, 21},
+        {"Letter 30 per sheet", "612 x 792 pts (letter)", {4.76, 12.7, 66.675, 25.4}, 30},
+    };
+    QStringList ids{"B", "C", "D"};
+    for (int i = 1; i <= 30; ++i)
+        ids << QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (const QString &id : ids.mid(3))
+        addItem(id);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stock);
+        int row = -1;
+        for (int i = 1; i < shipped.size(); ++i)
+            if (shipped[i].startsWith(QLatin1String(c.stock) + QLatin1Char(',')))
+                row = i - 1;
+        ASSERT_GE(row, 0) << "the stock list offers no such stock";
+        const QString path = createFromStock(w(), row, QString::fromLatin1(c.stock));
+        QByteArray text = testutil::readFile(path);
+        ASSERT_TRUE(text.contains("#Layout items come after this line\r")) << text.toStdString();
+        text.replace("#Layout items come after this line\r",
+                     "#Layout items come after this line\r<Text|X=1|Y=1|W=30|H=6|Data=[itemfield0]|Font=Arial|Size=10|"
+                     "Style=|Align=Left|>\r");
+        editorpage::pageEditor().editmode = false;
+        openLayout(text);
+        rec.ui.clear();
+        printThroughTheDialog(QString(), false);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_FALSE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible())
+            << "the sheet went to the thermal printer";
+        if (thermalwin::ThermalWin::exists())
+            thermalwin::ThermalWin::instance().close();
+        const QString pdf = dir.filePath(QStringLiteral("stock.pdf"));
+        const QList<QStringList> pages = recordsByPage(letter.nextJob(), pdf, c.at);
+        QByteArray info;
+        EXPECT_EQ(testutil::run("pdfinfo", {pdf}, &info), 0);
+        EXPECT_TRUE(info.contains(c.paper)) << info.toStdString();
+        // The query gives the items in the order they were stored.
+        const int down = c.perSheet / 3;
+        QList<QStringList> expected{{}, {}};
+        for (int i = 0; i < ids.size(); ++i)
+            expected[i / c.perSheet] << QStringLiteral("%1@%2,%3")
+                                            .arg(ids[i])
+                                            .arg(i % c.perSheet / down + 1)
+                                            .arg(i % c.perSheet % down + 1);
+        for (QStringList &page : expected)
+            page.sort();
+        EXPECT_EQ(pages, expected);
+    }
+}
+
 } // namespace
+
