@@ -5,6 +5,8 @@
 #include "layout/templates.h"
 #include "ui/uiservice.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -79,6 +81,13 @@ StockEntry stockEntry(const QString &line)
     e.down = at(3);
     e.width = mm(4);
     e.height = mm(5);
+    // A sheet whose labels stand apart gives the step from one label to the
+    // next (7 down, 9 across). A layout places its labels one label's size
+    // apart, so that step is the size the layout takes: with the label's
+    // own size each column or row after the first would land short of its
+    // label by the gaps before it.
+    e.width = std::max(e.width, mm(9));
+    e.height = std::max(e.height, mm(7));
     e.top = mm(6);
     e.left = mm(8);
     e.pageOfOneLabel = at(19).isEmpty();

@@ -44,10 +44,12 @@ struct StockSize {
 };
 QList<StockSize> labelSizes();
 // A stock line read as its fields mean: 1 name, 2 across, 3 down (as
-// written), 4 label width, 5 height, 6 top margin, 8 left margin, 19 page
-// width, 20 page height (millimetres with "."; a missing or non-numeric one
-// reads 0). An empty field 19 is a page of one label: the page takes the
-// label's size. Every reader of the stock list (the wizard's size page and
+// written), 4 label width, 5 height, 6 top margin, 7 the step down from one
+// label to the next, 8 left margin, 9 the step across, 19 page width, 20
+// page height (millimetres with "."; a missing or non-numeric one reads 0).
+// A step larger than the label (a sheet with gaps between its labels) is
+// the width or height given. An empty field 19 is a page of one label: the
+// page takes the label's size. Every reader of the stock list (the wizard's size page and
 // the classic forms) reads a line through this.
 struct StockEntry {
     QString name, across, down;

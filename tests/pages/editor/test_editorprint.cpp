@@ -4366,12 +4366,32 @@ QString createFromStock(mainwin::main &w, int row, const QString &name)
     return QDir(datastore::GetLabelTemplatesFolder()).filePath(name);
 }
 
+// The words of a PDF's first page with the left and top of each in
+// millimetres.
+struct WordPlace {
+    QString text;
+    double x, y;
+};
+QList<WordPlace> wordPlaces(const QString &pdf)
+{
+    QByteArray html;
+    EXPECT_EQ(testutil::run("pdftotext", {"-bbox", "-f", "1", "-l", "1", pdf, "-"}, &html), 0);
+    QList<WordPlace> words;
+    const QRegularExpression word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>)re");
+    for (auto m = word.globalMatch(QString::fromUtf8(html)); m.hasNext();) {
+        const auto w = m.next();
+        words.append({w.captured(3), w.captured(1).toDouble() / 72 * 25.4, w.captured(2).toDouble() / 72 * 25.4});
+    }
+    return words;
+}
+
 // A sheet of the stock list made in "Create A Label" and printed through
 // the print dialog with its paper left as offered, onto the office queue
 // whose own paper is Letter: the job is on the stock's paper and every
 // record's label stands at its place of the sheet, down each column first,
-// the next records on the next sheet. A US Letter sheet of labels is a page
-// printer's job, not the thermal printer's.
+// the next records on the next sheet, the gaps between the stock's labels
+// kept. A US Letter sheet of labels is a page printer's job, not the
+// thermal printer's.
 TEST_F(EditorPaper, AStockSheetMadeInTheWizardPrintsEveryLabelInItsPlaceOnItsPaper)
 {
     w().show();
@@ -4383,8 +4403,10 @@ TEST_F(EditorPaper, AStockSheetMadeInTheWizardPrintsEveryLabelInItsPlaceOnItsPap
         Places at;
         int perSheet;
     } cases[] = {
-        {"A4 21 per sheet", "595 x 842 pts (A4)", {7.2, 15.15, 63.5, 38.1}, 21},
-        {"Letter 30 per sheet", "612 x 792 pts (letter)", {4.76, 12.7, 66.675, 25.4}, 30},
+        // Labels 63.5 x 38.1 mm, 66.04 mm apart across.
+        {"A4 21 per sheet", "595 x 842 pts (A4)", {7.2, 15.15, 66.04, 38.1}, 21},
+        // Avery 5160: 2 5/8 x 1 in, 2 3/4 in apart across.
+        {"Letter 30 per sheet", "612 x 792 pts (letter)", {4.76, 12.7, 69.85, 25.4}, 30},
     };
     QStringList ids{"B", "C", "D"};
     for (int i = 1; i <= 30; ++i)
@@ -4429,6 +4451,15 @@ TEST_F(EditorPaper, AStockSheetMadeInTheWizardPrintsEveryLabelInItsPlaceOnItsPap
         for (QStringList &page : expected)
             page.sort();
         EXPECT_EQ(pages, expected);
+        // Each text stands 1 mm in from its label's corner, within half a
+        // millimetre, the last column too.
+        QStringList misplaced;
+        for (const auto &[text, x, y] : wordPlaces(pdf)) {
+            const double across = (x - c.at.left - 1) / c.at.width, down = (y - c.at.top - 1) / c.at.height;
+            if (qAbs(across - std::round(across)) * c.at.width > 0.5 || qAbs(down - std::round(down)) * c.at.height > 0.5)
+                misplaced << QStringLiteral("%1 at %2, %3 mm").arg(text).arg(x, 0, 'f', 2).arg(y, 0, 'f', 2);
+        }
+        EXPECT_TRUE(misplaced.isEmpty()) << misplaced.join(QLatin1String("; ")).toStdString();
     }
 }
 

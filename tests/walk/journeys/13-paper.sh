@@ -164,7 +164,7 @@ items "DELETE FROM items WHERE itemfield0 <> '*****'"
 for i in $(seq 1001 1040); do items "INSERT INTO items (itemfield0, itemfield1) VALUES ('HX$i', 'Drill $i')"; done
 convert -size 200x200 xc:white -fill red -draw "circle 100,100 100,10" -fill blue -draw "rectangle 60,60 140,140" "$D/home/logo.png"
 
-# --- A4 8 per sheet (99.1 x 67.7, 2 across, 4 down), ten items on a Letter queue ---
+# --- A4 8 per sheet (99.1 x 67.7, 101.6 apart across, 2 across, 4 down), ten items on a Letter queue ---
 BODY=1
 wizard "Sheet A4" 217
 barcode $INDUSTRIAL $CODE128 field 5 5
@@ -219,7 +219,7 @@ check "A4 sheet: the second copy's pages" "$(sed -n 3,4p "$out/a4.codes")" "$(se
 # text 45 mm below the label's top (the sheet's margins 4.65 and 13 mm).
 # The 12-point text (the barcodes' own texts are smaller).
 words "$out/a4.pdf" | awk '$4 >= 13 {print $1, $2, $3, $5}' >"$out/a4.words"; cat "$out/a4.words"
-want="$(for n in $(seq 0 19); do awk -v n=$n 'BEGIN{k=n%10; p=int(n/10)*2+int(k/8)+1; m=k%8; c=int(m/4); r=m%4; printf "%d %.0f %.0f HX%d\n", p, (4.65+5+c*99.1)*72/25.4, (13+45+r*67.7)*72/25.4, 1001+k}'; done)"
+want="$(for n in $(seq 0 19); do awk -v n=$n 'BEGIN{k=n%10; p=int(n/10)*2+int(k/8)+1; m=k%8; c=int(m/4); r=m%4; printf "%d %.0f %.0f HX%d\n", p, (4.65+5+c*101.6)*72/25.4, (13+45+r*67.7)*72/25.4, 1001+k}'; done)"
 check "A4 sheet: each text on its own label" "$(awk '{print $1, $4}' "$out/a4.words" | tr '\n' ' ')" "$(echo "$want" | awk '{print $1, $4}' | tr '\n' ' ')"
 paste -d' ' "$out/a4.words" <(echo "$want") | awk '{ if (($2-$6)^2 > 4 || ($3-$7)^2 > 4) bad++ } END { print (bad ? "FAIL: A4 sheet: a text off its place by more than 2 pt" : "ok: A4 sheet: texts where the layout puts them") }'
 

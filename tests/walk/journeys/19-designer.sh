@@ -243,7 +243,7 @@ design; at 20 25; "$W" click "$D" $CENTRE_H 120; sleep 0.5
 at 62.5 45; "$W" click "$D" $BACK 120; sleep 0.5
 shot 19-14-arranged
 save "arranged"
-near "the field centred on the 99.1 mm label" "$(prop Text 2 X)" "$(awk 'BEGIN{print (99.1 - 40) / 2}')" 0.01
+near "the field centred on the label's place, 101.6 mm across" "$(prop Text 2 X)" "$(awk 'BEGIN{print (101.6 - 40) / 2}')" 0.01
 check "the line at the back" "$(kinds)" "Text Rectangle Rectangle Barcode Text Text Line "
 
 # --- A Shift-click on a second element and a rubber band over empty paper:
