@@ -749,11 +749,15 @@ void itemcentre(EditorState &ed, label::Document &d, int direction)
     double x = cdblg(w.fieldText(EditorWindow::LeftField)), y = cdblg(w.fieldText(EditorWindow::TopField));
     const double cw = std::trunc(cdblg(w.fieldText(EditorWindow::WidthField)));
     const double ch = std::trunc(cdblg(w.fieldText(EditorWindow::HeightField)));
-    if (direction == 0)
-        x = (d.lwidth.mm.value - cw) / 2;
-    else
-        y = (d.lheight.mm.value - ch) / 2;
     const int line = selectedLine(ed, d);
+    // The fields show the size the line holds; an element turned a quarter
+    // lies across the label with its width and height exchanged, and is
+    // centred by the size it covers there.
+    const bool across = line >= 0 && turned(rotationOf(d.field(line, 0)));
+    if (direction == 0)
+        x = (d.lwidth.mm.value - (across ? ch : cw)) / 2;
+    else
+        y = (d.lheight.mm.value - (across ? cw : ch)) / 2;
     if (line >= 0)
         commitPosition(ed, d, line, x, y, false);
     // The fields show the centred place even where the line holds 0.

@@ -1949,4 +1949,73 @@ TEST_F(LabelCanvasView, AnElementPastedIntoAnotherSectionStaysWhereAPressFindsIt
     }
 }
 
+// A text turned a quarter (40 x 10 mm as its line holds it, 10 mm wide and
+// 40 mm high on the 100 x 60 mm label).
+const QByteArray kTurned = "<Label|T=0|L=0|A=1|D=1|W=100|H=60||halvxitems|PW=100|PH=60|>\r<Header>\r</Header>\r"
+                           "#Layout descriptions start\r#Layout items come after this line\r"
+                           "<Text=90|X=10|Y=10|W=40|H=10|Data=\"Turned\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                           "#Next Item\r";
+
+double fieldOf(const QString &line, const char *key)
+{
+    for (const QString &f : line.split(QLatin1Char('|')))
+        if (f.startsWith(QLatin1String(key) + QLatin1Char('=')))
+            return f.mid(int(qstrlen(key)) + 1).toDouble();
+    return -1;
+}
+
+// The box (dots) of the dark pixels of a picture.
+QRect inkOf(const QImage &img)
+{
+    QRect ink;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() < 100 && c.green() < 100 && c.blue() < 100)
+                ink |= QRect(x, y, 1, 1);
+        }
+    return ink;
+}
+
+// The tool strip's centring buttons centre a turned text by the room it
+// takes on the label (its line's height across, its width down), so it is
+// printed in the label's middle and not past its bottom edge.
+TEST_F(LabelCanvasView, ATurnedTextIsCentredByTheRoomItTakesOnTheLabel)
+{
+    ASSERT_TRUE(testutil::writeFile(templates + "/Turned", kTurned));
+    open("Turned");
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    const double perMm = 203 / 25.4;
+    const QPoint on(int(15 * perMm), int(30 * perMm));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, on);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, on);
+    const int line = editorpage::pageEditor().selecteditem;
+    ASSERT_GE(line, 0);
+    ASSERT_TRUE(testutil::editorDocument().item(line).startsWith("<Text=90")) << testutil::editorDocument().item(line).toStdString();
+    w().alignBtn()->push();
+    w().alignVBtn()->push();
+    const QString centred = testutil::editorDocument().item(line);
+    EXPECT_DOUBLE_EQ(fieldOf(centred, "X"), 45) << centred.toStdString();
+    EXPECT_DOUBLE_EQ(fieldOf(centred, "Y"), 10) << centred.toStdString();
+    EXPECT_DOUBLE_EQ(fieldOf(centred, "W"), 40) << centred.toStdString();
+    EXPECT_DOUBLE_EQ(fieldOf(centred, "H"), 10) << centred.toStdString();
+    rec.ui.answers = {ui::Answer::Yes};
+    layoutCommand("Save Layout");
+    EXPECT_TRUE(QString::fromUtf8(testutil::readFile(templates + "/Turned")).split(QLatin1Char('\r')).contains(centred));
+
+    // On paper the words stand within the 10 mm across the label's middle
+    // (45 to 55 mm) and within its 60 mm height.
+    open("Turned");
+    QTemporaryDir dir;
+    QImage printed;
+    ASSERT_NO_FATAL_FAILURE(printAt203(dir, printed));
+    const QRect ink = inkOf(printed);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), int(45 * perMm)) << ink.left() / perMm << " mm";
+    EXPECT_LE(ink.right(), int(55 * perMm) + 1) << ink.right() / perMm << " mm";
+    EXPECT_GE(ink.top(), int(10 * perMm)) << ink.top() / perMm << " mm";
+    EXPECT_LE(ink.bottom(), int(50 * perMm) + 1) << ink.bottom() / perMm << " mm";
+}
+
 } // namespace
