@@ -342,13 +342,19 @@ void commitFrame(label::Document &d, int line)
     putFields(d, line, f);
     el().ggx = Millimetres(cdblg(xt));
     el().ggy = Millimetres(cdblg(yt));
+    // The fields show the size the line holds, as a press shows it and as a
+    // size typed there is written: a turned element's on-screen width is
+    // its height.
+    const bool exchange = turn && !barcode;
     if (!barcode)
-        el().ggw = Millimetres(w);
-    el().ggh = Millimetres(h);
+        el().ggw = Millimetres(exchange ? h : w);
+    el().ggh = Millimetres(exchange ? w : h);
+    const QString shownW = barcode ? mmText(el().ggw.value) : exchange ? ht : wt;
+    const QString shownH = exchange ? wt : ht;
     editorWindow().showPosition(xt, yt);
-    editorWindow().showSize(barcode ? mmText(el().ggw.value) : wt, ht, barcode);
+    editorWindow().showSize(shownW, shownH, barcode);
     inspector()->LoadPosition(numberForm(cdblg(xt)), numberForm(cdblg(yt)));
-    inspector()->LoadSize(numberForm(cdblg(barcode ? mmText(el().ggw.value) : wt)), numberForm(cdblg(ht)));
+    inspector()->LoadSize(numberForm(cdblg(shownW)), numberForm(cdblg(shownH)));
     rebuildText(d);
     editorWindow().repaint(false);
 }

@@ -2018,4 +2018,37 @@ TEST_F(LabelCanvasView, ATurnedTextIsCentredByTheRoomItTakesOnTheLabel)
     EXPECT_LE(ink.bottom(), int(50 * perMm) + 1) << ink.bottom() / perMm << " mm";
 }
 
+// After a turned text is resized by a handle the size fields show what its
+// line holds, as a press on it shows: Return in the width field then
+// changes nothing, where the width shown on screen would have been taken
+// for its line's width and squeezed the text.
+TEST_F(LabelCanvasView, ATurnedTextResizedShowsTheSizeItsLineHolds)
+{
+    ASSERT_TRUE(testutil::writeFile(templates + "/Turned", kTurned));
+    open("Turned");
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    const double perMm = 203 / 25.4;
+    // Its bottom right handle (20, 50 mm) 16 dots right and down.
+    const QPoint handle(int(20 * perMm + 0.5), int(50 * perMm + 0.5));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, handle);
+    const int line = editorpage::pageEditor().selecteditem;
+    ASSERT_GE(line, 0);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(canvas, handle + QPoint(4, 4) * step);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, handle + QPoint(16, 16));
+    const QString resized = testutil::editorDocument().item(line);
+    const double wide = fieldOf(resized, "W"), high = fieldOf(resized, "H");
+    EXPECT_NEAR(wide, 42, 0.01) << resized.toStdString();
+    EXPECT_NEAR(high, 12, 0.01) << resized.toStdString();
+    EXPECT_DOUBLE_EQ(w().widFld()->text().toDouble(), wide);
+    EXPECT_DOUBLE_EQ(w().heiFld()->text().toDouble(), high);
+    w().widFld()->setFocus();
+    QTest::keyClick(w().widFld(), Qt::Key_Return);
+    EXPECT_EQ(testutil::editorDocument().item(line), resized);
+    rec.ui.answers = {ui::Answer::Yes};
+    layoutCommand("Save Layout");
+    EXPECT_TRUE(QString::fromUtf8(testutil::readFile(templates + "/Turned")).split(QLatin1Char('\r')).contains(resized));
+}
+
 } // namespace
