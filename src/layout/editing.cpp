@@ -870,13 +870,29 @@ void keepBarMeasure(const EditorState &ed, label::Document &d, RunState &run)
     // Each field is written, and the canvas drawn again, only when the
     // measure differs from what the line holds.
     const QString width = QStringLiteral("Width=") + strg(measure.width / 72.0 * 25.4);
-    if (d.fields(line).value(7) != width)
+    bool changed = false;
+    if (d.fields(line).value(7) != width) {
         setitem(ed, d, run, 8, width);
-    if (!measure.hasHeight)
+        changed = true;
+    }
+    if (measure.hasHeight) {
+        const QString height = QStringLiteral("H=") + strg(measure.height / 72.0 * 25.4);
+        if (d.fields(line).value(4) != height) {
+            setitem(ed, d, run, 5, height);
+            changed = true;
+        }
+    }
+    if (!changed || kindOf(d.item(line)) != 1)
         return;
-    const QString height = QStringLiteral("H=") + strg(measure.height / 72.0 * 25.4);
-    if (d.fields(line).value(4) != height)
-        setitem(ed, d, run, 5, height);
+    // The size fields and the inspector show the size the symbol was drawn
+    // at, not the one its line held when it was pressed on: centring reads
+    // the fields, and a barcode whose data or scale changed its width would
+    // otherwise be centred by its old one.
+    el().ggw = Millimetres(number(d, line, 7));
+    el().ggh = Millimetres(number(d, line, 4));
+    const QString shownW = mmText(el().ggw.value), shownH = mmText(el().ggh.value);
+    editorWindow().showSize(shownW, shownH, true);
+    inspector()->LoadSize(numberForm(cdblg(shownW)), numberForm(cdblg(shownH)));
 }
 
 QString measurementText(Millimetres value)

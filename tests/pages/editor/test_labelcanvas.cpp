@@ -2051,4 +2051,40 @@ TEST_F(LabelCanvasView, ATurnedTextResizedShowsTheSizeItsLineHolds)
     EXPECT_TRUE(QString::fromUtf8(testutil::readFile(templates + "/Turned")).split(QLatin1Char('\r')).contains(resized));
 }
 
+// A barcode is centred by the width it is drawn at: its line's width is
+// measured when it is pressed on and drawn, and the size fields the
+// centring reads show that width, not the one the line held before; on
+// paper its bars then have as much label left of them as right.
+TEST_F(LabelCanvasView, ABarcodeIsCentredByTheWidthItIsDrawnAt)
+{
+    open("Coded");
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    const double perMm = 203 / 25.4;
+    const QPoint on(int(10 * perMm), int(27 * perMm));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, on);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, on);
+    const int line = editorpage::pageEditor().selecteditem;
+    ASSERT_GE(line, 0);
+    canvas->repaint();
+    const double drawn = fieldOf(testutil::editorDocument().item(line), "Width");
+    ASSERT_GT(drawn, 20);
+    ASSERT_LT(drawn, 39) << "the symbol is drawn narrower than the 40 mm its line held";
+    EXPECT_NEAR(w().widFld()->text().toDouble(), drawn, 0.001);
+    w().alignBtn()->push();
+    const QString centred = testutil::editorDocument().item(line);
+    EXPECT_DOUBLE_EQ(fieldOf(centred, "X"), (80 - std::trunc(drawn)) / 2) << centred.toStdString();
+    rec.ui.answers = {ui::Answer::Yes};
+    layoutCommand("Save Layout");
+
+    open("Coded");
+    QTemporaryDir dir;
+    QImage printed;
+    ASSERT_NO_FATAL_FAILURE(printAt203(dir, printed));
+    const auto [first, last] = blackAcross(printed, int(27 * perMm));
+    ASSERT_GE(first, 0);
+    const double left = first / perMm, right = 80 - (last + 1) / perMm;
+    EXPECT_NEAR(left, right, 1.2) << "bars from " << left << " mm, " << right << " mm short of the right edge";
+}
+
 } // namespace
