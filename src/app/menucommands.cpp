@@ -143,11 +143,15 @@ void layoutOperation(const char *operation)
 
 // Cut, Copy, Bring To Front and Send To Back belong to the label editor's
 // canvas; with the focus elsewhere the focused control keeps the command.
+// Preview edits nothing: a text clicked there stays selected only for its
+// print-time wording, and a cut or paste would change the layout being
+// printed, and the file at the next save, unseen.
 bool canvasCommand(const char *operation)
 {
     if (!focusIs(mainwin::instance().canvas6()))
         return false;
-    layoutOperation(operation);
+    if (editing())
+        layoutOperation(operation);
     return true;
 }
 

@@ -229,10 +229,18 @@ TEST_F(Menus, ClipboardCommandsBelongToTheLayoutCanvas)
                                                          {"EditPaste", "itempaste"},
                                                          {"bringtofront", "movetofront"},
                                                          {"sendtoback", "movetoback"}};
+    editmode = 1;
     for (const auto &[cmd, op] : ops) {
         calls.clear();
         EXPECT_TRUE(App::menuCommand(QLatin1String(cmd))) << cmd;
         EXPECT_EQ(calls, QStringList{QLatin1String(op)});
+    }
+    // In Preview the canvas keeps the command and the layout is not edited.
+    editmode = 0;
+    for (const auto &[cmd, op] : ops) {
+        calls.clear();
+        EXPECT_TRUE(App::menuCommand(QLatin1String(cmd))) << cmd;
+        EXPECT_TRUE(calls.isEmpty()) << cmd;
     }
 }
 

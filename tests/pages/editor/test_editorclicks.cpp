@@ -219,6 +219,29 @@ TEST_F(EditorClicks, PreviewSelectsNothingAndTheEditMenuChangesNothing)
     EXPECT_EQ(w().PagePanel3()->value(), 3);
     EXPECT_EQ(w().lblFldDat1()->toPlainText(), QStringLiteral("Fragile"));
     EXPECT_EQ(shell()->page(), sidebar::SidebarContainer::PrintTimePage);
+
+    // The Edit menu's keys typed on the canvas with the literal pressed
+    // leave it where it is: it is neither cut out of the label being
+    // printed nor lost from the file by the next edit's save.
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_X, Qt::ControlModifier},
+                {Qt::Key_V, Qt::ControlModifier},
+                {Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier},
+                {Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(QKeySequence(int(k.key) | int(k.modifiers)).toString().toStdString());
+        click(40, 6);
+        ASSERT_TRUE(canvas->hasFocus());
+        QTest::keyClick(canvas, k.key, k.modifiers);
+        EXPECT_EQ(testutil::editorDocument().items(), before);
+    }
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    EXPECT_TRUE(readAll(path("Shelf")).contains("Data=\"Fragile\"")) << readAll(path("Shelf")).toStdString();
 }
 
 // Edit mode: the Edit menu's element commands act on the element last
