@@ -11,6 +11,7 @@
 #include "pages/editor/labelcanvas.h"
 #include "app/menucommands.h"
 #include "layout/editing.h"
+#include "layout/inspector.h"
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "layoutwin/layoutprompts.h"
@@ -28,6 +29,9 @@
 #include "uicommon/smallcontrols.h"
 #include "uicommon/uicommon.h"
 #include "records/openlayout.h"
+#include "sidebar/editmodecontainer.h"
+#include "sidebar/panels.h"
+#include "sidebar/sidebarcontainer.h"
 #include "pages/editor/editorpage.h"
 
 #include <QDir>
@@ -2051,11 +2055,11 @@ TEST_F(LabelCanvasView, ATurnedTextResizedShowsTheSizeItsLineHolds)
     EXPECT_TRUE(QString::fromUtf8(testutil::readFile(templates + "/Turned")).split(QLatin1Char('\r')).contains(resized));
 }
 
-// A barcode is centred by the width it is drawn at: its line's width is
-// measured when it is pressed on and drawn, and the size fields the
-// centring reads show that width, not the one the line held before; on
-// paper its bars then have as much label left of them as right.
-TEST_F(LabelCanvasView, ABarcodeIsCentredByTheWidthItIsDrawnAt)
+// A barcode pressed on shows the width it is drawn at: its line's width is
+// measured as it is drawn, and the size fields and the Arrange tab show
+// that width, not the one the line held before; centred, its bars have as
+// much label left of them as right on paper.
+TEST_F(LabelCanvasView, ABarcodeShowsAndIsCentredByTheWidthItIsDrawnAt)
 {
     open("Coded");
     layoutCommand("Edit Layout");
@@ -2071,6 +2075,10 @@ TEST_F(LabelCanvasView, ABarcodeIsCentredByTheWidthItIsDrawnAt)
     ASSERT_GT(drawn, 20);
     ASSERT_LT(drawn, 39) << "the symbol is drawn narrower than the 40 mm its line held";
     EXPECT_NEAR(w().widFld()->text().toDouble(), drawn, 0.001);
+    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+    ASSERT_NE(shell, nullptr);
+    sidebar::TransformSidebarContainer *arrange = shell->EditModeSidebarContainer1()->TransformSidebarContainer1();
+    EXPECT_NEAR(pl::numberFromForm(arrange->sizWFld()->text()), drawn, 0.001) << arrange->sizWFld()->text().toStdString();
     w().alignBtn()->push();
     const QString centred = testutil::editorDocument().item(line);
     EXPECT_DOUBLE_EQ(fieldOf(centred, "X"), (80 - std::trunc(drawn)) / 2) << centred.toStdString();
