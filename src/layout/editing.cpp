@@ -950,6 +950,20 @@ bool setmeasurement(const EditorState &ed, label::Document &d, const QString &le
     return true;
 }
 
+void showSelectedGeometry(const EditorState &ed, const label::Document &d)
+{
+    const int line = selectedLine(ed, d);
+    if (line < 0)
+        return;
+    const bool barcode = kindOf(d.item(line)) == 1;
+    el().ggx = Millimetres(number(d, line, 1));
+    el().ggy = Millimetres(number(d, line, 2));
+    el().ggw = Millimetres(number(d, line, barcode ? 7 : 3));
+    el().ggh = Millimetres(number(d, line, 4));
+    editorWindow().showPosition(mmText(el().ggx.value), mmText(el().ggy.value));
+    editorWindow().showSize(mmText(el().ggw.value), mmText(el().ggh.value), barcode);
+}
+
 // ---- Lines ----
 
 void deleteitem(EditorState &ed, label::Document &d)

@@ -180,6 +180,11 @@ void rotateSelection(const EditorState &ed, label::Document &doc);
 // the page is held within it as a drag holds it. A line that is no element
 // line: a beep.
 bool setmeasurement(const EditorState &ed, label::Document &doc, const QString &letter, lengths::Millimetres value);
+// The selected element's place and size as its line holds them (a
+// barcode's printed width) shown in the position and size fields and kept
+// as the values they show: a change written by the inspector leaves them
+// as they were otherwise, and centring reads them.
+void showSelectedGeometry(const EditorState &ed, const label::Document &doc);
 // A millimetre value as setmeasurement writes it.
 QString measurementText(lengths::Millimetres value);
 

@@ -1495,6 +1495,42 @@ TEST_F(EditorClicks, APlaceTypedPastThePageStopsWhereAPressFindsTheElement)
     }
 }
 
+// The tool strip's centring takes the block as the Arrange tab left it: a
+// width typed there centres it by that width, and a place typed there is
+// kept on the other axis, in the layout and in the saved file.
+TEST_F(EditorClicks, CentringTakesWhatTheArrangeTabWasGiven)
+{
+    sidebar::TransformSidebarContainer *arrange = shell()->EditModeSidebarContainer1()->TransformSidebarContainer1();
+    const auto type = [](kinds::TextField *f, const char *v) {
+        f->setFocus();
+        f->selectAll();
+        QTest::keyClicks(f, QLatin1String(v));
+        QTest::keyClick(f, Qt::Key_Return);
+    };
+    const struct {
+        const char *name;
+        kinds::TextField *field;
+        const char *typed;
+        ButtonBox *button;
+        const char *frame; // in the saved line
+    } cases[] = {
+        {"a width, then across", arrange->sizWFld(), "40", w().alignBtn(), "X=30.|Y=2.|W=40.0|H=10"},
+        {"a left edge, then down", arrange->posXFld(), "12", w().alignVBtn(), "X=12.|Y=20.|W=20|H=10"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(editLayout("Shelf", kShelf));
+        click(10, 6);
+        ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 3);
+        type(c.field, c.typed);
+        c.button->push();
+        rec.ui.answers = {ui::Answer::Yes};
+        app::runLayoutOption(QStringLiteral("Save Layout"));
+        const QByteArray saved = readAll(path("Shelf"));
+        EXPECT_TRUE(saved.contains(QByteArray("<Rectangle|") + c.frame + "|")) << saved.toStdString();
+    }
+}
+
 // A scale from the barcode's Scale menu whose modules come to less than a
 // pixel at the editor's scale (10% and 15% at the start scale): the bars
 // show nothing there, and nothing drawn is no measure. The barcode keeps the
