@@ -182,8 +182,8 @@ void rotateSelection(const EditorState &ed, label::Document &doc);
 bool setmeasurement(const EditorState &ed, label::Document &doc, const QString &letter, lengths::Millimetres value);
 // The selected element's place and size as its line holds them (a
 // barcode's printed width) shown in the position and size fields and kept
-// as the values they show: a change written by the inspector leaves them
-// as they were otherwise, and centring reads them.
+// as the values they show, after the inspector wrote one: its writes leave
+// them as they were, and centring reads them.
 void showSelectedGeometry(const EditorState &ed, const label::Document &doc);
 // A millimetre value as setmeasurement writes it.
 QString measurementText(lengths::Millimetres value);

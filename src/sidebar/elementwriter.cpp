@@ -342,9 +342,8 @@ bool applyChange(pl::OpenLayout &layout, const QString &name, const QVariant &va
             writeField(layout, row.field, prefix + (value.toBool() ? QLatin1String("1") : QLatin1String("0")), row.kinds);
             break;
         case Form::Measurement:
-            if (selectedKind(layout) & row.kinds && !sameMeasurement(layout, prefix, numberOf(value)) &&
-                pl::setmeasurement(*layout.editor, doc, prefix, lengths::Millimetres(numberOf(value))))
-                pl::showSelectedGeometry(*layout.editor, doc);
+            if (selectedKind(layout) & row.kinds && !sameMeasurement(layout, prefix, numberOf(value)))
+                pl::setmeasurement(*layout.editor, doc, prefix, lengths::Millimetres(numberOf(value)));
             break;
         case Form::Rotation:
             if (selectedKind(layout)) {

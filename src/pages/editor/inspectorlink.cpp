@@ -4,6 +4,7 @@
 #include "sidebar/container.h"
 #include "uicommon/Canvas.h"
 
+#include "layout/editing.h"
 #include "layout/inspector.h"
 #include "layout/labelmodel.h"
 #include "mainwindow/mainwindow.h"
@@ -108,6 +109,11 @@ void connectInspector(editorpage::Page &page)
     QObject::connect(shell, &sidebar::Container::Changed, &page,
                      [&page](const QString &name, const QVariant &value) {
                          sidebar::applyChange(page.layout, name, value);
+                         // A place or size the inspector wrote is what the
+                         // page's own fields show and the centring reads.
+                         for (const char *geometry : {"Left", "Top", "Width", "Height", "BarcodeHeight"})
+                             if (name == QLatin1String(geometry))
+                                 parselabels::showSelectedGeometry(*page.layout.editor, page.layout.doc);
                          if (QWidget *c = page.canvas6)
                              c->update();
                      });
