@@ -10,6 +10,7 @@
 #include "layout/loader.h"
 #include "records/commit.h"
 #include "records/datastore.h"
+#include "mainwindow/layoutsides.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
 #include "mainwindow/thermalwinside.h"
@@ -23,6 +24,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopedValueRollback>
 
 
 namespace app {
@@ -44,8 +46,19 @@ public:
     void thermalprintlabel(parselabels::OpenLayout &layout, parselabels::RunState &run, int mode,
                            const QList<int> &rows) override
     {
-        if (&layout == g_shownRecordLayout && !datastore::updateornot())
+        if (&layout != g_shownRecordLayout) {
+            LayoutThermalPrintRun::thermalprintlabel(layout, run, mode, rows);
             return;
+        }
+        if (!datastore::updateornot())
+            return;
+        // The label is the shown record's alone: records picked in the
+        // record picker for a booking wait as a batch for the label editor
+        // page's next print, and read from the page here they printed in
+        // its place.
+        parselabels::RecordSource shown = mainwin::shownRecord();
+        shown.set(QStringLiteral("batch"), QString());
+        const QScopedValueRollback<const parselabels::RecordSource *> own(run.record, &shown);
         LayoutThermalPrintRun::thermalprintlabel(layout, run, mode, rows);
     }
 };

@@ -1853,6 +1853,30 @@ TEST_F(WiredPrinting, ItemsPickedForABookingLeaveTheItemPagesPrintMenuOneLabel)
     ASSERT_EQ(testutil::run("pdfinfo", {pdf}, &info), 0);
     EXPECT_TRUE(info.contains("\nPages:           1\n")) << info.toStdString();
     EXPECT_EQ(pdfJobCode128(job, templates), QStringList{"B1"});
+
+    // The same menu with Alt held, then the thermal window's Print: one
+    // label, the one the shown item prints with nothing picked.
+    auto thermalLabel = [&] {
+        {
+            testutil::HeldKeys alt(true);
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText("ItemLabel"));
+            QTest::mousePress(w.Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseRelease(w.Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        EXPECT_TRUE(thermalwin::ThermalWin::exists());
+        if (!thermalwin::ThermalWin::exists())
+            return QByteArray();
+        printOnTheThermalWindow();
+        thermalwin::ThermalWin::instance().close();
+        return queue.nextJob();
+    };
+    const QByteArray zpl = thermalLabel();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(zpl.count("^XGR:"), 1) << zpl.left(400).toStdString();
+    w.globquant.clear();
+    const QByteArray alone = thermalLabel();
+    ASSERT_EQ(alone.count("^XGR:"), 1) << alone.left(400).toStdString();
+    EXPECT_TRUE(zpl == alone) << "not the shown item's label";
 }
 
 // The item page's "iLookup" offers the look-up of the item shown and of
