@@ -431,8 +431,13 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
     if (!at.onscreen && px < 1)
         px = 1;
 
+    // A matrix cell is twice the whole part of the module: below one output
+    // unit that is no cell at all, and on paper the symbol went missing
+    // from the label (a QR code of a scale under 36 at 203 dpi) while the
+    // print said nothing. On paper a cell is two units at least, as a bar
+    // is one; the screen keeps drawing nothing for it.
     if (s.shape == Shape::Matrix)
-        return drawMatrix(g, s, x, y, mw, at.frame);
+        return drawMatrix(g, s, x, y, at.onscreen ? mw : qMax(mw, 1.0), at.frame);
 
     const bool stacked = s.shape == Shape::Stacked;
     // A bearer box (ITF) is bars of its own around the symbol, 4.8 modules

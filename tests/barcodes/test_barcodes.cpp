@@ -375,7 +375,10 @@ TEST_F(Barcodes, MatrixAndDataBarDrawing)
     EXPECT_EQ(drawn(d, matrix({{1}, {1}}), -2, 0, 20, "0").height, 16 - 8);
     // linear symbols have no height of their own
     EXPECT_EQ(drawn(d, symbolOf(5, 0, {{1, -1, 1}}), -2, 0, 20, "0").height, 0);
-    EXPECT_EQ(draw(d, matrix(QList<QList<int>>(4, {1, 1, 1, 1})), 0, 0, 20, "0"), 0); // module under 1: cells of 0
+    // A module under one unit: no cells on the screen, cells of two units
+    // on paper, where the symbol must not go missing.
+    EXPECT_EQ(draw(d, matrix(QList<QList<int>>(4, {1, 1, 1, 1})), 0, 0, 20, "0", {.onscreen = true}), 0);
+    EXPECT_EQ(draw(d, matrix(QList<QList<int>>(4, {1, 1, 1, 1})), 0, 0, 20, "0"), 8);
 
     // DataBar Stacked: upper row, a one-module separator right under it, lower row
     Canvas s;

@@ -558,6 +558,48 @@ TEST_F(ThermalRun, ATurnedQrCodePrintsWholeAndScans)
     }
 }
 
+// A QR code and a Data Matrix at a small scale (30: less than one dot a
+// module at 203 dpi, as the page printer's PDF still draws them) are on
+// the label picture and scan: a module under one dot is not left out.
+TEST_F(ThermalRun, ASmallMatrixSymbolIsOnTheLabelAndScans)
+{
+    const QString path = support.file(QStringLiteral("Small"));
+    const struct {
+        const char *type, *data;
+    } symbols[] = {{"QRCode", "SMALL-QR-5"}, {"Datamatrix", "SMALL-DM-5"}};
+    for (const auto &c : symbols) {
+        SCOPED_TRACE(c.type);
+        ASSERT_TRUE(testutil::writeFile(
+            path, QByteArray("<Label|T=0|L=0|A=1|D=1|W=38|H=20||,|PW=38|PH=20|False|>\r<Vers=0>\r<Title=Small>\r"
+                             "<Header=0>\r</Header>\r<Barcode|X=4|Y=2|W=30|H=7|Data=\"") +
+                      c.data + "\"|Type=" + c.type +
+                      "|Width=14|Align=Left|Item=100|Humans=0|>\r<Footer=0>\r</Footer>\r"));
+        parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+        parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
+        fill(QStringLiteral("1"));
+        QTest::mouseClick(win().button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        const QList<Download> labels = downloads(queue.nextJob());
+        ASSERT_EQ(labels.size(), 1);
+        QString why;
+        const QImage picture = graphicPicture(labels.first(), &why);
+        ASSERT_FALSE(picture.isNull()) << why.toStdString();
+        // The dots drawn, with a quiet zone of eight dots, eight times
+        // larger (each dot a square of pixels) for the reader.
+        QRect drawn;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qGray(picture.pixel(x, y)) < 128)
+                    drawn |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(drawn.isEmpty()) << "nothing of the symbol is on the label";
+        const QString png = support.file(QStringLiteral("small-%1.png").arg(QLatin1String(c.type)));
+        ASSERT_TRUE(picture.copy(drawn.adjusted(-8, -8, 8, 8)).scaled(drawn.size().grownBy({8, 8, 8, 8}) * 8).save(png));
+        QByteArray read;
+        testutil::run(QStringLiteral("ZXingReader"), {QStringLiteral("-1"), png}, &read);
+        EXPECT_TRUE(read.contains(QByteArray("\"") + c.data + "\"")) << read.toStdString();
+    }
+}
+
 // A text in a box lower than its line (12 points in 3 mm), upright and
 // turned, is on the label at each resolution, cut off at its box: nothing
 // of it below the box.
