@@ -120,7 +120,11 @@ void ThermalWin::PushButton10_Action()
         if (parselabels::CanvasRedraw *canvas = parselabels::canvasRedraw())
             canvas->redraw();
     savethermsettings();
-    m_side.batchPrinted();
+    // The record picker's batch waits for the label editor's print: a
+    // front's own layout (the shown record's label) did not print it, and
+    // emptied here it was gone before the editor's print.
+    if (m_editors)
+        m_side.batchPrinted();
     close();
 }
 

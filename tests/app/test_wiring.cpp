@@ -1873,6 +1873,8 @@ TEST_F(WiredPrinting, ItemsPickedForABookingLeaveTheItemPagesPrintMenuOneLabel)
     const QByteArray zpl = thermalLabel();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(zpl.count("^XGR:"), 1) << zpl.left(400).toStdString();
+    // The picks still wait for the label editor's print.
+    EXPECT_EQ(w.globquant, "B1,*\rB2,*\r");
     w.globquant.clear();
     const QByteArray alone = thermalLabel();
     ASSERT_EQ(alone.count("^XGR:"), 1) << alone.left(400).toStdString();
