@@ -1,5 +1,7 @@
 #include "db/peerauth.h"
 
+#include <QString>
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -368,6 +370,28 @@ unsigned firstCharacter(const unsigned char *z)
     return c;
 }
 
+bool ascii(const unsigned char *z)
+{
+    for (; *z; ++z)
+        if (*z >= 0x80)
+            return false;
+    return true;
+}
+
+// Whether a text is well-formed UTF-8 (what is not is matched byte by byte,
+// as the library matches it).
+bool utf8(const char *z)
+{
+    const QByteArray bytes(z);
+    return QString::fromUtf8(bytes).toUtf8() == bytes;
+}
+
+// A text as LIKE compares it beyond ASCII: composed, then case-folded.
+QByteArray likeForm(const char *z)
+{
+    return QString::fromUtf8(z).normalized(QString::NormalizationForm_C).toCaseFolded().toUtf8();
+}
+
 // like(P, X[, E]) and glob(P, X): the library's own matching
 // (sqlite3_strlike, sqlite3_strglob), asked only when its work is bounded:
 // a pattern with a "match anything" in it may compare each of its
@@ -419,7 +443,20 @@ void boundedMatch(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     const char *p = reinterpret_cast<const char *>(pattern);
     const char *x = reinterpret_cast<const char *>(str);
-    sqlite3_result_int(ctx, (glob ? sqlite3_strglob(p, x) : sqlite3_strlike(p, x, escape)) == 0);
+    if (glob || (ascii(pattern) && ascii(str)) || !utf8(p) || !utf8(x)) {
+        sqlite3_result_int(ctx, (glob ? sqlite3_strglob(p, x) : sqlite3_strlike(p, x, escape)) == 0);
+        return;
+    }
+    // The library's LIKE folds the case of ASCII letters only: "JOSÉ" missed
+    // "José" and "ДМИТРИЙ" missed "Дмитрий", which the servers' LIKE finds.
+    // Beyond ASCII both sides are matched case-folded and in composed form,
+    // so that a name whose accents came as combining marks (pasted from
+    // another system's file names) matches the same name typed here.
+    const QByteArray foldedPattern = likeForm(p);
+    const QByteArray foldedText = likeForm(x);
+    if (const char32_t e = escape; escape >= 0x80 || (escape >= 'A' && escape <= 'Z'))
+        escape = QString::fromUcs4(&e, 1).toCaseFolded().toUcs4().value(0, escape);
+    sqlite3_result_int(ctx, sqlite3_strlike(foldedPattern.constData(), foldedText.constData(), escape) == 0);
 }
 
 // In place of a built-in function off the list, where the authorizer

@@ -197,15 +197,22 @@ du::BoundQuery searchQuery(const QString &datalist, const QString &text, int ser
             continue;
         // MySQL reads a backslash inside a LIKE pattern as its escape: one
         // typed is doubled there, so `\'` is the two characters typed.
-        QString pattern = text;
-        if (serverType == 1)
-            pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-        const QString value = QLatin1Char('%') + pattern + QLatin1Char('%');
+        // An accented letter typed or stored as a letter and its combining
+        // marks (pasted from another system's file names) is looked for in
+        // both forms, which a server compares as different texts.
+        QStringList forms{text.normalized(QString::NormalizationForm_C)};
+        if (const QString decomposed = text.normalized(QString::NormalizationForm_D); decomposed != forms.first())
+            forms << decomposed;
         QStringList terms;
         QVariantList values;
-        for (const QString &c : k.columns) {
-            terms << c + QStringLiteral(" like ?");
-            values << value;
+        for (QString pattern : forms) {
+            if (serverType == 1)
+                pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+            const QString value = QLatin1Char('%') + pattern + QLatin1Char('%');
+            for (const QString &c : k.columns) {
+                terms << c + QStringLiteral(" like ?");
+                values << value;
+            }
         }
         return {QLatin1String(k.base) + QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" or ")), values};
     }

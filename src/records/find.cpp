@@ -73,40 +73,52 @@ du::BoundQuery buildquery(int kind)
     // default reads a typed backslash as itself.
     const int server = datastore::dbconn.server;
     const QChar esc = server == 0 || server == 1 ? QLatin1Char('\\') : QLatin1Char('!');
-    QString pattern;
     bool escaped = false;
-    for (const QChar c : stored) {
-        if (c == esc || c == QLatin1Char('%') || c == QLatin1Char('_')) {
-            pattern += esc;
-            escaped = true;
+    const auto likePattern = [&](const QString &text) {
+        QString pattern;
+        for (const QChar c : text) {
+            if (c == esc || c == QLatin1Char('%') || c == QLatin1Char('_')) {
+                pattern += esc;
+                escaped = true;
+            }
+            pattern += c;
         }
-        pattern += c;
+        return pattern;
+    };
+    // An accented letter may come composed or as a letter and its combining
+    // marks (a name pasted from another system's file names), in the text
+    // typed and in the record alike, and a server compares the two forms as
+    // different texts: the find looks for each form of the text.
+    QStringList forms{stored.normalized(QString::NormalizationForm_C)};
+    if (const QString decomposed = stored.normalized(QString::NormalizationForm_D); decomposed != forms.first())
+        forms << decomposed;
+    QString comparison;
+    QVariantList formValues;
+    for (const QString &text : forms) {
+        switch (form) {
+        case 0: // containing
+            formValues << QLatin1Char('%') + likePattern(text) + QLatin1Char('%');
+            break;
+        case 1: // equal to
+            formValues << text;
+            break;
+        default: // starting with
+            formValues << likePattern(text) + QLatin1Char('%');
+            break;
+        }
     }
     const bool named = server == 0 ? escaped : server != 1;
     const QString escape = named ? QStringLiteral(" escape '") + esc + QLatin1Char('\'') : QString();
-    QString comparison;
-    QString value;
-    switch (form) {
-    case 0: // containing
-        comparison = QStringLiteral(" like ?") + escape;
-        value = QLatin1Char('%') + pattern + QLatin1Char('%');
-        break;
-    case 1: // equal to
-        comparison = QStringLiteral(" = ?");
-        value = stored;
-        break;
-    default: // starting with
-        comparison = QStringLiteral(" like ?") + escape;
-        value = pattern + QLatin1Char('%');
-        break;
-    }
+    comparison = form == 1 ? QStringLiteral(" = ?") : QStringLiteral(" like ?") + escape;
     QString sql = head + QStringLiteral(" WHERE (");
     QVariantList values;
     for (int i = 0; i < t.columns.size(); ++i) {
-        if (i > 0)
-            sql += QStringLiteral(" or ");
-        sql += QLatin1String(t.prefix) + QString::number(t.columns.at(i)) + comparison;
-        values << value;
+        for (const QVariant &value : formValues) {
+            if (!values.isEmpty())
+                sql += QStringLiteral(" or ");
+            sql += QLatin1String(t.prefix) + QString::number(t.columns.at(i)) + comparison;
+            values << value;
+        }
     }
     sql += QStringLiteral(") and ") + QLatin1String(t.prefix) + QStringLiteral("0<>'*****'");
     return {sql, values};

@@ -26,6 +26,7 @@
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTest>
+#include "support/celltyping.h"
 #include "support/editorlayout.h"
 
 namespace {
@@ -88,7 +89,9 @@ protected:
         pickers::ListWindow *p = pickers::ListWindow::instance(nullptr);
         p->datalist = QStringLiteral("halvxitem");
         p->fill(QString());
-        p->TextField1()->setText(text);
+        p->TextField1()->clear();
+        testutil::typeKeys(p->TextField1(), text);
+        EXPECT_EQ(p->TextField1()->text(), text);
         QTest::keyClick(p->TextField1(), Qt::Key_Return);
         QStringList ids;
         for (int r = 0; r < p->ListBox1()->ListCountDOD(); ++r)
@@ -164,6 +167,32 @@ TEST_P(PickSearch, ThePickersSearchIsRunAgainByTheRecordListAndThePrint)
         EXPECT_EQ(recordList(), c.ids) << c.typed;
         EXPECT_EQ(printed(), c.ids) << c.typed;
     }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// Names beyond ASCII typed into the picker's search (the booking page's
+// look-up by name opens it) in another letter case, or with their accents
+// as combining marks, find their records; so does the text typed composed
+// for a record stored with combining marks.
+TEST_P(PickSearch, NamesBeyondAsciiAreFoundInAnyCaseAndEitherForm)
+{
+    const auto decomposed = [](const char *text) {
+        return QString::fromUtf8(text).normalized(QString::NormalizationForm_D);
+    };
+    addItem("P6", "IN", "1", "", "José Müller");
+    addItem("P7", "IN", "1", "", decomposed("Ελένη lamp"));
+    addItem("P8", "IN", "1", "", "Дмитрий saw");
+    const struct {
+        QString typed;
+        QStringList ids;
+    } cases[] = {
+        {"JOSÉ", {"P6"}},
+        {decomposed("müller"), {"P6"}},
+        {"ελένη", {"P7"}},
+        {"дМИТРИЙ", {"P8"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pickerSearch(c.typed), c.ids) << c.typed.toStdString();
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 

@@ -46,6 +46,18 @@ inline void typeOver(QWidget *editor, const QString &text)
         QTest::keyClicks(editor, text);
 }
 
+// Keys typed into a widget, one character each, as a keyboard with a layout
+// for the text sends them: any script, a combining mark its own key (QTest's
+// own typing knows only ASCII key codes).
+inline void typeKeys(QWidget *widget, const QString &text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        const QString key = QString::fromUcs4(&c, 1);
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, key, Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, key, Qt::NoModifier);
+    }
+}
+
 // A press and release on the middle of a button.
 inline void clickButton(QWidget *button)
 {

@@ -8,6 +8,7 @@
 #include "pages/pagelinks.h"
 #include "support/listlayout.h"
 #include "support/painted.h"
+#include "support/celltyping.h"
 #include "startuprecorder.h"
 
 #include "app/App.h"
@@ -2117,6 +2118,52 @@ TEST_P(ServerRecordList, AListTheServerCutsOffPartWaySaysSoAndListsNothing)
     EXPECT_EQ(list()->ListCountDOD(), 80);
     EXPECT_EQ(w().countfiel()->text(), "Number of Items: 80");
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
+// Names beyond ASCII typed into the find field in another letter case, or
+// with their accents as combining marks (as a name pasted from another
+// system's file names comes), find their records on every server.
+TEST_P(RecordListInProgram, NamesBeyondAsciiAreFoundInAnyCase)
+{
+    const auto decomposed = [](const char *text) {
+        return QString::fromUtf8(text).normalized(QString::NormalizationForm_D);
+    };
+    addItem("N1", "IN", "1", "", "José Müller");
+    addItem("N2", "IN", "1", "", decomposed("Émile Zola"));
+    addItem("N3", "IN", "1", "", "Ελένη lamp");
+    addItem("N4", "IN", "1", "", "Дмитрий saw");
+    addItem("N5", "IN", "1", "", "zebra");
+    addItem("N6", "IN", "1", "", "Zimmer");
+    addItem("N7", "IN", "1", "", "apple");
+    init::numitems = 7;
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    list()->resize(967, 424);
+    const struct {
+        int mode;
+        QString typed;
+        QStringList ids;
+    } cases[] = {
+        {10, "JOSÉ", {"N1"}},
+        {10, "MÜLLER", {"N1"}},
+        {12, "ελένη", {"N3"}},
+        {10, "ДМИТРИЙ", {"N4"}},
+        {12, "émile", {"N2"}},
+        {10, decomposed("josé"), {"N1"}},
+    };
+    for (const auto &c : cases) {
+        rec.ui.clear();
+        w().TabPanel1()->setValue(0);
+        w().findctrl = c.mode;
+        w().Search()->clear();
+        w().Search()->setFocus();
+        testutil::typeKeys(w().Search(), c.typed);
+        ASSERT_EQ(w().Search()->text(), c.typed);
+        QTest::keyClick(w().Search(), Qt::Key_Return);
+        EXPECT_TRUE(messages().isEmpty()) << c.typed.toStdString() << ": " << messages().join("\n").toStdString();
+        EXPECT_EQ(w().TabPanel1()->value(), 3) << c.typed.toStdString();
+        EXPECT_EQ(RecordList::ids(), c.ids) << c.typed.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, ServerRecordList, ::testing::Values(1), [](const auto &) { return "MariaDB"; });
