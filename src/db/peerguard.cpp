@@ -1,6 +1,8 @@
 #include "db/peerguard.h"
 #include "db/peerauth.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QVariant>
@@ -8,6 +10,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstring>
 
 namespace databaseutils {
 
@@ -43,6 +47,32 @@ bool setTempStore(sqlite3 *h, int value)
     return sqlite3_exec(h, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Texts in the order of the user's language, for the record lists' sort on
+// a local file: the library's own order is that of the bytes, which put
+// every lower-case name after "Zimmer" and "Émile" after "zebra". Texts the
+// language holds equal (the same name composed or with combining marks)
+// then go by their bytes, so the order stays total.
+int wordsCompare(void *collator, int n1, const void *s1, int n2, const void *s2)
+{
+    const QString a = QString::fromUtf8(static_cast<const char *>(s1), n1);
+    const QString b = QString::fromUtf8(static_cast<const char *>(s2), n2);
+    if (const int order = static_cast<const QCollator *>(collator)->compare(a, b); order != 0)
+        return order;
+    if (const int bytes = std::memcmp(s1, s2, static_cast<size_t>(std::min(n1, n2))); bytes != 0)
+        return bytes;
+    return n1 - n2;
+}
+
+void dropCollator(void *collator) { delete static_cast<QCollator *>(collator); }
+
+// The user's locale, or English under the C locale, which names no
+// language and whose collator compares code points.
+QLocale wordsLocale()
+{
+    const QLocale locale;
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
 } // namespace
 
 void setBusyWait(QtDatabase &db, int milliseconds)
@@ -53,8 +83,20 @@ void setBusyWait(QtDatabase &db, int milliseconds)
 
 void boundOnOpen(QtDatabase &db)
 {
-    if (sqlite3 *h = sqliteOf(&db); h && !peerBound(h))
+    sqlite3 *h = sqliteOf(&db);
+    if (h && !peerBound(h))
         qWarning().noquote() << "a database connection has no bounded functions yet:" << sqlite3_errmsg(h);
+    // Each connection its own collator: a connection may be used on the
+    // servers' worker thread, and one collator is not shared across threads.
+    if (!h)
+        return;
+    auto *collator = new QCollator(wordsLocale());
+    // A failed registration leaves the collator with the caller.
+    if (sqlite3_create_collation_v2(h, kWordsCollation, SQLITE_UTF8, collator, &wordsCompare, &dropCollator) !=
+        SQLITE_OK) {
+        delete collator;
+        qWarning().noquote() << "a database connection sorts its texts by their bytes:" << sqlite3_errmsg(h);
+    }
 }
 
 PeerGuard::PeerGuard(const DbHandle &db, PeerAccess access) : m_db(db)

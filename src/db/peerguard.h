@@ -27,7 +27,10 @@ namespace databaseutils {
 // just opened (nothing of it running yet, as registering them needs), so
 // that a guard met later while the program's own statements on it are
 // running finds them there. The same results for the program's own SQL.
+// It also gives the connection the collation kWordsCollation, texts in the
+// order of the user's language.
 void boundOnOpen(QtDatabase &db);
+inline constexpr char kWordsCollation[] = "hx_words";
 
 // How long a statement of a SQLite connection waits for another program's
 // lock on its file before it fails as busy; nothing for another server.

@@ -670,7 +670,7 @@ bool ListWindow::SortColumn(int column)
                              : QString();
     const int server = m_rows->database() ? du::sqlServerOf(m_rows->database()) : datastore::dbconn.server;
     const QString order =
-        listrun::sortClause(name, false, ListBox1()->ColumnSortDirection(column) == -1, server);
+        listrun::sortClause(name, false, ListBox1()->ColumnSortDirection(column) == -1, server, m_rows->database());
     m_rows = std::make_shared<listrun::RecordRows>(m_rows->database(), m_rows->selection(), order);
     ListBox1()->Reset(qMax(0, m_rows->count()), 0, true);
     return true;

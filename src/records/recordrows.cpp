@@ -7,6 +7,7 @@
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
 #include "db/myrecordset.h"
+#include "db/peerguard.h"
 #include "records/datastore.h"
 
 #include <QRegularExpression>
@@ -27,7 +28,7 @@ QString idPrefixOf(const QString &select)
     return QStringLiteral("itemfield");
 }
 
-QString sortClause(const QString &field, bool numeric, bool descending, int serverType)
+QString sortClause(const QString &field, bool numeric, bool descending, int serverType, const du::DbHandle &db)
 {
     if (field.isEmpty())
         return {};
@@ -36,6 +37,10 @@ QString sortClause(const QString &field, bool numeric, bool descending, int serv
     if (numeric)
         key = QStringLiteral("CAST(%1 AS %2)").arg(key, serverType == 1 ? QStringLiteral("SIGNED")
                                                                          : QStringLiteral("INTEGER"));
+    else if (db && db->serverType() == 0)
+        // A local file's texts in the user's language's order, as a
+        // server's collation orders them, not by their bytes.
+        key += QStringLiteral(" COLLATE ") + QLatin1String(du::kWordsCollation);
     return QStringLiteral(" ORDER BY ") + key + (descending ? QStringLiteral(" DESC") : QString());
 }
 

@@ -20,8 +20,10 @@ namespace listrun {
 
 // " ORDER BY" the field (quoted for the server type), as a whole number when
 // numeric (CAST AS SIGNED on MySQL, which refuses AS INTEGER; AS INTEGER
-// elsewhere), descending when asked. Empty for an empty field name.
-QString sortClause(const QString &field, bool numeric, bool descending, int serverType);
+// elsewhere), descending when asked. Empty for an empty field name. On the
+// program's own local file (db) texts sort in the user's language's order.
+QString sortClause(const QString &field, bool numeric, bool descending, int serverType,
+                   const databaseutils::DbHandle &db = {});
 
 class RecordRows {
 public:

@@ -601,7 +601,8 @@ public:
         // The sort is the listing's layout's, not the editor's.
         const QString order = field.isEmpty() ? QString()
                                               : listrun::sortClause(field, numericColumn(field),
-                                                                    m_list->ColumnSortDirection(column) == -1, server);
+                                                                    m_list->ColumnSortDirection(column) == -1, server,
+                                                                    m_rows->database());
         listrun::listedLayout().doc.source.zOrderBy = order;
         m_rows = std::make_shared<listrun::RecordRows>(*m_rows, order);
         m_texts.forget();

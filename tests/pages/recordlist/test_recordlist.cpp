@@ -2122,8 +2122,9 @@ TEST_P(ServerRecordList, AListTheServerCutsOffPartWaySaysSoAndListsNothing)
 
 // Names beyond ASCII typed into the find field in another letter case, or
 // with their accents as combining marks (as a name pasted from another
-// system's file names comes), find their records on every server.
-TEST_P(RecordListInProgram, NamesBeyondAsciiAreFoundInAnyCase)
+// system's file names comes), find their records on every server; the list
+// sorted by a name column puts them in the order of words.
+TEST_P(RecordListInProgram, NamesBeyondAsciiAreFoundInAnyCaseAndSortedAsWords)
 {
     const auto decomposed = [](const char *text) {
         return QString::fromUtf8(text).normalized(QString::NormalizationForm_D);
@@ -2164,6 +2165,14 @@ TEST_P(RecordListInProgram, NamesBeyondAsciiAreFoundInAnyCase)
         EXPECT_EQ(w().TabPanel1()->value(), 3) << c.typed.toStdString();
         EXPECT_EQ(RecordList::ids(), c.ids) << c.typed.toStdString();
     }
+
+    // Sorted by its Description heading: the names in the order of words,
+    // not of their bytes (which put "Zimmer" before "apple" and the
+    // accented names last).
+    MainMod::getitemlist("SELECT * FROM items");
+    ASSERT_EQ(list()->horizontalHeaderItem(1)->text(), "Description");
+    clickHeading(1);
+    EXPECT_EQ(RecordList::ids(), (QStringList{"N7", "N2", "N1", "N5", "N6", "N3", "N4"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, ServerRecordList, ::testing::Values(1), [](const auto &) { return "MariaDB"; });
