@@ -227,8 +227,9 @@ TEST_P(PickSearch, TheSelectionWindowListsTheStatementThePrintReads)
 
     // A sort of the record list, descending by id, and no search.
     datastore::gsearch.clear();
-    testutil::editorDocument().source.zOrderBy = listrun::sortClause(
-        "itemfield0", false, true, databaseutils::sqlServerOf(databaseutils::dbopen(init::dbNames.itemsbase)));
+    const databaseutils::DbHandle items = databaseutils::dbopen(init::dbNames.itemsbase);
+    testutil::editorDocument().source.zOrderBy =
+        listrun::sortClause("itemfield0", false, true, databaseutils::sqlServerOf(items), items);
     listed.clear();
     out.clear();
     chooseSecond(listed, out);
