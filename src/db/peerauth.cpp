@@ -378,8 +378,7 @@ bool ascii(const unsigned char *z)
     return true;
 }
 
-// Whether a text is well-formed UTF-8 (what is not is matched byte by byte,
-// as the library matches it).
+// Whether a text is well-formed UTF-8.
 bool utf8(const char *z)
 {
     const QByteArray bytes(z);
@@ -443,17 +442,36 @@ void boundedMatch(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     const char *p = reinterpret_cast<const char *>(pattern);
     const char *x = reinterpret_cast<const char *>(str);
-    if (glob || (ascii(pattern) && ascii(str)) || !utf8(p) || !utf8(x)) {
+    const auto library = [&] {
         sqlite3_result_int(ctx, (glob ? sqlite3_strglob(p, x) : sqlite3_strlike(p, x, escape)) == 0);
+    };
+    const bool asciiText = ascii(str);
+    if (glob || (asciiText && ascii(pattern)) || (!asciiText && !utf8(x))) {
+        library();
         return;
     }
     // The library's LIKE folds the case of ASCII letters only: "JOSÉ" missed
     // "José" and "ДМИТРИЙ" missed "Дмитрий", which the servers' LIKE finds.
     // Beyond ASCII both sides are matched case-folded and in composed form,
     // so that a name whose accents came as combining marks (pasted from
-    // another system's file names) matches the same name typed here.
-    const QByteArray foldedPattern = likeForm(p);
-    const QByteArray foldedText = likeForm(x);
+    // another system's file names) matches the same name typed here. Text
+    // that is no well-formed UTF-8 is matched byte by byte, as the library
+    // matches it. The pattern is folded once per statement (the library
+    // keeps it beside a bound or literal pattern); an ASCII text needs no
+    // folding of its own, as the library folds its ASCII letters.
+    QByteArray foldedPattern;
+    if (const auto *kept = static_cast<const QByteArray *>(sqlite3_get_auxdata(ctx, 0))) {
+        foldedPattern = *kept;
+    } else {
+        if (!utf8(p)) {
+            library();
+            return;
+        }
+        foldedPattern = likeForm(p);
+        sqlite3_set_auxdata(ctx, 0, new QByteArray(foldedPattern),
+                            [](void *kept) { delete static_cast<QByteArray *>(kept); });
+    }
+    const QByteArray foldedText = asciiText ? QByteArray(x) : likeForm(x);
     if (const char32_t e = escape; escape >= 0x80 || (escape >= 'A' && escape <= 'Z'))
         escape = QString::fromUcs4(&e, 1).toCaseFolded().toUcs4().value(0, escape);
     sqlite3_result_int(ctx, sqlite3_strlike(foldedPattern.constData(), foldedText.constData(), escape) == 0);
