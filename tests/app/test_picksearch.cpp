@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
 #include <QTest>
@@ -173,8 +174,9 @@ TEST_P(PickSearch, ThePickersSearchIsRunAgainByTheRecordListAndThePrint)
 // Names beyond ASCII typed into the picker's search (the booking page's
 // look-up by name opens it) in another letter case, or with their accents
 // as combining marks, find their records; so does the text typed composed
-// for a record stored with combining marks.
-TEST_P(PickSearch, NamesBeyondAsciiAreFoundInAnyCaseAndEitherForm)
+// for a record stored with combining marks. The list sorted by a name
+// column puts the names in the order of words.
+TEST_P(PickSearch, NamesBeyondAsciiAreFoundInAnyCaseAndEitherFormAndSortedAsWords)
 {
     const auto decomposed = [](const char *text) {
         return QString::fromUtf8(text).normalized(QString::NormalizationForm_D);
@@ -193,6 +195,23 @@ TEST_P(PickSearch, NamesBeyondAsciiAreFoundInAnyCaseAndEitherForm)
     };
     for (const auto &c : cases)
         EXPECT_EQ(pickerSearch(c.typed), c.ids) << c.typed.toStdString();
+
+    // The whole list sorted by a click on its Description heading: the
+    // names in the order of words, "Émile" among the E's.
+    addItem("P9", "IN", "1", "", "Émile");
+    pickers::ListWindow *p = pickers::ListWindow::instance(nullptr);
+    p->datalist = QStringLiteral("halvxitem");
+    p->fill(QString());
+    p->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p, 3000));
+    ASSERT_EQ(p->ListBox1()->horizontalHeaderItem(1)->text(), "Description");
+    QHeaderView *header = p->ListBox1()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 20, header->height() / 2));
+    QStringList ids;
+    for (int r = 0; r < p->ListBox1()->ListCountDOD(); ++r)
+        ids << p->ListBox1()->Cell(r, 0);
+    EXPECT_EQ(ids, (QStringList{"P5", "P4", "P9", "P6", "P1", "P3", "P2", "P7", "P8"}));
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
