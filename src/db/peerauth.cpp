@@ -378,17 +378,16 @@ bool ascii(const unsigned char *z)
     return true;
 }
 
-// Whether a text is well-formed UTF-8.
-bool utf8(const char *z)
+// A text as LIKE compares it beyond ASCII: composed, then case-folded;
+// false when it is no well-formed UTF-8.
+bool likeForm(const char *z, QByteArray &out)
 {
     const QByteArray bytes(z);
-    return QString::fromUtf8(bytes).toUtf8() == bytes;
-}
-
-// A text as LIKE compares it beyond ASCII: composed, then case-folded.
-QByteArray likeForm(const char *z)
-{
-    return QString::fromUtf8(z).normalized(QString::NormalizationForm_C).toCaseFolded().toUtf8();
+    const QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes)
+        return false;
+    out = text.normalized(QString::NormalizationForm_C).toCaseFolded().toUtf8();
+    return true;
 }
 
 // like(P, X[, E]) and glob(P, X): the library's own matching
@@ -446,7 +445,7 @@ void boundedMatch(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_int(ctx, (glob ? sqlite3_strglob(p, x) : sqlite3_strlike(p, x, escape)) == 0);
     };
     const bool asciiText = ascii(str);
-    if (glob || (asciiText && ascii(pattern)) || (!asciiText && !utf8(x))) {
+    if (glob || (asciiText && ascii(pattern))) {
         library();
         return;
     }
@@ -463,15 +462,18 @@ void boundedMatch(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     if (const auto *kept = static_cast<const QByteArray *>(sqlite3_get_auxdata(ctx, 0))) {
         foldedPattern = *kept;
     } else {
-        if (!utf8(p)) {
+        if (!likeForm(p, foldedPattern)) {
             library();
             return;
         }
-        foldedPattern = likeForm(p);
         sqlite3_set_auxdata(ctx, 0, new QByteArray(foldedPattern),
                             [](void *kept) { delete static_cast<QByteArray *>(kept); });
     }
-    const QByteArray foldedText = asciiText ? QByteArray(x) : likeForm(x);
+    QByteArray foldedText(x);
+    if (!asciiText && !likeForm(x, foldedText)) {
+        library();
+        return;
+    }
     if (const char32_t e = escape; escape >= 0x80 || (escape >= 'A' && escape <= 'Z'))
         escape = QString::fromUcs4(&e, 1).toCaseFolded().toUcs4().value(0, escape);
     sqlite3_result_int(ctx, sqlite3_strlike(foldedPattern.constData(), foldedText.constData(), escape) == 0);
