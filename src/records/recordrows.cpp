@@ -28,6 +28,18 @@ QString idPrefixOf(const QString &select)
     return QStringLiteral("itemfield");
 }
 
+namespace {
+
+// A field of the item, user or location records, all of them text.
+bool recordField(const QString &field)
+{
+    static const QRegularExpression named(QStringLiteral("^(itemfield|userfield|locfield)[0-9]+$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return named.match(field).hasMatch();
+}
+
+} // namespace
+
 QString sortClause(const QString &field, bool numeric, bool descending, int serverType, const du::DbHandle &db)
 {
     if (field.isEmpty())
@@ -41,6 +53,12 @@ QString sortClause(const QString &field, bool numeric, bool descending, int serv
         // A local file's texts in the user's language's order, as a
         // server's collation orders them, not by their bytes.
         key += QStringLiteral(" COLLATE ") + QLatin1String(du::kWordsCollation);
+    else if (serverType == 1 && recordField(field))
+        // MariaDB's default collation puts "Ærø" and "Łódź" after "Z"; the
+        // Unicode collation sorts them among their letters, as a local file
+        // does. A record field is text on every server; the conversion
+        // serves a table made in another character set as well.
+        key = QStringLiteral("CONVERT(%1 USING utf8mb4) COLLATE utf8mb4_unicode_ci").arg(key);
     return QStringLiteral(" ORDER BY ") + key + (descending ? QStringLiteral(" DESC") : QString());
 }
 

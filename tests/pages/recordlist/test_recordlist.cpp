@@ -2135,8 +2135,10 @@ TEST_P(RecordListInProgram, NamesBeyondAsciiAreFoundInAnyCaseAndSortedAsWords)
     addItem("N4", "IN", "1", "", "Дмитрий saw");
     addItem("N5", "IN", "1", "", "zebra");
     addItem("N6", "IN", "1", "", "Zimmer");
-    addItem("N7", "IN", "1", "", "apple");
-    init::numitems = 7;
+    addItem("N7", "IN", "1", "", "bach");
+    addItem("N8", "IN", "1", "", "Ærø ferry");
+    addItem("N9", "IN", "1", "", "Łódź");
+    init::numitems = 9;
     w().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
     list()->resize(967, 424);
@@ -2167,12 +2169,12 @@ TEST_P(RecordListInProgram, NamesBeyondAsciiAreFoundInAnyCaseAndSortedAsWords)
     }
 
     // Sorted by its Description heading: the names in the order of words,
-    // not of their bytes (which put "Zimmer" before "apple" and the
-    // accented names last).
+    // not of their bytes (which put "Zimmer" before "bach" and the accented
+    // names last): "Ærø" among the A's, "Łódź" among the L's.
     MainMod::getitemlist("SELECT * FROM items");
     ASSERT_EQ(list()->horizontalHeaderItem(1)->text(), "Description");
     clickHeading(1);
-    EXPECT_EQ(RecordList::ids(), (QStringList{"N7", "N2", "N1", "N5", "N6", "N3", "N4"}));
+    EXPECT_EQ(RecordList::ids(), (QStringList{"N8", "N7", "N2", "N1", "N9", "N5", "N6", "N3", "N4"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, ServerRecordList, ::testing::Values(1), [](const auto &) { return "MariaDB"; });
