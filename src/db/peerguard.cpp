@@ -65,15 +65,14 @@ int wordsCompare(void *collator, int n1, const void *s1, int n2, const void *s2)
 
 void dropCollator(void *collator) { delete static_cast<QCollator *>(collator); }
 
-// The user's locale, or English under the C locale, which names no
-// language and whose collator compares code points.
+} // namespace
+
 QLocale wordsLocale()
 {
+    // The C locale names no language, and its collator compares code points.
     const QLocale locale;
     return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
 }
-
-} // namespace
 
 void setBusyWait(QtDatabase &db, int milliseconds)
 {

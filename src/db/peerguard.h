@@ -21,6 +21,8 @@
 #include "db/database.h"
 #include "db/peerauth.h"
 
+#include <QLocale>
+
 namespace databaseutils {
 
 // Puts peerBound's bounded functions on a SQLite connection the program has
@@ -31,6 +33,9 @@ namespace databaseutils {
 // order of the user's language.
 void boundOnOpen(QtDatabase &db);
 inline constexpr char kWordsCollation[] = "hx_words";
+// The locale whose order of words kWordsCollation follows: the user's, or
+// English under the C locale.
+QLocale wordsLocale();
 
 // How long a statement of a SQLite connection waits for another program's
 // lock on its file before it fails as busy; nothing for another server.

@@ -84,6 +84,7 @@
 #include <QRegularExpression>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -2506,6 +2507,43 @@ TEST_F(WiredPrinting, LayoutPagePrintAsksForTheRecordsAndExportWritesThem)
     // The first job to arrive is the chosen records' (the cancelled one sent none).
     const QByteArray text = pdfJobText(queue.nextJob(), templates);
     EXPECT_EQ(QString::fromUtf8(text).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts), QStringList({"B", "D"}));
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
+}
+
+// "View As List" of a layout over a data file lists the file's rows; a
+// click on a heading puts them in the order of words, not of their codes
+// (which put "Zimmer" before "bach" and "Émile" last).
+TEST_F(WiredPrinting, ADataFileListedSortsItsNamesAsWords)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    const QString data = QDir(templates).filePath("names.csv");
+    ASSERT_TRUE(testutil::writeFile(data, "Zimmer,1\r\nbach,2\r\n\xc3\x89mile,3\r\nJos\xc3\xa9,4\r\n"));
+    const QString layout = templates + "/Names List";
+    ASSERT_TRUE(testutil::writeFile(layout, "<Label|T=10|L=10|A=1|D=4|W=150|H=30||~|PW=210|PH=297|False|>\r<Vers=0>\r"
+                                            "<Title=Names List>\r<Header=0>\r</Header>\r"
+                                            "<Text|X=2|Y=2|W=140|H=7|Data=~CSV Column Item 1~|Font=Arial|Size=10|"
+                                            "Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    mainwin::main &w = mainwin::instance();
+    rec.ui.realFiles = false;
+    rec.ui.fileAnswers = {data};
+    openOnPage(w, 2, layout);
+    app::menuparts()->doeditlayouts(3, QStringLiteral("View As List"));
+    ASSERT_EQ(w.TabPanel1()->value(), 3);
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(list, nullptr);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 3000));
+    list->resize(967, 424);
+    ASSERT_EQ(list->ListCountDOD(), 4);
+    QHeaderView *header = list->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 20, header->height() / 2));
+    QStringList names;
+    for (int r = 0; r < list->ListCountDOD(); ++r)
+        names << list->Cell(r, 0);
+    EXPECT_EQ(names, (QStringList{"bach", "Émile", "José", "Zimmer"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
 #include "db/myrecordset.h"
+#include "db/peerguard.h"
 #include "layout/datatext.h"
 #include "layout/labelsources.h"
 #include "layout/labelmodel.h"
@@ -39,6 +40,7 @@
 #include "records/openlayout.h"
 
 #include <utility>
+#include <QCollator>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -630,10 +632,13 @@ private:
                 made << cells;
             }
             const bool descending = m_list->ColumnSortDirection(column) == -1;
-            std::stable_sort(made.begin(), made.end(), [column, descending](const QStringList &a, const QStringList &b) {
-                const int order = QString::compare(a.at(column), b.at(column), Qt::CaseSensitive);
-                return descending ? order > 0 : order < 0;
-            });
+            // In the order of words, as the database's rows sort.
+            const QCollator words(databaseutils::wordsLocale());
+            std::stable_sort(made.begin(), made.end(),
+                             [column, descending, &words](const QStringList &a, const QStringList &b) {
+                                 const int order = words.compare(a.at(column), b.at(column));
+                                 return descending ? order > 0 : order < 0;
+                             });
             sorted = std::make_shared<listrun::RecordRows>(names, made);
         }
         m_rows = sorted;
