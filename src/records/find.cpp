@@ -92,7 +92,6 @@ du::BoundQuery buildquery(int kind)
     QStringList forms{stored.normalized(QString::NormalizationForm_C)};
     if (const QString decomposed = stored.normalized(QString::NormalizationForm_D); decomposed != forms.first())
         forms << decomposed;
-    QString comparison;
     QVariantList formValues;
     for (const QString &text : forms) {
         switch (form) {
@@ -109,7 +108,7 @@ du::BoundQuery buildquery(int kind)
     }
     const bool named = server == 0 ? escaped : server != 1;
     const QString escape = named ? QStringLiteral(" escape '") + esc + QLatin1Char('\'') : QString();
-    comparison = form == 1 ? QStringLiteral(" = ?") : QStringLiteral(" like ?") + escape;
+    const QString comparison = form == 1 ? QStringLiteral(" = ?") : QStringLiteral(" like ?") + escape;
     QString sql = head + QStringLiteral(" WHERE (");
     QVariantList values;
     for (int i = 0; i < t.columns.size(); ++i) {
