@@ -350,7 +350,13 @@ void run(benchmark::State &state, int step)
             l.paint();
             break;
         case 3: { // a header sort, ascending and descending in turn
-            const QString order = listrun::sortClause(QStringLiteral("itemfield1"), false, sortDirection++ % 2 == 1, 0);
+            // Ours sorts as the record list page does, in the words order
+            // its local connection gives; the peer's model in the bytes order
+            // of the library's own.
+            du::DbHandle on;
+            if constexpr (std::is_same_v<List, OurList>)
+                on = l.db;
+            const QString order = listrun::sortClause(QStringLiteral("itemfield1"), false, sortDirection++ % 2 == 1, 0, on);
             l.listing(order);
             l.paint();
             break;
