@@ -38,6 +38,12 @@ bool recordField(const QString &field)
     return named.match(field).hasMatch();
 }
 
+// The id column of those records, the table's key.
+bool idColumn(const QString &field)
+{
+    return recordField(field) && field.endsWith(QLatin1String("field0"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 QString sortClause(const QString &field, bool numeric, bool descending, int serverType, const du::DbHandle &db)
@@ -49,7 +55,12 @@ QString sortClause(const QString &field, bool numeric, bool descending, int serv
     if (numeric)
         key = QStringLiteral("CAST(%1 AS %2)").arg(key, serverType == 1 ? QStringLiteral("SIGNED")
                                                                          : QStringLiteral("INTEGER"));
-    else if (db && db->serverType() == 0)
+    else if (idColumn(field)) {
+        // The id column is the table's key: its index gives the rows in
+        // order window by window, where a collation of its own would sort
+        // the whole table again for each window (ids are numbered, and sort
+        // alike either way).
+    } else if (db && db->serverType() == 0)
         // A local file's texts in the user's language's order, as a
         // server's collation orders them, not by their bytes.
         key += QStringLiteral(" COLLATE ") + QLatin1String(du::kWordsCollation);
