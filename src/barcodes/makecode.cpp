@@ -180,6 +180,46 @@ QString padded13(const QString &data)
     return (data + QStringLiteral("0000000000000000000")).left(13);
 }
 
+// A number typed whole, its GS1 check digit last (`count` digits in all):
+// true, and the digits before the check digit in `coded` for the encoder,
+// which makes that digit again. Cut to the digits before it, a wrong check
+// digit was replaced without a word, and the label carried another number
+// than the record it was printed for (4006381333932 printed 4006381333931,
+// whose scan finds no item): a wrong one is refused in `fault`. False when
+// the data is not `count` digits.
+bool typedWithCheckDigit(const QString &data, int count, QString &coded, QString &fault)
+{
+    static const QRegularExpression allDigits(QStringLiteral("^[0-9]+$"));
+    const QString digits = data.trimmed();
+    if (digits.size() != count || !allDigits.match(digits).hasMatch())
+        return false;
+    coded = digits.left(count - 1);
+    const QChar want = calcheck(coded).back();
+    if (digits.back() != want)
+        fault = QStringLiteral("Invalid check digit '%1', expecting '%2'").arg(digits.back()).arg(want);
+    return true;
+}
+
+// The digits of a UPC-A for the encoder, which adds the check digit to
+// eleven. Twelve digits are the number typed whole; thirteen are its EAN-13
+// form, a "0" in front, as a scanner reads a UPC-A: its first eleven made
+// another product's code (0012345678905 printed 001234567895). Thirteen
+// digits that do not start with "0" are no UPC-A at all.
+QString upcDigits(const QString &data, QString &fault)
+{
+    QString coded;
+    if (typedWithCheckDigit(data, 12, coded, fault))
+        return coded;
+    const QString digits = data.trimmed();
+    if (digits.size() == 13 && digits.front() >= QLatin1Char('0') && digits.front() <= QLatin1Char('9') &&
+        typedWithCheckDigit(digits.mid(1), 12, coded, fault)) {
+        if (digits.front() != QLatin1Char('0'))
+            fault = QStringLiteral("Input wrong length (an EAN-13 that is a UPC-A starts with 0)");
+        return coded;
+    }
+    return padded13(data).left(11);
+}
+
 // Length of the AI at the start of `s` and of its data when the data has a
 // fixed length (0 when it runs to the next FNC1 or the end).
 void aiShape(const QString &s, int &aiLen, int &dataLen)
@@ -589,12 +629,21 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
     QString human; // replaces zint's text when set
     switch (row->prep) {
     case Prep::None: break;
-    case Prep::Ean13: coded = padded13(data).left(12); break;
+    case Prep::Ean13:
+        if (!typedWithCheckDigit(data, 13, coded, fault))
+            coded = padded13(data).left(12);
+        break;
     // The hyphens of a book number go before it is filled to 13 characters,
     // so a hyphenated number keeps all its digits.
-    case Prep::Isbn: coded = padded13(isbnDigits(*row, data)).left(12); break;
-    case Prep::Ean8: coded = padded13(data).left(7); break;
-    case Prep::Upc: coded = padded13(data).left(11); break;
+    case Prep::Isbn:
+        if (const QString digits = isbnDigits(*row, data); !typedWithCheckDigit(digits, 13, coded, fault))
+            coded = padded13(digits).left(12);
+        break;
+    case Prep::Ean8:
+        if (!typedWithCheckDigit(data, 8, coded, fault))
+            coded = padded13(data).left(7);
+        break;
+    case Prep::Upc: coded = upcDigits(data, fault); break;
     case Prep::Issn:
         coded = QStringLiteral("977") + padded13(QString(data).remove(QLatin1Char('-'))).left(7) + QStringLiteral("00");
         break;
@@ -628,6 +677,8 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
         break;
     case Prep::Gtin: coded = row->family == 37 && row->variant >= 5 ? gs1Brackets(data) : gtin(data); break;
     }
+    if (!fault.isEmpty())
+        return s;
 
     thread_local ReusedSymbol reused;
     zint_symbol *const sym = reused.take();

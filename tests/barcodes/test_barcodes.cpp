@@ -113,7 +113,6 @@ TEST_F(Barcodes, PreparationAndCodes)
     } cases[] = {
         {"EAN 13", "12345", 0, 0, "1234500000003"},
         {"ean 13", "1234567890128", 0, 0, "1234567890128"},
-        {"EAN 13", "1234567890120", 0, 0, "1234567890128"}, // a wrong check digit is recomputed
         {"JAN 13", "12345", 0, 0, "1234500000003"},
         {"GS1 13", "12345", 0, 0, "1234500000003"},
         {"EAN 8", "1234567", 3, 0, "12345670"},
@@ -191,6 +190,7 @@ TEST_F(Barcodes, BadInput)
         {"Code 128", longText, "1", false},
         {"QRCode", longText, "", false},
         {"EAN 13", "12ab5", "1", false},
+        {"EAN 13", "1234567890120", "1", false}, // a wrong check digit is refused, not replaced
         {"EAN 128", "(99)12(01)123", "1", false},
         {"EAN 128", "(01)123", "1", false},
         {"Datamatrix", "HALVEX", "99X99", true},       // not a size: chosen by the encoder

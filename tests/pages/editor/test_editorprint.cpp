@@ -4463,5 +4463,79 @@ TEST_F(EditorPaper, AStockSheetMadeInTheWizardPrintsEveryLabelInItsPlaceOnItsPap
     }
 }
 
+// What zbarimg and ZXingReader read in a picture, each symbol once per
+// reader that reads it (ZXing's text as it decodes it, its character set
+// applied).
+QStringList symbolsRead(const QString &png)
+{
+    QStringList read;
+    QByteArray zbar, zxing;
+    testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", png}, &zbar);
+    for (const QString &line : QString::fromUtf8(zbar).split('\n'))
+        if (!line.isEmpty())
+            read << "zbar:" + line;
+    testutil::run(QStringLiteral("ZXingReader"), {png}, &zxing);
+    for (const QString &line : QString::fromUtf8(zxing).split('\n'))
+        if (line.startsWith("Text:") && line.count('"') >= 2)
+            read << "zxing:" + line.section('"', 1, -2);
+    return read;
+}
+
+// A record's value printed in a barcode from the page's "Print": the symbol
+// reads as the record holds it, or the print says why it cannot; no
+// other number or text is printed in its place. A number typed whole with a
+// wrong check digit is refused, not printed with another check digit (whose
+// scan finds no item); a UPC-A held in its EAN-13 form keeps its digits.
+TEST_F(EditorPrint, ABarcodeOfARecordsValueReadsAsTheRecordHoldsItOrIsSaid)
+{
+    struct Case {
+        const char *type;
+        QString data;
+        QStringList reads; // every read, by reader; none when it is told
+        const char *told;
+    };
+    const QList<Case> cases = {
+        {"EAN 13", "4006381333931", {"zbar:4006381333931", "zxing:4006381333931"}, nullptr},
+        {"EAN 13", "4006381333932", {}, "Invalid check digit '2', expecting '1'"},
+        {"EAN 8", "12345671", {}, "Invalid check digit '1', expecting '0'"},
+        {"ISBN 13", "978-0-306-40615-8", {}, "Invalid check digit '8', expecting '7'"},
+        {"UPC A", "0012345678905", {"zbar:0012345678905", "zxing:012345678905"}, nullptr},
+        {"UPC A", "012345678906", {}, "Invalid check digit '6', expecting '5'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.data.toStdString());
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = ? WHERE itemfield0 = 'B'", {c.data}));
+        const bool matrix = QByteArray(c.type) != "EAN 13" && QByteArray(c.type) != "EAN 8" &&
+                            QByteArray(c.type) != "ISBN 13" && QByteArray(c.type) != "UPC A";
+        rec.ui.clear();
+        openLayout(QStringLiteral("<Label|T=10|L=10|A=1|D=1|W=80|H=30|SELECT * FROM items WHERE itemfield0 = 'B'|"
+                                  "halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+                                  "<Barcode|X=4|Y=3|W=100|H=20|Data=[itemfield1]|Type=%1|Width=70|Align=Left|Item=100|"
+                                  "Humans=%2|>\r<Footer=0>\r</Footer>\r")
+                       .arg(QLatin1String(c.type), matrix ? QString() : QStringLiteral("1"))
+                       .toUtf8());
+        clickPrint();
+        if (c.told) {
+            // Said by the preview the layout opens in, and by the print.
+            EXPECT_FALSE(rec.ui.messages().isEmpty());
+            for (const QString &box : rec.ui.messages())
+                EXPECT_TRUE(box.contains(QStringLiteral("\"%1\" as %2: %3").arg(c.data, c.type, c.told))) << box.toStdString();
+        } else {
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        }
+        const QString pdf = dir.filePath("value.pdf"), png = dir.filePath("value");
+        const QByteArray job = queue.nextJob();
+        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        ASSERT_TRUE(testutil::writeFile(pdf, job));
+        // The label's corner of the sheet, 100 x 50 mm: ZXing misses a small
+        // square symbol in a wide white field (and at 300 dpi stops on an
+        // assertion of its own over these bars).
+        ASSERT_EQ(testutil::run("pdftoppm", {"-r", "200", "-gray", "-png", "-singlefile", "-x", "0", "-y", "0", "-W", "787",
+                                             "-H", "393", pdf, png}),
+                  0);
+        EXPECT_EQ(symbolsRead(png + ".png"), c.reads);
+    }
+}
+
 } // namespace
 
