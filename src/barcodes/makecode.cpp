@@ -180,6 +180,21 @@ QString padded13(const QString &data)
     return (data + QStringLiteral("0000000000000000000")).left(13);
 }
 
+// The two-dimensional symbols that name their character set (an ECI).
+bool carriesCharacterSet(int zint)
+{
+    return zint == BARCODE_QRCODE || zint == BARCODE_DATAMATRIX || zint == BARCODE_AZTEC || zint == BARCODE_PDF417 ||
+           zint == BARCODE_MICROPDF417 || zint == BARCODE_CODEONE;
+}
+
+bool beyondLatin1(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xFF)
+            return true;
+    return false;
+}
+
 // A number typed whole, its GS1 check digit last (`count` digits in all):
 // true, and the digits before the check digit in `coded` for the encoder,
 // which makes that digit again. Cut to the digits before it, a wrong check
@@ -693,6 +708,13 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
         sym->option_2 = dataMatrixSize(humans);
     else if (row->zint == BARCODE_QRCODE)
         sym->option_2 = qrVersion(humans);
+    // Text beyond Latin-1 in a symbol that carries its character set goes as
+    // UTF-8, said so in the symbol. Left to choose, the encoder takes the
+    // first single-byte set that holds the text (ISO 8859-7 for a "€", 8859-2
+    // for a "–"), which readers do not all know: ZXing read "Preis 10€" as
+    // "Preis 10" and a replacement character.
+    if (!(row->flags & kGs1) && carriesCharacterSet(row->zint) && beyondLatin1(coded))
+        sym->eci = 26;
     const QByteArray bytes = coded.toUtf8();
     const int rc = ZBarcode_Encode(sym, reinterpret_cast<const unsigned char *>(bytes.constData()),
                                    int(bytes.size()));

@@ -4485,7 +4485,8 @@ QStringList symbolsRead(const QString &png)
 // reads as the record holds it, or the print says why it cannot; no
 // other number or text is printed in its place. A number typed whole with a
 // wrong check digit is refused, not printed with another check digit (whose
-// scan finds no item); a UPC-A held in its EAN-13 form keeps its digits.
+// scan finds no item); a UPC-A held in its EAN-13 form keeps its digits;
+// text beyond Latin-1 in a matrix symbol reads back in every reader.
 TEST_F(EditorPrint, ABarcodeOfARecordsValueReadsAsTheRecordHoldsItOrIsSaid)
 {
     struct Case {
@@ -4501,6 +4502,9 @@ TEST_F(EditorPrint, ABarcodeOfARecordsValueReadsAsTheRecordHoldsItOrIsSaid)
         {"ISBN 13", "978-0-306-40615-8", {}, "Invalid check digit '8', expecting '7'"},
         {"UPC A", "0012345678905", {"zbar:0012345678905", "zxing:012345678905"}, nullptr},
         {"UPC A", "012345678906", {}, "Invalid check digit '6', expecting '5'"},
+        {"QRCode", "Preis 10€ – Zürich", {"zbar:Preis 10€ – Zürich", "zxing:Preis 10€ – Zürich"}, nullptr},
+        {"Datamatrix", "Grüße 10€", {"zxing:Grüße 10€"}, nullptr},
+        {"PDF417", "Preis 10€", {"zxing:Preis 10€"}, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.data.toStdString());
