@@ -805,7 +805,11 @@ Fault CommandRenderer::text(const Text &t)
 
 barcodes::Drawn CommandRenderer::barcode(const Barcode &b, Fault *fault)
 {
-    if (m_send) {
+    // Data the symbology cannot encode has been said by the walk; the
+    // printer's own command would print its own reading of it (an EAN with
+    // its check digit made again, a character dropped), another code than
+    // the record's.
+    if (m_send && b.symbol.fault.isEmpty()) {
         const Fault why = sendBarcode(b.command);
         if (fault)
             *fault = why;

@@ -157,6 +157,13 @@ void drawBarcode(const Element &e)
                                        .symbology = symbol.symbology,
                                        .humans = humans,
                                        .data = text};
+    // A printer's own EAN or UPC command gets the digits the symbol encodes
+    // (its check digit last, which the command leaves for the printer to
+    // make): the data's first digits were another number for a UPC-A kept
+    // in its 13-digit form.
+    if (!symbol.isEmpty() && (is(symbol.symbology.name, "EAN 13") || is(symbol.symbology.name, "EAN 8") ||
+                              is(symbol.symbology.name, "UPC A")))
+        b.command.data = symbol.text;
     b.symbol = std::move(symbol);
     label::Fault why;
     const barcodes::Drawn drawn = e.r->barcode(b, &why);

@@ -62,13 +62,14 @@ protected:
         ASSERT_TRUE(testutil::writeFile(data, rows));
         openLayout(data, "~CSV Column Item 1~", "~CSV Column Item 2~");
     }
-    void openLayout(const QString &source, const QByteArray &code, const QByteArray &text)
+    void openLayout(const QString &source, const QByteArray &code, const QByteArray &text,
+                    const QByteArray &type = "Code 128")
     {
         const QString path = support.file(QStringLiteral("Rows"));
         ASSERT_TRUE(testutil::writeFile(
             path, ("<Label|T=0|L=0|A=1|D=1|W=38|H=20||" + source.toUtf8() +
                    "|PW=38|PH=20|False|>\r<Vers=0>\r<Title=Rows>\r<Header=0>\r</Header>\r"
-                   "<Barcode|X=1|Y=1|W=72|H=12|Data=" + code + "|Type=Code 128|Width=36|Align=Left|"
+                   "<Barcode|X=1|Y=1|W=72|H=12|Data=" + code + "|Type=" + type + "|Width=36|Align=Left|"
                    "Item=100|Humans=0|>\r"
                    "<Text|X=2|Y=14|W=34|H=5|Data=" + text + "|Font=Arial|Size=9|Style=|Align=Left|>\r"
                    "<Footer=0>\r</Footer>\r")));
@@ -333,6 +334,38 @@ TEST_F(ThermalRun, NativeCommandsPrintOneLabelPerRowThatDecodes)
     EXPECT_TRUE(job.contains("Be_5Eta")) << job.toStdString();
     EXPECT_EQ(decodeLabels(job), (QStringList{"TR-0001", "TR-0002", "TR-0003"}));
     EXPECT_EQ(testutil::editorLayout().run.thermalout, 0);
+}
+
+// A record's EAN or UPC in the printer's own commands: the command carries
+// the digits the picture encodes (a UPC-A kept in its 13-digit form loses
+// its leading zero, not its last digits), and a number whose check digit is
+// wrong is said and not sent, where the printer would make its own check
+// digit and print another number.
+TEST_F(ThermalRun, NativeEanAndUpcCarryTheRecordsNumberOrAreSaid)
+{
+    const QString data = support.file(QStringLiteral("rows.csv"));
+    ASSERT_TRUE(testutil::writeFile(data, "0012345678905,A\r\n012345678906,B\r\n"));
+    openLayout(data, "~CSV Column Item 1~", "~CSV Column Item 2~", "UPC A");
+    fill(QStringLiteral("1"));
+    win().setText("make", "Zebra");
+    thermalwin::printRun().thermalprintlabel(testutil::editorLayout(), testutil::editorLayout().run, 1);
+    ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_TRUE(rec.ui.messages().first().contains("\"012345678906\" as UPC A: Invalid check digit '6', expecting '5'"))
+        << rec.ui.messages().first().toStdString();
+    EXPECT_EQ(zplFields(queue.nextJob()), (QList<QByteArray>{"01234567890", "A", "B"}));
+
+    rec.ui.clear();
+    ASSERT_TRUE(testutil::writeFile(data, "4006381333932,C\r\n4006381333931,D\r\n"));
+    openLayout(data, "~CSV Column Item 1~", "~CSV Column Item 2~", "EAN 13");
+    fill(QStringLiteral("1"));
+    win().setText("make", "Zebra");
+    thermalwin::printRun().thermalprintlabel(testutil::editorLayout(), testutil::editorLayout().run, 1);
+    ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_TRUE(rec.ui.messages().first().contains("\"4006381333932\" as EAN 13: Invalid check digit '2', expecting '1'"))
+        << rec.ui.messages().first().toStdString();
+    const QByteArray job = queue.nextJob();
+    EXPECT_EQ(zplFields(job), (QList<QByteArray>{"C", "400638133393", "D"}));
+    EXPECT_EQ(decodeLabels(job), (QStringList{"4006381333931"}));
 }
 
 // The printer's own commands keep every character of a text: the label
