@@ -164,6 +164,11 @@ struct Drawn {
     // A matrix symbol's height in output units (a last band of four module
     // rows whose lower rows are empty does not count them); 0 otherwise.
     int height = 0;
+    // The narrowest module drawn, in output units, and whether it is
+    // narrower than the element asked for, to keep the symbol within its
+    // frame.
+    int module = 0;
+    bool narrowed = false;
 };
 
 Drawn drawcode(QPainter &g, const Symbol &symbol, const Placement &at);

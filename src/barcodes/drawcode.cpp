@@ -327,8 +327,8 @@ bool hasDark(const ModuleRow &row)
 // Matrix symbols: one square cell per module, twice the module width.
 Drawn drawMatrix(QPainter &g, const Symbol &s, int x, int y, double moduleWidth, int frame)
 {
-    const int half = fitted(int(std::clamp(moduleWidth, 0.0, 10000.0)), frame,
-                            [&s](int m) { return qint64(2) * m * s.columns; });
+    const int asked = int(std::clamp(moduleWidth, 0.0, 10000.0));
+    const int half = fitted(asked, frame, [&s](int m) { return qint64(2) * m * s.columns; });
     const int cell = 2 * half;
     BarFill cells(g);
     for (qsizetype r = 0; r < s.rows.size(); ++r) {
@@ -355,6 +355,8 @@ Drawn drawMatrix(QPainter &g, const Symbol &s, int x, int y, double moduleWidth,
     const int corr = int((darkRow(last + 3) ? band / 4.0 : 0.0) + (darkRow(last + 2) ? band / 4.0 : 0.0));
     d.height = int(int(bands) * band - band / 2.0 + corr);
     d.width = double(cell) * double(s.columns);
+    d.module = cell;
+    d.narrowed = half < asked;
     return d;
 }
 
@@ -439,6 +441,7 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
     if (s.shape == Shape::Matrix)
         return drawMatrix(g, s, x, y, at.onscreen ? mw : qMax(mw, 1.0), at.frame);
 
+    int asked = px;
     const bool stacked = s.shape == Shape::Stacked;
     // A bearer box (ITF) is bars of its own around the symbol, 4.8 modules
     // thick, inside the symbol's rectangle: the bars and their quiet zones
@@ -460,6 +463,8 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
     const int bearer = bearerOf(px);
 
     Drawn drawn;
+    drawn.module = px;
+    drawn.narrowed = px < asked;
     double &width = drawn.width;
     qint64 firstBar = -1;
     // Where each run of the first row ends, for the text groups.

@@ -653,22 +653,49 @@ Fault PainterRenderer::text(const Text &t)
     return placeTurned(g, box, t.turn, b.x(), b.y() - t.lead, "text", b.width(), b.height(), scale);
 }
 
+namespace {
+
+// A symbol drawn with a narrower module than its element asks, to keep it
+// within the element's width, whose narrowest bars came out thinner than
+// 0.08 mm (a little under one dot of a 300 dpi printer, which still scans):
+// no scanner reads it, and the label looked printed.
+Fault tooThin(const Barcode &b, const barcodes::Drawn &d)
+{
+    if (!d.narrowed || d.module <= 0 || b.at.scaler <= 0)
+        return {};
+    const double mm = d.module / b.at.scaler / 72.0 * 25.4;
+    if (mm >= 0.08)
+        return {};
+    return QStringLiteral("\"%1\" as %2 does not fit its element's width: its narrowest bars would be %3 mm, too thin to scan")
+        .arg(b.command.data.left(100), b.command.type)
+        .arg(mm, 0, 'f', 3);
+}
+
+} // namespace
+
 barcodes::Drawn PainterRenderer::barcode(const Barcode &b, Fault *fault)
 {
     if (!m_painter || b.symbol.isEmpty())
         return {};
     QPainter &g = *m_painter;
-    if (b.turn == 0)
-        return barcodes::drawcode(g, b.symbol, b.at);
+    if (b.turn == 0) {
+        const barcodes::Drawn d = barcodes::drawcode(g, b.symbol, b.at);
+        if (fault)
+            *fault = tooThin(b, d);
+        return d;
+    }
     // Drawn upright first into nothing, to learn how wide the symbol is.
     barcodes::Placement at = b.at;
     at.x = at.y = 0;
     QPicture measure;
     double drawn = 0;
+    Fault thin;
     {
         QPainter p(&measure);
         p.setFont(g.font());
-        drawn = barcodes::drawcode(p, b.symbol, at).width;
+        const barcodes::Drawn d = barcodes::drawcode(p, b.symbol, at);
+        drawn = d.width;
+        thin = tooThin(b, d);
     }
     const double wide = std::ceil(drawn);
     const int w = qMax(b.width, std::isfinite(wide) ? int(std::trunc(std::clamp(wide, -1e9, 1e9))) : 0);
@@ -696,7 +723,7 @@ barcodes::Drawn PainterRenderer::barcode(const Barcode &b, Fault *fault)
     }
     why = placeTurned(g, box, b.turn, b.left, b.at.y, "barcode");
     if (fault)
-        *fault = why;
+        *fault = why.isEmpty() ? thin : why;
     return {};
 }
 

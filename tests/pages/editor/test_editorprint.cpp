@@ -2872,7 +2872,7 @@ TEST_F(EditorPrint, TheRecordsToPrintAreHeadedByTheFieldsCaptionsOnce)
     QByteArray text = sheet(210, 297);
     text.replace("<Rectangle|X=55|Y=5|W=20|H=20|WW=1|Fill=0,160,0||>\r",
                  "<Text|X=2|Y=12|W=50|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r"
-                 "<Barcode|X=55|Y=5|W=20|H=20|Data=[itemfield0]|Type=Code 128|Humans=1|Align=Left|>\r"
+                 "<Barcode|X=55|Y=5|W=20|H=20|Data=[itemfield0]|Type=Code 128|Width=20|Align=Left|Item=100|Humans=1|>\r"
                  "<Text|X=2|Y=22|W=50|H=8|Data=[itemfield7]|Font=Arial|Size=12|Style=|Align=Left|>\r");
     openLayout(text);
     clickPrint();
@@ -4486,7 +4486,8 @@ QStringList symbolsRead(const QString &png)
 // other number or text is printed in its place. A number typed whole with a
 // wrong check digit is refused, not printed with another check digit (whose
 // scan finds no item); a UPC-A held in its EAN-13 form keeps its digits;
-// text beyond Latin-1 in a matrix symbol reads back in every reader.
+// text beyond Latin-1 in a matrix symbol reads back in every reader; a text
+// too long for its element's width at bars a scanner can read is said.
 TEST_F(EditorPrint, ABarcodeOfARecordsValueReadsAsTheRecordHoldsItOrIsSaid)
 {
     struct Case {
@@ -4494,6 +4495,7 @@ TEST_F(EditorPrint, ABarcodeOfARecordsValueReadsAsTheRecordHoldsItOrIsSaid)
         QString data;
         QStringList reads; // every read, by reader; none when it is told
         const char *told;
+        int width = 70; // the element's, in millimetres
     };
     const QList<Case> cases = {
         {"EAN 13", "4006381333931", {"zbar:4006381333931", "zxing:4006381333931"}, nullptr},
@@ -4505,25 +4507,26 @@ TEST_F(EditorPrint, ABarcodeOfARecordsValueReadsAsTheRecordHoldsItOrIsSaid)
         {"QRCode", "Preis 10€ – Zürich", {"zbar:Preis 10€ – Zürich", "zxing:Preis 10€ – Zürich"}, nullptr},
         {"Datamatrix", "Grüße 10€", {"zxing:Grüße 10€"}, nullptr},
         {"PDF417", "Preis 10€", {"zxing:Preis 10€"}, nullptr},
+        {"Code 128", QStringLiteral("SHELF-").repeated(9), {}, "does not fit its element's width", 30},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.data.toStdString());
         ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = ? WHERE itemfield0 = 'B'", {c.data}));
-        const bool matrix = QByteArray(c.type) != "EAN 13" && QByteArray(c.type) != "EAN 8" &&
-                            QByteArray(c.type) != "ISBN 13" && QByteArray(c.type) != "UPC A";
+        const bool matrix = QByteArrayList{"QRCode", "Datamatrix", "PDF417"}.contains(c.type);
         rec.ui.clear();
         openLayout(QStringLiteral("<Label|T=10|L=10|A=1|D=1|W=80|H=30|SELECT * FROM items WHERE itemfield0 = 'B'|"
                                   "halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
-                                  "<Barcode|X=4|Y=3|W=100|H=20|Data=[itemfield1]|Type=%1|Width=70|Align=Left|Item=100|"
+                                  "<Barcode|X=4|Y=3|W=100|H=20|Data=[itemfield1]|Type=%1|Width=%3|Align=Left|Item=100|"
                                   "Humans=%2|>\r<Footer=0>\r</Footer>\r")
-                       .arg(QLatin1String(c.type), matrix ? QString() : QStringLiteral("1"))
+                       .arg(QLatin1String(c.type), matrix ? QString() : QStringLiteral("1"), QString::number(c.width))
                        .toUtf8());
         clickPrint();
         if (c.told) {
             // Said by the preview the layout opens in, and by the print.
             EXPECT_FALSE(rec.ui.messages().isEmpty());
             for (const QString &box : rec.ui.messages())
-                EXPECT_TRUE(box.contains(QStringLiteral("\"%1\" as %2: %3").arg(c.data, c.type, c.told))) << box.toStdString();
+                EXPECT_TRUE(box.contains(QStringLiteral("\"%1\" as %2").arg(c.data, c.type)) && box.contains(c.told))
+                    << box.toStdString();
         } else {
             EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
         }
