@@ -109,6 +109,14 @@ void drawBarcode(const Element &e)
         if (!is(type, "Code 128") && !is(type, "Code 39") && !is(type, "Datamatrix") && !is(type, "QRCode") &&
             !is(type, "EAN 128") && text.contains(nonDigit))
             text = sampleDigits(text.size());
+        // Sample digits as long as a whole EAN or UPC ("[itemfield12]" has
+        // thirteen characters) would carry a check digit that is not theirs,
+        // and the element showed nothing: they stop before it, and the
+        // symbol makes it.
+        const int family = barcodes::symbology(type).family;
+        const int whole = family == 0 || family == 1 ? 13 : family == 3 ? 8 : family == 10 ? 12 : 0;
+        if (whole > 0 && text.size() >= whole && text == sampleDigits(text.size()))
+            text = sampleDigits(whole - 1);
     }
 
     barcodes::Symbol symbol = barcodes::makecode(type, text, humans);

@@ -338,6 +338,21 @@ TEST(Render, SampleDigitsOnlyWhileEditing)
     const QImage edited = drawnLabel(500, 200, {line}, 300);
     EXPECT_FALSE(inkIn(edited, edited.rect()).isNull());
     EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty());
+    // As long as a whole number of the symbology, its check digit included,
+    // the sample digits show too.
+    for (const auto &[type, data] : {std::pair{"EAN 13", "[itemfield12]"}, std::pair{"ISBN 13", "[itemfield12]"},
+                                     std::pair{"EAN 8", "[field1]"}, std::pair{"UPC A", "[itemfield1]"},
+                                     std::pair{"UPC A", "[itemfield12]"}}) {
+        const QImage sample = drawnLabel(
+            500, 200,
+            {QStringLiteral("<Barcode|X=2|Y=2|W=100%|H=12|Data=\"%1\"|Type=%2|Width=30|Align=Left|Item=|Humans=1|>")
+                 .arg(QLatin1String(data), QLatin1String(type))},
+            300);
+        EXPECT_FALSE(inkIn(sample, sample.rect()).isNull()) << type << " " << data;
+        EXPECT_TRUE(testutil::editorLayout().run.datafaults.isEmpty())
+            << testutil::editorLayout().run.datafaults.join(QLatin1Char('\n')).toStdString();
+        testutil::editorLayout().run.datafaults.clear();
+    }
 }
 
 TEST(Render, MeasuredWidthWrittenBackOnlyWhenItChanges)
