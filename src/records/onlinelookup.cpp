@@ -201,7 +201,12 @@ QByteArray fetchPage(const QString &address, bool post, bool *cancelled)
                                    prefText("webuser"), prefText("webpass")));
     }
     QNetworkRequest request(QUrl::fromEncoded(address.toLatin1()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A service that has moved answers with a redirect to its new address:
+    // followed, as far as a few hops and never from https down to plain
+    // http, the page it leads to is the reply. Left unfollowed, every
+    // lookup of a moved service read as a connection that failed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
     QNetworkReply *reply = post ? net.post(request, QByteArray()) : net.get(request);
 
     const int seconds = Dictionary::intOf(init::prefsdictionary.Lookup(QStringLiteral("timeout"), 30));

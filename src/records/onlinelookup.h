@@ -28,10 +28,13 @@ QString lookupAddress(const QString &code, bool usDollars);
 // for the next byte, so a slow but steady reply is not cut off; "webproxy"
 // (host:port) sends it through an HTTP proxy. Empty on any failure: no
 // answer, a time-out, a status outside 2xx, a reply over kMaxReplyBytes, or
-// another request still waiting. The Cancel of the progress window on show
-// (when it has one) ends the wait at once; cancelled then answers true.
+// another request still waiting. A redirect is followed (at most
+// kMaxRedirects hops, never from https to http). The Cancel of the
+// progress window on show (when it has one) ends the wait at once;
+// cancelled then answers true.
 QByteArray fetchPage(const QString &address, bool post = false, bool *cancelled = nullptr);
 inline constexpr qint64 kMaxReplyBytes = qint64(8) * 1024 * 1024;
+inline constexpr int kMaxRedirects = 5;
 // True while a request waits.
 bool lookupWaiting();
 

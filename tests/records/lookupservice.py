@@ -6,7 +6,8 @@ in the request line) from a folder of replies: for the code in "it", the
 file <code> is the reply body, <code>.second the body of a second request
 for that code, <code>.status the HTTP status, <code>.mode "silence" (never
 answers), "late" (answers after a second and a half), "drip" (the body a
-few bytes at a time) or "huge" (20 MB).
+few bytes at a time) or "huge" (20 MB); <code>.location an address the
+request is sent on to (a 302 redirect).
 Every request line is appended to the log file. Prints its port, then serves.
 usage: lookupservice.py REPLY_DIR LOG_FILE
 """
@@ -42,6 +43,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if mode == 'late':
             time.sleep(1.5)
+        location = read(code + '.location')
+        if location is not None:
+            moved = b'<html><body>Moved</body></html>'
+            self.send_response(302)
+            self.send_header('Location', location.decode().strip())
+            self.send_header('Content-Length', str(len(moved)))
+            self.end_headers()
+            self.wfile.write(moved)
+            return
         body = read(code + '.second') if asked[code] > 1 and read(code + '.second') is not None else read(code)
         if mode == 'huge':
             body = b'<html><body>' + b'x' * (20 * 1024 * 1024) + b'</body></html>'

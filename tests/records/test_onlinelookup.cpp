@@ -849,3 +849,79 @@ TEST_F(OnlineLookup, AStoppedLookupImportSaysWhatItKept)
 }
 
 } // namespace
+
+namespace {
+
+// Replies as web pages write them, each code typed into the item page's code
+// box and Return pressed, then the same codes in the iLookup button's batch,
+// which stores them: a service that has moved redirects to the page that
+// answers; a cover that is no picture is no picture, and nothing is said of
+// it.
+TEST_F(OnlineLookup, RepliesAsWebPagesWriteThemReachTheItem)
+{
+    const QByteArray rest = "<BR>Author: Plato<BR>Publisher: <BR>Media: <BR>Group: <BR>Publish Date: <BR>RRP: ";
+    const struct {
+        QString code;
+        QByteArray title, price;
+        QString shown, stored; // box 1 and box 5 afterwards
+        bool redirected = false;
+    } cases[] = {
+        {"1000000033", "Dollars", "$1,299.00", "Dollars", "1299.00"},
+        {"1000000034", "Moved", "\xc2\xa3" "5.50", "Moved", "5.50", true},
+    };
+    for (const auto &c : cases) {
+        const QString asked = c.code.trimmed();
+        const QByteArray body = page(asked.toLatin1(), "Title: " + c.title + rest + c.price + "<BR>", "no picture here");
+        if (c.redirected) {
+            const QString moved = QStringLiteral("http://127.0.0.1:%1/ama.php?it=%2.new&la=co.uk").arg(port).arg(asked);
+            reply(asked + ".location", moved.toLatin1());
+            reply(asked + ".new", body);
+        } else {
+            reply(asked, body);
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(startOnTheMenu());
+    w().TabPanel1()->setValue(4);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        rec.ui.clear();
+        QFile::remove(dir.filePath("requests.log"));
+        for (int n : {5, 20, 31, 34})
+            w().Itemfield(n)->clear();
+        QWidget *code = w().Itemfield(0);
+        code->setFocus();
+        QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(code, c.code);
+        QTest::keyClick(code, Qt::Key_Return);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(box(1), c.shown);
+        EXPECT_EQ(box(5), c.stored);
+        EXPECT_EQ(box(31), c.stored);
+        EXPECT_TRUE(datastore::CurrentPicture.isNull());
+        ASSERT_FALSE(requests().isEmpty());
+        EXPECT_EQ(requests()[0], "GET /ama.php?it=" + c.code.trimmed() + "&la=co.uk HTTP/1.1");
+        EXPECT_EQ(requests().size(), c.redirected ? 2 : 1);
+    }
+    w().update = 0;
+
+    // The batch writes what it finds into the items' rows.
+    for (const auto &c : cases)
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield36) VALUES (?, '', 'NEW', '')",
+                         {c.code.trimmed()}));
+    rec.ui.clear();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Lookup all new items on the internet"));
+        QTest::mouseClick(w().Box4(15), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    (void)QTest::qWaitFor([] { return !datastore::lookupWaiting(); }, 5000);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    for (const auto &c : cases)
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1, itemfield5, itemfield31 FROM items WHERE itemfield0 = ?",
+                        {c.code.trimmed()}),
+                  c.shown + "|" + c.stored + "|" + c.stored)
+            << c.code.toStdString();
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*) FROM Pictures"), "0");
+}
+
+} // namespace
