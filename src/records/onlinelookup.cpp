@@ -482,9 +482,13 @@ namespace {
 Sent lookupOne(const QString &code, int batch)
 {
     oifield = code;
+    // The code is asked for without the spaces around it (a code pasted or
+    // typed with a space after it): sent with them, the service knew no
+    // such product. The item keeps its id as it is.
+    const QString sent = code.trimmed();
     // An ISBN-10 with a five-digit add-on is asked for without the add-on;
     // what comes back belongs to the item's full id.
-    ifield = code.size() == 15 ? code.left(10) : code;
+    ifield = sent.size() == 15 ? sent.left(10) : sent;
     const QString address = lookupAddress(ifield, Dictionary::boolOf(init::prefsdictionary.Lookup(QStringLiteral("usdollars"), false)));
     if (address.isEmpty())
         return Sent::Nothing;
