@@ -97,6 +97,29 @@ QString digitsAndStops(const QString &text)
     return out;
 }
 
+// The recommended price as the item's price fields hold it: digits and a
+// full stop. A price written with a decimal comma ("12,99 €", "1.299,00")
+// keeps its pence: the comma is its decimal point and the stops group its
+// thousands. Any other comma groups thousands ("$1,299.00", "1,299") and
+// is dropped. Read digit by digit alone, "12,99 €" became a price of 1299.
+QString priceText(const QString &text)
+{
+    QString kept;
+    for (QChar c : text)
+        if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.') || c == QLatin1Char(','))
+            kept += c;
+    const qsizetype comma = kept.lastIndexOf(QLatin1Char(','));
+    const qsizetype stop = kept.lastIndexOf(QLatin1Char('.'));
+    qsizetype after = 0;
+    for (qsizetype i = comma + 1; comma >= 0 && i < kept.size() && kept[i] != QLatin1Char('.') && kept[i] != QLatin1Char(','); ++i)
+        ++after;
+    if (comma > stop && (after == 1 || after == 2) && comma + 1 + after == kept.size()) {
+        kept.remove(QLatin1Char('.'));
+        kept[kept.lastIndexOf(QLatin1Char(','))] = QLatin1Char('.');
+    }
+    return digitsAndStops(kept);
+}
+
 bool isParticle(const QString &w)
 {
     static const QStringList particles{"Du", "Von", "Da", "Le", "La", "De", "Van"};
@@ -371,7 +394,7 @@ ProductReply parseProductReply(const QString &reply)
         put(2, authorSurnameFirst(lines.value(QStringLiteral("Author"))));
     put(3, lines.value(QStringLiteral("Publisher")));
     put(4, lines.value(QStringLiteral("Media")));
-    const QString price = digitsAndStops(lines.value(QStringLiteral("RRP")));
+    const QString price = priceText(lines.value(QStringLiteral("RRP")));
     put(5, price);
     put(6, lines.value(QStringLiteral("Publish Date")));
     put(16, lines.value(QStringLiteral("Group")));
