@@ -299,32 +299,67 @@ QByteArray fetchPage(const QString &address, bool post, bool *cancelled)
 
 // ---- Parse ----------------------------------------------------------------
 
-QString decodeCharacterRefs(const QString &text)
+namespace {
+// html: hexadecimal and named references too, not decimal ones alone.
+QString decodeRefs(const QString &text, bool html)
 {
+    static const std::pair<QLatin1String, char16_t> named[] = {
+        {QLatin1String("amp"), u'&'},  {QLatin1String("lt"), u'<'},   {QLatin1String("gt"), u'>'},
+        {QLatin1String("quot"), u'"'}, {QLatin1String("apos"), u'\''}, {QLatin1String("nbsp"), u'\u00a0'},
+    };
     QString out;
     out.reserve(text.size());
     qsizetype i = 0;
     while (i < text.size()) {
-        if (text.mid(i, 2) == QLatin1String("&#")) {
-            qsizetype j = i + 2;
-            while (j < text.size() && text[j].isDigit() && j - i < 12)
-                ++j;
-            if (j > i + 2 && j < text.size() && text[j] == QLatin1Char(';')) {
-                bool ok = false;
-                const qulonglong code = text.mid(i + 2, j - i - 2).toULongLong(&ok);
-                const bool character = ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-                if (character) {
-                    const char32_t c = char32_t(code);
-                    out += QString::fromUcs4(&c, 1);
-                    i = j + 1;
-                    continue;
+        if (text[i] == QLatin1Char('&')) {
+            if (text.mid(i, 2) == QLatin1String("&#")) {
+                const bool hex = html && i + 2 < text.size() && (text[i + 2] == QLatin1Char('x') || text[i + 2] == QLatin1Char('X'));
+                const qsizetype digits = i + (hex ? 3 : 2);
+                qsizetype j = digits;
+                while (j < text.size() && j - digits < 10 &&
+                       (hex ? QStringLiteral("0123456789abcdefABCDEF").contains(text[j]) : text[j].isDigit()))
+                    ++j;
+                if (j > digits && j < text.size() && text[j] == QLatin1Char(';')) {
+                    bool ok = false;
+                    const qulonglong code = text.mid(digits, j - digits).toULongLong(&ok, hex ? 16 : 10);
+                    const bool character = ok && code > 0 && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
+                    if (character) {
+                        const char32_t c = char32_t(code);
+                        out += QString::fromUcs4(&c, 1);
+                        i = j + 1;
+                        continue;
+                    }
                 }
+            } else if (html) {
+                bool replaced = false;
+                for (const auto &[name, c] : named) {
+                    if (text.mid(i + 1, name.size()) == name && text.mid(i + 1 + name.size(), 1) == QLatin1String(";")) {
+                        out += QChar(c);
+                        i += name.size() + 2;
+                        replaced = true;
+                        break;
+                    }
+                }
+                if (replaced)
+                    continue;
             }
         }
         out += text[i];
         ++i;
     }
     return out;
+}
+
+} // namespace
+
+QString decodeCharacterRefs(const QString &text)
+{
+    // The service's page is HTML: besides decimal references it may write
+    // hexadecimal ones ("&#x263A;") and the named forms of the characters
+    // HTML must escape ("&amp;", "&quot;"). Each stands for its character;
+    // left as they came, a title read "Tom &amp; Jerry" on the item and its
+    // labels. One pass, left to right: a decoded character is not read again.
+    return decodeRefs(text, true);
 }
 
 QString authorSurnameFirst(const QString &authors)
@@ -372,7 +407,11 @@ ProductReply parseProductReply(const QString &reply)
         const int colon = pieces[i].indexOf(QLatin1Char(':'));
         if (colon < 0)
             continue;
-        lines.insert(pieces[i].left(colon).trimmed(), decodeCharacterRefs(pieces[i].mid(colon + 1).trimmed()).trimmed());
+        const QString label = pieces[i].left(colon).trimmed();
+        // The track list is XML, whose own escapes ("Two &amp; Three") its
+        // parser reads: decoded first, they would break it.
+        const QString value = pieces[i].mid(colon + 1).trimmed();
+        lines.insert(label, (label == QLatin1String("Tracks") ? decodeRefs(value, false) : decodeCharacterRefs(value)).trimmed());
     }
     const QString title = lines.value(QStringLiteral("Title"));
     if (title.isEmpty()) {

@@ -57,8 +57,9 @@ ProductReply parseProductReply(const QString &reply);
 
 // The author rule: "Terry Pratchett" -> "Pratchett, Terry ".
 QString authorSurnameFirst(const QString &authors);
-// Decimal character references ("&#233;") as characters; references that
-// name no character are left as they are.
+// Decimal and hexadecimal character references ("&#233;", "&#xE9;") and
+// the named "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" and "&nbsp;" as
+// characters; references that name no character are left as they are.
 QString decodeCharacterRefs(const QString &text);
 
 // ---- Apply ----

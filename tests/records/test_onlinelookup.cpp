@@ -854,10 +854,12 @@ namespace {
 
 // Replies as web pages write them, each code typed into the item page's code
 // box and Return pressed, then the same codes in the iLookup button's batch,
-// which stores them: a price with a decimal comma keeps its pence, one with
-// thousands grouped keeps its pounds; a service that has moved redirects to
-// the page that answers; a code with a space around it is asked for without
-// it; a cover that is no picture is no picture, and nothing is said of it.
+// which stores them: HTML's own escapes in a title ("&amp;", a hexadecimal
+// reference) read as their characters; a price with a decimal comma keeps
+// its pence, one with thousands grouped keeps its pounds; a service that has
+// moved redirects to the page that answers; a code with a space around it is
+// asked for without it; a cover that is no picture is no picture, and
+// nothing is said of it.
 TEST_F(OnlineLookup, RepliesAsWebPagesWriteThemReachTheItem)
 {
     const QByteArray rest = "<BR>Author: Plato<BR>Publisher: <BR>Media: <BR>Group: <BR>Publish Date: <BR>RRP: ";
@@ -867,6 +869,8 @@ TEST_F(OnlineLookup, RepliesAsWebPagesWriteThemReachTheItem)
         QString shown, stored; // box 1 and box 5 afterwards
         bool redirected = false;
     } cases[] = {
+        {"1000000031", "Tom &amp; Jerry &#x263A; &quot;Live&quot; &lt;3", "12,99 \xe2\x82\xac",
+         QString::fromUtf8("Tom & Jerry \u263a \"Live\" <3"), "12.99"},
         {"1000000032", "Grouped", "1.299,00 \xe2\x82\xac", "Grouped", "1299.00"},
         {"1000000033", "Dollars", "$1,299.00", "Dollars", "1299.00"},
         {"1000000034", "Moved", "\xc2\xa3" "5.50", "Moved", "5.50", true},
