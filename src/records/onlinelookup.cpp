@@ -669,6 +669,11 @@ bool ilookup(const QString &code, int batch, bool quietWithoutService)
     if (waiting)
         return false;
     lastCancelled = false;
+    // Return in an empty code box moves on to the next box: there is no
+    // code to ask for, and a box saying none was found would only stand in
+    // the way.
+    if (quietWithoutService && code.trimmed().isEmpty())
+        return false;
     try {
         const Sent sent = lookupOne(code, batch);
         lastCancelled = sent == Sent::Cancelled;

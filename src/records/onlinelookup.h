@@ -78,9 +78,9 @@ bool applyToItemRow(const QString &id, const ProductReply &reply, bool newItem =
 // Looks up the code in mode datastore::onscreen (1 item page, 0 the row,
 // 2 batch). batch non-zero lists misses in datastore::unfounditems instead
 // of saying so. quietWithoutService: say nothing when no base address is
-// set (the Return-key lookup). True when the service answered, whatever
-// it said; false when nothing was sent or no reply came (already said,
-// unless quiet).
+// set, and ask nothing for an empty code (the Return-key lookup). True
+// when the service answered, whatever it said; false when nothing was sent
+// or no reply came (already said, unless quiet).
 bool ilookup(const QString &code, int batch, bool quietWithoutService = false);
 // True when the last ilookup ended on the Cancel of the progress window
 // (nothing said); a caller that looks up a list stops there.

@@ -19,7 +19,7 @@ asked = {}
 
 def read(name):
     path = os.path.join(replies, name)
-    return open(path, 'rb').read() if os.path.exists(path) else None
+    return open(path, 'rb').read() if os.path.isfile(path) else None
 
 
 class Handler(http.server.BaseHTTPRequestHandler):

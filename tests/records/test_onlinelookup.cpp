@@ -932,3 +932,28 @@ TEST_F(OnlineLookup, RepliesAsWebPagesWriteThemReachTheItem)
 }
 
 } // namespace
+
+namespace {
+
+// Return in the code box of a new item whose code the user has cleared
+// moves on to the next box, as Return does in any box: nothing is asked of
+// the service and no box says that nothing was found.
+TEST_F(OnlineLookup, ReturnInAnEmptyCodeBoxAsksNothingAndMovesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnTheMenu());
+    QTest::keyClick(&w(), Qt::Key_N, Qt::ControlModifier);
+    (void)QTest::qWaitFor([this] { return w().TabPanel1()->value() == 4; }, 3000);
+    ASSERT_EQ(w().TabPanel1()->value(), 4);
+    QWidget *code = w().Itemfield(0);
+    code->setFocus();
+    QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(code, Qt::Key_Delete);
+    QTest::keyClick(code, Qt::Key_Return);
+    QTest::keyRelease(&w(), Qt::Key_Control);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_TRUE(requests().isEmpty()) << requests().join("\n").toStdString();
+    EXPECT_EQ(w().focusWidget(), w().Itemfield(1));
+    EXPECT_FALSE(rec.ui.progressOpen);
+}
+
+} // namespace
