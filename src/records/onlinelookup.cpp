@@ -1,6 +1,7 @@
 #include "records/onlinelookup.h"
 #include "state/yield.h"
 
+#include "db/quiet.h"
 #include "records/datastore.h"
 #include "records/insertnumbering.h"
 #include "records/picturedecode.h"
@@ -460,10 +461,40 @@ ProductReply parseProductReply(const QString &reply)
 namespace {
 // The re-order level and the stock quantity: a lookup only starts them.
 bool fillOnlyWhenEmpty(int n) { return n == 15 || n == 29; }
+
+// Each value cut to the width of its column where the database holds its
+// columns to one (a server): a product's title runs past a hundred
+// characters often enough, and stored whole it made the server refuse the
+// item's row, on the page's save and in the batch alike. The cut is the
+// one a paste into the box makes.
+void fitToColumns(const databaseutils::DbHandle &db, QMap<int, QString> &fields)
+{
+    QHash<QString, int> widths;
+    if (!db || !databaseutils::columnwidths(db, QStringLiteral("items"), widths))
+        return;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        const int width = widths.value(QStringLiteral("itemfield%1").arg(it.key()), 0);
+        if (width <= 0 || it.value().size() <= width)
+            continue;
+        qsizetype keep = width;
+        // Half of a character written as two code units is no character.
+        if (it.value().at(keep - 1).isHighSurrogate())
+            --keep;
+        it.value().truncate(keep);
+    }
+}
 } // namespace
 
-void applyToItemPage(const ProductReply &reply)
+void applyToItemPage(const ProductReply &found)
 {
+    ProductReply reply = found;
+    {
+        const databaseutils::Quiet quiet;
+        if (const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase)) {
+            fitToColumns(db, reply.fields);
+            databaseutils::dbclose(db);
+        }
+    }
     RecordScreen &screen = recordscreen().get();
     // A new item's page starts the re-order level at "0": that is no level
     // the user chose, so the lookup's "1" takes its place.
@@ -506,11 +537,13 @@ bool ensureItemRow(const databaseutils::DbHandle &db, const QString &id, QString
 }
 } // namespace
 
-bool applyToItemRow(const QString &id, const ProductReply &reply, bool newItem)
+bool applyToItemRow(const QString &id, const ProductReply &found, bool newItem)
 {
     const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase);
     if (!db)
         return false;
+    ProductReply reply = found;
+    fitToColumns(db, reply.fields);
     QString f15, f29;
     bool ok = ensureItemRow(db, id, &f15, &f29);
     QStringList sets;

@@ -57,6 +57,11 @@ protected:
             HX_MISSING("python3 cannot run the stand-in lookup service");
         port = service.readLine().trimmed().toInt();
         ASSERT_GT(port, 0);
+        lookupPrefs();
+    }
+    // The stand-in service's preferences, as every test starts them.
+    void lookupPrefs()
+    {
         setPref("lookupbase", QStringLiteral("http://127.0.0.1:%1").arg(port));
         setPref("timeout", 5);
         setPref("usdollars", false);
@@ -64,6 +69,14 @@ protected:
         setPref("ilookupfield", 0);
         datastore::CurrentPicture = QImage();
         w().TabPanel1()->setPanelCount(std::max(9, w().TabPanel1()->panelCount()));
+    }
+    // The test's databases made anew on the MariaDB server, under a new
+    // main window, the service's preferences set again.
+    void moveToTheServer()
+    {
+        bookingtest::Databases::TearDown();
+        ASSERT_TRUE(setUpWired(1));
+        lookupPrefs();
     }
     void TearDown() override
     {
@@ -954,6 +967,53 @@ TEST_F(OnlineLookup, ReturnInAnEmptyCodeBoxAsksNothingAndMovesOn)
     EXPECT_TRUE(requests().isEmpty()) << requests().join("\n").toStdString();
     EXPECT_EQ(w().focusWidget(), w().Itemfield(1));
     EXPECT_FALSE(rec.ui.progressOpen);
+}
+
+} // namespace
+
+namespace {
+
+// On the MariaDB server, which holds each column to its width: a product
+// whose title and group run past their columns' widths (a hundred and
+// fifty characters of title are common on a shop's pages) fills the page
+// with what the columns hold, so the item is stored when the page is left,
+// not refused by the server; the batch stores such a product's row too.
+TEST_F(OnlineLookup, ALongTitleIsStoredOnTheServerCutToItsColumn)
+{
+    ASSERT_NO_FATAL_FAILURE(moveToTheServer());
+    const QString second = "9780552154902";
+    const QString title = "Wireless Noise Cancelling Headphones, " + QString(140, 'x') + QString::fromUtf8("\u00e9");
+    const QString group = "Consumer Electronics and Home Entertainment Equipment";
+    const QByteArray lines = "Title: " + title.toUtf8() + "<BR>Author: Plato<BR>Publisher: <BR>Media: <BR>Group: " +
+                             group.toUtf8() + "<BR>Publish Date: <BR>RRP: 5<BR>";
+    reply(kBook, page(kBook.toLatin1(), lines));
+    reply(second, page(second.toLatin1(), lines));
+    ASSERT_NO_FATAL_FAILURE(startOnTheMenu());
+    auto settle = [](const std::function<bool()> &done) { (void)QTest::qWaitFor(done, 3000); };
+    QTest::keyClick(&w(), Qt::Key_N, Qt::ControlModifier);
+    settle([this] { return w().TabPanel1()->value() == 4; });
+    ASSERT_EQ(w().TabPanel1()->value(), 4);
+    QWidget *code = w().Itemfield(0);
+    code->setFocus();
+    QTest::keyClick(code, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(code, kBook);
+    QTest::keyClick(code, Qt::Key_Return);
+    EXPECT_EQ(box(1), title.left(100));
+    EXPECT_EQ(box(16), group.left(50));
+    QTest::keyClick(&w(), Qt::Key_M, Qt::ControlModifier);
+    settle([this] { return w().TabPanel1()->value() == 0; });
+    QTest::keyRelease(&w(), Qt::Key_Control);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    const QString stored = "SELECT itemfield1, itemfield16, itemfield5 FROM items WHERE itemfield0 = ?";
+    const QString cut = title.left(100) + "|" + group.left(50) + "|5";
+    EXPECT_EQ(value(init::dbNames.itemsbase, stored, {kBook}), cut);
+
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                     "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield36) VALUES (?, '', 'NEW', '')", {second}));
+    rec.ui.clear();
+    app::internetlookup()->ilookupallnew();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(value(init::dbNames.itemsbase, stored, {second}), cut);
 }
 
 } // namespace

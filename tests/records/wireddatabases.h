@@ -16,12 +16,13 @@ protected:
     // The program's bundled copy, as its start-up finds it.
     testutil::ProgramsBundle programsBundle;
     // False when the databases could not be made (the test has failed).
-    bool setUpWired()
+    // server as setUpDatabases takes it.
+    bool setUpWired(int server = 0)
     {
         mainwin::destroyInstance();
         app::installMenuCommands();
         app::linkParts();
-        setUpDatabases(0);
+        setUpDatabases(server);
         return !HasFatalFailure() && !IsSkipped();
     }
 };
