@@ -74,16 +74,18 @@ void pause(int ms)
 }
 
 // The text after the first <tag> and before the next </tag> (or a second
-// <tag>); empty without the opening tag.
+// <tag>); empty without the opening tag. HTML's tags are read in either
+// case ("<BODY>", "<br>"), as a page's writer or a proxy on the way may
+// give them: read in one case only, such a page was no reply at all.
 QString htmlElement(const QString &text, const QString &tag)
 {
     const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
-    const int start = text.indexOf(open);
+    const int start = text.indexOf(open, 0, Qt::CaseInsensitive);
     if (start < 0)
         return {};
     const int from = start + open.size();
-    int end = text.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), from);
-    const int again = text.indexOf(open, from);
+    int end = text.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), from, Qt::CaseInsensitive);
+    const int again = text.indexOf(open, from, Qt::CaseInsensitive);
     if (end < 0 || (again >= 0 && again < end))
         end = again;
     return end < 0 ? text.mid(from) : text.mid(from, end - from);
@@ -378,8 +380,8 @@ ProductReply parseProductReply(const QString &reply)
     ProductReply p;
     // The cover comes with a found reply and with one that has no title.
     const QString coverStart = QStringLiteral("Image:<BR>");
-    const int from = reply.indexOf(coverStart);
-    const int to = reply.indexOf(QLatin1String("End Image:"));
+    const int from = reply.indexOf(coverStart, 0, Qt::CaseInsensitive);
+    const int to = reply.indexOf(QLatin1String("End Image:"), 0, Qt::CaseInsensitive);
     if (from >= 0 && to >= from + coverStart.size()) {
         // Base64 is often sent in lines (76 characters and a line break, as
         // mail and many web scripts write it): the breaks and spaces between
@@ -398,7 +400,7 @@ ProductReply parseProductReply(const QString &reply)
         p.cover.clear();
         return p;
     }
-    const QStringList pieces = body.split(QLatin1String("<BR>"));
+    const QStringList pieces = body.split(QLatin1String("<BR>"), Qt::KeepEmptyParts, Qt::CaseInsensitive);
     if (body.isEmpty() || pieces.size() < 4) {
         p.cover.clear();
         return p;

@@ -872,7 +872,9 @@ namespace {
 // its pence, one with thousands grouped keeps its pounds; a service that has
 // moved redirects to the page that answers; a code with a space around it is
 // asked for without it; a cover that is no picture is no picture, and
-// nothing is said of it.
+// nothing is said of it; a page whose tags are written in other letter
+// cases ("<BODY>", "<br>") is the same reply, its cover with it (last: the
+// page keeps a cover shown).
 TEST_F(OnlineLookup, RepliesAsWebPagesWriteThemReachTheItem)
 {
     const QByteArray rest = "<BR>Author: Plato<BR>Publisher: <BR>Media: <BR>Group: <BR>Publish Date: <BR>RRP: ";
@@ -880,7 +882,7 @@ TEST_F(OnlineLookup, RepliesAsWebPagesWriteThemReachTheItem)
         QString code;
         QByteArray title, price;
         QString shown, stored; // box 1 and box 5 afterwards
-        bool redirected = false;
+        bool redirected = false, otherCase = false;
     } cases[] = {
         {"1000000031", "Tom &amp; Jerry &#x263A; &quot;Live&quot; &lt;3", "12,99 \xe2\x82\xac",
          QString::fromUtf8("Tom & Jerry \u263a \"Live\" <3"), "12.99"},
@@ -888,10 +890,14 @@ TEST_F(OnlineLookup, RepliesAsWebPagesWriteThemReachTheItem)
         {"1000000033", "Dollars", "$1,299.00", "Dollars", "1299.00"},
         {"1000000034", "Moved", "\xc2\xa3" "5.50", "Moved", "5.50", true},
         {" 1000000035 ", "Spaced", "1,299", "Spaced", "1299"},
+        {"1000000036", "Lower Case", "7.99", "Lower Case", "7.99", false, true},
     };
     for (const auto &c : cases) {
         const QString asked = c.code.trimmed();
-        const QByteArray body = page(asked.toLatin1(), "Title: " + c.title + rest + c.price + "<BR>", "no picture here");
+        QByteArray body =
+            page(asked.toLatin1(), "Title: " + c.title + rest + c.price + "<BR>", c.otherCase ? cover(40, 60) : "no picture here");
+        if (c.otherCase)
+            body.replace("<BR>", "<br>").replace("body>", "BODY>");
         if (c.redirected) {
             const QString moved = QStringLiteral("http://127.0.0.1:%1/ama.php?it=%2.new&la=co.uk").arg(port).arg(asked);
             reply(asked + ".location", moved.toLatin1());
@@ -917,7 +923,7 @@ TEST_F(OnlineLookup, RepliesAsWebPagesWriteThemReachTheItem)
         EXPECT_EQ(box(1), c.shown);
         EXPECT_EQ(box(5), c.stored);
         EXPECT_EQ(box(31), c.stored);
-        EXPECT_TRUE(datastore::CurrentPicture.isNull());
+        EXPECT_EQ(datastore::CurrentPicture.size(), c.otherCase ? QSize(40, 60) : QSize(0, 0));
         ASSERT_FALSE(requests().isEmpty());
         EXPECT_EQ(requests()[0], "GET /ama.php?it=" + c.code.trimmed() + "&la=co.uk HTTP/1.1");
         EXPECT_EQ(requests().size(), c.redirected ? 2 : 1);
@@ -941,7 +947,7 @@ TEST_F(OnlineLookup, RepliesAsWebPagesWriteThemReachTheItem)
                         {c.code.trimmed()}),
                   c.shown + "|" + c.stored + "|" + c.stored)
             << c.code.toStdString();
-    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*) FROM Pictures"), "0");
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT ID FROM Pictures"), QStringList{"1000000036"});
 }
 
 } // namespace
