@@ -76,16 +76,19 @@ void pause(int ms)
 // The text after the first <tag> and before the next </tag> (or a second
 // <tag>); empty without the opening tag. HTML's tags are read in either
 // case ("<BODY>", "<br>"), as a page's writer or a proxy on the way may
-// give them: read in one case only, such a page was no reply at all.
+// give them, and an opening tag may carry attributes (<body class="x">):
+// read in one form only, such a page was no reply at all.
 QString htmlElement(const QString &text, const QString &tag)
 {
-    const QString open = QLatin1Char('<') + tag + QLatin1Char('>');
-    const int start = text.indexOf(open, 0, Qt::CaseInsensitive);
-    if (start < 0)
+    const QRegularExpression open(QStringLiteral("<%1(?:\\s[^>]*)?>").arg(QRegularExpression::escape(tag)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch first = open.match(text);
+    if (!first.hasMatch())
         return {};
-    const int from = start + open.size();
-    int end = text.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), from, Qt::CaseInsensitive);
-    const int again = text.indexOf(open, from, Qt::CaseInsensitive);
+    const qsizetype from = first.capturedEnd();
+    qsizetype end = text.indexOf(QStringLiteral("</") + tag + QLatin1Char('>'), from, Qt::CaseInsensitive);
+    const QRegularExpressionMatch second = open.match(text, from);
+    const qsizetype again = second.hasMatch() ? second.capturedStart() : -1;
     if (end < 0 || (again >= 0 && again < end))
         end = again;
     return end < 0 ? text.mid(from) : text.mid(from, end - from);

@@ -873,8 +873,8 @@ namespace {
 // moved redirects to the page that answers; a code with a space around it is
 // asked for without it; a cover that is no picture is no picture, and
 // nothing is said of it; a page whose tags are written in other letter
-// cases ("<BODY>", "<br>") is the same reply, its cover with it (last: the
-// page keeps a cover shown).
+// cases ("<BODY>", "<br>"), its body tag with attributes, is the same
+// reply, its cover with it (last: the page keeps a cover shown).
 TEST_F(OnlineLookup, RepliesAsWebPagesWriteThemReachTheItem)
 {
     const QByteArray rest = "<BR>Author: Plato<BR>Publisher: <BR>Media: <BR>Group: <BR>Publish Date: <BR>RRP: ";
@@ -897,7 +897,7 @@ TEST_F(OnlineLookup, RepliesAsWebPagesWriteThemReachTheItem)
         QByteArray body =
             page(asked.toLatin1(), "Title: " + c.title + rest + c.price + "<BR>", c.otherCase ? cover(40, 60) : "no picture here");
         if (c.otherCase)
-            body.replace("<BR>", "<br>").replace("body>", "BODY>");
+            body.replace("<BR>", "<br>").replace("<body>", "<BODY class=\"lookup\">").replace("</body>", "</BODY>");
         if (c.redirected) {
             const QString moved = QStringLiteral("http://127.0.0.1:%1/ama.php?it=%2.new&la=co.uk").arg(port).arg(asked);
             reply(asked + ".location", moved.toLatin1());
