@@ -97,6 +97,28 @@ QString fieldTextRefusal(const Definition &d)
                     .arg(shown(p.Right));
         }
     }
+    // Every place that takes a field back from its name (the list layouts'
+    // headings, the field tokens of a label's text, the record picker) takes
+    // the first field of that name, ignoring letter case: a second field of
+    // the same name would show and print the first one's values under its
+    // heading. A blank name is a field not used, and may repeat.
+    const struct {
+        const Pairs *pairs;
+        const QString *word;
+    } kinds[] = {{&d.items, &d.itemWord}, {&d.users, &d.userWord}, {&d.locations, &d.locationWord}};
+    for (const auto &k : kinds) {
+        QStringList seen;
+        for (const Pair &p : *k.pairs) {
+            const QString name = p.Right.trimmed();
+            if (name.isEmpty())
+                continue;
+            if (seen.contains(name, Qt::CaseInsensitive))
+                return QStringLiteral("The field name \"%1\" is given to two %2 fields. Please give each field a "
+                                      "name of its own.")
+                    .arg(p.Right.trimmed(), k.word->trimmed().isEmpty() ? QStringLiteral("record") : k.word->trimmed());
+            seen << name;
+        }
+    }
     return {};
 }
 

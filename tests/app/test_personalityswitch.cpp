@@ -485,7 +485,9 @@ TEST_F(PersonalitySwitch, TheItemPageOnShowTakesTheNewValueListArrows)
 // Preferences > Personalities > Create New with an item field renamed to a
 // name its files or list layouts cannot hold: a "<" would end the item
 // section there and lose the fields after it, a "|" or ">" would split or end
-// the list's headings. Create says so and writes nothing; the editor stays
+// the list's headings, and a name another item field has already (in any
+// letter case) would give every heading, token and pick of that name the
+// other field's values. Create says so and writes nothing; the editor stays
 // open for the name to be corrected, and an accented name with spaces goes
 // through to the record list's headings.
 TEST_F(PersonalitySwitch, AFieldNameItsFilesCannotHoldIsRefusedAtCreate)
@@ -530,7 +532,7 @@ TEST_F(PersonalitySwitch, AFieldNameItsFilesCannotHoldIsRefusedAtCreate)
     };
     const QString fleet = personality::GetPersonalitiesFolder() + QStringLiteral("/Fleet");
 
-    for (const char *bad : {"<unused>", "Size > 10", "Cost|VAT"}) {
+    for (const char *bad : {"<unused>", "Size > 10", "Cost|VAT", "category"}) {
         SCOPED_TRACE(bad);
         rec.ui.clear();
         ASSERT_NO_FATAL_FAILURE(openEditor());
@@ -540,7 +542,8 @@ TEST_F(PersonalitySwitch, AFieldNameItsFilesCannotHoldIsRefusedAtCreate)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(newPers::isOpen());
         ASSERT_EQ(rec.ui.messages().size(), 1);
-        EXPECT_TRUE(rec.ui.lastMessage().contains(QString::fromUtf8(bad))) << rec.ui.lastMessage().toStdString();
+        EXPECT_TRUE(rec.ui.lastMessage().contains(QString::fromUtf8(bad), Qt::CaseInsensitive))
+            << rec.ui.lastMessage().toStdString();
         EXPECT_FALSE(QFileInfo::exists(fleet));
         QTest::mouseClick(e->creCanBtn(1), Qt::LeftButton, {}, QPoint(5, 5)); // Cancel
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
