@@ -8,6 +8,7 @@
 #include "personality/personalitylinks.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
+#include "ui/uiservice.h"
 #include "uicommon/LimitedField.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,12 @@ void loadPersonality(const QString &name)
 {
     if (!name.isEmpty())
         prefsdictionary.setValue(QStringLiteral("personality"), name);
+
+    // A names file that is missing or cut short by a stray "<" line leaves
+    // fields without their names on every page, list and picker; the user
+    // is told which file and line, and the run goes on.
+    if (const QString problem = personality::fieldNamesFileProblem(); !problem.isEmpty())
+        ui::msgbox(problem);
 
     const QStringList itemNames = importstuff::fieldNamesFromPersonality(QStringLiteral("Item"));
     const QStringList userNames = importstuff::fieldNamesFromPersonality(QStringLiteral("User"));

@@ -185,6 +185,34 @@ QStringList readSection(const QString &fileText, Kind kind)
     return section.split(QLatin1Char('\r'));
 }
 
+QString fieldNamesFileProblem()
+{
+    const QString name = currentPersonality(false);
+    const QString english = languageFolder(name);
+    const std::optional<QString> text =
+        english.isEmpty() ? std::nullopt : readText(entryPath(english, QStringLiteral("fieldnames.fil")));
+    if (!text)
+        return QStringLiteral("The personality \"%1\" has no field names file (fieldnames.fil), so its fields "
+                              "cannot be named.")
+            .arg(name);
+    const QStringList lines = crLineEnds(*text).split(QLatin1Char('\r'));
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QString &line = lines.at(n);
+        if (!line.startsWith(QLatin1Char('<')))
+            continue;
+        bool isMarker = line.compare(QLatin1String("<End>"), Qt::CaseInsensitive) == 0;
+        for (Kind k : {ItemKind, UserKind, LocationKind})
+            isMarker = isMarker || line.compare(marker(k), Qt::CaseInsensitive) == 0;
+        if (!isMarker)
+            return QStringLiteral("Line %1 of the field names file of the personality \"%2\" reads \"%3\", which "
+                                  "is not a field name: a field name may not begin with \"<\". The fields after it "
+                                  "have no names until the file is corrected.")
+                .arg(n + 1)
+                .arg(name, line);
+    }
+    return {};
+}
+
 QString sectionFileText(const QList<Section> &sections)
 {
     QString text;

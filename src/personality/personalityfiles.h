@@ -89,6 +89,12 @@ QString crLineEnds(QString text);
 // without a section, or a section with no lines, gives none.
 QStringList readSection(const QString &text, Kind kind);
 
+// What keeps the field names file of the personality in use from naming its
+// fields, as a message for the user: the file missing, or a line starting
+// with "<" that is no section marker (it ends its section, and the fields
+// after it have no names). An empty text when the file reads whole.
+QString fieldNamesFileProblem();
+
 struct Section {
     QString marker;      // "<Item>", ...
     QStringList lines;

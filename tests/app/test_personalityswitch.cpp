@@ -621,4 +621,58 @@ TEST_F(PersonalitySwitch, EscapeInAFieldNameEditGivesTheNameBack)
     EXPECT_TRUE(names.readAll().contains("<Item>\rAsset Number\rDescription\rKind\rManufacturer\rModel\rSerial Number\r"));
 }
 
+// A personality whose field names file is missing, or cut short by a line
+// that starts with "<" and is no section marker: putting it in use says so
+// once, naming the file or the line, and so does every start with it in use;
+// the program starts all the same and its pages work with what the file
+// names.
+TEST_F(PersonalitySwitch, ANamesFileMissingOrCutShortIsSaidAtTheSwitchAndAtTheStart)
+{
+    const struct {
+        const char *name;
+        QByteArray names; // empty: no names file
+        const char *said;
+        const char *firstCaption; // the item page's, once started with it
+    } cases[] = {
+        {"Unnamed", QByteArray(), "(fieldnames.fil)", nullptr},
+        {"Stray", cr("<User>\nBorrower ID\nName\n<Item>\nBook Number\n<Title>\nCategory\n<Location>\nShelf ID\n<End>"),
+         "Line 6 of the field names file of the personality \"Stray\" reads \"<Title>\"", "Book Number"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(writePersonality(QLatin1String(c.name), {}));
+        const QString names = personality::GetPersonalitiesFolder() + QLatin1Char('/') + QLatin1String(c.name) +
+                              QStringLiteral("/English/fieldnames.fil");
+        if (c.names.isEmpty()) {
+            ASSERT_TRUE(QFile::remove(names));
+        } else {
+            QFile f(names);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.names);
+        }
+        rec.ui.clear();
+        ASSERT_NO_FATAL_FAILURE(switchTo(QLatin1String(c.name)));
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_TRUE(rec.ui.lastMessage().contains(QLatin1String(c.said))) << rec.ui.lastMessage().toStdString();
+
+        // A start with it in use.
+        init::closeapp();
+        TearDown();
+        rec.ui.clear();
+        quitCodes.clear();
+        SetUp();
+        ASSERT_TRUE(mainwin::exists());
+        ASSERT_EQ(init::prefsdictionary.Text(QStringLiteral("personality")), QLatin1String(c.name));
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_TRUE(rec.ui.lastMessage().contains(QLatin1String(c.said))) << rec.ui.lastMessage().toStdString();
+        ASSERT_NO_FATAL_FAILURE(newItem(QStringLiteral("New Book")));
+        if (c.firstCaption)
+            EXPECT_EQ(w().Fieldlabel(0)->text(), QLatin1String(c.firstCaption));
+        App::menuCommand("NavigationGotoMainMenu");
+        rec.ui.clear();
+        ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Default")));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    }
+}
+
 } // namespace
