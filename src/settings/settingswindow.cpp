@@ -1976,6 +1976,16 @@ void settings::loadPersonality(const QString &name)
     if (m_opener)
         m_opener->application().showValueListArrows();
     mainprefs(2)->setText(name);
+    // The serial numbers page names the record kinds; the window's open
+    // wrote the words of the personality it found, and the switch has just
+    // read new ones. A personality without words keeps the captions.
+    const struct {
+        int caption;
+        const QString &word;
+    } serials[] = {{28, init::data1title}, {27, init::data2title}, {32, init::data3title}};
+    for (const auto &s : serials)
+        if (kinds::Label *caption = screentext(s.caption); caption && !s.word.trimmed().isEmpty())
+            caption->setText(QStringLiteral("Next ") + wordforms::titleCase(s.word) + QStringLiteral(" Serial Number"));
     closeIfAsked();
 }
 

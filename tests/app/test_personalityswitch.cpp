@@ -675,4 +675,43 @@ TEST_F(PersonalitySwitch, ANamesFileMissingOrCutShortIsSaidAtTheSwitchAndAtTheSt
     }
 }
 
+// The settings window's pages that name the record kinds take the words of
+// the personality picked in it at once, while the window stays open: the
+// serial numbers page and the databases page, walked to from the section
+// column after the pick.
+TEST_F(PersonalitySwitch, TheOpenSettingsWindowTakesTheWordsOfThePersonalityPicked)
+{
+    auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(settings::isOpen(false));
+    settings *s = settings::instance(false);
+    click(s->sectionBtn(3)); // "Personalities"
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Library")));
+        QTest::mousePress(s->Box2(12), Qt::LeftButton);
+        QTest::mouseRelease(s->Box2(12), Qt::LeftButton);
+    }
+    ASSERT_EQ(s->mainprefs(2)->text(), QStringLiteral("Library"));
+    const struct {
+        int section;
+        int caption;
+        const char *text;
+    } shown[] = {
+        {4, 28, "Next Book Serial Number"},
+        {4, 27, "Next Borrower Serial Number"},
+        {4, 32, "Next Shelf Serial Number"},
+        {0, 75, "Book Database"},
+        {0, 76, "Borrower Database"},
+        {0, 77, "Shelf Database"},
+    };
+    for (const auto &r : shown) {
+        SCOPED_TRACE(r.text);
+        click(s->sectionBtn(r.section));
+        ASSERT_TRUE(s->screentext(r.caption)->isVisible());
+        EXPECT_EQ(s->screentext(r.caption)->text(), QLatin1String(r.text));
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 } // namespace
