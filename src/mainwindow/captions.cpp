@@ -121,7 +121,13 @@ void main::setdatanames()
     // and the start-up captions.
     setButtonText(*this, QStringLiteral("Box3"), 1, T2 + p2);
     setButtonText(*this, QStringLiteral("Box3"), 10, T3 + p3);
-    setTextOf(findtext(), QStringLiteral("Find ") + T1 + p1 + QStringLiteral("' Containing"));
+    // The find field's caption names the mode a find runs: the mode goes
+    // with it, or a users or locations mode picked before would go on
+    // finding there under a caption that names the items.
+    if (findtext()) {
+        findtext()->setText(QStringLiteral("Find ") + T1 + p1 + QStringLiteral("' Containing"));
+        findctrl = 10;
+    }
     setButtonText(*this, QStringLiteral("Box3"), 7, T2 + p2);
     setButtonText(*this, QStringLiteral("Box3"), 13, QStringLiteral("New ") + T2);
     setButtonText(*this, QStringLiteral("Box3"), 9, T2 + QStringLiteral(" Reports"));

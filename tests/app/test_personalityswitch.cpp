@@ -714,4 +714,32 @@ TEST_F(PersonalitySwitch, TheOpenSettingsWindowTakesTheWordsOfThePersonalityPick
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// The find field's caption names what a find looks in: the mode picked
+// from its menu before a switch (users here) is not left running under the
+// caption the switch writes ("Find Books' Containing"), so the text typed
+// and Return find the books the caption promises.
+TEST_F(PersonalitySwitch, TheFindLooksWhereItsCaptionSaysAfterTheSwitch)
+{
+    testutil::sqlite3(support(init::dbNames.itemsbase + QStringLiteral(".hdb")),
+                      QStringLiteral("INSERT INTO items (itemfield0, itemfield1) VALUES ('B1', 'Atlas of Smithfield')"));
+    init::numitems = 1;
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Find User's Containing")));
+        QTest::mousePress(w().Canvas2(), Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(w().Canvas2(), Qt::LeftButton, {}, QPoint(3, 3));
+    }
+    ASSERT_EQ(w().findtext()->text(), QStringLiteral("Find User's Containing"));
+    ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Library")));
+    ASSERT_EQ(w().findtext()->text(), QStringLiteral("Find Books' Containing"));
+    rec.ui.clear();
+    QApplication::setActiveWindow(&w());
+    w().Search()->setFocus();
+    QTest::keyClicks(w().Search(), "Smith");
+    QTest::keyClick(w().Search(), Qt::Key_Return);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_GE(w().ListBox1()->ListCount(), 1);
+    EXPECT_EQ(w().ListBox1()->Cell(0, 0), QStringLiteral("B1"));
+}
+
 } // namespace
