@@ -1,4 +1,5 @@
 #include "personality/personalityfiles.h"
+#include "personality/fieldlists.h"
 #include "platform/savefile.h"
 
 #include "state/appstate.h"
@@ -209,6 +210,22 @@ QString fieldNamesFileProblem()
                                   "have no names until the file is corrected.")
                 .arg(n + 1)
                 .arg(name, line);
+    }
+    // The details pages have a row, and the records a column, for so many
+    // fields of each kind; a name past them is shown nowhere.
+    const struct {
+        Kind kind;
+        int rows;
+    } limits[] = {{ItemKind, kItemLines}, {UserKind, kUserLines}, {LocationKind, kLocationLines}};
+    for (const auto &l : limits) {
+        const QStringList section = readSection(*text, l.kind);
+        for (qsizetype n = l.rows; n < section.size(); ++n)
+            if (!section.at(n).trimmed().isEmpty())
+                return QStringLiteral("The field names file of the personality \"%1\" names more %2 fields than "
+                                      "the %3 there is room for: \"%4\" and the fields after it are not shown.")
+                    .arg(name, kindWord(l.kind).toLower())
+                    .arg(l.rows)
+                    .arg(section.at(n));
     }
     return {};
 }

@@ -92,7 +92,8 @@ QStringList readSection(const QString &text, Kind kind);
 // What keeps the field names file of the personality in use from naming its
 // fields, as a message for the user: the file missing, or a line starting
 // with "<" that is no section marker (it ends its section, and the fields
-// after it have no names). An empty text when the file reads whole.
+// after it have no names), or more names of a kind than the details pages
+// have rows for. An empty text when the file reads whole.
 QString fieldNamesFileProblem();
 
 struct Section {

@@ -621,8 +621,9 @@ TEST_F(PersonalitySwitch, EscapeInAFieldNameEditGivesTheNameBack)
     EXPECT_TRUE(names.readAll().contains("<Item>\rAsset Number\rDescription\rKind\rManufacturer\rModel\rSerial Number\r"));
 }
 
-// A personality whose field names file is missing, or cut short by a line
-// that starts with "<" and is no section marker: putting it in use says so
+// A personality whose field names file is missing, cut short by a line
+// that starts with "<" and is no section marker, or naming more fields than
+// the item page has rows for: putting it in use says so
 // once, naming the file or the line, and so does every start with it in use;
 // the program starts all the same and its pages work with what the file
 // names.
@@ -637,6 +638,10 @@ TEST_F(PersonalitySwitch, ANamesFileMissingOrCutShortIsSaidAtTheSwitchAndAtTheSt
         {"Unnamed", QByteArray(), "(fieldnames.fil)", nullptr},
         {"Stray", cr("<User>\nBorrower ID\nName\n<Item>\nBook Number\n<Title>\nCategory\n<Location>\nShelf ID\n<End>"),
          "Line 6 of the field names file of the personality \"Stray\" reads \"<Title>\"", "Book Number"},
+        {"Crowded",
+         cr("<User>\nBorrower ID\n<Item>\nBook Number\nF1\nF2\nF3\nF4\nF5\nF6\nF7\nF8\nF9\nF10\nF11\nF12\nF13\nF14\n"
+            "F15\nShelf Mark\n<Location>\nShelf ID\n<End>"),
+         "names more item fields than the 16 there is room for: \"Shelf Mark\"", "Book Number"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
