@@ -13,6 +13,7 @@
 #include "app/partlinks.h"
 #include "app/startup.h"
 #include "app/startupparts.h"
+#include "app/userlevels.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "db/backup.h"
@@ -320,6 +321,11 @@ void App::Event_Deactivate() { isActive = false; }
 
 void App::Event_OpenDocument(const QString &path)
 {
+    // The layout goes in through the layouts page's import window: a level
+    // that refuses that page (the menus, buttons and shortcuts into it are
+    // refused) gets neither the window nor the layout in its library.
+    if (!userlevels::pageAllowed(8))
+        return;
     const QFileInfo info(path);
     if (!info.isFile()) {
         ui::msgbox(QStringLiteral("The file \"") + path +

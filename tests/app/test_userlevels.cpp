@@ -5,6 +5,7 @@
 #include "app/captions.h"
 #include "app/neighbours.h"
 #include "app/startup.h"
+#include "layoutwin/librarywindows.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/wellcome.h"
 
@@ -207,5 +208,41 @@ TEST_F(UserLevels, EveryRouteIntoARefusedPageIsRefused)
             if (wellcome *open = wellcome::openWindow())
                 open->close();
         }
+    }
+}
+
+// A layout file opened from the desktop (or handed over by a second start)
+// goes into the layout library through the layouts page's import window: a
+// level without the reports and labels page neither sees that window nor
+// gets the layout into the library. The level is the one the start-up
+// password gave.
+TEST_F(UserLevels, ALayoutOpenedFromTheDesktopNeedsTheLayoutsPage)
+{
+    testutil::defaultDatabaseNames();
+    init::initialsetup = -1;
+    init::prefsdictionary.setValue(QStringLiteral("enablepass"), true);
+    for (int l = 0; l < 6; ++l)
+        init::setlevelpassword(l, QStringLiteral("pw%1").arg(l));
+    const QString file = home.filePath(QStringLiteral("Desk Tag.lbl"));
+    const QByteArray layout = "<Label=Desk Tag><Size=2x1>\n<Field=item>\n";
+    ASSERT_TRUE(testutil::writeFile(file, layout));
+    const QString stored = support(QStringLiteral("LabelTemplates/Desk Tag"));
+    for (int level : {2, 5, 3, 0}) {
+        SCOPED_TRACE(level);
+        QFile::remove(stored);
+        rec.ui.clear();
+        rec.ui.promptAnswers = {QStringLiteral("pw%1").arg(level)};
+        datastore::startingup = true;
+        init::startup(0);
+        ASSERT_EQ(init::userlevel, level);
+        rec.ui.clear();
+        App::Event_OpenDocument(file);
+        const bool allowed = userlevels::allows(userlevels::Group::Reports, level);
+        EXPECT_EQ(QFileInfo::exists(stored), allowed);
+        EXPECT_EQ(rec.ui.messages(), allowed ? QStringList{"The label(s) have been imported into the software"}
+                                             : QStringList());
+        EXPECT_EQ(impexpLabels::isOpen(), allowed);
+        if (impexpLabels::isOpen())
+            delete impexpLabels::instance();
     }
 }
