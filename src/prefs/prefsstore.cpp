@@ -36,6 +36,8 @@ int g_loads = 0;
 // (a new record's next id, the quit) would put them in its place, and what
 // it held could no longer be recovered.
 QString g_unreadFile;
+// The unreadable key/value file the user was last told about.
+QString g_saidUnreadFile;
 
 // Copies a folder with everything in it; failures are left to the caller's
 // later reads and writes to notice.
@@ -308,8 +310,19 @@ void loadprefs(const LoadSteps &steps)
         QSet<QString> secretsGiven;
         g_unreadFile.clear();
         const prefsio::ReadResult kv = readkeyvaluefile(secretsGiven);
-        if (kv == prefsio::ReadResult::Failed)
+        if (kv == prefsio::ReadResult::Failed) {
             g_unreadFile = prefsio::prefpath(kKeyValueFile);
+            // Every setting it holds is missing from this run, password
+            // access among them: the program would otherwise open without
+            // the start-up password and say nothing. Said once for the
+            // file, not at each of the start's loads.
+            if (g_saidUnreadFile != g_unreadFile) {
+                g_saidUnreadFile = g_unreadFile;
+                ui::msgbox(QStringLiteral("loadprefs error"));
+            }
+        } else {
+            g_saidUnreadFile.clear();
+        }
         if (kv == prefsio::ReadResult::Read)
             takenextids();
         readsecretkeys(secretsGiven);

@@ -429,6 +429,51 @@ TEST_F(Startup, LevelPasswordsAKeyringDoesNotHoldOpenNoLevel)
     }
 }
 
+// Password access switched on and a full-access password set on the
+// "Passwords" page; the preferences file then cannot be read at the next
+// start (here: grown far past what the program ever writes). The start
+// cannot know that password access is on: it says the preferences could
+// not be loaded, once, rather than opening silently without a password,
+// and it keeps the file as it was for the next start to read.
+TEST_F(Startup, APreferencesFileThatCannotBeReadIsSaid)
+{
+    ASSERT_NO_FATAL_FAILURE(useTestKeyring());
+    const auto leave = qScopeGuard([] {
+        for (const QString &key : init::secretkeys())
+            platform::credentials::remove(init::prefssecretservice, key);
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        platform::credentials::resetAvailability();
+    });
+    settingsui::settings *w = preferencesOfAStart();
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->sectionBtn(6), Qt::LeftButton); // "Passwords"
+    auto *enable = qobject_cast<QAbstractButton *>(w->control(QStringLiteral("PrefsCheckBox"), 0));
+    ASSERT_NE(enable, nullptr);
+    QTest::mouseClick(enable, Qt::LeftButton);
+    w->mainprefs(3)->setFocus();
+    QTest::keyClicks(w->mainprefs(3), QStringLiteral("Boss-1"));
+    QTest::mouseClick(w->Box2(1), Qt::LeftButton); // OK
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settingsui::settings::isOpen(false));
+    init::closeapp();
+    ASSERT_EQ(quitCodes, QList<int>{0});
+
+    QFile file(QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf")));
+    ASSERT_TRUE(file.exists());
+    ASSERT_TRUE(file.resize(5 * 1024 * 1024));
+    TearDown();
+    SetUp();
+    app::installMenuCommands();
+    quitCodes.clear();
+    rec.ui.clear();
+    rec.ui.promptAnswers = {QStringLiteral("Boss-1")};
+    runOpenEvent();
+    EXPECT_EQ(rec.ui.messages().filter(QStringLiteral("loadprefs error")).size(), 1)
+        << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    init::closeapp();
+    EXPECT_EQ(QFileInfo(file.fileName()).size(), 5 * 1024 * 1024);
+}
+
 // A mail password typed on the Email Settings page with a letter too long
 // for the preferences file: OK refuses the save, and the keyring keeps the
 // password it had. Stored there before the file was refused, it was the
