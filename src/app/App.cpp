@@ -496,9 +496,16 @@ void App::queueDocuments(const QStringList &paths)
     scheduleDocument();
 }
 
+void App::holdDocuments(bool held)
+{
+    m_documentsHeld = held;
+    if (!held)
+        scheduleDocument();
+}
+
 void App::scheduleDocument()
 {
-    if (m_documentScheduled || m_documentQueue.isEmpty())
+    if (m_documentsHeld || m_documentScheduled || m_documentQueue.isEmpty())
         return;
     m_documentScheduled = true;
     // Not a queued call: a yield lets those through, and a hand-over
@@ -514,7 +521,7 @@ void App::scheduleDocument()
 void App::openNextDocument()
 {
     m_documentScheduled = false;
-    if (m_openingDocument || m_documentQueue.isEmpty())
+    if (m_documentsHeld || m_openingDocument || m_documentQueue.isEmpty())
         return;
     m_openingDocument = true;
     const auto next = qScopeGuard([this] {

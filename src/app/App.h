@@ -97,6 +97,10 @@ public:
     // most 100 wait; more are dropped).
     void queueDocuments(const QStringList &paths);
     qsizetype queuedDocuments() const { return m_documentQueue.size(); }
+    // Held, handed-over documents wait in the queue (while the start-up
+    // decides the user level, which decides whether a layout may come in).
+    void holdDocuments(bool held);
+    bool documentsHeld() const { return m_documentsHeld; }
 
     // Errors escaping an event handler reach Event_UnhandledException.
     bool notify(QObject *receiver, QEvent *event) override;
@@ -112,6 +116,7 @@ private:
     QStringList m_documentQueue;
     bool m_documentScheduled = false;
     bool m_openingDocument = false;
+    bool m_documentsHeld = false;
     int m_handOverConnections = 0;
 
 public:

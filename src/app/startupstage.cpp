@@ -1,5 +1,6 @@
 // The second start-up stage, init::startup.
 #include "app/startup.h"
+#include "app/App.h"
 #include "app/partlinks.h"
 
 #include "app/captions.h"
@@ -16,6 +17,8 @@
 #include "records/count.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
+
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -197,6 +200,18 @@ void steps(int flag)
 
 void startup(int flag)
 {
+    // A layout handed over by a later start while the start-up password is
+    // asked (its window's own event loop runs) would come in at the level
+    // of before the login, or with no login at all: it waits for the level.
+    // A start that ends keeps it waiting.
+    App *const app = App::instance();
+    const bool held = app && app->documentsHeld();
+    if (app)
+        app->holdDocuments(true);
+    const auto release = qScopeGuard([app, held] {
+        if (app && !quitting())
+            app->holdDocuments(held);
+    });
     try {
         steps(flag);
     } catch (const std::exception &e) {

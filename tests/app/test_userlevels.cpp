@@ -9,7 +9,11 @@
 #include "uicommon/commondialogs.h"
 #include "uicommon/wellcome.h"
 
+#include <QEventLoop>
+#include <QLocalServer>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTimer>
 
 using namespace apptest;
 
@@ -242,6 +246,70 @@ TEST_F(UserLevels, ALayoutOpenedFromTheDesktopNeedsTheLayoutsPage)
         EXPECT_EQ(rec.ui.messages(), allowed ? QStringList{"The label(s) have been imported into the software"}
                                              : QStringList());
         EXPECT_EQ(impexpLabels::isOpen(), allowed);
+        if (impexpLabels::isOpen())
+            delete impexpLabels::instance();
+    }
+}
+
+// A layout handed over by a later start while the start-up password is
+// asked (the prompt's window runs an event loop of its own as it waits)
+// waits for the login: it does not come in before the password is given,
+// and after it only at a level that has the layouts page.
+TEST_F(UserLevels, ALayoutHandedOverDuringTheLoginWaitsForTheLevel)
+{
+    struct Login : ui::RecordingUi {
+        std::function<void()> whileAsked;
+        bool prompt(const QString &text, const QString &title, QString &value, bool password) override
+        {
+            if (whileAsked)
+                whileAsked();
+            return RecordingUi::prompt(text, title, value, password);
+        }
+    } login;
+    ui::install(&login);
+    const auto closeServers = [] {
+        for (QLocalServer *server : App::instance()->findChildren<QLocalServer *>())
+            server->close();
+    };
+    const auto restore = qScopeGuard([this, closeServers] {
+        ui::install(&rec.ui);
+        closeServers();
+    });
+    const auto waitAWhile = [] {
+        QEventLoop loop;
+        QTimer::singleShot(400, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    closeServers();
+    const QString name = QStringLiteral("hx-levels-%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(App::instance()->listenForDocuments(name));
+    testutil::defaultDatabaseNames();
+    init::initialsetup = -1;
+    init::prefsdictionary.setValue(QStringLiteral("enablepass"), true);
+    for (int l = 0; l < 6; ++l)
+        init::setlevelpassword(l, QStringLiteral("pw%1").arg(l));
+    const QString file = home.filePath(QStringLiteral("Handed Tag.lbl"));
+    ASSERT_TRUE(testutil::writeFile(file, "<Label=Handed Tag><Size=2x1>\n<Field=item>\n"));
+    const QString stored = support(QStringLiteral("LabelTemplates/Handed Tag"));
+    // The first start's level before the login is full access.
+    init::userlevel = 0;
+    for (int level : {2, 0}) {
+        SCOPED_TRACE(level);
+        QFile::remove(stored);
+        login.clear();
+        login.promptAnswers = {QStringLiteral("pw%1").arg(level)};
+        bool inWhileAsked = true;
+        login.whileAsked = [&] {
+            EXPECT_TRUE(App::handOverDocuments({file}, name));
+            waitAWhile();
+            inWhileAsked = QFileInfo::exists(stored) || impexpLabels::isOpen();
+        };
+        datastore::startingup = true;
+        init::startup(0);
+        ASSERT_EQ(init::userlevel, level);
+        EXPECT_FALSE(inWhileAsked);
+        waitAWhile();
+        EXPECT_EQ(QFileInfo::exists(stored), level == 0);
         if (impexpLabels::isOpen())
             delete impexpLabels::instance();
     }
