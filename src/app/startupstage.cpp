@@ -203,13 +203,13 @@ void startup(int flag)
     // A layout handed over by a later start while the start-up password is
     // asked (its window's own event loop runs) would come in at the level
     // of before the login, or with no login at all: it waits for the level.
-    // A start that ends keeps it waiting.
+    // (A start that ends leaves the program before it would come in.)
     App *const app = App::instance();
     const bool held = app && app->documentsHeld();
     if (app)
         app->holdDocuments(true);
     const auto release = qScopeGuard([app, held] {
-        if (app && !quitting())
+        if (app)
             app->holdDocuments(held);
     });
     try {
