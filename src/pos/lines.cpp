@@ -76,7 +76,7 @@ void Lines::select(int row) { m_selected = row >= 0 && row < count() ? row : -1;
 int Lines::find(const QString &code) const
 {
     for (int i = 0; i < count(); ++i) {
-        if (m_lines.at(i).code.compare(code, Qt::CaseInsensitive) == 0)
+        if (m_lines.at(i).code == code)
             return i;
     }
     return -1;

@@ -92,7 +92,9 @@ public:
     int selected() const { return m_selected; }
     // Selects a row (-1 none); a row out of range selects none.
     void select(int row);
-    // The first row whose code matches, ignoring case; -1 for none.
+    // The first row of exactly that code; -1 for none. Codes that differ
+    // only in case are items of their own in the items file ("d1" is not
+    // "D1"), so a scan of one never joins the other's line.
     int find(const QString &code) const;
     // Appends a line and selects it.
     void append(const Line &line);

@@ -118,7 +118,7 @@ TEST(TillLines, ScansMergeIntoTheLineOfTheirCode)
     ASSERT_EQ(lines.count(), 1);
     EXPECT_EQ(s(lines.lines()[0].linePrice), "1.00");
     EXPECT_EQ(s(lines.lines()[0].charged), "1");
-    Pane again = pane("ab12", "1.00", "0.00", "0", "3 for 2");
+    Pane again = pane("AB12", "1.00", "0.00", "0", "3 for 2");
     lines.book(again);
     lines.book(again);
     ASSERT_EQ(lines.count(), 1);
@@ -128,7 +128,7 @@ TEST(TillLines, ScansMergeIntoTheLineOfTheirCode)
     EXPECT_EQ(s(l.charged), "2");
     EXPECT_EQ(s(l.discount), "1.00");
     EXPECT_EQ(s(l.linePrice), "2.00");
-    EXPECT_EQ(s(l.description), "Item ab12 3 for 2");
+    EXPECT_EQ(s(l.description), "Item AB12 3 for 2");
 
     Pane seven = pane("B7", "1.00", "0.00", "0", "3 for 2", "7");
     lines.book(seven);
@@ -149,6 +149,14 @@ TEST(TillLines, ScansMergeIntoTheLineOfTheirCode)
     EXPECT_EQ(s(moneyText(t.total)), "31.00");
     EXPECT_EQ(s(moneyText(t.vat)), "4.00");
     EXPECT_EQ(s(moneyText(t.goods)), "27.00");
+
+    // A code of another case is another item: a line of its own.
+    Pane other = pane("ab12", "1.00", "0.00", "0", "3 for 2");
+    lines.book(other);
+    ASSERT_EQ(lines.count(), 4);
+    EXPECT_EQ(s(lines.lines()[0].quantity), "3");
+    EXPECT_EQ(s(lines.lines()[3].code), "ab12");
+    EXPECT_EQ(s(lines.lines()[3].quantity), "1");
 }
 
 // Scans merging into a multi-buy line: its VAT per unit of the quantity
