@@ -188,6 +188,22 @@ void Lines::book(Pane &pane)
         }
         lineVat = times(vat, charged);
         l.linePrice = moneyText(times(vat + p, charged));
+    } else if (held.price != pane.price || held.discount != pane.discount) {
+        // The line carries terms of its own (a discount or a price keyed on
+        // it): the units scanned again join it on those terms, figured over
+        // all its units. Adding the new units' own price would charge an
+        // amount that the line's price and discount, which the booking
+        // records, do not come to.
+        Pane terms = pane;
+        terms.quantity = QString::number(q);
+        terms.price = held.price;
+        terms.discount = held.discount;
+        terms.offer.clear();
+        calculateLine(terms);
+        l.price = held.price;
+        l.discount = held.discount;
+        l.linePrice = terms.linePrice;
+        lineVat = readMoney(terms.lineVat);
     } else {
         l.discount = pane.discount;
         // The units just scanned add their price and the VAT it holds.

@@ -1465,6 +1465,43 @@ TEST_P(TillWindows, TheStockMovesByTheUnitsTheLineCharges)
     }
 }
 
+// A code scanned again joins the line of exactly its code, on that line's
+// terms: "d1" is an item of its own beside "D1", and a second mug after a
+// 15 % discount keyed on the first is charged as the line shows it, so the
+// booked price and discount come to the money taken.
+TEST_P(TillWindows, AScanAgainJoinsItsOwnLineOnItsTerms)
+{
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                     "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
+                     "itemfield36) VALUES ('D1', 'Big', 'Box', 'IN', '5', '1.00', ''), "
+                     "('d1', 'Small', 'Box', 'IN', '7', '9.00', '')"));
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    for (const char *code : {"D1", "d1", "I1"})
+        keys(till, QString(code) + "\r");
+    whenShown("Password", [](QWidget *w) {
+        active(w);
+        keys(w, "15\r");
+    });
+    keys(till, "/");
+    keys(till, "I1\r");
+    ASSERT_EQ(till->lines().count(), 3);
+    EXPECT_EQ(cells(till, 0, {0, 1, 2, 6}), "D1|Big Box|1|1.20");
+    EXPECT_EQ(cells(till, 1, {0, 1, 2, 6}), "d1|Small Box|1|10.80");
+    // 2 x (2.50 - 0.38) = 4.24, and its 0.85 VAT.
+    EXPECT_EQ(cells(till, 2, {0, 2, 3, 4, 6}), "I1|2|2.50|0.38|5.09");
+    EXPECT_EQ(till->StaticText1(20)->text(), "17.09");
+    const QString number = till->StaticText1(13)->text().mid(16);
+    finishSale(till, "1709");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT card FROM transdata WHERE dispnum = ?", {number}),
+              QStringList{"17.09"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units, price, discount FROM log WHERE dispnum = ? ORDER BY rowid",
+                   {number}),
+              (QStringList{"D1|1|1.00|", "d1|1|9.00|", "I1|2|2.50|0.38"}));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29 FROM items ORDER BY itemfield0"),
+              (QStringList{"D1|4", "I1|3", "I2|5", "d1|6"}));
+}
+
 // A refund takes back what the customer bought: three sold, five refunded
 // is refused before any money is paid out, and leaves the stock and the
 // customer's loan as the sale left them; the three refunded come back.
