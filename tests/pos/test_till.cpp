@@ -1262,6 +1262,9 @@ TEST_P(TillWindows, ProductPaneKeys)
         {5, "+", "4", "ListBox1", "4|3.00|0.05|14.16|4"},
         // A quantity is whole units: its decimal points are refused.
         {5, "3.,\r", "3", "EditField6", "3|3.00|0.05|10.62|3"},
+        // ... and so are the digits behind them: 2 units, not 25.
+        {5, "2.5\r", "2", "EditField6", "2|3.00|0.05|7.08|2"},
+        {5, "4,75\b1\r", "1", "EditField6", "1|3.00|0.05|3.54|1"},
         {5, "2\r", "2", "EditField6", "2|3.00|0.05|7.08|2"},
         {0, "\t", "2", "EditField2", "2|3.00|0.05|7.08|2"},
     };

@@ -524,6 +524,8 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
         // made again once the click is through, unless typing began.
         setHandler(QStringLiteral("EditField%1_GotFocus").arg(n), [this, n](ControlEvent &) {
             kinds::TextField *f = EditField(n);
+            if (n == 5)
+                m_quantityFraction = false;
             f->selectAll();
             yielding::atRest(f, [f = QPointer<kinds::TextField>(f), was = f->text()] {
                 if (f && f->hasFocus() && f->text() == was)
@@ -532,6 +534,9 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
         });
         setHandler(QStringLiteral("EditField%1_KeyDown").arg(n), [this, n](ControlEvent &e) {
             const QString k = e.text;
+            const bool fraction = n == 5 && m_quantityFraction;
+            if (n == 5)
+                m_quantityFraction = false;
             if (confirming(k)) {
                 // Tab too: the pane decides where the focus goes.
                 e.result = true;
@@ -546,8 +551,12 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
                 e.result = true;
                 percentdiscount();
             } else if (n == 5) {
-                // The quantity is typed as usual, in whole units.
-                e.result = pos::fractionKey(k);
+                // The quantity is typed as usual, in whole units. The digits
+                // of a fraction go with its refused decimal point: "2.5"
+                // typed is 2 units, not 25.
+                const bool digit = k.size() == 1 && k.at(0).unicode() >= '0' && k.at(0).unicode() <= '9';
+                m_quantityFraction = pos::fractionKey(k) || (fraction && digit);
+                e.result = m_quantityFraction;
             } else {
                 // The price and the discount are amounts keyed as on a cash
                 // register; the quantity is typed as usual.

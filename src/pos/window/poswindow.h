@@ -144,6 +144,7 @@ private:
     pickers::BookingLookups *m_lookups = nullptr;
     bool m_showing = false;  // the page is being filled from the model
     int m_delmode = 0;       // the settings page's last user key: 1 delete, 2 add
+    bool m_quantityFraction = false;  // the pane's quantity is past a refused decimal point
     int m_titledPage = -1;   // keepPageTitle's page, -1 when none was kept
     bool m_dropAnswered = false;  // the drop of the lines was asked (Main Menu key, close box)
     QString m_pageTitle;
