@@ -10,6 +10,19 @@ const QString kFor = QStringLiteral(" for ");
 
 Money nonNegative(Money m) { return m.cents < 0 ? Money() : m; }
 
+// The discount a line takes from its pane. An amount off beyond the price
+// is the whole price: the line is free, and the discount it books is the
+// one given, not the 999.99 keyed against a 5.00 item. Only what goes into
+// a line is bounded: the pane's own figures are left alone while a price
+// or a discount is keyed digit by digit.
+QString givenDiscount(const Pane &pane)
+{
+    if (pane.discount.contains(QLatin1Char('%')))
+        return pane.discount;
+    const Money p = nonNegative(readMoney(pane.price));
+    return readMoney(pane.discount) > p ? moneyText(p) : pane.discount;
+}
+
 } // namespace
 
 bool looksLikeOffer(const QString &text) { return text.indexOf(kFor) >= 1; }
@@ -113,7 +126,7 @@ Line Lines::lineOf(const Pane &pane)
     l.quantity = QString::number(readUnits(pane.quantity));
     l.description = pane.description;
     l.price = pane.price;
-    l.discount = pane.discount;
+    l.discount = givenDiscount(pane);
     l.vat = pane.vatPerUnit;
     l.linePrice = pane.linePrice;
     l.charged = pane.charged;
@@ -151,7 +164,7 @@ void Lines::book(Pane &pane)
         const qint64 q = readUnits(pane.entryQuantity);
         qint64 charged = q;
         QString suffix;
-        l.discount = pane.discount;
+        l.discount = givenDiscount(pane);
         if (readMoney(pane.saving).cents > 0) {
             l.discount = QStringLiteral("0.00");
             if (const auto offer = readOffer(pane.offer); offer && q >= offer->n) {
@@ -205,7 +218,7 @@ void Lines::book(Pane &pane)
         l.linePrice = terms.linePrice;
         lineVat = readMoney(terms.lineVat);
     } else {
-        l.discount = pane.discount;
+        l.discount = givenDiscount(pane);
         // The units just scanned add their price and the VAT it holds.
         l.linePrice = moneyText(readMoney(pane.linePrice) + readMoney(held.linePrice));
         const Money heldVat =

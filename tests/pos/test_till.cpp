@@ -1282,6 +1282,20 @@ TEST_P(TillWindows, ProductPaneKeys)
     }
     EXPECT_EQ(till->StaticText1(20)->text(), "7.08");
 
+    // An amount off keyed beyond the price stops at the price: the line is
+    // free and books the discount given.
+    clickInto(till->EditField(6));
+    keys(till, "99999\r");
+    EXPECT_EQ(till->EditField(6)->text(), "3.00");
+    EXPECT_EQ(cells(till, 0, {2, 3, 4, 6, 8}), "2|3.00|3.00|0.00|2");
+    const QString number = till->StaticText1(13)->text().mid(16);
+    finishSale(till, "0");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units, price, discount FROM log WHERE dispnum = ?", {number}),
+              QStringList{"I1|2|3.00|3.00"});
+    clickInto(till->EditField(1));
+    keys(till, "U1\r");
+    keys(till, "I1\r");
+
     // Without a selected line the confirm keys change nothing and the
     // focus stays.
     clickKey(till, "RoundRectangle10");

@@ -1009,6 +1009,9 @@ void POS::writeBackPane()
     const pos::Line l = pos::Lines::writtenBack(m_pane);
     m_lines.updateSelected(l);
     m_pane.description = l.description;
+    // The pane shows the discount the line took (bounded by the price).
+    if (!pos::looksLikeOffer(m_pane.offer))
+        m_pane.discount = l.discount;
     // The pane shows the units the line now holds: a quantity typed with
     // words behind it, below zero or past the most one line takes is read
     // to whole units, and the pane must not go on showing what was typed.
