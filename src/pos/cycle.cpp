@@ -30,6 +30,11 @@ bool bookLines(BookingUnit &u, const Sale &sale, const QString &dispnum)
     flags.quote = sale.mode == Mode::QuickQuote;
     for (const Line &line : sale.lines) {
         const int units = int(readUnits(line.quantity));
+        // A line of no units (a quantity keyed as "-1" reads as none) hands
+        // nothing over and takes nothing back: booked, it would put the item
+        // out to the customer, with a loan of nothing falling due.
+        if (units <= 0)
+            continue;
         const BookingUnit::ItemRow row = u.lockItem(line.code);
         if (!row.found) {
             u.tell(QStringLiteral("No such ") + init::data1title + QLatin1Char(' ') + line.code);

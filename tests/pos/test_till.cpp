@@ -1470,8 +1470,9 @@ TEST_P(TillWindows, TheStockMovesByTheUnitsTheLineCharges)
         // Tendered exactly: the total's digits.
         finishSale(till, QString::number(QString::fromLatin1(c.total).remove(QLatin1Char('.')).toInt()));
         EXPECT_EQ(messages(), QStringList{noPrinter}) << what;
+        // A line of no units books nothing.
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units FROM log WHERE dispnum = ?", {number}),
-                  QStringList{QString("Q1|%1").arg(c.units)})
+                  c.units ? QStringList{QString("Q1|%1").arg(c.units)} : QStringList{})
             << what;
         stock -= c.units;
         EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'Q1'"),
@@ -1517,6 +1518,26 @@ TEST_P(TillWindows, AScanAgainJoinsItsOwnLineOnItsTerms)
               (QStringList{"D1|1|1.00|", "d1|1|9.00|", "I1|2|2.50|0.38"}));
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29 FROM items ORDER BY itemfield0"),
               (QStringList{"D1|4", "I1|3", "I2|5", "d1|6"}));
+}
+
+// A quantity keyed as "-1" is no units: the line sells nothing, and the
+// item stays in, with no loan of nothing falling due for the customer.
+TEST_P(TillWindows, ALineOfNoUnitsBooksNothing)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r*");
+    ASSERT_EQ(focusOf(till), "EditField5");
+    keys(till, "-1\r");
+    EXPECT_EQ(cells(till, 0, {2, 6}), "0|0.00");
+    const QString number = till->StaticText1(13)->text().mid(16);
+    finishSale(till, "0");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT card FROM transdata WHERE dispnum = ?", {number}),
+              QStringList{"0.00"});
+    EXPECT_TRUE(rows(init::dbNames.logbase, "SELECT itemid, units FROM log").isEmpty());
+    EXPECT_TRUE(rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist").isEmpty());
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29, itemfield7 FROM items WHERE itemfield0 = 'I1'"),
+              QStringList{"5|IN"});
 }
 
 // A refund takes back what the customer bought: three sold, five refunded
