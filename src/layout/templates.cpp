@@ -283,8 +283,17 @@ bool readFolder(const QByteArray &path, std::vector<FolderEntry> &out)
         entry.native = QByteArray(n);
         entry.name = QFile::decodeName(entry.native);
         // The pattern sees the name as the program shows it: a name that is
-        // not UTF-8 is matched as its decoded text.
-        entry.text = QUtf8StringView(entry.native).isValidUtf8() ? entry.native : entry.name.toUtf8();
+        // not UTF-8 is matched as its decoded text. Accents are matched
+        // composed, as the search text is: a name copied from a Mac spells
+        // "é" as "e" and a combining mark, which the user cannot type.
+        const bool ascii =
+            std::all_of(entry.native.cbegin(), entry.native.cend(), [](char c) { return (unsigned char)c < 0x80; });
+        if (ascii)
+            entry.text = entry.native;
+        else
+            entry.text = (QUtf8StringView(entry.native).isValidUtf8() ? QString::fromUtf8(entry.native) : entry.name)
+                             .normalized(QString::NormalizationForm_C)
+                             .toUtf8();
         // A link to a folder is listed but not followed.
         if (e->d_type == DT_DIR)
             entry.folder = true;
@@ -379,7 +388,8 @@ std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchTe
     // whatever comes before), but it lets regexec try each name from its
     // start only instead of from every place in it.
     regex_t re;
-    const QByteArray pattern = "^.*" + searchText.toUtf8() + ".*";
+    // Its accents composed, as the names are matched.
+    const QByteArray pattern = "^.*" + searchText.normalized(QString::NormalizationForm_C).toUtf8() + ".*";
     const Utf8Ctype utf8;
     if (utf8.run([&] { return regcomp(&re, pattern.constData(), REG_ICASE | REG_NOSUB); }) != 0)
         return std::nullopt;

@@ -92,12 +92,18 @@ void clickRow(kinds::Listbox *list, const QString &text)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
 }
 
-// Typed into the field, then Return.
+// Typed into the field, then Return; a letter beyond ASCII arrives as the
+// text of its key, as a keyboard's layout sends it.
 void typeAndReturn(QWidget *field, const QString &text)
 {
     ASSERT_NE(field, nullptr);
     field->setFocus();
-    QTest::keyClicks(field, text);
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80)
+            QTest::keyClick(field, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
     QTest::keyClick(field, Qt::Key_Return);
 }
 
@@ -1347,6 +1353,30 @@ TEST_F(Library, ACsvPopularReportListedAsksForItsFileOnce)
     EXPECT_EQ(answers.folders.size(), 1);
     EXPECT_TRUE(rec.ui.messages().isEmpty());
     EXPECT_EQ(w().TabPanel1()->value(), 3);
+}
+
+// The search finds a name whose accents are spelt as a letter and a
+// combining mark (as a name copied from a Mac spells them), by the accented
+// letter typed in either letter case; Open takes the file as it is spelt.
+TEST_F(Library, TheSearchFindsANameWithItsAccentsInEitherForm)
+{
+    const QString decomposed = QStringLiteral("Cafe\u0301 Menu");
+    ASSERT_TRUE(testutil::writeFile(templates + QLatin1Char('/') + decomposed, kAssetTag));
+    ASSERT_TRUE(testutil::writeFile(templates + QStringLiteral("/Bins/Caf\u00e9 Stock"), kAssetTag));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    for (const char *typed : {"CAF\u00C9", "caf\u00E9 ", "e\u0301 m"}) {
+        SCOPED_TRACE(typed);
+        library->labelsearch()->selectAll();
+        typeAndReturn(library->labelsearch(), QString::fromUtf8(typed));
+        EXPECT_EQ(rows(library->layoutLst()), QString::fromUtf8(typed).startsWith(QLatin1Char('e'))
+                                                  ? QStringList{decomposed}
+                                                  : (QStringList{"Caf\u00e9 Stock", decomposed}));
+    }
+    clickRow(library->layoutLst(), decomposed);
+    click(library->findChild<ButtonBox *>(QStringLiteral("openBtn")));
+    EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).fileName(), decomposed);
 }
 
 } // namespace
