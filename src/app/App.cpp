@@ -9,6 +9,7 @@
 #include "net/scannerserver.h"
 #include "net/sharing.h"
 #include "app/mainwindowlink.h"
+#include "app/navigation.h"
 #include "app/neighbours.h"
 #include "app/partlinks.h"
 #include "app/startup.h"
@@ -332,10 +333,19 @@ void App::Event_OpenDocument(const QString &path)
                    QStringLiteral("\" cannot be found, so it cannot be imported as a layout."));
         return;
     }
-    // The import and export window shows over the main window first; the
-    // import then asks over it and refreshes the lists it shows.
+    // The layouts page first, as the menu row shows it: the label page lets
+    // go of its layout (an edited one is asked about before anything is
+    // replaced), so it never goes on showing and printing a layout the
+    // import has just replaced, nor saves it over the import later. A page
+    // kept for its refused record (said), or an edited layout that could not
+    // be written, imports nothing, as the menu row then opens nothing.
+    QWidget *main = commondialogs::mainWindow();
+    if (main && !mainwin::dobuttons(8))
+        return;
+    // The import and export window shows over the main window; the import
+    // then asks over it and refreshes the lists it shows.
     impexpLabels *porter = impexpLabels::instance(editorpage::pageOpens());
-    if (QWidget *main = commondialogs::mainWindow())
+    if (main)
         porter->showWithin(main);
     MainMod::importLabel(info.absoluteFilePath(), 0, QString(), parselabels::libraryWindowLists());
 }

@@ -1379,4 +1379,61 @@ TEST_F(Library, TheSearchFindsANameWithItsAccentsInEitherForm)
     EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).fileName(), decomposed);
 }
 
+// A layout handed over by the desktop in place of the one open on the label
+// page: as from the menu, the page lets go of the open layout first (edits
+// asked about before anything is replaced), so what the page holds is never
+// the layout the import has just replaced, and no later save of it writes
+// over the layout imported.
+TEST_F(Library, ALayoutFromTheDesktopOverTheOpenOneLeavesNoStaleCopyOnThePage)
+{
+    QTemporaryDir outside;
+    const QString handed = outside.filePath(QStringLiteral("Shelf.lbl"));
+    const QByteArray changed = QByteArray(kAssetTag).replace("\"Item\"", "\"Changed\"");
+    ASSERT_TRUE(testutil::writeFile(handed, changed));
+    for (const bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "edit mode, a change made" : "print mode");
+        ASSERT_TRUE(testutil::writeFile(file("Shelf"), kAssetTag));
+        openLabel *library = openLibrary();
+        ASSERT_NE(library, nullptr);
+        clickRow(library->layoutLst(), QStringLiteral("Shelf"));
+        click(library->openBtn());
+        settle();
+        ASSERT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).fileName(), "Shelf");
+        QStringList asked{kOverwrite};
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        if (editing) {
+            GridDisplayListbox *tabs = w().editPrevTabs();
+            const QRect r = tabs->viewport()->rect();
+            QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {}, QPoint(r.width() / 4, r.height() / 2)); // Design
+            ASSERT_TRUE(editorpage::pageEditor().editmode);
+            ASSERT_EQ(pl::getclickeditem(editorpage::pageEditor(), testutil::editorDocument(),
+                                         {lengths::Millimetres(10), lengths::Millimetres(5)})
+                          .line,
+                      1);
+            w().canvas6()->setFocus();
+            QTest::keyClick(w().canvas6(), Qt::Key_Right);
+            asked.prepend(QStringLiteral("Save any changes to the layout?"));
+            rec.ui.answers = {ui::Answer::No, ui::Answer::Yes};
+        }
+        App::Event_OpenDocument(handed);
+        settle();
+        EXPECT_EQ(rec.ui.questions(), asked);
+        EXPECT_EQ(testutil::readFile(file("Shelf")), changed);
+        EXPECT_FALSE(editorpage::pageEditor().editmode);
+        const label::Document &doc = testutil::editorDocument();
+        if (!doc.file.labellayoutname.isEmpty())
+            EXPECT_TRUE(doc.items().join("\r").contains("Changed")) << doc.items().join("\r").toStdString();
+        // Leaving the program now asks nothing and writes nothing.
+        rec.ui.clear();
+        reportsLabels("Show Report/Label Screen");
+        settle();
+        EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join(" | ").toStdString();
+        EXPECT_EQ(testutil::readFile(file("Shelf")), changed);
+        if (impexpLabels *porter = shown<impexpLabels>())
+            porter->closeWindow();
+        settle();
+    }
+}
+
 } // namespace
