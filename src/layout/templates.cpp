@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QUtf8StringView>
 #include <algorithm>
 #include <cstring>
@@ -64,14 +65,64 @@ QString cell(int r, int c)
     return r < t.size() && c < t[r].size() ? t[r][c] : QString();
 }
 
-// Sorted ascending with the free cells first, as the inserts leave a row.
-void sortCells(QStringList &cells)
+// What a name is ordered by in the lists: its letters without their
+// accents, so that "Étiquette" stands among the E's and not after
+// "Zebra", whichever way the accent is spelt (composed, or as a letter and a
+// combining mark, as a name copied from a Mac spells it).
+QString orderKey(const QString &name)
 {
-    std::sort(cells.begin(), cells.end(), [](const QString &a, const QString &b) {
-        if (a.isEmpty() != b.isEmpty())
-            return a.isEmpty();
-        return a.compare(b, Qt::CaseInsensitive) < 0;
+    if (std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return name;
+    QString base = name.normalized(QString::NormalizationForm_D);
+    base.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
+    return base;
+}
+
+// Ascending by that key, letter case aside; names equal so are ordered by
+// their accents, then by their code, so that every list and every restart
+// puts them the same way.
+void sortNames(QStringList &names)
+{
+    struct Keyed {
+        QString key;
+        QString name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (const QString &n : std::as_const(names))
+        keyed.push_back({orderKey(n), n});
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.name.isEmpty() != b.name.isEmpty())
+            return a.name.isEmpty(); // free cells first, as the inserts leave a row
+        if (const int c = a.key.compare(b.key, Qt::CaseInsensitive))
+            return c < 0;
+        if (const int c = a.name.normalized(QString::NormalizationForm_C)
+                              .compare(b.name.normalized(QString::NormalizationForm_C), Qt::CaseInsensitive))
+            return c < 0;
+        return a.name < b.name;
     });
+    for (qsizetype i = 0; i < names.size(); ++i)
+        names[i] = keyed[size_t(i)].name;
+}
+
+// Sorted ascending with the free cells first, as the inserts leave a row.
+void sortCells(QStringList &cells) { sortNames(cells); }
+
+// A folder's entries in the lists' order.
+QFileInfoList inListOrder(QFileInfoList items)
+{
+    QStringList names;
+    for (const QFileInfo &i : std::as_const(items))
+        names << i.fileName();
+    sortNames(names);
+    QFileInfoList out;
+    out.reserve(items.size());
+    QHash<QString, QFileInfo> byName;
+    for (const QFileInfo &i : std::as_const(items))
+        byName.insert(i.fileName(), i);
+    for (const QString &n : std::as_const(names))
+        out << byName.value(n);
+    return out;
 }
 
 // The name into a group's cells: the cell that holds it already, else one
@@ -111,11 +162,11 @@ void loadTemplatesArray(parselabels::LayoutListWindows &windows)
         return;
     Yielder yield;
     int nextRow = 1, nextColumn = 1;
-    // Names in order letter case aside, as the inserts keep a row and as a
-    // folder that ignores letter case lists them: a group added later lands
-    // where a restart would put it.
-    const QFileInfoList items = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    // Names in the lists' order (letter case and accents aside), as the
+    // inserts keep a row: a group or layout added later lands where a
+    // restart would put it.
+    const QFileInfoList items = inListOrder(
+        QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort));
     for (const QFileInfo &item : items) {
         const QString name = item.fileName();
         if (name.startsWith(QLatin1Char('.')) || name.compare(QLatin1String("Templates"), Qt::CaseInsensitive) == 0)
@@ -132,8 +183,8 @@ void loadTemplatesArray(parselabels::LayoutListWindows &windows)
         const QDir group(QDir(folder).filePath(cell(r, 0)));
         if (!group.exists())
             continue;
-        const QFileInfoList layouts = group.entryInfoList(
-            QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+        const QFileInfoList layouts = inListOrder(
+            group.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::NoSort));
         int k = 1;
         for (const QFileInfo &l : layouts) {
             if (k >= kColumns)
@@ -156,7 +207,7 @@ void insertingroupsarray(const QString &name)
             names << copy[r][0];
     if (1 + names.size() < kRows)
         names << name;
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    sortNames(names);
     QList<QStringList> rebuilt{copy.value(0, QStringList{QStringLiteral("Main")})};
     for (const QString &n : std::as_const(names)) {
         QStringList cells{n};

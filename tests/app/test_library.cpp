@@ -1436,4 +1436,34 @@ TEST_F(Library, ALayoutFromTheDesktopOverTheOpenOneLeavesNoStaleCopyOnThePage)
     }
 }
 
+// The lists put a name with an accented letter among the names of that
+// letter, letter case aside, however the accent is spelt; a layout
+// duplicated and a group added land where the next start lists them.
+TEST_F(Library, AccentedNamesAreListedAmongTheirLetters)
+{
+    for (const QString &name : {QStringLiteral("Zebra"), QStringLiteral("\u00c9tiquette"), QStringLiteral("Eagle"),
+                                QStringLiteral("E\u0301cole"), QStringLiteral("apple")})
+        ASSERT_TRUE(testutil::writeFile(templates + QStringLiteral("/Bins/") + name, kAssetTag));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    clickRow(library->groupsLst(), QStringLiteral("Bins"));
+    EXPECT_EQ(rows(library->layoutLst()), (QStringList{"apple", "Eagle", "E\u0301cole", "\u00c9tiquette", "Tray", "Zebra"}));
+    duplicate(library, QStringLiteral("Tray"), QStringLiteral("\u00e9mail"));
+    ASSERT_TRUE(QFileInfo::exists(templates + QStringLiteral("/Bins/\u00e9mail")));
+    const QStringList layouts{"apple", "Eagle", "E\u0301cole", "\u00e9mail", "\u00c9tiquette", "Tray", "Zebra"};
+    EXPECT_EQ(pl::layoutNames(QStringLiteral("Bins")), layouts);
+
+    library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    click(library->findChild<ButtonBox *>(QStringLiteral("newGroupBtn")));
+    typeAndReturn(library->groupNameTxt(), QStringLiteral("\u00c9t\u00e9"));
+    ASSERT_TRUE(QFileInfo(templates + QStringLiteral("/\u00c9t\u00e9")).isDir());
+    const QStringList groups{"Main", "alpha", "Bins", "Empty", "\u00c9t\u00e9", "Popular Reports"};
+    EXPECT_EQ(rows(library->groupsLst()), groups);
+    init::loadTemplatesArray(parselabels::libraryWindowLists()); // as the next start reads the folder
+    EXPECT_EQ(pl::groupNames(), groups);
+    EXPECT_EQ(pl::layoutNames(QStringLiteral("Bins")), layouts);
+}
+
 } // namespace
