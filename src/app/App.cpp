@@ -29,6 +29,7 @@
 #include "ui/uiservice.h"
 #include "update/appcastupdater.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -533,6 +534,20 @@ void App::openNextDocument()
     m_documentScheduled = false;
     if (m_documentsHeld || m_openingDocument || m_documentQueue.isEmpty())
         return;
+    // A dialog that holds the whole program until it is answered (a print
+    // dialog, a question) is answered first: the document shows the layouts
+    // page, which lets go of the layout that dialog may be acting on. The
+    // document is tried again shortly, until that dialog has gone. A sheet
+    // over the main window (the welcome window, the import and export
+    // window) does not hold it up.
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->windowModality() == Qt::ApplicationModal) {
+        m_documentScheduled = true;
+        QTimer::singleShot(200, this, [this] {
+            m_documentScheduled = false;
+            scheduleDocument();
+        });
+        return;
+    }
     m_openingDocument = true;
     const auto next = qScopeGuard([this] {
         m_openingDocument = false;

@@ -28,7 +28,9 @@
 #include "sidebar/sidebarcontainer.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -1464,6 +1466,46 @@ TEST_F(Library, AccentedNamesAreListedAmongTheirLetters)
     init::loadTemplatesArray(parselabels::libraryWindowLists()); // as the next start reads the folder
     EXPECT_EQ(pl::groupNames(), groups);
     EXPECT_EQ(pl::layoutNames(QStringLiteral("Bins")), layouts);
+}
+
+// A layout handed over by a second start while a window of the program
+// waits for its answer (here a dialog over the label page) waits for it: the
+// page and its layout stay as they are under the dialog, and the layout is
+// imported once the dialog has been answered.
+TEST_F(Library, ALayoutHandedOverWhileADialogWaitsIsImportedAfterIt)
+{
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    clickRow(library->layoutLst(), QStringLiteral("Shelf"));
+    click(library->openBtn());
+    settle();
+    ASSERT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).fileName(), "Shelf");
+    QTemporaryDir outside;
+    const QString handed = outside.filePath(QStringLiteral("Shelf.lbl"));
+    const QByteArray changed = QByteArray(kAssetTag).replace("\"Item\"", "\"Changed\"");
+    ASSERT_TRUE(testutil::writeFile(handed, changed));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    QDialog dialog(&w());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    QString openUnder;
+    QByteArray fileUnder;
+    QTimer::singleShot(0, &dialog, [&] { App::instance()->queueDocuments({handed}); });
+    QTimer::singleShot(800, &dialog, [&] {
+        openUnder = testutil::editorDocument().file.labellayoutname;
+        fileUnder = testutil::readFile(file("Shelf"));
+        dialog.accept();
+    });
+    dialog.exec();
+    EXPECT_EQ(QFileInfo(openUnder).fileName(), "Shelf");
+    EXPECT_EQ(fileUnder, kAssetTag);
+    QElapsedTimer waited;
+    waited.start();
+    while (testutil::readFile(file("Shelf")) != changed && waited.elapsed() < 5000)
+        QTest::qWait(50);
+    EXPECT_EQ(testutil::readFile(file("Shelf")), changed);
+    EXPECT_EQ(rec.ui.questions(), QStringList{kOverwrite});
+    EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty());
 }
 
 } // namespace
