@@ -223,11 +223,21 @@ Outcome duplicateLayout(const QString &from, const QString &oldName, const QStri
     const QByteArray body = bytes.mid(mark);
     const bool utf8 = mark > 0 || validUtf8(body);
     const QString text = utf8 ? QString::fromUtf8(body) : parselabels::fromMacRoman(body);
-    const QString oldTitle = QStringLiteral("<Title=") + oldName + QLatin1Char('>');
-    if (!text.contains(oldTitle, Qt::CaseInsensitive))
+    // The title as the name is spelt, and with its accents composed or
+    // not: a layout made on a Mac has its file name's accents as a letter
+    // and a combining mark, while its title holds them as typed.
+    QStringList oldTitles;
+    for (const QString &form : {oldName, oldName.normalized(QString::NormalizationForm_C),
+                                oldName.normalized(QString::NormalizationForm_D)}) {
+        const QString title = QStringLiteral("<Title=") + form + QLatin1Char('>');
+        if (!oldTitles.contains(title) && text.contains(title, Qt::CaseInsensitive))
+            oldTitles << title;
+    }
+    if (oldTitles.isEmpty())
         return writeWhole(to, bytes);
     QString changed = text;
-    changed.replace(oldTitle, QStringLiteral("<Title=") + newName + QLatin1Char('>'), Qt::CaseInsensitive);
+    for (const QString &oldTitle : std::as_const(oldTitles))
+        changed.replace(oldTitle, QStringLiteral("<Title=") + newName + QLatin1Char('>'), Qt::CaseInsensitive);
     QByteArray out;
     if (utf8) {
         out = bytes.left(mark) + changed.toUtf8();

@@ -1508,4 +1508,20 @@ TEST_F(Library, ALayoutHandedOverWhileADialogWaitsIsImportedAfterIt)
     EXPECT_TRUE(testutil::editorDocument().file.labellayoutname.isEmpty());
 }
 
+// A layout made on a Mac spells its file name's accents as a letter and a
+// combining mark, and its title as typed: its duplicate is titled with the
+// new name all the same, and the rest of the text is the source's.
+TEST_F(Library, ADuplicateOfALayoutNamedOnAMacTakesItsNewTitle)
+{
+    const QString decomposed = QStringLiteral("Cafe\u0301 Tag");
+    const QByteArray source = QByteArray(kAssetTag).replace("<Title=Asset Tag>", "<Title=Caf\xc3\xa9 Tag>");
+    ASSERT_TRUE(testutil::writeFile(templates + QLatin1Char('/') + decomposed, source));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    duplicate(library, decomposed, QStringLiteral("Menu Tag"));
+    EXPECT_EQ(testutil::readFile(file("Menu Tag")), QByteArray(source).replace("<Title=Caf\xc3\xa9 Tag>", "<Title=Menu Tag>"));
+    EXPECT_EQ(testutil::readFile(templates + QLatin1Char('/') + decomposed), source);
+}
+
 } // namespace
