@@ -3510,3 +3510,106 @@ TEST_F(Wired, ThePageStoresItsDataTextAreaAsTheSelectedElementsData)
 
 } // namespace
 
+namespace {
+
+// "Show Overdue Items" over loans booked on the booking page as a clerk
+// books them, by the hour and by the day, on the local files and on the
+// MariaDB server.
+class WiredOverdue : public WiredPrinting, public ::testing::WithParamInterface<int> {
+protected:
+    int server() const override { return GetParam(); }
+};
+
+// At 3 pm on 10 March: a drill hired at 7 am for four hours (due back at
+// 11 am) is overdue, one hired for twelve hours (due at 7 pm) is not, nor
+// is a loan due back today by the day; a loan due yesterday is. The list
+// "List Overdue Items" shows and the report as printed hold the overdue
+// ones, by due date, and no other. (A loan by the hour due earlier today
+// was left out until the next day: only the day was compared.)
+TEST_P(WiredOverdue, ALoanByTheHourIsOverdueOnceItsHourHasPassed)
+{
+    ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Overdue Items"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    for (const char *id : {"H4", "H12", "DT", "DY"})
+        addItem(id, "IN", "1", "", QString("Drill %1").arg(id));
+    init::numitems = 5;
+    init::numusers = 1;
+    mainwin::main &w = mainwin::instance();
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
+    ASSERT_NE(list, nullptr);
+    list->resize(967, 424);
+    while (w.TabPanel1()->count() < 8)
+        w.TabPanel1()->addWidget(new QWidget);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    setPref("batchmode", true);
+
+    // The main menu's "Book In/Out", the user and the item typed, Return
+    // through the quantity and the due date the loan period proposes.
+    const struct {
+        const char *item, *period;
+        QDateTime at;
+    } loans[] = {
+        {"H4", "4h", QDateTime(QDate(2026, 3, 10), QTime(7, 0))},
+        {"H12", "12h", QDateTime(QDate(2026, 3, 10), QTime(7, 0))},
+        {"DT", "0", QDateTime(QDate(2026, 3, 10), QTime(7, 0))},
+        {"DY", "1", QDateTime(QDate(2026, 3, 8), QTime(9, 0))},
+    };
+    for (const auto &l : loans) {
+        SCOPED_TRACE(l.item);
+        const QDateTime at = l.at;
+        testutil::setClock([at] { return at; });
+        setPref("loanperiod", l.period);
+        mainwin::dobuttons(0);
+        w.userid()->setFocus();
+        QTest::keyClicks(w.userid(), "U1");
+        QTest::keyClick(w.userid(), Qt::Key_Return);
+        QTest::keyClicks(w.itemid(), l.item);
+        QTest::keyClick(w.itemid(), Qt::Key_Return);
+        if (QApplication::focusWidget() == w.BookQuantity())
+            QTest::keyClick(w.BookQuantity(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), w.dueback());
+        QTest::keyClick(w.dueback(), Qt::Key_Return);
+        ASSERT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = ?", {QString(l.item)}), "OUT")
+            << rec.ui.messages().join('\n').toStdString();
+    }
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+
+    testutil::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(15, 0)); });
+    // A, the fixture's loan due on 1 March, comes first.
+    const QStringList overdue = {"A", "DY", "H4"};
+    w.TabPanel1()->setValue(0);
+    App::menuCommand("NavigationListOverdueItems");
+    EXPECT_EQ(w.TabPanel1()->value(), 3);
+    QStringList ids;
+    for (int r = 0; r < list->ListCountDOD(); ++r)
+        ids << list->Cell(r, 0);
+    EXPECT_EQ(ids, overdue);
+    EXPECT_EQ(w.countfiel()->text(), "3 Listed");
+
+    // The report opened from the main menu's "Popular" and printed.
+    printOnTheRawQueue();
+    w.TabPanel1()->setValue(0);
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Show Overdue Items"));
+        QTest::mousePress(w.Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w.Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    printEveryRecordFromThePage(w);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QStringList words = QString::fromUtf8(pdfJobText(queue.nextJob(), datastore::GetLabelTemplatesFolder()))
+                                  .split('\n');
+    // Each cell prints as a line of its own: the lines that are an id.
+    QStringList printed;
+    for (const QString &line : words)
+        if (QStringList{"A", "H4", "H12", "DT", "DY"}.contains(line.trimmed()))
+            printed << line.trimmed();
+    EXPECT_EQ(printed, overdue) << words.join(' ').toStdString();
+    testutil::setClock({});
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, WiredOverdue, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int> &i) { return i.param ? "MariaDB" : "LocalFiles"; });
+
+} // namespace
