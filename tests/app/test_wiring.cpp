@@ -2991,6 +2991,42 @@ TEST_F(WiredPrinting, TheShippedUserListPrintsLongNamesWhole)
             EXPECT_TRUE(words.contains(QString::fromUtf8(value))) << value << "\n" << words.join(' ').toStdString();
 }
 
+// The ready-made reports opened from the main menu's "Popular" and printed:
+// an item's description as long as a maker's catalogue gives it prints
+// whole in its column, beside the item's id, its holder and its due date
+// (it was cut after some forty characters while the holder's column, which
+// holds a user id, stood half empty).
+TEST_F(WiredPrinting, TheReadyMadeReportsPrintLongDescriptionsWhole)
+{
+    const QStringList descriptions = {"Makita DHP482Z 18V LXT Combi Drill (Body Only)",
+                                      "Bosch GSR 18V-55 Cordless Drill Driver Kit, 2x 2Ah"};
+    addItem("TOOL-000123", "OUT", "0", "U1", descriptions[0]);
+    addItem("TOOL-000124", "OUT", "0", "U1", descriptions[1]);
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-01'"));
+    init::numitems = 3;
+    for (const char *report : {"Show Overdue Items", "Show Out Items"})
+        ASSERT_TRUE(testutil::installBundled("Popular Reports", QString("LabelTemplates/Popular Reports/") + report));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    printOnTheRawQueue();
+    mainwin::main &w = mainwin::instance();
+    for (const char *report : {"Show Overdue Items", "Show Out Items"}) {
+        SCOPED_TRACE(report);
+        w.TabPanel1()->setValue(0);
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(report));
+            QTest::mousePress(w.Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseRelease(w.Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        printEveryRecordFromThePage(w);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QStringList lines =
+            QString::fromUtf8(pdfJobText(queue.nextJob(), datastore::GetLabelTemplatesFolder())).split('\n');
+        for (const QString &value : descriptions + QStringList{"TOOL-000123", "TOOL-000124", "2026-03-01"})
+            EXPECT_TRUE(lines.contains(value)) << value.toStdString() << "\n" << lines.join('\n').toStdString();
+    }
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
+}
+
 // A quick report made in the report wizard (Create), printed from the
 // label editor page with every record chosen: each row shows the record's
 // values (not the column names), the footers number the pages from 1, and
