@@ -3550,7 +3550,7 @@ namespace {
 
 // "Show Overdue Items" over loans booked on the booking page as a clerk
 // books them, by the hour and by the day, on the local files and on the
-// MariaDB server.
+// MariaDB server, directly and through ODBC.
 class WiredOverdue : public WiredPrinting, public ::testing::WithParamInterface<int> {
 protected:
     int server() const override { return GetParam(); }
@@ -3645,7 +3645,9 @@ TEST_P(WiredOverdue, ALoanByTheHourIsOverdueOnceItsHourHasPassed)
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, WiredOverdue, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int> &i) { return i.param ? "MariaDB" : "LocalFiles"; });
+INSTANTIATE_TEST_SUITE_P(Servers, WiredOverdue, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int> &i) {
+                             return i.param == 2 ? "MariaDbThroughOdbc" : i.param ? "MariaDB" : "LocalFiles";
+                         });
 
 } // namespace
