@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <climits>
+#include <optional>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -33,6 +34,28 @@ namespace datastore {
 namespace du = databaseutils;
 
 namespace {
+
+// The moment a cell's count of seconds names; none for an empty cell, "0",
+// text that is no number, or a count no calendar reaches.
+std::optional<QDateTime> importmoment(const QString &seconds)
+{
+    if (seconds == QLatin1String("0") || seconds.trimmed().isEmpty())
+        return std::nullopt;
+    bool isNumber = false;
+    double n = seconds.trimmed().toDouble(&isNumber);
+    if (!isNumber)
+        return std::nullopt;
+    if (n < 0)
+        n = 2147483647.0 - n - 95385600.0;
+    constexpr double kLastSecond = 9999.0 * 366 * 86400;
+    if (!std::isfinite(n) || n > kLastSecond)
+        return std::nullopt;
+    const QDateTime moment =
+        QDateTime(QDate(1904, 1, 1), QTime(0, 0)).addSecs(numbertext::wholeNumber<qint64>(n));
+    if (!moment.isValid() || moment.date().year() > 9999)
+        return std::nullopt;
+    return moment;
+}
 
 // A failure part-way through the run: everything is rolled back and the
 // reason shown.
@@ -520,7 +543,19 @@ private:
                     set(13, m_stampDate, true);
                     set(14, m_stampTime, true);
                 } else if (field == 9 || field == 10) {
+                    const QString seconds = value;
                     value = importdate(value, m_run.swapDates);
+                    // The due date is stored in the system's short form,
+                    // which the overdue checks cannot compare as text: the
+                    // due moment goes beside it as its seconds count, as a
+                    // booking stores it, so an imported loan that is past
+                    // its date is listed as overdue.
+                    if (field == 9 && !mapped(17))
+                        if (const std::optional<QDateTime> due = importmoment(seconds))
+                            set(17, QString::number(databaseutils::totalseconds(due->date(), due->time().hour(),
+                                                                               due->time().minute(),
+                                                                               due->time().second())),
+                                true);
                 }
             }
             set(field, value);

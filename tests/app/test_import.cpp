@@ -3,7 +3,11 @@
 // button pushed, the rows read back from SQLite files and the live MariaDB.
 #include "wiredpages.h"
 
+#include "app/App.h"
 #include "app/menucommands.h"
+#include "db/schema.h"
+#include "mainwindow/lb_dataondemand.h"
+#include "support/listlayout.h"
 #include "app/partlinks.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -526,6 +530,45 @@ TEST_P(Import, LoanedToSetsTheStatusNamesAreTurnedRoundAndDatesConverted)
     const QStringList parts = day.split('/');
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield9 FROM items WHERE itemfield0 = 'L1'"),
               parts.size() == 3 ? parts[1] + "/" + parts[0] + "/" + parts[2] : day);
+}
+
+// Loans imported with their holder and their due date (a count of
+// seconds, as the older program's files keep it) on 10 March: "List
+// Overdue Items" lists the one due on 9 March and not the one due on the
+// 20th. (The due date is stored in the system's short form, which the list
+// cannot compare; with no due moment beside it no imported loan was ever
+// listed as overdue.)
+TEST_P(Import, AnImportedLoanPastItsDueDateIsListedAsOverdue)
+{
+    ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Overdue Items"));
+    auto seconds = [](const QDate &d) { return QString::number(databaseutils::totalseconds(d, 0, 0, 0)); };
+    startpages::openImportWizard("items");
+    chooser.path = file("loans.csv", ("L1,Drill,Ann Lee," + seconds(QDate(2026, 3, 9)) + "\nL2,Saw,Ann Lee," +
+                                      seconds(QDate(2026, 3, 20)) + "\n")
+                                         .toUtf8());
+    w().Box4(19)->push();
+    // The map: id, field 1, then Loaned To (row 20) and Due Back (row 21).
+    kinds::Listbox *map = w().ListBox5();
+    for (int r = 2; r < 24; ++r)
+        map->setCell(r, 1, "B");
+    map->setCell(20, 1, "3");
+    map->setCell(21, 1, "4");
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    ASSERT_EQ(items("itemfield0, itemfield7"), QStringList({"L1|OUT", "L2|OUT"}));
+
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1());
+    ASSERT_NE(list, nullptr);
+    list->resize(967, 424);
+    w().TabPanel1()->setValue(0);
+    App::menuCommand("NavigationListOverdueItems");
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    QStringList ids;
+    for (int r = 0; r < list->ListCountDOD(); ++r)
+        ids << list->Cell(r, 0);
+    EXPECT_EQ(ids, QStringList{"L1"});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
 TEST_P(Import, HoldingControlCancelsAfterTheRecordInHandAndKeepsIt)
