@@ -731,7 +731,7 @@ QString importdate(const QString &seconds, bool swap)
     if (seconds == QLatin1String("0") || seconds.trimmed().isEmpty())
         return {};
     bool isNumber = false;
-    double n = seconds.trimmed().toDouble(&isNumber);
+    seconds.trimmed().toDouble(&isNumber);
     if (!isNumber) {
         // A date already written out ("25/12/2026", as the item list's
         // export writes it) is no count of seconds: read as one it would
@@ -743,17 +743,11 @@ QString importdate(const QString &seconds, bool swap)
             text = parts.at(1) + QLatin1Char('/') + parts.at(0) + QLatin1Char('/') + parts.at(2);
         return text;
     }
-    if (n < 0)
-        n = 2147483647.0 - n - 95385600.0;
     // A count no calendar reaches ("1e30", "inf", "nan") is no date either.
-    constexpr double kLastSecond = 9999.0 * 366 * 86400;
-    if (!std::isfinite(n) || n > kLastSecond)
+    const std::optional<QDateTime> moment = importmoment(seconds);
+    if (!moment)
         return {};
-    const QDateTime moment =
-        QDateTime(QDate(1904, 1, 1), QTime(0, 0)).addSecs(numbertext::wholeNumber<qint64>(n));
-    if (!moment.isValid() || moment.date().year() > 9999)
-        return {};
-    QString text = stampdate(moment);
+    QString text = stampdate(*moment);
     // Only a date of three "/" parts has a day and month to swap: one the
     // system writes otherwise ("24.12.26", "24 Dec 2026") stays whole
     // rather than become "/24.12.26/".
