@@ -73,6 +73,17 @@ bool commitWith(PageNow pageNow)
         // still pending once the user has put it right.
         if (recordscreen()->refusesTyped(page))
             return false;
+        // An id typed with blanks round it is the id without them: the
+        // booking page and the scanner look ids up trimmed, so a record
+        // stored under the blanks could never be booked and would stand
+        // beside the record that holds the id itself. The blanks go before
+        // the id is tested and stored; the id of a record shown as it is
+        // stored stays as it is.
+        if (const recordkinds::RecordKind *k = recordkinds::byPage(page)) {
+            const QString id = k->idText();
+            if (id != id.trimmed() && (adding || id != k->currentId()))
+                k->setText(0, id.trimmed());
+        }
         const QString kind = QLatin1String(kindOfPage(page));
         if (adding && !dbaddrecord(kind)) {
             // The row holds its id alone: the edits are stored by an update.

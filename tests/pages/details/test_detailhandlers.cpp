@@ -220,6 +220,7 @@ protected:
     void loadPreferences() override {}
     void onlyItemsStillOutShowOverdueAtTheirLocation();
     void listsCutShortSayWhichRowsTheyKept();
+    void aNewIdTypedWithBlanksIsStoredWithoutThem();
 };
 
 // ---- Picture wells ----------------------------------------------------------------
@@ -2215,6 +2216,58 @@ class DetailHandlersOnServer : public DetailHandlersInProgram {
 protected:
     void SetUp() override { start(1); }
 };
+
+// A new item whose id is typed with blanks round it: the blanks are no part
+// of the id (the booking page and the scanner look an id up without them),
+// so it is stored without them, and an id that is another item's once they
+// are dropped is refused as that item's duplicate, not stored beside it.
+void DetailHandlersInProgram::aNewIdTypedWithBlanksIsStoredWithoutThem()
+{
+    mainwin::main &m = w();
+    m.TabPanel1()->setValue(4);
+    m.show();
+    const auto button = [&](const QString &caption) {
+        ButtonBox *found = nullptr;
+        for (ButtonBox *b : m.findChildren<ButtonBox *>())
+            if (b->isVisible() && (b->text() == caption || b->Caption() == caption))
+                found = b;
+        return found;
+    };
+    const struct {
+        const char *typed, *name;
+        QString stored;  // the ids the items table holds for the name
+        bool refused;
+    } cases[] = {
+        {"  Z9 ", "Rake", "Z9", false},
+        {" B2", "Second lamp", "", true},
+        {"B2  ", "Third lamp", "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        rec.ui.clear();
+        m.TabPanel1()->setValue(4);
+        ASSERT_NE(button("New"), nullptr);
+        QTest::mouseClick(button("New"), Qt::LeftButton, {}, QPoint(5, 5));
+        m.Itemfield(0)->setFocus();
+        m.Itemfield(0)->selectAll();
+        QTest::keyClicks(m.Itemfield(0), QString::fromLatin1(c.typed));
+        m.Itemfield(1)->setFocus();
+        QTest::keyClicks(m.Itemfield(1), QString::fromLatin1(c.name));
+        QTest::mouseClick(button("Update"), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield1 = ?", {c.name}).join("|"),
+                  c.stored);
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items WHERE TRIM(itemfield0) = 'B2'"), "1");
+        EXPECT_EQ(rec.ui.messages().contains(
+                      "Duplicated number for item. Could not update record.  Please check serial number settings."),
+                  c.refused)
+            << rec.ui.messages().join("|").toStdString();
+        m.TabPanel1()->setValue(1);
+    }
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'"), "Lamp");
+}
+
+TEST_F(DetailHandlersInProgram, ANewIdTypedWithBlanksIsStoredWithoutThem) { aNewIdTypedWithBlanksIsStoredWithoutThem(); }
+TEST_F(DetailHandlersOnServer, ANewIdTypedWithBlanksIsStoredWithoutThem) { aNewIdTypedWithBlanksIsStoredWithoutThem(); }
 
 TEST_F(DetailHandlersOnServer, TheLocationsItemsShowOnlyAnItemStillOutAsOverdue)
 {
