@@ -152,10 +152,42 @@ void settleAfterInsert(const du::DbHandle &db)
 }
 
 // The running number plus one, as text ("0" for text that is no number).
+// A counter of more than fifteen digits is counted on digit by digit: a
+// double holds it only roughly, so the sum would skip numbers or give the
+// same number again (every later new record then offered a taken id), and
+// past nineteen digits it would not fit a whole number at all.
 QString plusOne(const QString &number)
 {
-    const double n = Dictionary::leadingNumber(number);
-    return QString::number(static_cast<qint64>(std::floor(n)) + 1);
+    int start = 0;
+    while (start < number.size() && (number.at(start) == QLatin1Char(' ') || number.at(start) == QLatin1Char('\t')))
+        ++start;
+    if (start < number.size() && number.at(start) == QLatin1Char('+'))
+        ++start;
+    int end = start;
+    while (end < number.size() && number.at(end) >= QLatin1Char('0') && number.at(end) <= QLatin1Char('9'))
+        ++end;
+    if (end - start > 15) {
+        QString digits = number.mid(start, end - start);
+        int i = digits.size() - 1;
+        for (; i >= 0 && digits.at(i) == QLatin1Char('9'); --i)
+            digits[i] = QLatin1Char('0');
+        if (i >= 0)
+            digits[i] = QChar(digits.at(i).unicode() + 1);
+        else
+            digits.prepend(QLatin1Char('1'));
+        while (digits.size() > 1 && digits.at(0) == QLatin1Char('0'))
+            digits.remove(0, 1);
+        return digits;
+    }
+    const double n = std::floor(Dictionary::leadingNumber(number));
+    // A long negative number is no running number: it starts again at one.
+    if (!(n > -9.0e15))
+        return QStringLiteral("1");
+    // A number written with an exponent ("5e20"): too large for a whole
+    // number, written out as the double gives it.
+    if (n >= 9.0e15)
+        return QString::number(n + 1, 'f', 0);
+    return QString::number(static_cast<qint64>(n) + 1);
 }
 
 } // namespace

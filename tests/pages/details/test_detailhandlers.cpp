@@ -2266,6 +2266,53 @@ void DetailHandlersInProgram::aNewIdTypedWithBlanksIsStoredWithoutThem()
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'"), "Lamp");
 }
 
+// New items under a counter at the end of what its digits, or a double,
+// hold: each item stored under the offered id, the next New offers the
+// number after it, never the same one again or one further on.
+TEST_F(DetailHandlersInProgram, NewOffersTheNumberAfterALongCounter)
+{
+    mainwin::main &m = w();
+    m.show();
+    const auto button = [&](const QString &caption) {
+        ButtonBox *found = nullptr;
+        for (ButtonBox *b : m.findChildren<ButtonBox *>())
+            if (b->isVisible() && (b->text() == caption || b->Caption() == caption))
+                found = b;
+        return found;
+    };
+    const struct {
+        const char *digits, *counter, *next;
+    } cases[] = {
+        {"16", "9007199254740993", "9007199254740994"},
+        {"20", "99999999999999999998", "99999999999999999999"},
+        {"21", "099999999999999999999", "100000000000000000000"},
+        {"3", "999", "000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.counter);
+        rec.ui.clear();
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 = '*****'"));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield3, "
+                                                  "itemfield4, itemfield36) VALUES ('*****', ?, ?, '', '', '')",
+                         {c.digits, c.counter}));
+        m.TabPanel1()->setValue(4);
+        QTest::mouseClick(button("New"), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_EQ(m.Itemfield(0)->text(), QString::fromLatin1(c.counter));
+        m.Itemfield(1)->setFocus();
+        QTest::keyClicks(m.Itemfield(1), "Drill");
+        QTest::mouseClick(button("Update"), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = ?", {c.counter}), "Drill");
+        QTest::mouseClick(button("New"), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(m.Itemfield(0)->text(), QString::fromLatin1(c.next));
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield2 FROM items WHERE itemfield0 = '*****'"), c.next);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+        m.Itemfield(1)->setFocus();
+        QTest::keyClicks(m.Itemfield(1), "Saw");
+        m.TabPanel1()->setValue(1);
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = ?", {c.next}), "Saw");
+    }
+}
+
 TEST_F(DetailHandlersInProgram, ANewIdTypedWithBlanksIsStoredWithoutThem) { aNewIdTypedWithBlanksIsStoredWithoutThem(); }
 TEST_F(DetailHandlersOnServer, ANewIdTypedWithBlanksIsStoredWithoutThem) { aNewIdTypedWithBlanksIsStoredWithoutThem(); }
 
