@@ -27,7 +27,16 @@ ChoiceWindow::ChoiceWindow(QWidget *parent) : SingleWindow(parent, {.name = "Cho
 
 QString ChoiceWindow::listFile() const
 {
-    return QDir(m_folder).filePath(QStringLiteral("datalist") + QString::number(listchoice));
+    // The list's file whatever the letter case of its name (the arrows and
+    // the boxes find it so): edited under the name it has, never shadowed
+    // by a second file of the exact name.
+    const QString name = QStringLiteral("datalist") + QString::number(listchoice);
+    const QDir dir(m_folder);
+    if (!m_folder.isEmpty() && !QFileInfo::exists(dir.filePath(name)))
+        for (const QString &e : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+            if (e.compare(name, Qt::CaseInsensitive) == 0)
+                return dir.filePath(e);
+    return dir.filePath(name);
 }
 
 void ChoiceWindow::populatelist()

@@ -382,8 +382,11 @@ void showValueListArrows()
             setShown(w.PopupArrow1(n), false);
     } else {
         const QString folder = personality::GetDataListFolder(QString());
-        const QDir dir(folder);
-        auto has = [&](const QString &name) { return !folder.isEmpty() && QFileInfo(dir.filePath(name)).isFile(); };
+        // A list's file is found whatever the letter case of its name, as
+        // the boxes' own lists find it.
+        auto has = [&](const QString &name) {
+            return !folder.isEmpty() && QFileInfo(personality::entryPath(folder, name)).isFile();
+        };
         const bool pre = w.Toplabel() && w.Toplabel()->text().left(3).compare(QLatin1String("Pre"), Qt::CaseInsensitive) == 0;
         for (int n = 1; n <= 15; ++n)
             setShown(w.PopupArrow1(n - 1), has(QStringLiteral("datalist%1").arg(n)) || pre);
@@ -405,7 +408,7 @@ void valueListArrow(const char *kind, int member)
     if (!menu)
         return;
     const QString folder = personality::GetDataListFolder(QString());
-    QFile file(QDir(folder).filePath(QLatin1String(kind) + QString::number(w.popuplistchoice)));
+    QFile file(personality::entryPath(folder, QLatin1String(kind) + QString::number(w.popuplistchoice)));
     // A value list is a short text: a file too large for one, or one that is
     // not text (a NUL byte, or no valid UTF-8), offers nothing.
     constexpr qint64 kMostBytes = 1 << 20;

@@ -29,6 +29,8 @@
 #include "records/creditdebit.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/ChoiceWindow.h"
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include "uicommon/Canvas.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/uicommon.h"
@@ -2264,6 +2266,80 @@ void DetailHandlersInProgram::aNewIdTypedWithBlanksIsStoredWithoutThem()
         m.TabPanel1()->setValue(1);
     }
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'"), "Lamp");
+}
+
+// Value lists whose file names are written in other letter case (as a
+// personality made on a Mac may hold them): each page's arrow shows and
+// offers its list, the value picked lands in the arrow's field, and the
+// item list's editor edits that file, not a new empty one beside it.
+TEST_F(DetailHandlersInProgram, ValueListsAreFoundWhateverTheCaseOfTheirNames)
+{
+    mainwin::main &m = w();
+    m.show();
+    const QString folder = personality::GetDataListFolder(QString());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QDir dir(folder);
+    const QString accented = QString::fromUtf8("\xc3\x89tage 3, nord");
+    for (const auto &[name, text] : {std::pair<QString, QString>{"Datalist4", "Oak\nPine\n"},
+                                     {"USERLIST9", "Ground\n" + accented + "\n"},
+                                     {"LocList3", "Bay\n"}}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    const struct {
+        const char *record, *table;
+        int page;
+        kinds::PopupArrow *arrow;
+        QString pick;
+        QLineEdit *field;
+    } cases[] = {
+        {"A7", "items", 4, m.PopupArrow1(3), "Pine", m.Itemfield(4)},
+        {"U1", "users", 5, m.usrPopupData(8), accented, m.Userfield(12)},
+        {"L1", "locations", 7, m.locPopupData(2), "Bay", m.Userfield(78)},
+    };
+    init::numlocations = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        m.TabPanel1()->setValue(1);
+        datastore::dbitemgoto(c.record, c.table, 0);
+        m.TabPanel1()->setValue(c.page);
+        ASSERT_EQ(m.TabPanel1()->value(), c.page);
+        ASSERT_TRUE(c.arrow->isVisible());
+        QStringList offered;
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(c.pick, &offered));
+            QTest::mouseClick(c.arrow, Qt::LeftButton, {}, QPoint(4, 4));
+        }
+        EXPECT_TRUE(offered.contains(c.pick)) << offered.join("|").toStdString();
+        EXPECT_EQ(c.field->text(), c.pick);
+    }
+
+    // Escape in box 4 opens list 4's editor on the list; a value added is
+    // saved into that file, and its arrow offers it.
+    m.TabPanel1()->setValue(1);
+    datastore::dbitemgoto("A7", "items", 0);
+    m.TabPanel1()->setValue(4);
+    m.Itemfield(4)->setFocus();
+    QTest::keyClick(m.Itemfield(4), Qt::Key_Escape);
+    ChoiceWindow *editor = ChoiceWindow::instance();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->EditField1()->toPlainText(), "Oak\nPine\n");
+    editor->EditField1()->setFocus();
+    editor->EditField1()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->EditField1(), "Ash");
+    QTest::mouseClick(editor->PushButton1(), Qt::LeftButton, {}, QPoint(5, 5));
+    QFile saved(dir.filePath("Datalist4"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "Oak\nPine\nAsh");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("datalist4")));
+    QStringList offered;
+    {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("Ash", &offered));
+        QTest::mouseClick(m.PopupArrow1(3), Qt::LeftButton, {}, QPoint(4, 4));
+    }
+    EXPECT_EQ(offered, (QStringList{"Oak", "Pine", "Ash"}));
+    EXPECT_EQ(m.Itemfield(4)->text(), "Ash");
 }
 
 // New items under a counter at the end of what its digits, or a double,
