@@ -75,8 +75,11 @@ std::optional<QString> listSection(const QString &path)
     return out + QLatin1Char('|');
 }
 
-// The value list of that name in the folder, its name matched ignoring
-// letter case as the folders this format comes from did.
+// The file of that name in the folder, its name matched ignoring letter
+// case as the folders this format comes from did: a returned file copied
+// from a memory card as "HALVEXPTM.TXT" is the handheld's file, and an
+// export replaces "halvexmtp.txt" rather than leaving a second, older item
+// file beside the new one.
 QString listFile(const QDir &folder, const QString &name)
 {
     if (QFileInfo(folder.filePath(name)).isFile())
@@ -124,7 +127,7 @@ bool writeAll(const QDir &folder, const std::vector<std::pair<QString, QByteArra
 {
     std::vector<std::unique_ptr<QSaveFile>> out;
     for (const auto &[name, bytes] : files) {
-        auto f = std::make_unique<QSaveFile>(folder.filePath(name));
+        auto f = std::make_unique<QSaveFile>(listFile(folder, name));
         if (!f->open(QIODevice::WriteOnly) || f->write(bytes) != bytes.size())
             return false;
         out.push_back(std::move(f));
@@ -359,6 +362,21 @@ SyncOutcome importItems(const QString &path)
     return out;
 }
 
+// The exchange folder as the folders this format comes from find it: a
+// "korvane hotsync" made by hand, or left by the handheld's software, is
+// that folder, not one to make a second, empty one beside.
+QString existingFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return path;
+    const QDir parent = info.dir();
+    for (const QString &entry : parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        if (entry.compare(info.fileName(), Qt::CaseInsensitive) == 0)
+            return parent.filePath(entry);
+    return path;
+}
+
 } // namespace
 
 QString exchangefolder(const QString &sptdata)
@@ -381,7 +399,8 @@ SyncOutcome syncronisemobile(int mode, const QStringList &captions)
         return {};
     const bulk::Running done(running);
     const QString sptdata = init::prefsdictionary.Lookup(QStringLiteral("sptdata"), QString()).toString();
-    const QString folder = exchangefolder(sptdata);
+    const QString named = exchangefolder(sptdata);
+    const QString folder = named.isEmpty() ? named : existingFolder(named);
     if (folder.isEmpty()) {
         ui::msgbox(QStringLiteral("The exchange folder \"%1\" is no folder. Set it in the preferences.").arg(sptdata));
         return {};
@@ -392,7 +411,7 @@ SyncOutcome syncronisemobile(int mode, const QStringList &captions)
     }
     if (mode == 1)
         return exportItems(QDir(folder), captions);
-    return importItems(QDir(folder).filePath(QStringLiteral("HalvexPTM.txt")));
+    return importItems(listFile(QDir(folder), QStringLiteral("HalvexPTM.txt")));
 }
 
 } // namespace datastore

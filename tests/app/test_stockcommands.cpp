@@ -553,6 +553,49 @@ TEST_P(StockCommands, TheReorderCheckListsTheItemsDue)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
+// The handheld exchange from the navigation menu, its folder and files
+// named as the handheld's software or a memory card spells them: the
+// export replaces the item file of another letter case, and the returned
+// file is applied wherever its name's letter case differs (an item changed
+// in the handheld's Windows-1252, one with a comma, one new; the one the
+// handheld dropped stays).
+TEST_P(StockCommands, TheHandheldExchangeFindsItsFilesWhateverTheirLetterCase)
+{
+    const QDir exchange(dir.filePath("SYNC"));
+    ASSERT_TRUE(exchange.mkpath("."));
+    setPref("sptdata", dir.filePath("sync"));
+    file("SYNC/halvexmtp.txt", ",OLD,From an older exchange,,,,,,,,IN,\r");
+    addItem("A1", "OUT", "1", "", "Kettle, steel");
+    addItem("B2", "IN", "1", "", "Plain");
+    addItem("C3", "IN", "1", "", "Dropped");
+    const auto navigation = [](const QString &row) {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(row));
+        QTest::mousePress(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    navigation("Export Mobile Data from Items");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    QStringList written = exchange.entryList(QDir::Files);
+    written.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(written, QStringList({"HalvexC.txt", "HalvexFormMTP.txt", "halvexmtp.txt"}));
+    QByteArray items = testutil::readFile(exchange.filePath("halvexmtp.txt"));
+    QStringList lines = QString::fromUtf8(items).split('\r', Qt::SkipEmptyParts);
+    lines.sort();
+    EXPECT_EQ(lines, QStringList({",A1,\"Kettle, steel\",,,,,,,,OUT,", ",B2,Plain,,,,,,,,IN,", ",C3,Dropped,,,,,,,,IN,"}));
+
+    // Back from the handheld on a card, upper case: B2 renamed, D4 new.
+    file("SYNC/HALVEXPTM.TXT", ",A1,\"Kettle, steel\",,,,,,,,In,\r,B2,Pl\xe4in,,,,,,,,OUT,\r,D4,New one,b,c,d,e,f,,,New,");
+    rec.ui.clear();
+    w().TabPanel1()->setValue(3);
+    navigation("Import Mobile Data to Items");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(w().TabPanel1()->value(), 0);
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield1, itemfield2, itemfield7 FROM items WHERE itemfield0 "
+                                            "<> '*****' ORDER BY itemfield0"),
+              QStringList({"A1|Kettle, steel||IN", "B2|Pläin||OUT", "C3|Dropped|NULL|IN", "D4|New one|b|NEW"}));
+    EXPECT_EQ(init::numitems, 4);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, StockCommands, ::testing::Values(0, 1, 2), testutil::serverName);
 
 } // namespace
