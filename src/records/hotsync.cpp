@@ -285,16 +285,22 @@ SyncOutcome importItems(const QString &path)
                 set(n, storedform(field(rs, n + 2)));
             if (rs.FieldCount() > 8)
                 set(16, storedform(field(rs, 9)));
-            if (rs.FieldCount() > 9)
+            const du::RecordSetPtr found =
+                unit.select(QStringLiteral("SELECT itemfield0, itemfield36 FROM items WHERE itemfield0 = ?"), {id});
+            const bool known = found && !found->atEOF();
+            // The handheld holds only the note's first 48 characters, its
+            // line ends as "-": a note it sends back as it received it is
+            // unchanged there, and the whole note stays. Taken as sent, every
+            // exchange would cut each longer note and join its lines.
+            const du::FieldPtr note = known ? found->IdxField(2) : du::FieldPtr();
+            const bool noteAsSent = note && field(rs, 10) == notesField(shownform(note->StringValue()));
+            if (found)
+                found->Close();
+            if (rs.FieldCount() > 9 && !noteAsSent)
                 set(36, storedform(field(rs, 10)));
             set(7, storedform(statusOf(rs.FieldCount() > 10 ? field(rs, 11) : QString())));
             set(13, stampdate(now));
             set(14, stamptime(now));
-            const du::RecordSetPtr found =
-                unit.select(QStringLiteral("SELECT itemfield0 FROM items WHERE itemfield0 = ?"), {id});
-            const bool known = found && !found->atEOF();
-            if (found)
-                found->Close();
             if (known) {
                 QStringList sets;
                 for (const QString &c : std::as_const(columns))

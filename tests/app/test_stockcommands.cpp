@@ -558,8 +558,10 @@ TEST_P(StockCommands, TheReorderCheckListsTheItemsDue)
 // export replaces the item file of another letter case, and the returned
 // file is applied wherever its name's letter case differs (an item changed
 // in the handheld's Windows-1252, one with a comma, one new; the one the
-// handheld dropped stays).
-TEST_P(StockCommands, TheHandheldExchangeFindsItsFilesWhateverTheirLetterCase)
+// handheld dropped stays). A note the handheld got cut to its 48
+// characters and sent back so keeps its whole text; one changed there is
+// taken.
+TEST_P(StockCommands, TheHandheldExchangeFromTheMenuFindsItsFilesAndKeepsWholeNotes)
 {
     const QDir exchange(dir.filePath("SYNC"));
     ASSERT_TRUE(exchange.mkpath("."));
@@ -568,6 +570,8 @@ TEST_P(StockCommands, TheHandheldExchangeFindsItsFilesWhateverTheirLetterCase)
     addItem("A1", "OUT", "1", "", "Kettle, steel");
     addItem("B2", "IN", "1", "", "Plain");
     addItem("C3", "IN", "1", "", "Dropped");
+    const QString note = "Descaled in March.\r\nKeep the lid, the spare is in the van.";
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield36 = ? WHERE itemfield0 IN ('A1', 'B2')", {note}));
     const auto navigation = [](const QString &row) {
         uicommon::ScopedMenuChooser chooser(uicommon::chooseText(row));
         QTest::mousePress(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
@@ -581,10 +585,14 @@ TEST_P(StockCommands, TheHandheldExchangeFindsItsFilesWhateverTheirLetterCase)
     QByteArray items = testutil::readFile(exchange.filePath("halvexmtp.txt"));
     QStringList lines = QString::fromUtf8(items).split('\r', Qt::SkipEmptyParts);
     lines.sort();
-    EXPECT_EQ(lines, QStringList({",A1,\"Kettle, steel\",,,,,,,,OUT,", ",B2,Plain,,,,,,,,IN,", ",C3,Dropped,,,,,,,,IN,"}));
+    const QString cut = "\"Descaled in March.-Keep the lid, the spare is i\"";
+    EXPECT_EQ(lines, QStringList({",A1,\"Kettle, steel\",,,,,,," + cut + ",OUT,", ",B2,Plain,,,,,,," + cut + ",IN,",
+                                  ",C3,Dropped,,,,,,,,IN,"}));
 
-    // Back from the handheld on a card, upper case: B2 renamed, D4 new.
-    file("SYNC/HALVEXPTM.TXT", ",A1,\"Kettle, steel\",,,,,,,,In,\r,B2,Pl\xe4in,,,,,,,,OUT,\r,D4,New one,b,c,d,e,f,,,New,");
+    // Back from the handheld on a card, upper case: A1 booked in, B2
+    // renamed and its note rewritten, D4 new.
+    file("SYNC/HALVEXPTM.TXT", (lines.at(0).chopped(4) + "In,\r").toUtf8() +
+                                   ",B2,Pl\xe4in,,,,,,,Checked,OUT,\r,D4,New one,b,c,d,e,f,,,New,");
     rec.ui.clear();
     w().TabPanel1()->setValue(3);
     navigation("Import Mobile Data to Items");
@@ -593,6 +601,8 @@ TEST_P(StockCommands, TheHandheldExchangeFindsItsFilesWhateverTheirLetterCase)
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield1, itemfield2, itemfield7 FROM items WHERE itemfield0 "
                                             "<> '*****' ORDER BY itemfield0"),
               QStringList({"A1|Kettle, steel||IN", "B2|Pläin||OUT", "C3|Dropped|NULL|IN", "D4|New one|b|NEW"}));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield36 FROM items WHERE itemfield0 IN ('A1', 'B2') ORDER BY itemfield0"),
+              QStringList({note, "Checked"}));
     EXPECT_EQ(init::numitems, 4);
 }
 
