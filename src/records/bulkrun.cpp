@@ -28,12 +28,54 @@ QString supportFile(const QString &name)
     return support.isEmpty() ? QString() : QDir(support).filePath(name);
 }
 
+namespace {
+
+enum class Utf16 { None, LittleEndian, BigEndian };
+
+Utf16 utf16Mark(const QByteArray &head)
+{
+    if (head.startsWith(QByteArrayView("\xFF\xFE", 2)))
+        return Utf16::LittleEndian;
+    if (head.startsWith(QByteArrayView("\xFE\xFF", 2)))
+        return Utf16::BigEndian;
+    return Utf16::None;
+}
+
+} // namespace
+
+bool binaryFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(64 * 1024);
+    if (utf16Mark(head) == Utf16::None)
+        return head.contains('\0');
+    for (qsizetype i = 2; i + 1 < head.size(); i += 2)
+        if (head.at(i) == '\0' && head.at(i + 1) == '\0')
+            return true;
+    return false;
+}
+
 void repairLastLine(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadWrite))
         return;
     const qint64 size = f.size();
+    if (const Utf16 order = utf16Mark(f.peek(2)); order != Utf16::None) {
+        // One byte appended would leave the last character half there.
+        if (size < 4 || size % 2 != 0 || !f.seek(size - 2))
+            return;
+        const QByteArray unit = f.read(2);
+        const char low = order == Utf16::LittleEndian ? unit.at(0) : unit.at(1);
+        const char high = order == Utf16::LittleEndian ? unit.at(1) : unit.at(0);
+        if (high == '\0' && (low == '\r' || low == '\n'))
+            return;
+        f.seek(size);
+        f.write(order == Utf16::LittleEndian ? QByteArray("\r\0", 2) : QByteArray("\0\r", 2));
+        return;
+    }
     if (size <= 0 || !f.seek(size - 1))
         return;
     char last = 0;

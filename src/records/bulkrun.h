@@ -55,8 +55,15 @@ QString storedId(QString id);
 // Makes sure the file's last record ends with a line end, so its last scan
 // is read like the others: one CR is appended after a last byte that is
 // neither CR nor LF. An empty file, or one that cannot be written, is left
-// as it is.
+// as it is. A file marked as UTF-16 is read and extended in its own byte
+// order, a character at a time.
 void repairLastLine(const QString &path);
+
+// True when the file opens and is no text: a zero byte among its first
+// 64 KB, or a zero character in a file marked as UTF-16 (as Windows' editors
+// and many scanner programs save "Unicode" text, a zero byte in nearly every
+// character). A file that does not open is left to its reader to report.
+bool binaryFile(const QString &path);
 
 // Marks a run as under way for as long as it lives: the run's own flag,
 // which a second call finds set and so returns at once, and with

@@ -42,12 +42,6 @@ bool holds(const QStringList &ids, const QString &id)
 
 QString line(const QStringList &fields) { return csvtext::record(fields) + QLatin1Char('\r'); }
 
-bool binaryFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.read(64 * 1024).contains('\0');
-}
-
 struct Entry {
     QString id;
     QString name;
@@ -236,7 +230,7 @@ AuditOutcome run(bool counts, const QString &file, int mode)
         return out;
     out.started = true;
     const QString nothing = counts ? QStringLiteral("Nothing was changed.") : QStringLiteral("Nothing was checked.");
-    if (!QFileInfo(path).isReadable() || binaryFile(path)) {
+    if (!QFileInfo(path).isReadable() || bulk::binaryFile(path)) {
         ui::msgbox(QStringLiteral("\"%1\" is not a readable text file. %2").arg(QFileInfo(path).fileName(), nothing));
         return out;
     }

@@ -241,7 +241,7 @@ SyncOutcome importItems(const QString &path)
             ui::msgbox(QStringLiteral("No Data To Import Please HotSync Your Palm"));
             return out;
         }
-        if (f.read(64 * 1024).contains('\0')) {
+        if (bulk::binaryFile(path)) {
             ui::msgbox(QStringLiteral("\"%1\" is not a text file. Nothing was imported.").arg(QFileInfo(path).fileName()));
             return out;
         }

@@ -63,12 +63,6 @@ QString quantityText(double v)
     return lookuputil::plainNumber(v);
 }
 
-bool binaryFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) && f.read(64 * 1024).contains('\0');
-}
-
 class Counter {
 public:
     Counter(bool add, CSVRecordSet &rs, bulk::Unit &unit) : m_add(add), m_rs(rs), m_unit(unit) {}
@@ -233,7 +227,7 @@ StockCountOutcome run(bool add, const QString &file, int mode)
         ui::msgbox(QStringLiteral("The file \"%1\" could not be read. %2").arg(QFileInfo(path).fileName(), kNothing));
         return out;
     }
-    if (binaryFile(path)) {
+    if (bulk::binaryFile(path)) {
         ui::msgbox(QStringLiteral("\"%1\" is not a text file. %2").arg(QFileInfo(path).fileName(), kNothing));
         return out;
     }

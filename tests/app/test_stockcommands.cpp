@@ -606,6 +606,54 @@ TEST_P(StockCommands, TheHandheldExchangeFromTheMenuFindsItsFilesAndKeepsWholeNo
     EXPECT_EQ(init::numitems, 4);
 }
 
+// Files of scanned ids, and the handheld's returned file, saved as
+// "Unicode" text (UTF-16 with its mark, as Windows' editors and many
+// scanner programs save it), in either byte order and without a last line
+// end: read as the text they hold, from the menus.
+TEST_P(StockCommands, ScansSavedAsUtf16AreReadAsTheirText)
+{
+    const auto utf16 = [](const QString &text, bool little) {
+        QByteArray bytes = little ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+        for (QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            bytes += little ? QByteArray(1, lo) + QByteArray(1, hi) : QByteArray(1, hi) + QByteArray(1, lo);
+        }
+        return bytes;
+    };
+    addItem("A1", "IN", "4");
+    addItem("K", "IN", "1");
+    addItem("Zoë", "IN", "3");
+    ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('K', 'Zoë', 'Part,x')"));
+    {
+        ScanFileAnswer answer(file("counted.txt", utf16("A1\r\nZoë,3", true)));
+        mainMenu("Add Item Counts");
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29 FROM items WHERE itemfield0 <> '*****' "
+                                            "ORDER BY itemfield29"),
+              QStringList({"K|1", "A1|5", "Zoë|6"}));
+    {
+        ScanFileAnswer answer(file("kit.txt", utf16("K\rzoë\rX9\rK", false)));
+        mainMenu("Check For Missing Components");
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(listed(), QStringList{"K|X9|Extra"});
+    // Each file's last line now ends, in the file's own byte order: still
+    // the text it was for an editor, or the next run.
+    EXPECT_EQ(testutil::readFile(dir.filePath("counted.txt")), utf16("A1\r\nZoë,3\r", true));
+    EXPECT_EQ(testutil::readFile(dir.filePath("kit.txt")), utf16("K\rzoë\rX9\rK\r", false));
+
+    setPref("sptdata", dir.filePath("sync"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sync"));
+    file("sync/HalvexPTM.txt", utf16(",A1,Kettle,b,c,d,e,f,,,Out,", true));
+    uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Import Mobile Data to Items"));
+    QTest::mousePress(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield1, itemfield7 FROM items WHERE itemfield0 = 'A1'"),
+              QStringList{"Kettle|OUT"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, StockCommands, ::testing::Values(0, 1, 2), testutil::serverName);
 
 } // namespace
