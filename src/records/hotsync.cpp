@@ -272,7 +272,13 @@ SyncOutcome importItems(const QString &path)
             if (rs.FieldCount() < 8)
                 throw bulk::Stop{why};
             const QString id = bulk::storedId(field(rs, 2));
-            if (id.isEmpty() || id == QLatin1String("*****"))
+            // The numbering row is no item: an item file written before it
+            // was left out of the export holds it, and the handheld sends it
+            // back. It is passed over, neither stored over nor a reason to
+            // refuse the items around it.
+            if (id == QLatin1String("*****"))
+                continue;
+            if (id.isEmpty())
                 throw bulk::Stop{why};
             const QDateTime now = QDateTime::currentDateTime();
             QStringList columns;

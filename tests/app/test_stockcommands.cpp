@@ -560,7 +560,7 @@ TEST_P(StockCommands, TheReorderCheckListsTheItemsDue)
 // in the handheld's Windows-1252, one with a comma, one new; the one the
 // handheld dropped stays). A note the handheld got cut to its 48
 // characters and sent back so keeps its whole text; one changed there is
-// taken.
+// taken. The numbering row is no item to apply.
 TEST_P(StockCommands, TheHandheldExchangeFromTheMenuFindsItsFilesAndKeepsWholeNotes)
 {
     const QDir exchange(dir.filePath("SYNC"));
@@ -590,9 +590,12 @@ TEST_P(StockCommands, TheHandheldExchangeFromTheMenuFindsItsFilesAndKeepsWholeNo
                                   ",C3,Dropped,,,,,,,,IN,"}));
 
     // Back from the handheld on a card, upper case: A1 booked in, B2
-    // renamed and its note rewritten, D4 new.
+    // renamed and its note rewritten, D4 new; the numbering row that an
+    // item file of an older exchange held passed over.
+    const QString numbering = "SELECT itemfield1, itemfield7 FROM items WHERE itemfield0 = '*****'";
+    const QStringList numberingBefore = rows(init::dbNames.itemsbase, numbering);
     file("SYNC/HALVEXPTM.TXT", (lines.at(0).chopped(4) + "In,\r").toUtf8() +
-                                   ",B2,Pl\xe4in,,,,,,,Checked,OUT,\r,D4,New one,b,c,d,e,f,,,New,");
+                                   ",B2,Pl\xe4in,,,,,,,Checked,OUT,\r,*****,Handheld,,,,,,,,IN,\r,D4,New one,b,c,d,e,f,,,New,");
     rec.ui.clear();
     w().TabPanel1()->setValue(3);
     navigation("Import Mobile Data to Items");
@@ -603,6 +606,7 @@ TEST_P(StockCommands, TheHandheldExchangeFromTheMenuFindsItsFilesAndKeepsWholeNo
               QStringList({"A1|Kettle, steel||IN", "B2|Pläin||OUT", "C3|Dropped|NULL|IN", "D4|New one|b|NEW"}));
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield36 FROM items WHERE itemfield0 IN ('A1', 'B2') ORDER BY itemfield0"),
               QStringList({note, "Checked"}));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, numbering), numberingBefore);
     EXPECT_EQ(init::numitems, 4);
 }
 
