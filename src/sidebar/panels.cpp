@@ -256,43 +256,60 @@ FontSidebarContainer::FontSidebarContainer(QWidget *parent)
     // the box is left; picked, when its row is chosen. Each key typed is
     // only the box's own text, so "10" never passes through a size 1, and
     // the focus stays in the box until the user moves it.
-    const auto apply = [this](const QString &text) {
-        const int size = numbertext::wholeNumber<int>(numbertext::leadingDecimal(text));
-        // No text is set in a size of 0 or less (the styled text keeps the
-        // size it has, and the print with it): such a size is not taken, and
-        // the box shows the size the element keeps, not one it never prints.
-        if (size <= 0) {
-            m_sizePop->setEditText(QString::number(mFontSize));
-            return;
-        }
-        // A size is set in whole points: "7.5" or "9pt" typed, the box shows
-        // the size the element takes and prints in, not the text typed.
-        const QString whole = QString::number(size);
-        if (m_sizePop->currentText() != whole)
-            m_sizePop->setEditText(whole);
-        if (size == mFontSize)
-            return;
-        guarded([&] { setFontSize(size); });
-    };
-    connect(m_sizePop->lineEdit(), &QLineEdit::editingFinished, this,
-            [this, apply] { apply(m_sizePop->currentText()); });
-    connect(m_sizePop, &QComboBox::activated, this, [this, apply](int row) { apply(m_sizePop->itemText(row)); });
+    connect(m_sizePop->lineEdit(), &QLineEdit::editingFinished, this, [this] { applySize(m_sizePop->currentText()); });
+    connect(m_sizePop, &QComboBox::activated, this, [this](int row) { applySize(m_sizePop->itemText(row)); });
     connect(m_style, &Segments::Action, this, [this](int i) {
+        const bool on = m_style->isOn(i);
+        takeTypedSize();
         guarded([&] {
             if (i == 0)
-                setBold(m_style->isOn(0));
+                setBold(on);
             else if (i == 1)
-                setItalics(m_style->isOn(1));
+                setItalics(on);
             else if (i == 2)
-                setUnderline(m_style->isOn(2));
+                setUnderline(on);
         });
     });
     connect(m_align, &Segments::Action, this, [this](int i) {
+        takeTypedSize();
         guarded([&] {
             SetAlignment(i);
             setAlignment(i);
         });
     });
+}
+
+void FontSidebarContainer::applySize(const QString &text)
+{
+    const int size = numbertext::wholeNumber<int>(numbertext::leadingDecimal(text));
+    // No text is set in a size of 0 or less (the styled text keeps the
+    // size it has, and the print with it): such a size is not taken, and
+    // the box shows the size the element keeps, not one it never prints.
+    if (size <= 0) {
+        m_sizePop->setEditText(QString::number(mFontSize));
+        return;
+    }
+    // A size is set in whole points: "7.5" or "9pt" typed, the box shows
+    // the size the element takes and prints in, not the text typed.
+    const QString whole = QString::number(size);
+    if (m_sizePop->currentText() != whole)
+        m_sizePop->setEditText(whole);
+    if (size == mFontSize)
+        return;
+    guarded([&] { setFontSize(size); });
+}
+
+void FontSidebarContainer::takeTypedSize()
+{
+    // A size typed into the box and not yet taken (no Return, the box not
+    // left) is taken before another of the panel's controls acts: the style
+    // and alignment buttons and the font menu leave the focus where it is
+    // or hand it to the text only inside their own edit, so the typed size
+    // would otherwise stay in the box, shown, while the element keeps the
+    // size it had.
+    if (changing || m_sizePop->currentText() == QString::number(mFontSize))
+        return;
+    applySize(m_sizePop->currentText());
 }
 
 void FontSidebarContainer::guarded(FunctionRef<void()> assign)
@@ -392,6 +409,7 @@ void FontSidebarContainer::setFontSize(int v)
 
 void FontSidebarContainer::fontButton_MouseDown()
 {
+    takeTypedSize();
     QMenu menu;
     for (const QString &family : QFontDatabase::families())
         if (!family.startsWith(QLatin1Char('@')))

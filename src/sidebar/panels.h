@@ -123,6 +123,9 @@ protected:
 
 private:
     void guarded(FunctionRef<void()> assign);
+    // A size text typed or picked in the size box, taken once it is whole.
+    void applySize(const QString &text);
+    void takeTypedSize();
     int mAlignment = 0;
     bool mBold = false, mItalics = false, mUnderline = false;
     QString mFontName = QStringLiteral("System");

@@ -878,6 +878,61 @@ TEST_F(EditorClicks, ASizeTypedIsAppliedOnceAndNeverReplacesTheText)
     EXPECT_TRUE(saved.contains("\"Bin\"}|Font=Arial|Size=30|")) << saved.toStdString();
 }
 
+// A size typed into the size box with no Return, then another of the font
+// panel's controls used (a style button, an alignment button, a font from
+// the font menu): the element takes the typed size along with that edit,
+// in memory and in the saved file, and the box never shows a size the
+// element does not have.
+TEST_F(EditorClicks, ASizeTypedThenAStyleOrFontChosenKeepsTheTypedSize)
+{
+    const QByteArray sized = "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|>\r<Title=Sized>\r"
+                             "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                             "<Text|X=2|Y=2|W=40|H=20|Data=\"Bin\"|Font=Liberation Sans|Size=9|Style=Plain|Align=Left|>\r"
+                             "#Next Item\r<Footer=0>\r</Footer>\r";
+    const struct {
+        const char *typed;
+        std::function<void(sidebar::FontSidebarContainer *)> act;
+        const char *field; // the field the act itself writes
+    } cases[] = {
+        {"30", [](sidebar::FontSidebarContainer *f) { QTest::mouseClick(f->fontStyle(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 12)); },
+         "Style=Bold"},
+        {"25",
+         [](sidebar::FontSidebarContainer *f) {
+             QTest::mouseClick(f->fontAlign(), Qt::LeftButton, Qt::NoModifier, QPoint(f->fontAlign()->width() / 2, 12));
+         },
+         "Align=Centre"},
+        {"40",
+         [](sidebar::FontSidebarContainer *f) {
+             uicommon::ScopedMenuChooser pick(uicommon::chooseText("Liberation Serif"));
+             QTest::mouseClick(f->fontButton(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+         },
+         "Font=Liberation Serif"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_NO_FATAL_FAILURE(editLayout("Sized", sized));
+        QApplication::setActiveWindow(&w());
+        click(10, 6);
+        sidebar::FontSidebarContainer *font = textSidebar()->FontSidebarContainer1();
+        QLineEdit *box = font->fontSizePop()->lineEdit();
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(c.typed));
+        c.act(font);
+        const QString size = QStringLiteral("Size=") + QLatin1String(c.typed);
+        EXPECT_EQ(selectedField("Size"), size);
+        EXPECT_TRUE(selectedField("Data").contains(QStringLiteral("\\fs%1").arg(2 * QByteArray(c.typed).toInt())))
+            << selectedField("Data").toStdString();
+        EXPECT_EQ(selectedField(QByteArray(c.field).split('=').first().constData()), QLatin1String(c.field));
+        EXPECT_EQ(font->fontSizePop()->currentText(), QLatin1String(c.typed));
+        rec.ui.answers = {ui::Answer::Yes};
+        app::runLayoutOption(QStringLiteral("Save Layout"));
+        const QString saved = QString::fromUtf8(readAll(path("Sized")));
+        EXPECT_TRUE(saved.contains(QStringLiteral("|%1|").arg(size))) << saved.toStdString();
+        EXPECT_TRUE(saved.contains(QStringLiteral("|%1|").arg(QLatin1String(c.field)))) << saved.toStdString();
+    }
+}
+
 // The text's font button in Design: it names the element's font when the
 // element is clicked, and goes on naming it while the user clicks into the
 // text, moves through it and types over it, as long as the characters carry
@@ -1570,3 +1625,4 @@ TEST_F(EditorClicks, ABarcodeScaledBelowAPixelCanBePressedOnAgain)
 }
 
 } // namespace
+
