@@ -127,6 +127,7 @@ BarcodeSidebar::BarcodeSidebar(QWidget *parent) : Container(QStringLiteral("Barc
     connect(m_height, &kinds::TextField::LostFocus, this, &BarcodeSidebar::HeightEditEnded);
     connect(m_height, &QLineEdit::returnPressed, this, &BarcodeSidebar::HeightEditEnded);
     connect(m_align, &Segments::Action, this, [this](int i) {
+        commitFocused();
         fromControl([&] {
             SetAlignment(i);
             setCodeTextAlign(i);
@@ -150,6 +151,10 @@ void BarcodeSidebar::commitHeight()
     fromControl([&] { setCodeHeight(parselabels::numberFromForm(m_height->text())); });
 }
 
+// The height commits one key behind, and the menu buttons and the
+// alignment buttons take no focus: before one of them acts, the height as
+// typed goes into the barcode, or it would keep the height of all but the
+// last key typed (2 mm for "25") while the field shows 25.
 void BarcodeSidebar::commitFocused()
 {
     if (m_height->hasFocus())
@@ -249,6 +254,7 @@ void BarcodeSidebar::SetCodeType(const QString &name)
 
 void BarcodeSidebar::BarcodeButton_MouseDown()
 {
+    commitFocused();
     QMenu root;
     for (const auto &[group, names] : symbologyMenu()) {
         QMenu *sub = root.addMenu(group);
@@ -268,6 +274,7 @@ void BarcodeSidebar::BarcodeButton_MouseDown()
 
 void BarcodeSidebar::BarcodeScaleButton_MouseDown()
 {
+    commitFocused();
     QMenu menu;
     for (const QString &e : scaleEntries()) {
         if (e == QLatin1String("-"))
@@ -287,6 +294,7 @@ void BarcodeSidebar::BarcodeScaleButton_MouseDown()
 
 void BarcodeSidebar::CodeSizeButton_MouseDown()
 {
+    commitFocused();
     QMenu menu;
     for (const QString &s : barcodes::codeDataSizes)
         uicommon::addMenuRow(&menu, s);

@@ -933,6 +933,63 @@ TEST_F(EditorClicks, ASizeTypedThenAStyleOrFontChosenKeepsTheTypedSize)
     }
 }
 
+// A barcode's height typed with no Return, then its text alignment, scale
+// or symbology chosen: the barcode takes the height as typed with that
+// edit (not the height of all but the last key, 2 mm for "25"), in memory
+// and in the saved file.
+TEST_F(EditorClicks, ABarcodeHeightTypedThenAnotherChoiceKeepsTheTypedHeight)
+{
+    const QByteArray coded = "<Label|T=0|L=0|A=1|D=1|W=100|H=60||halvxitems|PW=100|PH=60|>\r<Title=Coded>\r"
+                             "<Header>\r</Header>\r#Layout descriptions start\r#Layout items come after this line\r"
+                             "<Barcode|X=5|Y=5|W=150%|H=12|Data=5012345678900|Type=EAN 13|Width=30|Align=Right|Item=100|"
+                             "Humans=1|>\r#Next Item\r<Footer=0>\r</Footer>\r";
+    const struct {
+        const char *typed;
+        std::function<void(sidebar::BarcodeSidebar *)> act;
+        const char *field; // the field the choice itself writes
+    } cases[] = {
+        {"25",
+         [](sidebar::BarcodeSidebar *b) {
+             QTest::mouseClick(b->textAlign(), Qt::LeftButton, Qt::NoModifier, QPoint(b->textAlign()->width() / 2, 12));
+         },
+         "Align=Centre"},
+        {"35",
+         [](sidebar::BarcodeSidebar *b) {
+             uicommon::ScopedMenuChooser pick(uicommon::chooseText("200%"));
+             QTest::mouseClick(b->BarcodeScaleButton(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+         },
+         "W=200%"},
+        {"18",
+         [](sidebar::BarcodeSidebar *b) {
+             uicommon::ScopedMenuChooser pick(uicommon::choosePath("Industrial Codes/Code 128"));
+             QTest::mouseClick(b->BarcodeButton(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+         },
+         "Type=Code 128"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_NO_FATAL_FAILURE(editLayout("Coded", coded));
+        QApplication::setActiveWindow(&w());
+        click(10, 8);
+        sidebar::BarcodeSidebar *barcode =
+            shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->BarcodeSidebar1();
+        kinds::TextField *height = barcode->BarcodeHeight();
+        height->setFocus();
+        height->selectAll();
+        QTest::keyClicks(height, QLatin1String(c.typed));
+        c.act(barcode);
+        const QString stored = QStringLiteral("H=%1.0").arg(QLatin1String(c.typed));
+        EXPECT_EQ(selectedField("H"), stored);
+        EXPECT_EQ(selectedField(QByteArray(c.field).split('=').first().constData()), QLatin1String(c.field));
+        EXPECT_EQ(height->text(), QLatin1String(c.typed));
+        rec.ui.answers = {ui::Answer::Yes};
+        app::runLayoutOption(QStringLiteral("Save Layout"));
+        const QString saved = QString::fromUtf8(readAll(path("Coded")));
+        EXPECT_TRUE(saved.contains(QStringLiteral("|%1|").arg(stored))) << saved.toStdString();
+        EXPECT_TRUE(saved.contains(QStringLiteral("|%1|").arg(QLatin1String(c.field)))) << saved.toStdString();
+    }
+}
+
 // The text's font button in Design: it names the element's font when the
 // element is clicked, and goes on naming it while the user clicks into the
 // text, moves through it and types over it, as long as the characters carry
@@ -1625,4 +1682,5 @@ TEST_F(EditorClicks, ABarcodeScaledBelowAPixelCanBePressedOnAgain)
 }
 
 } // namespace
+
 
