@@ -328,7 +328,7 @@ private:
         } else if (w == QLatin1String("ulnone")) {
             s.fmt.underline = false;
         } else if (w == QLatin1String("fs")) {
-            s.fmt.halfPoints = qBound(0, v, 3276);
+            s.fmt.halfPoints = qBound(0, v, kLargestHalfPoints);
         } else if (w == QLatin1String("f")) {
             s.fmt.font = fonts.value(v);
         } else if (w == QLatin1String("deff")) {

@@ -21,6 +21,10 @@ namespace rtf {
 
 enum Align { AlignDefault = 0, AlignLeft = 1, AlignCentre = 2, AlignRight = 3 };
 
+// The largest size a run keeps, in half points (1638 points): a larger
+// "\fs" is read as this size.
+inline constexpr int kLargestHalfPoints = 3276;
+
 struct Run {
     QString text;
     QString font;       // empty: the reader's default

@@ -2,6 +2,7 @@
 
 #include "layout/datatrans.h"
 #include "layout/inspector.h"
+#include "layout/rtf.h"
 #include "layout/rtftextedit.h"
 #include "sidebar/barcodepanel.h"
 #include "sidebar/inspectorrows.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTextCursor>
+#include <algorithm>
 #include <cmath>
 
 namespace sidebar {
@@ -281,7 +283,13 @@ FontSidebarContainer::FontSidebarContainer(QWidget *parent)
 
 void FontSidebarContainer::applySize(const QString &text)
 {
-    const int size = numbertext::wholeNumber<int>(numbertext::leadingDecimal(text));
+    int size = numbertext::wholeNumber<int>(numbertext::leadingDecimal(text));
+    // The styled text holds sizes up to its largest (1638 points) and
+    // drops a size past what its half points can count: a larger size
+    // typed is taken as that largest, so the element's size, its text's
+    // size and the box agree, in the print and after the layout is opened
+    // again.
+    size = std::min(size, rtf::kLargestHalfPoints / 2);
     // No text is set in a size of 0 or less (the styled text keeps the
     // size it has, and the print with it): such a size is not taken, and
     // the box shows the size the element keeps, not one it never prints.

@@ -845,7 +845,11 @@ TEST_F(EditorClicks, ASizeTypedIsAppliedOnceAndNeverReplacesTheText)
         const char *keys;
         Qt::Key finish; // Return, or Tab to leave the box
         const char *size;
-    } typed[] = {{"10", Qt::Key_Return, "Size=10"}, {"9", Qt::Key_Tab, "Size=9"}, {"8", Qt::Key_Return, "Size=8"}};
+    } typed[] = {{"10", Qt::Key_Return, "Size=10"},
+                 {"9", Qt::Key_Tab, "Size=9"},
+                 // Past the largest size the styled text holds: that size.
+                 {"99999", Qt::Key_Return, "Size=1638"},
+                 {"8", Qt::Key_Return, "Size=8"}};
     for (const auto &t : typed) {
         SCOPED_TRACE(t.keys);
         const QString before = selectedField("Size");
@@ -868,6 +872,10 @@ TEST_F(EditorClicks, ASizeTypedIsAppliedOnceAndNeverReplacesTheText)
                     selectedField("Data") == QStringLiteral("Data=\"Prêt à Émile\""))
             << selectedField("Data").toStdString();
         EXPECT_EQ(box->currentText(), QString::fromLatin1(t.size).mid(5));
+        // The styled text is set in the size the element says.
+        if (selectedField("Data").startsWith(QLatin1String("Data={\\rtf")))
+            EXPECT_TRUE(selectedField("Data").contains(QStringLiteral("\\fs%1 ").arg(2 * QString::fromLatin1(t.size).mid(5).toInt())))
+                << selectedField("Data").toStdString();
         EXPECT_EQ(inBox(), t.finish == Qt::Key_Return);
     }
     // Saved: the file has the last size and the text as it was.
@@ -1682,5 +1690,3 @@ TEST_F(EditorClicks, ABarcodeScaledBelowAPixelCanBePressedOnAgain)
 }
 
 } // namespace
-
-
