@@ -347,6 +347,16 @@ void LabelCreateNewSize::checkSizes()
                  positive(typed("pageHeiFld"), kMaxLength) && positive(typed("pageWidFld"), kMaxLength);
 }
 
+bool LabelCreateNewSize::CheckValid()
+{
+    // Judged on what the boxes hold now: a box emptied leaves the check of
+    // its last text standing (the edit of an empty box checks nothing), and
+    // a label of the width the box last held would pass while the layout
+    // is written with none.
+    checkSizes();
+    return nameValid && sizesValid && !sheetRefusal();
+}
+
 void LabelCreateNewSize::ValidationFailed()
 {
     QString title, why;

@@ -87,7 +87,7 @@ public:
 
 protected:
     // A sheet whose labels do not fit its page is no valid size either.
-    bool CheckValid() override { return nameValid && sizesValid && !sheetRefusal(); }
+    bool CheckValid() override;
     void ValidationFailed() override;
 
 private:

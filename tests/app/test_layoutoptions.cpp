@@ -27,6 +27,7 @@
 #include "uitable/kinds.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
+#include "uicommon/Tabbar.h"
 #include "uicommon/GridDisplayListbox.h"
 #include "uicommon/commondialogs.h"
 #include "uicommon/smallcontrols.h"
@@ -1193,3 +1194,73 @@ TEST_F(LayoutOptionsX11, TheRealMenuPopsOverThePageAndItsRowRuns)
 }
 
 } // namespace
+
+
+namespace {
+
+// Keys into a box of the open wizard as a user types them: the box's text
+// selected and typed over (nothing typed empties it), then Tab out of it.
+void typeOver(QLineEdit *box, const QString &text)
+{
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    if (!text.isEmpty())
+        QTest::keyClicks(box, text);
+    QTest::keyClick(box, Qt::Key_Tab);
+}
+
+void click(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5)); }
+
+// A click on a tab of the strip, where its last paint drew the tab.
+void clickTab(Tabbar *bar, int tab)
+{
+    bar->grab();
+    const Tabbar::Geometry g = bar->geometry();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(g.tabMinX + g.tabWidth * tab + g.tabWidth / 2, bar->height() / 2));
+}
+
+} // namespace
+
+// A size box emptied on "Create Custom Size" after it held a good size:
+// Next reads what the boxes hold now, refuses the sheet and stays on the
+// first page; no layout is written with a label of no width or a count of
+// none.
+TEST_F(LayoutOptions, NextRefusesASizeBoxEmptiedAfterAGoodSize)
+{
+    const char *const emptied[] = {"lblWidFld", "lblHeiFld", "nAcrossFld", "nDownFld", "pageWidFld", "pageHeiFld"};
+    for (const char *box : emptied) {
+        SCOPED_TRACE(box);
+        rec.ui.clear();
+        int panelAfterNext = -1;
+        QTimer::singleShot(0, [&] {
+            if (!LabelCreateNew1::isOpen())
+                return;
+            LabelCreateNew1 *wizard = LabelCreateNew1::instance(testutil::editorLayout(), editorpage::pageOpens());
+            LabelCreateNewSize *size = wizard->LabelCreateNewSize1();
+            typeOver(size->nameFld(), QStringLiteral("Emptied"));
+            clickTab(size->Tabbar1(), 1); // "Create Custom Size"
+            ASSERT_TRUE(size->field(box)->isVisible());
+            const char *sheet[][2] = {{"lMargFld", "1"},    {"tMargFld", "2"},   {"nAcrossFld", "2"},
+                                      {"nDownFld", "3"},    {"lblWidFld", "50"}, {"lblHeiFld", "25"},
+                                      {"pageWidFld", "110"}, {"pageHeiFld", "90"}};
+            for (const auto &b : sheet)
+                typeOver(size->field(b[0]), QString::fromLatin1(b[1]));
+            typeOver(size->field(box), QString());
+            click(wizard->nextBtn());
+            panelAfterNext = wizard->PagePanel1()->value();
+            if (panelAfterNext == 1) { // gone on: see what it would write
+                wizard->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(4);
+                click(wizard->nextBtn());
+                click(wizard->nextBtn());
+            }
+            if (LabelCreateNew1::isOpen())
+                wizard->cancelBtn()->push();
+        });
+        press("Create New Layout");
+        EXPECT_EQ(panelAfterNext, 0);
+        EXPECT_EQ(rec.ui.messages(), QStringList{"Invalid Sizes\r\rPlease check that all sizes are greater than 0"});
+        EXPECT_FALSE(QFileInfo::exists(path("Emptied"))) << testutil::readFile(path("Emptied")).left(80).toStdString();
+        QFile::remove(path("Emptied"));
+    }
+}
