@@ -149,7 +149,13 @@ void openReportWizard()
     w.Toplabel()->setText(QStringLiteral("QuickReport Editor"));
     kinds::PopupMenu *kinds = w.PopupMenu4();
     const QStringList rows = {kindRow(init::data1title), kindRow(init::data2title), kindRow(init::data3title)};
-    if (kinds->count() != rows.size()) {
+    // The rows stay from one opening to the next, but name the kinds in the
+    // words in use: after a personality has changed the words, rows kept in
+    // the old ones would match no kind and the wizard would list no field.
+    QStringList shown;
+    for (int i = 0; i < kinds->count(); ++i)
+        shown << kinds->itemText(i);
+    if (shown != rows) {
         const QSignalBlocker quiet(kinds);
         kinds->DeleteAllRows();
         for (const QString &r : rows)

@@ -171,6 +171,44 @@ TEST_F(PersonalitySwitch, TheItemBoxesTakeTheNewTypesAndListsWithoutARestart)
     EXPECT_EQ(publisher->text(), QStringLiteral("Gallimard"));
 }
 
+// The report wizard opened after the switch offers the kinds under the new
+// words, and the kind chosen there lists that kind's fields: the rows kept
+// from an opening before the switch matched none of the words, and the
+// wizard listed no field to report on.
+TEST_F(PersonalitySwitch, TheReportWizardOffersTheKindsUnderTheNewWords)
+{
+    const auto openWizard = [this] {
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Show Report/Label Screen")));
+            QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create or Edit QuickReport/Label")));
+        click(w().Box4(0));
+    };
+    const auto kindRows = [this] {
+        QStringList out;
+        for (int i = 0; i < w().PopupMenu4()->count(); ++i)
+            out << w().PopupMenu4()->itemText(i);
+        return out;
+    };
+    ASSERT_NO_FATAL_FAILURE(openWizard());
+    ASSERT_EQ(w().TabPanel1()->value(), 12);
+    ASSERT_EQ(kindRows(), QStringList({"Items", "Users", "Locations"}));
+    ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Library")));
+    ASSERT_NO_FATAL_FAILURE(openWizard());
+    ASSERT_EQ(w().TabPanel1()->value(), 12);
+    EXPECT_EQ(kindRows(), QStringList({"Books", "Borrowers", "Shelfs"}));
+    ASSERT_GT(w().ListBox6()->rowCount(), 1);
+    EXPECT_EQ(w().ListBox6()->Cell(0, 0), QStringLiteral("Book Number"));
+    // The borrowers chosen from the keys: their fields.
+    w().PopupMenu4()->setFocus();
+    QTest::keyClick(w().PopupMenu4(), Qt::Key_Down);
+    EXPECT_EQ(w().PopupMenu4()->currentText(), QStringLiteral("Borrowers"));
+    ASSERT_GT(w().ListBox6()->rowCount(), 1);
+    EXPECT_EQ(w().ListBox6()->Cell(0, 0), QStringLiteral("Borrower ID"));
+    EXPECT_EQ(w().ListBox6()->Cell(1, 0), QStringLiteral("Name"));
+}
+
 // The numbers-only box takes a decimal comma where the user's numbers are
 // written so ("12,5" pages stay twelve and a half, not 125), and drops it
 // as before where the point is the decimal mark; typed or pasted, and so
