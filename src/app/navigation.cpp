@@ -33,6 +33,7 @@
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
 #include "records/commit.h"
+#include "records/count.h"
 #include "records/datastore.h"
 #include "startpages/delete.h"
 #include "startpages/extendall.h"
@@ -138,6 +139,19 @@ void resetPositions()
     w.currentlocation = 0;
 }
 
+// A kind's kept count, counted again when it holds none. The counts kept
+// since start-up know only this station's own records: another station may
+// have stored the first records of the kind in the shared file or server
+// since, and a command that took the kept none at its word would say there
+// are none and make a record for them. Out of reach, the databases are not
+// asked: nothing could be counted, and the commands say why themselves.
+int freshCount(int &kept, const char *table)
+{
+    if (kept < 1 && !databaseutils::databasesOutOfReach())
+        kept = datastore::dbcount(QLatin1String(table));
+    return kept;
+}
+
 // The three record kinds as the dispatcher addresses them.
 struct Kind {
     const char *table;
@@ -149,7 +163,8 @@ struct Kind {
     }
     int count() const
     {
-        return table[0] == 'i' ? init::numitems : table[0] == 'u' ? init::numusers : init::numlocations;
+        return freshCount(table[0] == 'i' ? init::numitems : table[0] == 'u' ? init::numusers : init::numlocations,
+                          table);
     }
 };
 const Kind kItems{"items", 4, 4};
@@ -287,7 +302,7 @@ void bookingModeCommand(int code)
     main &w = win();
     // The set-up creates the first user or item when there is none: not in
     // a read-only database.
-    if (refusedFirstRecord(init::numusers == 0 || init::numitems == 0))
+    if (refusedFirstRecord(freshCount(init::numusers, "users") == 0 || freshCount(init::numitems, "items") == 0))
         return;
     w.dispctrl = code == 62 ? main::QuotePage : main::PlainBooking;
     // The title below is the command's for the booking page or the till to
@@ -325,8 +340,8 @@ void bookingModeCommand(int code)
 void bookingSubMode(int code)
 {
     main &w = win();
-    const bool needsLocation = code == 14 && init::numlocations == 0;
-    const bool needsItem = code >= 14 && code <= 18 && init::numitems == 0;
+    const bool needsLocation = code == 14 && freshCount(init::numlocations, "locations") == 0;
+    const bool needsItem = code >= 14 && code <= 18 && freshCount(init::numitems, "items") == 0;
     if (refusedFirstRecord(needsLocation || needsItem))
         return;
     w.dispctrl = main::PlainBooking;

@@ -1548,13 +1548,20 @@ TEST_P(PageCommands, ReadOnlyRefusesEveryRouteThatWritesRecords)
              w().update = 1;
              menu("saveitem");
          })},
-        {"first item", [] {
+        // A kind without records: the commands count it again (another
+        // station may have stored some), so it is emptied in the database
+        // for the command and its record put back after.
+        {"first item", [this] {
+             ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 = 'I1'"));
              init::numitems = 0;
              mainwin::dobuttons(3);
+             addItem("I1");
          }},
-        {"first user for booking", [] {
+        {"first user for booking", [this] {
+             ASSERT_TRUE(exec(init::dbNames.userbase, "DELETE FROM users WHERE userfield0 = 'U1'"));
              init::numusers = 0;
              mainwin::dobuttons(0);
+             addUser("U1");
          }},
     };
     // The preference, and the read-only level on its own.
@@ -3595,6 +3602,53 @@ TEST_P(PageMenus, AStockCountAtAReadOnlyLevelChangesNoItem)
     init::setuserlevel();
 }
 
+
+// The counts kept since start-up know only this station's own records: the
+// first records of a kind that another station stored since are listed and
+// booked from the main menu page, not taken for none, said to be missing and
+// met with a new record.
+TEST_P(PageCommands, TheMainMenuListsAndBooksRecordsAnotherStationAdded)
+{
+    countRecords();
+    ASSERT_EQ(counts(), "0 0 0 0");
+    // The other station's first item, user and location.
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1) VALUES ('I7', 'Drill')"));
+    ASSERT_TRUE(exec(init::dbNames.userbase, "INSERT INTO users (userfield0, userfield2) VALUES ('U7', 'Bob')"));
+    ASSERT_NO_FATAL_FAILURE(addLocation("L7", "Store"));
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    for (const char *list : {"Item List", "User List", "Location List"})
+        ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                    "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/" + list,
+                                QDir(templates).filePath(QLatin1String(list))));
+    const struct {
+        const char *row;
+        int button;
+        int page;
+    } cases[] = {
+        {"Item List", 2, 3},
+        {"User List", 1, 3},
+        {"Location List", 10, 3},
+        {"Book Items In/Out to Users", 0, 1},
+    };
+    w().show();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        w().TabPanel1()->setValue(0);
+        rec.ui.clear();
+        {
+            uicommon::ScopedMenuChooser choose(uicommon::chooseText(QLatin1String(c.row)));
+            press(w().Box3(c.button));
+        }
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(shown(), c.page);
+        EXPECT_EQ(w().newrec, 0);
+        if (c.page == 3)
+            EXPECT_EQ(w().ListBox1()->ListCount(), 1) << "the other station's record is listed";
+    }
+    w().TabPanel1()->setValue(0);
+    EXPECT_EQ(counts(), "1 1 1 0") << "no record is made for a kind that has some";
+}
 
 // ---- Under an X server: real presses, the real pop-up --------------------------
 
