@@ -64,6 +64,17 @@ started::started(QWidget *parent)
 
     m_close = addButton("BevelButton1", QStringLiteral("Untitled"), QRect(785, 559, 105, 28));
     m_close->setCaption(QStringLiteral("Close"));
+    // "Close" is the one control that keeps the "Show At Startup" choice:
+    // Tab reaches it, and Space or Return there presses it, so the choice
+    // can be kept from the keys alone.
+    m_close->setFocusPolicy(Qt::TabFocus);
+    connect(m_close, &ButtonBox::KeyDown, this, [this](const QString &key, bool *handled) {
+        if (key == QLatin1String(" ") || key == QString(QChar(uicommon::key::Return)) ||
+            key == QString(QChar(uicommon::key::Enter))) {
+            *handled = true;
+            m_close->push();
+        }
+    });
     // Only "Close" stores the tick.
     connect(m_close, &ButtonBox::Action, this, [this] {
         init::prefsdictionary.setValue(QStringLiteral("startedg"), m_show->isChecked());

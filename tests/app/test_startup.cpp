@@ -1128,6 +1128,35 @@ TEST_F(Startup, TheQuickStartToggleOffersTheOppositeOfThePreferenceAsItStands)
     }
 }
 
+// The getting-started window from the keys alone: Space unticks "Show At
+// Startup", Shift+Tab goes round to "Close", and Space or Return there closes
+// the window and keeps the choice, as a click on "Close" does.
+TEST_F(Startup, TheGettingStartedChoiceIsKeptFromTheKeysAlone)
+{
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return}) {
+        SCOPED_TRACE(key == Qt::Key_Space ? "Space" : "Return");
+        freshStart();
+        startupParts.on.settingsWindow = nullptr;
+        ASSERT_NO_FATAL_FAILURE(startWithTheMenus());
+        started::closeIfOpen();
+        ASSERT_TRUE(init::prefsdictionary.Bool(QStringLiteral("startedg")));
+        mainwin::instance().menuItem(QStringLiteral("ViewQuickStart"))->trigger();
+        QPointer<started> window = started::openWindow();
+        ASSERT_FALSE(window.isNull());
+        ASSERT_TRUE(window->CheckBox1()->isChecked());
+        window->CheckBox1()->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(window->CheckBox1(), Qt::Key_Space);
+        ASSERT_FALSE(window->CheckBox1()->isChecked());
+        QTest::keyClick(window->CheckBox1(), Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(window->focusWidget(), window->BevelButton1());
+        QTest::keyClick(window->BevelButton1(), key);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull() || !window->isVisible());
+        EXPECT_FALSE(init::prefsdictionary.Bool(QStringLiteral("startedg")));
+        started::closeIfOpen();
+    }
+}
+
 TEST_F(Startup, CrashLogIsOfferedAfterTheSplashAndBeforeTheServer)
 {
     App::setSupportLocator(App::supportFolderLocator());
