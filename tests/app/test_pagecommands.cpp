@@ -3626,10 +3626,10 @@ TEST_P(PageCommands, TheMainMenuListsAndBooksRecordsAnotherStationAdded)
         int button;
         int page;
     } cases[] = {
+        {"Book Items In/Out to Users", 0, 1},
         {"Item List", 2, 3},
         {"User List", 1, 3},
         {"Location List", 10, 3},
-        {"Book Items In/Out to Users", 0, 1},
     };
     w().show();
     for (const auto &c : cases) {
