@@ -68,14 +68,36 @@ void setheadings(const label::Document &doc, const RunState &run, const QString 
 
 std::optional<double> userFormNumber(const QString &text)
 {
-    const QString t = text.trimmed();
+    QString t = text.trimmed();
+    // A price is often kept as it is written on a shelf or an invoice, its
+    // currency's sign before the amount or, as much of Europe writes it,
+    // after it: the number is the amount, where reading up to the sign
+    // gave 0 or only the whole units.
+    bool currency = false;
+    QString sign;
+    if (t.size() > 1 && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+')) &&
+        t.at(1).category() == QChar::Symbol_Currency) {
+        sign = t.left(1);
+        t.remove(0, 1);
+    }
+    if (!t.isEmpty() && t.front().category() == QChar::Symbol_Currency) {
+        t.remove(0, 1);
+        currency = true;
+    } else if (!t.isEmpty() && t.back().category() == QChar::Symbol_Currency) {
+        t.chop(1);
+        currency = true;
+    }
+    if (currency)
+        t = sign + t.trimmed();
+    else
+        t = text.trimmed();
     // The stored form has no group separator: "1,200" is the German 1.2.
     QLocale stored = QLocale::c();
     stored.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    stored.toDouble(t, &ok);
+    const double plain = stored.toDouble(t, &ok);
     if (ok)
-        return std::nullopt;
+        return currency ? std::optional<double>(plain) : std::nullopt;
     const double v = QLocale().toDouble(t, &ok);
     return ok ? std::optional<double>(v) : std::nullopt;
 }

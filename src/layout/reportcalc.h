@@ -36,7 +36,9 @@ double subcalc(const QString &expression, My_RecordSet *record);
 // A record's text that is a number only in its user's own form ("12,50" in
 // Germany, "1,200" in the US), as the till reads a price typed so: that
 // number. Nothing for the stored form with "." (which every reader takes)
-// and for text that is no number in either form.
+// and for text that is no number in either form. A price kept with its
+// currency sign before or after the amount ("12,50 €", "€3,00", "-$4.10")
+// is the amount.
 std::optional<double> userFormNumber(const QString &text);
 
 } // namespace parselabels

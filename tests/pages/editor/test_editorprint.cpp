@@ -1971,6 +1971,55 @@ TEST_F(EditorPrint, AReportSumsThePricesTypedInTheUsersOwnForm)
               "1,1: B .00 .00\n1,2: C 12.50 25.00\n1,3: D 13.75 2.50");
 }
 
+// A price report over two pages as the user keeps prices: with the
+// currency sign before or after the amount, a minus, a decimal comma, or
+// none at all. Each row shows the running sum and the price doubled; each
+// page's footer the sum so far, the last page's the grand total.
+TEST_F(EditorPrint, AReportsSumsReadPricesWithACurrencySignAcrossItsPages)
+{
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    addItem("E"); // D's price is left empty
+    for (const auto &[id, price] :
+         {std::pair{"B", "12,50 €"}, std::pair{"C", "-1,25"}, std::pair{"E", "€3,00"}}) {
+        w().TabPanel1()->setValue(4);
+        datastore::dbitemgoto(id, "items", 0);
+        ASSERT_EQ(w().Itemfield(0)->text(), id);
+        QLineEdit *field = w().Itemfield(31);
+        field->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        testutil::typeKeys(field, QString::fromUtf8(price));
+        QTest::mouseClick(w().Box4(17), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_EQ(value(init::dbNames.itemsbase, QStringLiteral("SELECT itemfield31 FROM items WHERE itemfield0 = '%1'").arg(id)),
+                  QString::fromUtf8(price));
+    }
+    openLayout("<Label|T=10|L=10|A=1|D=2|W=60|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|False|>\r"
+               "<Title=Prices>\r<Calculations|||sum(itemfield31)|itemfield31*2|>\r"
+               "<Header=0>\r</Header>\r"
+               "<Text|X=2|Y=2|W=55|H=8|Data=[itemfield0]^\" \"^\"/v1\"^\" \"^\"/v2\"|Font=Arial|"
+               "Size=12|Style=|Align=Left|>\r"
+               "<Footer=25=>\r<Text|X=2|Y=2|W=80|H=8|Data=\"Total /v1\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
+               "</Footer>\r");
+    w().TabPanel1()->setValue(2);
+    rec.ui.clear();
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    const QString pdf = dir.filePath("price pages.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray text;
+    ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+    QStringList pages;
+    for (const QString &page : QString::fromUtf8(text).split(QChar('\f'), Qt::SkipEmptyParts))
+        if (!page.trimmed().isEmpty())
+            pages << page.simplified();
+    EXPECT_EQ(pages, (QStringList{"B 12.50 25.00 C 11.25 -2.50 Total 11.25", "D 11.25 .00 E 14.25 6.00 Total 14.25"}));
+}
+
 // The item's label layout gone from its folder since the layouts were
 // read: File > Print and the page's "Print" menu each say so before any
 // print dialog asks for a printer, and nothing reaches the queue.
