@@ -11,6 +11,7 @@
 
 #include "state/appstate.h"
 #include "state/dictionary.h"
+#include "state/numbertext.h"
 #include "state/runstate.h"
 #include "state/wordforms.h"
 #include "db/backup.h"
@@ -1152,21 +1153,8 @@ bool isProxy(const QString &text)
     return ok && n >= 1 && n <= 65535;
 }
 
-// An amount as the fines read it: in the user's number form, with a point,
-// or with a single comma meant as the decimal point.
-std::optional<double> amountOf(const QString &typed)
-{
-    const QString t = typed.trimmed();
-    bool ok = false;
-    double v = QLocale().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
-    if (!ok && t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
-        v = QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
+// An amount as the fines read it.
+std::optional<double> amountOf(const QString &typed) { return numbertext::typedAmount(typed); }
 
 QString checknumberfields(Pass &p)
 {

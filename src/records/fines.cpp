@@ -3,6 +3,7 @@
 #include "state/clock.h"
 
 #include "state/dictionary.h"
+#include "state/numbertext.h"
 #include "state/runstate.h"
 #include "state/yield.h"
 #include "db/databaseutils.h"
@@ -49,14 +50,8 @@ QDate tableDate(const QString &text)
 // as the decimal point it was meant for, not as the end of the number.
 double typedFineAmount()
 {
-    const QString t = prefs().Text(QStringLiteral("fineamount")).trimmed();
-    bool ok = false;
-    double v = QLocale().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
-    if (!ok && t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
-        v = QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-    return ok && std::isfinite(v) ? v : prefs().Double(QStringLiteral("fineamount"));
+    return numbertext::typedAmount(prefs().Text(QStringLiteral("fineamount")))
+        .value_or(prefs().Double(QStringLiteral("fineamount")));
 }
 
 QString abbreviated(const QDate &date) { return QLocale::system().toString(date, QStringLiteral("d MMM yyyy")); }

@@ -1,9 +1,11 @@
 #pragma once
 // Numbers as the layouts and the label printers write them.
+#include <QLocale>
 #include <QString>
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <type_traits>
 
 namespace numbertext {
@@ -23,6 +25,23 @@ template <class Int> Int wholeNumber(double value)
     if (v <= double(std::numeric_limits<Int>::min()))
         return std::numeric_limits<Int>::min();
     return Int(v);
+}
+
+// An amount as a user types it into a setting: in the user's number form,
+// with a point, or with a single comma (and no point) meant as the decimal
+// point ("12,50" under a decimal point); nothing when it is no number.
+inline std::optional<double> typedAmount(const QString &typed)
+{
+    const QString t = typed.trimmed();
+    bool ok = false;
+    double v = QLocale().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    if (!ok && t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
+        v = QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
 }
 
 // The number at the start of a text, written with "." whatever the locale:
