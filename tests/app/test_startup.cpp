@@ -85,6 +85,23 @@ protected:
         prefs.setValue("emailUseAuth", false);
         prefs.setValue("emailFromAddr", "library@halvex.test");
     }
+    // U1, Ann Lee at the address given, holds item A, a drill due back long
+    // ago.
+    static void annHoldsAnOverdueDrill(const QString &address)
+    {
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                    "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
+                                    "VALUES ('U1', 'Ms', 'Ann', 'Lee', ?)",
+                                    {address}));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
+                                    "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
+                                    "VALUES ('A', 'Drill', 'OUT', '2000-01-03', '')"));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
+                                    "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, "
+                                    "units, dispnum, serial, usernamef) VALUES "
+                                    "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', "
+                                    "'Lee')"));
+    }
     // The credential store on the test run's keyring (its session bus).
     static void useTestKeyring()
     {
@@ -2118,17 +2135,7 @@ TEST_F(Startup, RemindersAfterALongPauseGoOnceNotAgainAtTheNextStart)
     prepareDatabaseSettings();
     runOpenEvent();
     ASSERT_TRUE(quitCodes.isEmpty());
-    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
-                                "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
-                                "VALUES ('U1', 'Ms', 'Ann', 'Lee', ?)",
-                                {ann}));
-    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
-                                "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
-                                "VALUES ('A', 'Drill', 'OUT', '2000-01-03', '')"));
-    ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
-                                "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
-                                "dispnum, serial, usernamef) VALUES "
-                                "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee')"));
+    ASSERT_NO_FATAL_FAILURE(annHoldsAnOverdueDrill(ann));
     remindThrough(server);
     Dictionary &prefs = init::prefsdictionary;
     prefs.setValue("emailRemDays", "3");
@@ -2497,17 +2504,7 @@ TEST_F(Startup, DailyRemindersGoOnceADayHoweverOftenTheProgramStarts)
     prepareDatabaseSettings();
     runOpenEvent();
     ASSERT_TRUE(quitCodes.isEmpty());
-    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
-                                "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
-                                "VALUES ('U1', 'Ms', 'Ann', 'Lee', ?)",
-                                {ann}));
-    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
-                                "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
-                                "VALUES ('A', 'Drill', 'OUT', '2000-01-03', '')"));
-    ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
-                                "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
-                                "dispnum, serial, usernamef) VALUES "
-                                "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee')"));
+    ASSERT_NO_FATAL_FAILURE(annHoldsAnOverdueDrill(ann));
     remindThrough(server);
     Dictionary &prefs = init::prefsdictionary;
     prefs.setValue("emailRemDays", "1");
