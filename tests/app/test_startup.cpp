@@ -102,6 +102,28 @@ protected:
                                     "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', "
                                     "'Lee')"));
     }
+    // U1 Ann, U2 Bob and U3 Cy at the three addresses given each hold an
+    // item due back long ago: a drill, a saw and a ladder.
+    static void threeHoldOverdueItems(const QStringList &addresses)
+    {
+        ASSERT_EQ(addresses.size(), 3);
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
+                                    "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
+                                    "VALUES ('U1', 'Ms', 'Ann', 'Lee', ?), ('U2', 'Mr', 'Bob', 'Day', ?), "
+                                    "('U3', 'Mx', 'Cy', 'Noe', ?)",
+                                    {addresses[0], addresses[1], addresses[2]}));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
+                                    "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
+                                    "VALUES ('A', 'Drill', 'OUT', '2000-01-03', ''), ('B', 'Saw', 'OUT', "
+                                    "'2000-01-03', ''), ('C', 'Ladder', 'OUT', '2000-01-03', '')"));
+        ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
+                                    "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, "
+                                    "units, dispnum, serial, usernamef) VALUES "
+                                    "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee'), "
+                                    "('2000-01-01', '10:00', '2000-01-03', 'B', 'U2', 'Bob', 'OUT', 1, 'T2', '', 'Day'), "
+                                    "('2000-01-01', '10:00', '2000-01-03', 'C', 'U3', 'Cy', 'OUT', 1, 'T3', '', "
+                                    "'Noe')"));
+    }
     // The credential store on the test run's keyring (its session bus).
     static void useTestKeyring()
     {
@@ -2051,21 +2073,7 @@ TEST_F(Startup, AMailConnectionThatFailsEndsTheRemindersAtItsFirstMessage)
     prepareDatabaseSettings();
     runOpenEvent();
     ASSERT_TRUE(quitCodes.isEmpty());
-    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
-                                "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
-                                "VALUES ('U1', 'Ms', 'Ann', 'Lee', ?), ('U2', 'Mr', 'Bob', 'Day', ?), "
-                                "('U3', 'Mx', 'Cy', 'Noe', ?)",
-                                {users[0], users[1], users[2]}));
-    ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
-                                "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
-                                "VALUES ('A', 'Drill', 'OUT', '2000-01-03', ''), ('B', 'Saw', 'OUT', '2000-01-03', ''), "
-                                "('C', 'Ladder', 'OUT', '2000-01-03', '')"));
-    ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
-                                "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
-                                "dispnum, serial, usernamef) VALUES "
-                                "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee'), "
-                                "('2000-01-01', '10:00', '2000-01-03', 'B', 'U2', 'Bob', 'OUT', 1, 'T2', '', 'Day'), "
-                                "('2000-01-01', '10:00', '2000-01-03', 'C', 'U3', 'Cy', 'OUT', 1, 'T3', '', 'Noe')"));
+    ASSERT_NO_FATAL_FAILURE(threeHoldOverdueItems(users));
     Dictionary &prefs = init::prefsdictionary;
     prefs.setValue("emailreminder", 1);
     prefs.setValue("emailFromAddr", "library@halvex.test");
@@ -2326,21 +2334,7 @@ TEST_F(Startup, SendNowSaysACcAddressItCannotUseOnce)
         for (const auto &[db, table] : {std::pair{init::dbNames.userbase, "users"}, {init::dbNames.itemsbase, "items"},
                                         {init::dbNames.logbase, "curlist"}})
             ASSERT_TRUE(bookingdb::exec(db, QStringLiteral("DELETE FROM ") + QLatin1String(table)));
-        ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
-                                    "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
-                                    "VALUES ('U1', 'Ms', 'Ann', 'Lee', ?), ('U2', 'Mr', 'Bob', 'Day', ?), "
-                                    "('U3', 'Mx', 'Cy', 'Noe', ?)",
-                                    {users[0], users[1], users[2]}));
-        ASSERT_TRUE(bookingdb::exec(init::dbNames.itemsbase,
-                                    "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield9, itemfield36) "
-                                    "VALUES ('A', 'Drill', 'OUT', '2000-01-03', ''), ('B', 'Saw', 'OUT', '2000-01-03', ''), "
-                                    "('C', 'Ladder', 'OUT', '2000-01-03', '')"));
-        ASSERT_TRUE(bookingdb::exec(init::dbNames.logbase,
-                                    "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, "
-                                    "dispnum, serial, usernamef) VALUES "
-                                    "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee'), "
-                                    "('2000-01-01', '10:00', '2000-01-03', 'B', 'U2', 'Bob', 'OUT', 1, 'T2', '', 'Day'), "
-                                    "('2000-01-01', '10:00', '2000-01-03', 'C', 'U3', 'Cy', 'OUT', 1, 'T3', '', 'Noe')"));
+        ASSERT_NO_FATAL_FAILURE(threeHoldOverdueItems(users));
         remindThrough(server);
         init::prefsdictionary.setValue("emailNotifCCAddr", cc);
         QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton); // "Email Settings"

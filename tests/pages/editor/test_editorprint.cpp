@@ -175,6 +175,22 @@ protected:
         pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
         return path;
     }
+    // A price typed into the item page's price box over what it held, and
+    // stored with the page's Update.
+    void storePrice(const QString &id, const QString &price)
+    {
+        w().TabPanel1()->setValue(4);
+        datastore::dbitemgoto(id, "items", 0);
+        ASSERT_EQ(w().Itemfield(0)->text(), id);
+        QLineEdit *field = w().Itemfield(31);
+        field->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        testutil::typeKeys(field, price);
+        QTest::mouseClick(w().Box4(17), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_EQ(value(init::dbNames.itemsbase, QStringLiteral("SELECT itemfield31 FROM items WHERE itemfield0 = '%1'").arg(id)),
+                  price);
+    }
     // The page's "Print" clicked, every record chosen when the records are
     // asked for.
     void clickPrint()
@@ -1946,16 +1962,7 @@ TEST_F(EditorPrint, AReportSumsThePricesTypedInTheUsersOwnForm)
     } restore;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     for (const auto &[id, price] : {std::pair{"C", "12,50"}, std::pair{"D", "1,25"}}) {
-        w().TabPanel1()->setValue(4);
-        datastore::dbitemgoto(id, "items", 0);
-        ASSERT_EQ(w().Itemfield(0)->text(), id);
-        QLineEdit *field = w().Itemfield(31);
-        field->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, QString::fromLatin1(price));
-        QTest::mouseClick(w().Box4(17), Qt::LeftButton, {}, QPoint(5, 5));
-        ASSERT_EQ(value(init::dbNames.itemsbase, QStringLiteral("SELECT itemfield31 FROM items WHERE itemfield0 = '%1'").arg(id)),
-                  QString::fromLatin1(price));
+        ASSERT_NO_FATAL_FAILURE(storePrice(QString::fromLatin1(id), QString::fromLatin1(price)));
     }
     openLayout("<Label|T=10|L=10|A=1|D=3|W=60|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|False|>\r"
                "<Title=Prices>\r<Calculations|||sum(itemfield31)|itemfield31*2|>\r"
@@ -1984,17 +1991,7 @@ TEST_F(EditorPrint, AReportsSumsReadPricesWithACurrencySignAcrossItsPages)
     addItem("E"); // D's price is left empty
     for (const auto &[id, price] :
          {std::pair{"B", "12,50 €"}, std::pair{"C", "-1,25"}, std::pair{"E", "€3,00"}}) {
-        w().TabPanel1()->setValue(4);
-        datastore::dbitemgoto(id, "items", 0);
-        ASSERT_EQ(w().Itemfield(0)->text(), id);
-        QLineEdit *field = w().Itemfield(31);
-        field->setFocus(Qt::MouseFocusReason);
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(field, Qt::Key_Delete);
-        testutil::typeKeys(field, QString::fromUtf8(price));
-        QTest::mouseClick(w().Box4(17), Qt::LeftButton, {}, QPoint(5, 5));
-        ASSERT_EQ(value(init::dbNames.itemsbase, QStringLiteral("SELECT itemfield31 FROM items WHERE itemfield0 = '%1'").arg(id)),
-                  QString::fromUtf8(price));
+        ASSERT_NO_FATAL_FAILURE(storePrice(QString::fromLatin1(id), QString::fromUtf8(price)));
     }
     openLayout("<Label|T=10|L=10|A=1|D=2|W=60|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|False|>\r"
                "<Title=Prices>\r<Calculations|||sum(itemfield31)|itemfield31*2|>\r"
