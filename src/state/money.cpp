@@ -85,11 +85,38 @@ QString ungrouped(const QString &text)
     return out + text.mid(i);
 }
 
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QChar(0x00A0) || c == QChar(0x202F);
+}
+
+// A price is often kept as a shelf or an invoice writes it, its currency's
+// sign in front ("€3,00", "£3.00", "$ 3.00", "-€4.10", "€-4.10"): the amount
+// is the number after the sign, as the record list's reports read it, where
+// reading from the sign gave 0. A sign after the amount ("3,00 €") stands
+// behind the number and is passed over as any other trailing text.
+QString withoutCurrency(const QString &text)
+{
+    const int n = int(text.size());
+    int i = 0;
+    while (i < n && isBlank(text.at(i)))
+        ++i;
+    QString sign;
+    if (i < n && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        sign = text.at(i++);
+    if (i >= n || text.at(i).category() != QChar::Symbol_Currency)
+        return text;
+    ++i;
+    while (i < n && isBlank(text.at(i)))
+        ++i;
+    return sign + text.mid(i);
+}
+
 // The leading decimal number of a text, as an integer scaled by 10^scale
 // (the digits past the scale rounded half away from zero).
 __int128 leading(const QString &grouped, int scale, bool allowFraction)
 {
-    const QString text = ungrouped(grouped);
+    const QString text = ungrouped(withoutCurrency(grouped));
     int i = 0;
     const int n = int(text.size());
     while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))

@@ -28,9 +28,10 @@ struct Money {
     Money &operator+=(Money o) { cents += o.cents; return *this; }
 };
 
-// The decimal number a text begins with: blanks, an optional sign, digits
-// and at most one "." (or "," where the user's locale writes decimals with
-// a comma) with digits after it; anything behind ("%", " for ", an
+// The decimal number a text begins with: blanks, an optional sign, a
+// currency sign with or without blanks after it ("€3,00", "$ 3.00"),
+// digits and at most one "." (or "," where the user's locale writes
+// decimals with a comma) with digits after it; anything behind ("%", " for ", an
 // exponent) is ignored, and a text that begins with no number reads as
 // 0. The value is in hundredths (thousandths before rounding) and bounded
 // by kMaxCents.

@@ -689,6 +689,56 @@ TEST_P(TillWindows, PricesWrittenInTheLocalFormAreCharged)
     }
 }
 
+// A price kept with its currency's sign, as a shelf or an invoice writes it,
+// is charged as that amount.
+TEST_P(TillWindows, PricesWithTheirCurrencySign)
+{
+    const bool comma = QLocale().decimalPoint() == QLatin1String(",");
+    auto local = [comma](const char *text) {
+        QString t = QString::fromUtf8(text);
+        return comma ? t.replace(QLatin1Char('.'), QLatin1Char(',')) : t;
+    };
+    const struct {
+        const char *code, *price, *linePrice;  // no line price: refused
+    } cases[] = {
+        {"C1", "€3.00", "3.60"},
+        {"C2", "£3.00", "3.60"},
+        {"C3", "$ 3.00", "3.60"},
+        {"C4", "3.00 €", "3.60"},
+        {"C5", "€3.00-10%", "3.24"},
+    };
+    for (const auto &c : cases)
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
+                         "itemfield36) VALUES (?, 'Cup', '', 'IN', '9', ?, '')",
+                         {QString::fromLatin1(c.code), local(c.price)}));
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    int booked = 0;
+    for (const auto &c : cases) {
+        const std::string what = local(c.price).toStdString();
+        rec.ui.clear();
+        type(till->EditField(2), c.code);
+        press(till->EditField(2), Qt::Key_Return);
+        if (!c.linePrice) {
+            EXPECT_EQ(messages(), QStringList{QString("The price of %1 is below zero (\"%2\"), so it cannot be sold: "
+                                                      "take a refund with the Refund key")
+                                                  .arg(c.code, local(c.price))})
+                << what;
+            EXPECT_EQ(till->lines().count(), booked) << what;
+            continue;
+        }
+        EXPECT_TRUE(messages().isEmpty()) << what << ": " << messages().join("\n").toStdString();
+        ASSERT_EQ(till->lines().count(), ++booked) << what;
+        EXPECT_EQ(till->ListBox1()->Cell(booked - 1, 6), c.linePrice) << what;
+    }
+    EXPECT_EQ(till->StaticText1(20)->text(), "17.64");
+    finishSale(till, "1764");
+    EXPECT_EQ(messages(), QStringList{noPrinter});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT card FROM transdata"), QStringList{"17.64"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT COUNT(*) FROM log WHERE dispnum = 'T8'"), QStringList{"5"});
+}
+
 // The operator asked again, with F11 or the "New Operator" key: the name
 // chosen is the till's operator; Escape leaves the one before.
 TEST_P(TillWindows, TheOperatorAskedAgainBecomesTheTills)
