@@ -38,6 +38,33 @@ void applyPrices(Pane &pane, const QString &priceText, const QString &vatText, c
     pane.vatRate = v.isEmpty() ? vatrate + QLatin1Char('%') : v;
 }
 
+namespace {
+
+// Whether a price text is an amount below zero: nothing but blanks or a
+// currency sign before its first "-", and a number after it ("-3.00",
+// "- 3.00", "€-3,00", "-£3.00"). The "-" also parts the price from its
+// discount, so such a text reads as no price with the amount as discount.
+bool belowZero(const QString &priceText)
+{
+    const int dash = int(priceText.indexOf(QLatin1Char('-')));
+    if (dash < 0)
+        return false;
+    auto filler = [](QChar c) { return c.isSpace() || c.category() == QChar::Symbol_Currency; };
+    for (int i = 0; i < dash; ++i)
+        if (!filler(priceText.at(i)))
+            return false;
+    for (int i = dash + 1; i < priceText.size(); ++i) {
+        const QChar c = priceText.at(i);
+        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char(','))
+            return c.isDigit() || (i + 1 < priceText.size() && priceText.at(i + 1).isDigit());
+        if (!filler(c))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 LookupResult lookupItem(const QString &code, Pane &pane, const QString &customerDiscount)
 {
     LookupResult r;
@@ -52,6 +79,11 @@ LookupResult lookupItem(const QString &code, Pane &pane, const QString &customer
     }
     if (!item.found) {
         r.message = QStringLiteral("No such ") + init::data1title;
+        return r;
+    }
+    if (belowZero(item.field(31))) {
+        r.message = QStringLiteral("The price of ") + code + QStringLiteral(" is below zero (\"") + item.field(31) +
+                    QStringLiteral("\"), so it cannot be sold: take a refund with the Refund key");
         return r;
     }
     Pane next = pane;

@@ -35,7 +35,10 @@ struct LookupResult {
 // Looks the code up among the items (a bound value, whatever it holds) and
 // on success fills the pane (the pane's quantity from its entry quantity,
 // the stock with "batchmode") and calculates its line. The pane is left as
-// it was when nothing is found.
+// it was when nothing is found, and also when the item's price is written
+// below zero ("-3.00", "€-3,00"): a refund is taken in the till's refund
+// mode, and such an item is refused with a message rather than sold at
+// 0.00 with the amount as its discount.
 LookupResult lookupItem(const QString &code, Pane &pane, const QString &customerDiscount);
 
 // A sale's refusal of a reserved item, said when its code is entered rather

@@ -690,7 +690,8 @@ TEST_P(TillWindows, PricesWrittenInTheLocalFormAreCharged)
 }
 
 // A price kept with its currency's sign, as a shelf or an invoice writes it,
-// is charged as that amount.
+// is charged as that amount; a price written below zero is refused when its
+// code is entered (a refund has its own key), never sold at 0.00.
 TEST_P(TillWindows, PricesWithTheirCurrencySign)
 {
     const bool comma = QLocale().decimalPoint() == QLatin1String(",");
@@ -706,6 +707,9 @@ TEST_P(TillWindows, PricesWithTheirCurrencySign)
         {"C3", "$ 3.00", "3.60"},
         {"C4", "3.00 €", "3.60"},
         {"C5", "€3.00-10%", "3.24"},
+        {"C6", "-3.00", nullptr},
+        {"C7", "€-3.00", nullptr},
+        {"C8", "-£3.00", nullptr},
     };
     for (const auto &c : cases)
         ASSERT_TRUE(exec(init::dbNames.itemsbase,
