@@ -35,7 +35,8 @@ void applyPrices(Pane &pane, const QString &priceText, const QString &vatText, c
             pane.discount.clear();
     }
     const QString v = vatText.section(QLatin1Char('-'), 1, 1);
-    pane.vatRate = v.isEmpty() ? vatrate + QLatin1Char('%') : v;
+    const QString standard = vatrate.trimmed().endsWith(QLatin1Char('%')) ? vatrate : vatrate + QLatin1Char('%');
+    pane.vatRate = v.isEmpty() ? standard : v;
 }
 
 namespace {

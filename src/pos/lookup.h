@@ -21,7 +21,8 @@ namespace pos {
 //   part after the first "-"); either as an amount, or as a percentage of
 //   the unit price when written with "%"; neither: no discount text;
 // - the VAT rate is the part of the VAT text after its first "-", else the
-//   preference followed by "%".
+//   preference followed by "%" (the preference as it stands when it holds
+//   its "%" already, so the pane never shows "20%%").
 void applyPrices(Pane &pane, const QString &priceText, const QString &vatText, const QString &customerDiscount,
                  const QString &vatrate);
 

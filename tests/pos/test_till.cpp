@@ -691,7 +691,8 @@ TEST_P(TillWindows, PricesWrittenInTheLocalFormAreCharged)
 
 // A price kept with its currency's sign, as a shelf or an invoice writes it,
 // is charged as that amount; a price written below zero is refused when its
-// code is entered (a refund has its own key), never sold at 0.00.
+// code is entered (a refund has its own key), never sold at 0.00; and a
+// standard VAT rate saved with its "%" shows once.
 TEST_P(TillWindows, PricesWithTheirCurrencySign)
 {
     const bool comma = QLocale().decimalPoint() == QLatin1String(",");
@@ -699,6 +700,7 @@ TEST_P(TillWindows, PricesWithTheirCurrencySign)
         QString t = QString::fromUtf8(text);
         return comma ? t.replace(QLatin1Char('.'), QLatin1Char(',')) : t;
     };
+    setPref("vatrate", "20%");
     const struct {
         const char *code, *price, *linePrice;  // no line price: refused
     } cases[] = {
@@ -735,6 +737,7 @@ TEST_P(TillWindows, PricesWithTheirCurrencySign)
         EXPECT_TRUE(messages().isEmpty()) << what << ": " << messages().join("\n").toStdString();
         ASSERT_EQ(till->lines().count(), ++booked) << what;
         EXPECT_EQ(till->ListBox1()->Cell(booked - 1, 6), c.linePrice) << what;
+        EXPECT_EQ(till->StaticText1(52)->text(), "20%") << what;
     }
     EXPECT_EQ(till->StaticText1(20)->text(), "17.64");
     finishSale(till, "1764");
