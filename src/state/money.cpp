@@ -204,11 +204,21 @@ std::optional<QString> cashRegisterKey(const QString &text, const QString &key, 
     if (key.size() != 1)
         return std::nullopt;
     const char16_t k = key.at(0).unicode();
+    // A price looked up from an item shows its stored text, which may carry
+    // a currency sign or the user's decimal comma ("€3,00", "12,50"): the
+    // keys go on from the amount that text reads as, as the line charges
+    // it, where its sign or comma would have started the amount at 0.00.
+    QString held = text;
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) {
+        return (c.unicode() >= '0' && c.unicode() <= '9') || c == QLatin1Char('.');
+    });
+    if (const Money amount = readMoney(text); !plain && amount.cents > 0)
+        held = moneyText(amount);
     QString digits;
     if (k == 8) {
-        digits = text.left(text.size() - 1);
+        digits = held.left(held.size() - 1);
     } else if (k >= u'0' && k <= u'9') {
-        digits = selected ? key : text + key;
+        digits = selected ? key : held + key;
     } else {
         return std::nullopt;
     }

@@ -64,8 +64,10 @@ namespace pos {
 // A key typed into an amount on a cash register: digits come in from the
 // right as hundredths ("0.00", then 1, 2, 5: "0.01", "0.12", "1.25"), a digit
 // typed over a selection starts the amount again, Backspace drops the last
-// digit whatever is selected ("1.25" to "0.12", "0.00" stays). Any other key
-// changes nothing (nothing is returned). An amount that would pass kMaxCents
+// digit whatever is selected ("1.25" to "0.12", "0.00" stays). A text in
+// another form that reads as an amount ("€3,00", "12,50" under a decimal
+// comma) goes on from that amount. Any other key changes nothing (nothing
+// is returned). An amount that would pass kMaxCents
 // is not grown either.
 std::optional<QString> cashRegisterKey(const QString &text, const QString &key, bool selected);
 // A key that would make a typed quantity a fraction: "." or ",", or the

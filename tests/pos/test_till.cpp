@@ -691,8 +691,9 @@ TEST_P(TillWindows, PricesWrittenInTheLocalFormAreCharged)
 
 // A price kept with its currency's sign, as a shelf or an invoice writes it,
 // is charged as that amount; a price written below zero is refused when its
-// code is entered (a refund has its own key), never sold at 0.00; and a
-// standard VAT rate saved with its "%" shows once.
+// code is entered (a refund has its own key), never sold at 0.00; the price
+// keys go on from the amount; and a standard VAT rate saved with its "%"
+// shows once.
 TEST_P(TillWindows, PricesWithTheirCurrencySign)
 {
     const bool comma = QLocale().decimalPoint() == QLatin1String(",");
@@ -739,6 +740,13 @@ TEST_P(TillWindows, PricesWithTheirCurrencySign)
         EXPECT_EQ(till->ListBox1()->Cell(booked - 1, 6), c.linePrice) << what;
         EXPECT_EQ(till->StaticText1(52)->text(), "20%") << what;
     }
+    // The price keys go on from the amount the item's text reads as: the
+    // last digit dropped and keyed again, the line is what it was.
+    clickInto(till->EditField(12));
+    keys(till, "\b");
+    EXPECT_EQ(till->EditField(12)->text(), "0.30");
+    keys(till, "0\r");
+    EXPECT_EQ(cells(till, 4, {3, 6}), "3.00|3.24");
     EXPECT_EQ(till->StaticText1(20)->text(), "17.64");
     finishSale(till, "1764");
     EXPECT_EQ(messages(), QStringList{noPrinter});
