@@ -31,8 +31,8 @@ struct Money {
 // The decimal number a text begins with: blanks, an optional sign, a
 // currency sign with or without blanks after it ("€3,00", "$ 3.00"),
 // digits and at most one "." (or "," where the user's locale writes
-// decimals with a comma) with digits after it; anything behind ("%", " for ", an
-// exponent) is ignored, and a text that begins with no number reads as
+// decimals with a comma) with digits after it; anything behind ("%",
+// " for ", an exponent) is ignored, and a text that begins with no number reads as
 // 0. The value is in hundredths (thousandths before rounding) and bounded
 // by kMaxCents.
 Money readMoney(const QString &text);
@@ -67,8 +67,7 @@ namespace pos {
 // digit whatever is selected ("1.25" to "0.12", "0.00" stays). A text in
 // another form that reads as an amount ("€3,00", "12,50" under a decimal
 // comma) goes on from that amount. Any other key changes nothing (nothing
-// is returned). An amount that would pass kMaxCents
-// is not grown either.
+// is returned). An amount that would pass kMaxCents is not grown either.
 std::optional<QString> cashRegisterKey(const QString &text, const QString &key, bool selected);
 // A key that would make a typed quantity a fraction: "." or ",", or the
 // decimal point of the locale. Lines are sold, booked and counted in whole
