@@ -81,11 +81,21 @@ bool holdsOverdue(const QString &id, const QDateTime &now, const datastore::RunS
     databaseutils::RecordSetPtr rs;
     databaseutils::DbHandle none;
     const lu::ClosesOnExit closing(rs, none);
+    // The rule of the overdue report, so that the warning and the report
+    // name the same items: a day due date counts from the next day, except
+    // a loan due today at a time of day (hired by the hour, its due moment
+    // not at midnight), which counts once that moment has passed; a due
+    // date in any other form (the short date an import or an older booking
+    // stored, with "/", dots or words) counts by its due moment, and a row
+    // without one never counts.
+    const QString today = lu::sqlDate(now.date());
+    const QString moment = lu::secondsText(now);
     rs = reads.select(settings.names.itemsbase,
                       QStringLiteral("select itemfield12 from {db}items where itemfield12 = ? and itemfield7 = ? "
-                                     "and itemfield9 <> '' and ((itemfield9 like '%-%' and itemfield9 < ?) "
-                                     "or (itemfield9 like '%/%' and itemfield17 < ?))"),
-                      {id, QStringLiteral("OUT"), lu::sqlDate(now.date()), lu::secondsText(now)});
+                                     "and itemfield9 <> '' and ((itemfield9 like '%-%' and (itemfield9 < ? "
+                                     "or (itemfield9 = ? and itemfield17 % 86400 <> 0 and itemfield17 < ?))) "
+                                     "or (itemfield9 not like '%-%' and itemfield17 <> '' and itemfield17 < ?))"),
+                      {id, QStringLiteral("OUT"), today, today, moment, moment});
     return lu::hasRow(rs) && !rs->Field(QStringLiteral("itemfield12"))->IsNull();
 }
 

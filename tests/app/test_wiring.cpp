@@ -3561,14 +3561,26 @@ protected:
 // is a loan due back today by the day; a loan due yesterday is. The list
 // "List Overdue Items" shows and the report as printed hold the overdue
 // ones, by due date, and no other. (A loan by the hour due earlier today
-// was left out until the next day: only the day was compared.)
+// was left out until the next day: only the day was compared.) The
+// booking page's look-up of the drills' hirer warns of overdue items as
+// the report lists them: not at half past ten, at three it does (it kept
+// silent all day, comparing only the day). So does it for a loan imported
+// on a system that writes its dates with dots, due at noon on 9 March
+// (that date form was never compared).
 TEST_P(WiredOverdue, ALoanByTheHourIsOverdueOnceItsHourHasPassed)
 {
+    addUser("U2", "Bob", "Ray");
+    addUser("U3", "Cy", "Fox");
+    // The loan as the import stores it: the system's short date and the
+    // due moment's count of seconds beside it.
+    addItem("IM", "OUT", "0", "U3", "Drill IM");
+    exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '09.03.26', itemfield17 = ? WHERE itemfield0 = 'IM'",
+         {datastore::bookingforms::secondstext(QDateTime(QDate(2026, 3, 9), QTime(12, 0)))});
     ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Overdue Items"));
     init::loadTemplatesArray(parselabels::libraryWindowLists());
     for (const char *id : {"H4", "H12", "DT", "DY"})
         addItem(id, "IN", "1", "", QString("Drill %1").arg(id));
-    init::numitems = 5;
+    init::numitems = 6;
     init::numusers = 1;
     mainwin::main &w = mainwin::instance();
     auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w.ListBox1());
@@ -3583,23 +3595,27 @@ TEST_P(WiredOverdue, ALoanByTheHourIsOverdueOnceItsHourHasPassed)
     // The main menu's "Book In/Out", the user and the item typed, Return
     // through the quantity and the due date the loan period proposes.
     const struct {
-        const char *item, *period;
+        const char *item, *period, *user;
         QDateTime at;
     } loans[] = {
-        {"H4", "4h", QDateTime(QDate(2026, 3, 10), QTime(7, 0))},
-        {"H12", "12h", QDateTime(QDate(2026, 3, 10), QTime(7, 0))},
-        {"DT", "0", QDateTime(QDate(2026, 3, 10), QTime(7, 0))},
-        {"DY", "1", QDateTime(QDate(2026, 3, 8), QTime(9, 0))},
+        {"H4", "4h", "U2", QDateTime(QDate(2026, 3, 10), QTime(7, 0))},
+        {"H12", "12h", "U2", QDateTime(QDate(2026, 3, 10), QTime(7, 0))},
+        {"DT", "0", "U1", QDateTime(QDate(2026, 3, 10), QTime(7, 0))},
+        {"DY", "1", "U1", QDateTime(QDate(2026, 3, 8), QTime(9, 0))},
+    };
+    const auto lookUp = [&w](const char *user) {
+        mainwin::dobuttons(0);
+        w.userid()->setFocus();
+        w.userid()->selectAll();
+        QTest::keyClicks(w.userid(), user);
+        QTest::keyClick(w.userid(), Qt::Key_Return);
     };
     for (const auto &l : loans) {
         SCOPED_TRACE(l.item);
         const QDateTime at = l.at;
         testutil::setClock([at] { return at; });
         setPref("loanperiod", l.period);
-        mainwin::dobuttons(0);
-        w.userid()->setFocus();
-        QTest::keyClicks(w.userid(), "U1");
-        QTest::keyClick(w.userid(), Qt::Key_Return);
+        lookUp(l.user);
         QTest::keyClicks(w.itemid(), l.item);
         QTest::keyClick(w.itemid(), Qt::Key_Return);
         if (QApplication::focusWidget() == w.BookQuantity())
@@ -3611,9 +3627,24 @@ TEST_P(WiredOverdue, ALoanByTheHourIsOverdueOnceItsHourHasPassed)
     }
     ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 
+    const struct {
+        QTime at;
+        const char *user, *comment;
+    } warnings[] = {{QTime(10, 30), "U2", ""},
+                    {QTime(15, 0), "U2", "This user has overdue items"},
+                    {QTime(15, 0), "U3", "This user has overdue items"}};
+    for (const auto &c : warnings) {
+        SCOPED_TRACE(c.at.toString().toStdString() + " " + c.user);
+        const QDateTime at(QDate(2026, 3, 10), c.at);
+        testutil::setClock([at] { return at; });
+        lookUp(c.user);
+        EXPECT_EQ(w.comment()->text(), QString(c.comment));
+    }
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+
     testutil::setClock([] { return QDateTime(QDate(2026, 3, 10), QTime(15, 0)); });
     // A, the fixture's loan due on 1 March, comes first.
-    const QStringList overdue = {"A", "DY", "H4"};
+    const QStringList overdue = {"A", "DY", "IM", "H4"};
     w.TabPanel1()->setValue(0);
     App::menuCommand("NavigationListOverdueItems");
     EXPECT_EQ(w.TabPanel1()->value(), 3);
@@ -3621,7 +3652,7 @@ TEST_P(WiredOverdue, ALoanByTheHourIsOverdueOnceItsHourHasPassed)
     for (int r = 0; r < list->ListCountDOD(); ++r)
         ids << list->Cell(r, 0);
     EXPECT_EQ(ids, overdue);
-    EXPECT_EQ(w.countfiel()->text(), "3 Listed");
+    EXPECT_EQ(w.countfiel()->text(), "4 Listed");
 
     // The report opened from the main menu's "Popular" and printed.
     printOnTheRawQueue();
@@ -3638,7 +3669,7 @@ TEST_P(WiredOverdue, ALoanByTheHourIsOverdueOnceItsHourHasPassed)
     // Each cell prints as a line of its own: the lines that are an id.
     QStringList printed;
     for (const QString &line : words)
-        if (QStringList{"A", "H4", "H12", "DT", "DY"}.contains(line.trimmed()))
+        if (QStringList{"A", "H4", "H12", "DT", "DY", "IM"}.contains(line.trimmed()))
             printed << line.trimmed();
     EXPECT_EQ(printed, overdue) << words.join(' ').toStdString();
     testutil::setClock({});
