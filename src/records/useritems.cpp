@@ -89,12 +89,18 @@ QList<Loan> readLoans(RecordSetPtr &rs)
 
 constexpr int kColumns = 7;
 
+// What the list reads of a loan's item: its description, and the holder and
+// the due moment (a seconds count) of the loan the item names.
+struct ItemOfLoan {
+    QString text, holder, dueSeconds;
+};
+using Descriptions = QHash<QString, ItemOfLoan>;
+
 // The descriptions of the loans' items, found by item id (and by its case
 // folding, for a server that compares ids without letter case: caseless), in
 // a few statements rather than one a row; false when the items could not be
 // read.
-bool describe(datastore::BookingReads &reads, const QList<Loan> &loans, QHash<QString, QString> &descriptions,
-              bool caseless)
+bool describe(datastore::BookingReads &reads, const QList<Loan> &loans, Descriptions &descriptions, bool caseless)
 {
     constexpr int kChunk = 200;
     for (qsizetype from = 0; from < loans.size(); from += kChunk) {
@@ -104,22 +110,25 @@ bool describe(datastore::BookingReads &reads, const QList<Loan> &loans, QHash<QS
         QStringList places(ids.size(), QStringLiteral("?"));
         RecordSetPtr irs = reads.select(reads.settings().names.itemsbase,
                                         QStringLiteral("select itemfield0, itemfield1, itemfield2, itemfield3, "
-                                                       "itemfield4, itemfield5 from {db}items where itemfield0 in (") +
+                                                       "itemfield4, itemfield5, itemfield12, itemfield17 "
+                                                       "from {db}items where itemfield0 in (") +
                                             places.join(QStringLiteral(", ")) + QLatin1Char(')'),
                                         ids);
         if (!irs)
             return false;
-        // The columns by their place in the select (itemfield0 to 5), not
-        // found by name for each cell.
-        auto column = [&irs](int n) {
+        // The columns by their place in the select (itemfield0 to 5, then
+        // 12 and 17), not found by name for each cell.
+        auto column = [&irs](int place, int field) {
             QString text;
-            if (!irs->TextAt(n + 1, text))
-                throw lu::MissingColumn(QStringLiteral("itemfield%1").arg(n));
+            if (!irs->TextAt(place, text))
+                throw lu::MissingColumn(QStringLiteral("itemfield%1").arg(field));
             return text;
         };
         for (; !irs->atEOF(); irs->MoveNext()) {
-            const QString id = column(0);
-            const QString text = useritems::description(column(4), column(1), column(2), column(3), column(5));
+            const QString id = column(1, 0);
+            const ItemOfLoan text{
+                useritems::description(column(5, 4), column(2, 1), column(3, 2), column(4, 3), column(6, 5)),
+                column(7, 12), column(8, 17)};
             descriptions.insert(id, text);
             if (caseless)
                 descriptions.insert(QStringLiteral("\x01") + id.toCaseFolded(), text);
@@ -136,8 +145,8 @@ struct Row {
 };
 
 // caseless: the server compares ids without letter case (MySQL).
-Row rowOf(const Loan &loan, bool dues, bool described, const QHash<QString, QString> &descriptions,
-          const QDate &today, bool caseless)
+Row rowOf(const Loan &loan, const QString &userId, bool dues, bool described, const Descriptions &descriptions,
+          const QDateTime &now, bool caseless)
 {
     Row r;
     r.cells = QStringList(kColumns);
@@ -147,15 +156,26 @@ Row rowOf(const Loan &loan, bool dues, bool described, const QHash<QString, QStr
     row[2] = loan.itemId;
     if (dues)
         row[4] = loan.due;
-    r.late = dues && overdue(loan.due, today);
+    r.late = dues && overdue(loan.due, now.date());
     row[5] = loan.dispnum;
     row[6] = loan.units;
     if (described) {
         auto it = descriptions.constFind(loan.itemId);
         if (it == descriptions.constEnd() && caseless)
             it = descriptions.constFind(QStringLiteral("\x01") + loan.itemId.toCaseFolded());
-        if (it != descriptions.constEnd())
-            row[3] = *it;
+        if (it != descriptions.constEnd()) {
+            row[3] = it->text;
+            // A loan hired by the hour keeps only its due day here; the
+            // item it is the loan of keeps the due moment. Due today at a
+            // time of day that has passed, it is overdue, as the user's
+            // warning and the overdue report have it (it stayed black until
+            // the next day under "This user has overdue items").
+            if (dues && !r.late && loan.due == lu::sqlDate(now.date()) && lu::same(it->holder, userId)) {
+                bool whole = false;
+                const qint64 due = it->dueSeconds.trimmed().toLongLong(&whole);
+                r.late = whole && due % 86400 != 0 && due < lu::totalSeconds(now);
+            }
+        }
     } else {
         row[5].clear();
     }
@@ -203,8 +223,8 @@ bool loansOnDemand(datastore::BookingReads &reads, const std::shared_ptr<datasto
         = datastore::BookingMode(lu::prefInt(settings->prefs, QStringLiteral("bookingmode")));
     const bool dues = bookingmode != datastore::BookingMode::LocationManager
         && bookingmode != datastore::BookingMode::BatchLocationManager;
-    const QDate today = lu::now().date();
-    list->SetRowsOnDemand(count, kColumns, [during, settings, userId, items, dues, today](int from, int to) {
+    const QDateTime now = lu::now();
+    list->SetRowsOnDemand(count, kColumns, [during, settings, userId, items, dues, now](int from, int to) {
         kinds::Listbox::RowBlock block;
         RecordSetPtr rs;
         try {
@@ -217,12 +237,12 @@ bool loansOnDemand(datastore::BookingReads &reads, const std::shared_ptr<datasto
                                          "where userid = ? order by rowid limit ? offset ?"),
                           {userId, to - from, from});
             const QList<Loan> loans = readLoans(rs);
-            QHash<QString, QString> descriptions;
+            Descriptions descriptions;
             const bool caseless = settings->connection.server == 1;
             const bool described
                 = items && r.opened(settings->names.itemsbase) && describe(r, loans, descriptions, caseless);
             for (const Loan &loan : std::as_const(loans)) {
-                Row row = rowOf(loan, dues, described, descriptions, today, caseless);
+                Row row = rowOf(loan, userId, dues, described, descriptions, now, caseless);
                 block.cells.append(std::move(row.cells));
                 block.tags.append(row.late ? QVariant(QStringLiteral("O")) : QVariant());
             }
@@ -244,7 +264,7 @@ void fill(const QString &userId, kinds::Listbox *list, bool history, const datas
     // The user page's list shows the reservations under headings of their
     // own: these rows go back under the list's.
     lu::restoreHeadings(list);
-    const QDate today = lu::now().date();
+    const QDateTime now = lu::now();
     // Declared first: the results below are closed before the connections.
     datastore::BookingReads reads(settings);
     RecordSetPtr rs;
@@ -273,7 +293,7 @@ void fill(const QString &userId, kinds::Listbox *list, bool history, const datas
                                   QStringLiteral(" where userid = ?"),
                               {datastore::fittedcolumn(table, QStringLiteral("userid"), userId, settings)});
             const QList<Loan> loans = readLoans(rs);
-            QHash<QString, QString> descriptions;
+            Descriptions descriptions;
             const bool caseless = settings.connection.server == 1;
             const bool described = items && describe(reads, loans, descriptions, caseless);
             const datastore::BookingMode bookingmode
@@ -282,7 +302,7 @@ void fill(const QString &userId, kinds::Listbox *list, bool history, const datas
                 && bookingmode != datastore::BookingMode::BatchLocationManager;
             rows.reserve(loans.size());
             for (const Loan &loan : std::as_const(loans))
-                rows.append(rowOf(loan, dues, described, descriptions, today, caseless));
+                rows.append(rowOf(loan, userId, dues, described, descriptions, now, caseless));
         }
         list->DeleteAllRows();
         if (rows.isEmpty()) {

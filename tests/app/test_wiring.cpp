@@ -3564,7 +3564,8 @@ protected:
 // was left out until the next day: only the day was compared.) The
 // booking page's look-up of the drills' hirer warns of overdue items as
 // the report lists them: not at half past ten, at three it does (it kept
-// silent all day, comparing only the day). So does it for a loan imported
+// silent all day, comparing only the day), and the drill's row of the
+// hirer's current items turns red. So does the warning for a loan imported
 // on a system that writes its dates with dots, due at noon on 9 March
 // (that date form was never compared).
 TEST_P(WiredOverdue, ALoanByTheHourIsOverdueOnceItsHourHasPassed)
@@ -3627,18 +3628,24 @@ TEST_P(WiredOverdue, ALoanByTheHourIsOverdueOnceItsHourHasPassed)
     }
     ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 
+    // The warning, and the loans the user's current items list paints red.
     const struct {
         QTime at;
-        const char *user, *comment;
-    } warnings[] = {{QTime(10, 30), "U2", ""},
-                    {QTime(15, 0), "U2", "This user has overdue items"},
-                    {QTime(15, 0), "U3", "This user has overdue items"}};
+        const char *user, *comment, *red;
+    } warnings[] = {{QTime(10, 30), "U2", "", ""},
+                    {QTime(15, 0), "U2", "This user has overdue items", "H4"},
+                    {QTime(15, 0), "U3", "This user has overdue items", ""}};
     for (const auto &c : warnings) {
         SCOPED_TRACE(c.at.toString().toStdString() + " " + c.user);
         const QDateTime at(QDate(2026, 3, 10), c.at);
         testutil::setClock([at] { return at; });
         lookUp(c.user);
         EXPECT_EQ(w.comment()->text(), QString(c.comment));
+        QStringList red;
+        for (int r = 0; r < w.ListBox9()->ListCount(); ++r)
+            if (w.ListBox9()->RowTag(r).toString() == "O")
+                red << w.ListBox9()->Cell(r, 2);
+        EXPECT_EQ(red.join(' '), QString(c.red));
     }
     ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 
