@@ -18,7 +18,8 @@ namespace itemlookup {
 // An item's record as the booking page shows it.
 struct ItemRecord {
     bool found = false;
-    // The fields the page shows: itemfield1 to 5, 7, 9, 29, 31, 32 and 36.
+    // The fields the page shows: itemfield1 to 5, 7, 9, 29, 31, 32 and 36,
+    // and the due moment of the loan, itemfield17.
     QHash<int, QString> fields;
     QString field(int n) const { return fields.value(n); }
     QString status;  // itemfield7

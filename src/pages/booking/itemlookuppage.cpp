@@ -105,7 +105,7 @@ void decide(bookingpage::Page &p, int mode, const QString &status, int quantity,
 }
 
 // The due-back date and the overdue note.
-void duedate(bookingpage::Page &p, int mode, const QString &status, const QString &dueField)
+void duedate(bookingpage::Page &p, int mode, const QString &status, const QString &dueField, const QString &dueMoment)
 {
     const bool notOnLoan = status.isEmpty() || lu::same(status, QStringLiteral("IN")) ||
                            lu::same(status, QStringLiteral("NEW"));
@@ -122,11 +122,25 @@ void duedate(bookingpage::Page &p, int mode, const QString &status, const QStrin
         }
         return;
     }
-    const auto due = itemlookup::storeddue(dueField);
+    // The loan's due moment, as a seconds count beside its due date.
+    bool timed = false;
+    const qint64 dueSeconds = dueMoment.trimmed().toLongLong(&timed);
+    const bool dayForm = dueField.contains(QLatin1Char('-'));
+    auto due = itemlookup::storeddue(dueField);
+    // A date in the system's own short form that its parser cannot read
+    // (one an import wrote with dots or words) is the day of its moment.
+    if (!due && !dayForm && timed)
+        due = datastore::bookingforms::fromtotalseconds(double(dueSeconds)).date();
     if (mode == 0 && !contains(p.Toplabel->text(), QStringLiteral("Reserve")))
         p.dueback->setText(due ? datastore::bookingforms::shortdate(*due) : QString());
-    // An item is due back by the end of its due day.
-    if (due && now.date() > *due && mode == 0)
+    // An item is due back by the end of its due day; as the user's warning
+    // and the overdue report have it, a loan due today at a time of day
+    // (hired by the hour) is overdue once that time has passed, and a due
+    // date in any other form than the day's counts by its moment.
+    bool overdue = due && now.date() > *due;
+    if (timed && (!dayForm || (due && *due == now.date() && dueSeconds % 86400 != 0)))
+        overdue = dueSeconds < lu::totalSeconds(now);
+    if (overdue && mode == 0)
         p.comment1->setText(QStringLiteral("This ") + p.settings.titles.item + QStringLiteral(" is overdue"));
 }
 
@@ -191,7 +205,7 @@ bool lookupitem(bookingpage::Page &p, int mode, const QString &itemIdArg, bool *
         const int quantity = stockText.isEmpty() ? 1 : int(lu::leadingNumber(stockText));
 
         decide(p, mode, item.status, quantity, stockText);
-        duedate(p, mode, item.status, item.due);
+        duedate(p, mode, item.status, item.due, item.field(17));
         if (mode == 0) {
             if (item.pictureFailed) {
                 if (failed)
