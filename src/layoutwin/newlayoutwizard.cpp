@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 
 namespace pl = parselabels;
@@ -66,7 +67,13 @@ ControlRecord button(const char *name, const QString &t, int x, int y, int w, in
 }
 
 // Millimetres as preview pixels: points at 72 per inch, rounded down.
-int mmToPx(double mm) { return int(std::floor(mm / 25.4 * 72.0)); }
+// A margin is not bounded as the sizes are, so the pixels are held to what
+// an int carries: a margin of a light year would not wrap round.
+int mmToPx(double mm)
+{
+    const double px = std::floor(mm / 25.4 * 72.0);
+    return std::isnan(px) ? 0 : int(std::clamp(px, -1e9, 1e9));
+}
 
 // A filled or outlined rectangle at a transparency in per cent.
 void fill(QPainter &g, const QRect &r, const QColor &c, int transparency = 0)
@@ -410,6 +417,52 @@ bool LabelCreateNewSize::nameKey(const QString &key)
     return true;
 }
 
+namespace {
+
+// Outlines up to this many are drawn one by one; more as shared edges.
+constexpr qint64 kOutlinesOneByOne = 20000;
+
+// The labels of one direction (counted from 1) whose outline touches the
+// page: the k-th starts at margin - 1 + step * (k - 1) and is step pixels
+// long; of a count of 2.5 two are drawn.
+struct Span {
+    qint64 first = 1, last = 0;
+};
+Span visible(double count, int margin, int step, int extent)
+{
+    Span s;
+    const qint64 n = qint64(std::floor(std::min(count, 1e9)));
+    // The last pixel, margin - 2 + step * k, at 0 or after.
+    s.first = std::max<qint64>(1, qint64(std::ceil(double(2 - qint64(margin)) / step)));
+    // The first pixel, margin - 1 + step * (k - 1), before the page's end.
+    s.last = std::min<qint64>(n, qint64(std::ceil(double(qint64(extent) - margin + 1) / step)));
+    return s;
+}
+
+// The outline edges of the labels in span, as a line of extent pixels (a
+// row for the columns' edges, a column for the rows'): black, each pixel
+// as dark as that many outline edges at a transparency of 50 per cent
+// drawn over one another make it.
+QImage edgeShades(const Span &span, int margin, int step, int extent, Qt::Orientation along)
+{
+    std::vector<int> hits(size_t(std::max(extent, 0)), 0);
+    for (qint64 k = span.first; k <= span.last; ++k) {
+        const qint64 start = margin - 1 + qint64(step) * (k - 1);
+        for (const qint64 e : {start, start + step - 1})
+            if (e >= 0 && e < extent)
+                ++hits[size_t(e)];
+    }
+    QImage line(along == Qt::Horizontal ? QSize(extent, 1) : QSize(1, extent), QImage::Format_ARGB32_Premultiplied);
+    const double clear = 1 - uicommon::opacityFor(50);
+    for (int i = 0; i < extent; ++i) {
+        const int alpha = int(std::lround(255 * (1 - std::pow(clear, hits[size_t(i)]))));
+        line.setPixel(along == Qt::Horizontal ? QPoint(i, 0) : QPoint(0, i), qRgba(0, 0, 0, alpha));
+    }
+    return line;
+}
+
+} // namespace
+
 void LabelCreateNewSize::paintPreview(QPainter &g, int W, int H) const
 {
     fill(g, QRect(0, 0, W, H), kGrey);
@@ -449,19 +502,31 @@ void LabelCreateNewSize::paintPreview(QPainter &g, int W, int H) const
     // a picture is drawn straight at the shown scale. Outlines that start
     // beyond the page are not drawn: they would be cut away whole.
     auto outlines = [&](QPainter &p) {
-        if (!(down > 1 || across > 1))
+        // An outline less than a pixel wide or high draws nothing at all.
+        if (!(down > 1 || across > 1) || LW < 1 || LH < 1)
             return;
-        for (int i = 1; i <= down; ++i) {
-            const int top = TM + LH * (i - 1) - 1;
-            if (top >= PH)
-                break;
-            for (int j = 1; j <= across; ++j) {
-                const int left = LM + LW * (j - 1) - 1;
-                if (left >= PW)
-                    break;
-                outline(p, QRect(left, top, LW, LH), Qt::black, 50);
-            }
+        const Span columns = visible(across, LM, LW, PW), rows = visible(down, TM, LH, PH);
+        if (columns.first > columns.last || rows.first > rows.last)
+            return;
+        if ((columns.last - columns.first + 1) * (rows.last - rows.first + 1) <= kOutlinesOneByOne) {
+            for (qint64 i = rows.first; i <= rows.last; ++i)
+                for (qint64 j = columns.first; j <= columns.last; ++j)
+                    outline(p, QRect(int(LM + LW * (j - 1) - 1), int(TM + LH * (i - 1) - 1), LW, LH), Qt::black, 50);
+            return;
         }
+        // Thousands of labels (a count of 100,000 each way is taken): the
+        // same shades as one outline each, drawn as the edges the labels
+        // share. A label's outline is its own top and bottom rows and its
+        // own left and right columns, so each pixel is shaded once for
+        // every edge that crosses it: one line of those shades, stretched
+        // over the labels shown, is the whole grid of that direction.
+        const auto clampTo = [](qint64 v, int lo, int hi) { return int(std::clamp<qint64>(v, lo, hi)); };
+        const int top = clampTo(TM + LH * (rows.first - 1) - 1, 0, PH - 1),
+                  bottom = clampTo(TM + LH * rows.last - 2, 0, PH - 1);
+        const int left = clampTo(LM + LW * (columns.first - 1) - 1, 0, PW - 1),
+                  right = clampTo(LM + LW * columns.last - 2, 0, PW - 1);
+        p.drawImage(QRect(0, top, PW, bottom - top + 1), edgeShades(columns, LM, LW, PW, Qt::Horizontal));
+        p.drawImage(QRect(left, 0, right - left + 1, PH), edgeShades(rows, TM, LH, PH, Qt::Vertical));
     };
     if (qint64(PW) * PH <= 16'000'000) {
         QImage page(PW, PH, QImage::Format_ARGB32_Premultiplied);

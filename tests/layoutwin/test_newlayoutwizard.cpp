@@ -466,6 +466,55 @@ TEST_F(Wizard, PreviewDrawsTheA4SheetScaledIntoItsCanvas)
     EXPECT_LT(t.elapsed(), 2000);
 }
 
+// Counts near the largest taken (100,000 each way) over labels of a few
+// tenths of a millimetre, typed on the custom panel: the preview draws at
+// once, whatever the page, and Next refuses the labels as too small.
+TEST_F(Wizard, PreviewOfHundredsOfThousandsOfTinyLabelsDrawsAtOnce)
+{
+    const struct {
+        const char *label, *page, *refusal;
+    } cases[] = {
+        {"0.3", "40000", "\"Item Width\" takes a length from 1 to 5080 mm."},   // under a pixel
+        {"0.4", "5000", "\"Item Width\" takes a length from 1 to 5080 mm."},    // one pixel, drawn at scale
+        {"0.8", "1400", "\"Item Width\" takes a length from 1 to 5080 mm."},    // two pixels, a full-size picture
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        rec.ui.clear();
+        LabelCreateNew1 *w = wizard();
+        LabelCreateNewSize *size = w->LabelCreateNewSize1();
+        QTest::mouseClick(size->nameFld(), Qt::LeftButton);
+        QTest::keyClicks(size->nameFld(), QStringLiteral("Tiny"));
+        Tabbar *tabs = size->Tabbar1();
+        tabs->grab();
+        const Tabbar::Geometry g = tabs->geometry();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(g.tabMinX + g.tabWidth * 3 / 2, tabs->height() / 2));
+        ASSERT_EQ(size->PagePanel1()->value(), 1);
+        const std::pair<const char *, const char *> typed[] = {
+            {"lMargFld", "0"},       {"tMargFld", "0"},       {"nAcrossFld", "100000"}, {"nDownFld", "100000"},
+            {"lblWidFld", c.label}, {"lblHeiFld", c.label}, {"pageWidFld", c.page},   {"pageHeiFld", c.page}};
+        for (const auto &[box, text] : typed) {
+            kinds::TextField *f = field(w, box);
+            QTest::mouseClick(f, Qt::LeftButton);
+            testutil::typeOver(f, QString::fromLatin1(text));
+            QTest::keyClick(f, Qt::Key_Return);
+        }
+        QElapsedTimer t;
+        t.start();
+        const QImage shot = size->previewCanv()->grab().toImage();
+        EXPECT_LT(t.elapsed(), 2000);
+        // A page is shown, not "No Layout Selected" on the grey.
+        EXPECT_NE(QColor(shot.pixel(4, 166)), QColor(shot.pixel(119, 166)));
+        testutil::clickButton(w->nextBtn());
+        EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Invalid Sizes\r\r") + QString::fromUtf8(c.refusal)});
+        EXPECT_EQ(panel(w), 0);
+        testutil::clickButton(w->cancelBtn());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(LabelCreateNew1::isOpen());
+        EXPECT_FALSE(QFileInfo::exists(QDir(templates).filePath(QStringLiteral("Tiny"))));
+    }
+}
+
 // A custom Letter sheet typed on the custom panel (2 across, 5 down, labels
 // of 100 x 50 mm after margins of 5 and 12 mm) shows every edge of every
 // label in the preview: the page is scaled to about a third, and no outline
