@@ -942,6 +942,23 @@ bool setmeasurement(const EditorState &ed, label::Document &d, const QString &le
         const PagePoint limit = farthestCorner(d, sectionOf(d, line));
         value = Millimetres(qMin(value.value, n == 1 ? limit.x.value : limit.y.value));
     }
+    // A size typed past the page stops at its edge, with a beep: the part
+    // beyond is never drawn or printed, and a box of a hundred metres
+    // would leave the element's far handles where no press reaches them.
+    // A turned element's width runs down the page; a line's extents are
+    // its far end and keep their sign.
+    if ((n == 3 || n == 4) && kindOf(d.item(line)) != 3) {
+        ensureSheet(d);
+        const bool across = (n == 3) != turned(rotationOf(d.field(line, 0)));
+        const PagePoint limit = farthestCorner(d, sectionOf(d, line));
+        // The farthest corner keeps a millimetre of the element on the
+        // page; the room runs to the edge itself.
+        const double room = (across ? limit.x.value : limit.y.value) + 1 - number(d, line, across ? 1 : 2);
+        if (std::isfinite(room) && value.value > qMax(1.0, room)) {
+            value = Millimetres(qMax(1.0, room));
+            editorWindow().beep();
+        }
+    }
     QStringList f = d.fields(line);
     f[n] = key + QLatin1Char('=') + measurementText(value);
     putFields(d, line, f);

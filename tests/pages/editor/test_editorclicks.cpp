@@ -389,8 +389,8 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
 // The Arrange tab's boxes, typed over and left with Return or Tab: while
 // the user types, a box keeps the text as typed; once the edit is over it
 // shows what the element took (what is no number as 0, a place below 0 as
-// 0, a size below 1 as 1, a comma read as the point), never a value the
-// element does not hold.
+// 0, a size below 1 as 1, a size past the page as the room up to its edge,
+// a comma read as the point), never a value the element does not hold.
 TEST_F(EditorClicks, TheArrangeTabShowsWhatTheElementTookOnceTheEditIsOver)
 {
     app::runLayoutOption(QStringLiteral("Edit Layout"));
@@ -426,6 +426,10 @@ TEST_F(EditorClicks, TheArrangeTabShowsWhatTheElementTookOnceTheEditIsOver)
         {transform->sizWFld(), "60", Qt::Key_Return, "60", "W", "W=60.0"},
         {transform->posXFld(), "12,5", Qt::Key_Tab, "12.5", "X", "X=12.5"},
         {transform->sizHFld(), "7,25", Qt::Key_Return, "7.25", "H", "H=7.25"},
+        // A size past the page stops at its edge (the page 100 by 50 mm,
+        // the block at 12.5 and 0).
+        {transform->sizWFld(), "100000", Qt::Key_Return, "87.5", "W", "W=87.5"},
+        {transform->sizHFld(), "9e99", Qt::Key_Tab, "50", "H", "H=50.0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
