@@ -96,6 +96,13 @@ TransformSidebarContainer::TransformSidebarContainer(QWidget *parent)
         connect(m_fields[i], &kinds::TextField::LostFocus, this, [this, i] { fieldEdited(i); });
         connect(m_fields[i], &kinds::TextField::LostFocus, this, &TransformSidebarContainer::EditEnded);
         connect(m_fields[i], &QLineEdit::returnPressed, this, &TransformSidebarContainer::EditEnded);
+        // Escape ends the edit as Return does: every key has already
+        // committed, so the box shows what the element took, not the text
+        // typed, while the focus stays.
+        connect(m_fields[i], &kinds::TextField::KeyDown, this, [this](const QString &key, bool *) {
+            if (key == QString(QChar(uicommon::key::Escape)))
+                Q_EMIT EditEnded();
+        });
     }
     setTabOrder(m_fields[0], m_fields[1]);
     setTabOrder(m_fields[1], m_fields[2]);

@@ -386,11 +386,12 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
     EXPECT_EQ(marked(), QList<int>{2});
 }
 
-// The Arrange tab's boxes, typed over and left with Return or Tab: while
-// the user types, a box keeps the text as typed; once the edit is over it
-// shows what the element took (what is no number as 0, a place below 0 as
-// 0, a size below 1 as 1, a size past the page as the room up to its edge,
-// a comma read as the point), never a value the element does not hold.
+// The Arrange tab's boxes, typed over and left with Return, Tab or Escape:
+// while the user types, a box keeps the text as typed; once the edit is
+// over it shows what the element took (what is no number as 0, a place
+// below 0 as 0, a size below 1 as 1, a size past the page as the room up to
+// its edge, a comma read as the point), never a value the element does not
+// hold.
 TEST_F(EditorClicks, TheArrangeTabShowsWhatTheElementTookOnceTheEditIsOver)
 {
     app::runLayoutOption(QStringLiteral("Edit Layout"));
@@ -430,6 +431,9 @@ TEST_F(EditorClicks, TheArrangeTabShowsWhatTheElementTookOnceTheEditIsOver)
         // the block at 12.5 and 0).
         {transform->sizWFld(), "100000", Qt::Key_Return, "87.5", "W", "W=87.5"},
         {transform->sizHFld(), "9e99", Qt::Key_Tab, "50", "H", "H=50.0"},
+        // Escape ends the edit as Return does: the box shows the size taken.
+        {transform->sizHFld(), "0", Qt::Key_Escape, "1", "H", "H=1.0"},
+        {transform->sizWFld(), "4000", Qt::Key_Escape, "87.5", "W", "W=87.5"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -439,7 +443,7 @@ TEST_F(EditorClicks, TheArrangeTabShowsWhatTheElementTookOnceTheEditIsOver)
         QTest::keyClicks(c.box, QLatin1String(c.typed));
         EXPECT_EQ(c.box->text(), QLatin1String(c.typed));
         QTest::keyClick(c.box, c.finish);
-        EXPECT_EQ(c.box->hasFocus(), c.finish == Qt::Key_Return);
+        EXPECT_EQ(c.box->hasFocus(), c.finish != Qt::Key_Tab);
         EXPECT_EQ(field(c.key), QLatin1String(c.stored));
         EXPECT_EQ(c.box->text(), QLatin1String(c.shown));
     }
