@@ -447,6 +447,19 @@ TEST_F(EditorClicks, TheArrangeTabShowsWhatTheElementTookOnceTheEditIsOver)
         EXPECT_EQ(field(c.key), QLatin1String(c.stored));
         EXPECT_EQ(c.box->text(), QLatin1String(c.shown));
     }
+    // The text turned a quarter at 70 across and 2 down: its width runs
+    // down the page, and stops 48 mm on, at the page's foot (not at the 30
+    // mm left across).
+    click(75, 8);
+    const int turned = 7;
+    ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), turned);
+    transform->sizWFld()->setFocus();
+    QTest::keyClick(transform->sizWFld(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(transform->sizWFld(), QStringLiteral("500"));
+    QTest::keyClick(transform->sizWFld(), Qt::Key_Return);
+    EXPECT_TRUE(testutil::editorDocument().item(turned).contains(QLatin1String("|W=48.0|H=10|")))
+        << testutil::editorDocument().item(turned).toStdString();
+    EXPECT_EQ(transform->sizWFld()->text(), QStringLiteral("48"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
 }
 
