@@ -126,6 +126,12 @@ BarcodeSidebar::BarcodeSidebar(QWidget *parent) : Container(QStringLiteral("Barc
     connect(m_height, &kinds::TextField::LostFocus, this, &BarcodeSidebar::commitHeight);
     connect(m_height, &kinds::TextField::LostFocus, this, &BarcodeSidebar::HeightEditEnded);
     connect(m_height, &QLineEdit::returnPressed, this, &BarcodeSidebar::HeightEditEnded);
+    // Escape ends the edit as Return does (the text before it committed
+    // just above): the field shows the height the barcode took.
+    connect(m_height, &kinds::TextField::KeyDown, this, [this](const QString &key, bool *) {
+        if (key == QString(QChar(uicommon::key::Escape)))
+            Q_EMIT HeightEditEnded();
+    });
     connect(m_align, &Segments::Action, this, [this](int i) {
         commitFocused();
         fromControl([&] {

@@ -1489,8 +1489,10 @@ TEST_F(EditorClicks, ASizeBoxTypedWithNoSizeKeepsTheElementsSize)
 
 
 // The barcode's height typed as no height (0, negative, letters, nothing)
-// and the field left by Tab or Return: the barcode keeps 1 mm, both height
-// fields show it once the edit is over, and it can be pressed on again.
+// and the field left by Tab, Return or Escape: the barcode keeps 1 mm, both
+// height fields show it once the edit is over, and it can be pressed on
+// again. A height past the page's foot stops there (25 mm below the bars'
+// top at 25 on a page 50 high).
 TEST_F(EditorClicks, ABarcodeHeightTypedBelowOneMillimetreKeepsOne)
 {
     ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
@@ -1501,8 +1503,9 @@ TEST_F(EditorClicks, ABarcodeHeightTypedBelowOneMillimetreKeepsOne)
         const char *typed;
         Qt::Key finish;
         const char *stored, *shown;
-    } cases[] = {{"0", Qt::Key_Tab, "H=1.0", "1"},   {"-5", Qt::Key_Return, "H=1.0", "1"},
-                 {"abc", Qt::Key_Tab, "H=1.0", "1"}, {"", Qt::Key_Return, "H=1.0", "1"},
+    } cases[] = {{"0", Qt::Key_Tab, "H=1.0", "1"},     {"-5", Qt::Key_Return, "H=1.0", "1"},
+                 {"abc", Qt::Key_Tab, "H=1.0", "1"},   {"", Qt::Key_Return, "H=1.0", "1"},
+                 {"900", Qt::Key_Tab, "H=25.0", "25"}, {"0", Qt::Key_Escape, "H=1.0", "1"},
                  {"22", Qt::Key_Tab, "H=22.0", "22"}};
     double top = 25 + 15 / 2.0;
     for (const auto &c : cases) {
