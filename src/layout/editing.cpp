@@ -945,9 +945,9 @@ bool setmeasurement(const EditorState &ed, label::Document &d, const QString &le
     // A size typed past the page stops at its edge, with a beep: the part
     // beyond is never drawn or printed, and a box of a hundred metres
     // would leave the element's far handles where no press reaches them.
-    // A turned element's width runs down the page; a line's extents are
-    // its far end and keep their sign.
-    if ((n == 3 || n == 4) && kindOf(d.item(line)) != 3) {
+    // A turned element's width runs down the page; a line's extent that
+    // runs back towards the page's start (less than 0) is left as it is.
+    if (n == 3 || n == 4) {
         ensureSheet(d);
         const bool across = (n == 3) != turned(rotationOf(d.field(line, 0)));
         const PagePoint limit = farthestCorner(d, sectionOf(d, line));

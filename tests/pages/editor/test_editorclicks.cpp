@@ -463,6 +463,41 @@ TEST_F(EditorClicks, TheArrangeTabShowsWhatTheElementTookOnceTheEditIsOver)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
 }
 
+// A line's width and height typed past the page stop its far end at the
+// page's edge, as a box's do (the line from 40, 20 on a page 100 by 50).
+TEST_F(EditorClicks, ALinesExtentTypedPastThePageStopsAtItsEdge)
+{
+    ASSERT_NO_FATAL_FAILURE(editLayout("Rule", "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|>\r"
+                                               "<Title=Rule>\r<Header>\r</Header>\r#Layout descriptions start\r"
+                                               "#Layout items come after this line\r<Line|X=40|Y=20|W=20|H=10|WW=1||||>\r"
+                                               "#Next Item\r<Footer=0>\r</Footer>\r"));
+    click(50, 25);
+    const int rule = pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument());
+    ASSERT_GE(rule, 0);
+    auto *panels = shell()->findChild<sidebar::EditModeSidebarContainer *>();
+    ASSERT_NE(panels, nullptr);
+    GridDisplayListbox *tabs = panels->findChild<GridDisplayListbox *>(QStringLiteral("formatTabs"));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tabs->viewport()->mapFrom(tabs, tabs->cellRect(0, 2).center()));
+    sidebar::TransformSidebarContainer *transform = panels->TransformSidebarContainer1();
+    ASSERT_TRUE(transform->isVisible());
+    const struct {
+        QLineEdit *box;
+        const char *typed, *shown, *stored;
+    } cases[] = {{transform->sizWFld(), "500", "60", "|W=60.0|H=10|"}, {transform->sizHFld(), "1e6", "30", "|W=60.0|H=30.0|"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.box->setFocus();
+        QTest::keyClick(c.box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.box, QLatin1String(c.typed));
+        QTest::keyClick(c.box, Qt::Key_Return);
+        EXPECT_TRUE(testutil::editorDocument().item(rule).contains(QLatin1String(c.stored)))
+            << testutil::editorDocument().item(rule).toStdString();
+        EXPECT_EQ(c.box->text(), QLatin1String(c.shown));
+    }
+}
+
 // Edit mode, while a print of the booking page's documents has bound its
 // own layout (one with a barcode where the editor's block is): a press on the
 // canvas's block and a drag move the editor's block, Edit > Copy and Paste
