@@ -128,6 +128,11 @@ void closeBanners()
         banner->hide();
         if (banner == w.listlabels())
             setShown(w.Box4(7), false);
+        // The mode showed every arrow of the item page; back in entry mode
+        // it shows those of the lists there are now, one emptied in the mode
+        // none, whether or not the command goes on to another page.
+        if (banner == w.itemlabels())
+            details::showValueListArrows();
     }
 }
 

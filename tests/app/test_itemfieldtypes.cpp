@@ -420,6 +420,62 @@ TEST_F(ItemFieldTypes, APickOnlyBoxOffersTheListItsEditorSaved)
 }
 
 
+// The lists edited in the popup-list mode: one emptied there loses its
+// arrow, one made there gains one, as soon as a page command ends the mode
+// (New Item, which stays on the page); a list emptied from its box (Escape)
+// loses its arrow at once.
+TEST_F(ItemFieldTypes, AListEmptiedOrMadeInItsEditorSetsItsArrowAtOnce)
+{
+    const QString folder = personality::GetDataListFolder(QString());
+    kinds::PopupArrow *kind = w().PopupArrow1(6), *maker = w().PopupArrow1(2), *category = w().PopupArrow1(1);
+    ASSERT_FALSE(kind->isHidden());
+    ASSERT_TRUE(maker->isHidden());
+    const auto edit = [](const QString &typed) {
+        QPointer<ChoiceWindow> editor = ChoiceWindow::instance();
+        ASSERT_TRUE(editor && editor->isVisible());
+        QPlainTextEdit *text = editor->EditField1();
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_Delete);
+        QTest::keyClicks(text, typed);
+        QTest::mouseClick(editor->PushButton1(), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(!editor || !editor->isVisible());
+    };
+    const auto press = [](QWidget *arrow) {
+        QTest::mousePress(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+    };
+    app::menuparts()->dopreferences(QStringLiteral("Set Item Popup Lists"));
+    ASSERT_FALSE(w().itemlabels()->isHidden());
+    // Started over the page itself: the mode offers the arrows of the rows
+    // without a list too.
+    press(maker);
+    ASSERT_NO_FATAL_FAILURE(edit(QStringLiteral("Bosch")));
+    press(kind);
+    ASSERT_NO_FATAL_FAILURE(edit(QString()));
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("datalist7"))));
+    {
+        // Items > New Item, as the toolbar's menu is chosen.
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("New Item")));
+        QTest::mousePress(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_TRUE(w().itemlabels()->isHidden());
+    ASSERT_EQ(w().TabPanel1()->value(), 4);
+    EXPECT_TRUE(kind->isHidden());
+    EXPECT_FALSE(maker->isHidden());
+    EXPECT_FALSE(category->isHidden());
+
+    LimitedField *manufacturer = w().Itemfield(3);
+    manufacturer->setFocus();
+    QTest::keyClick(manufacturer, Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(edit(QString()));
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("datalist3"))));
+    EXPECT_TRUE(maker->isHidden());
+    EXPECT_FALSE(category->isHidden());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 // A click on a blank cell of the calendar (before the 1st, after the last
 // day) picks no date: the box keeps the one typed, and a day clicked after
 // it is still taken.

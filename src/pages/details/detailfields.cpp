@@ -271,6 +271,9 @@ void openListEditor(int m)
     static QMetaObject::Connection refresh;
     QObject::disconnect(refresh);
     refresh = QObject::connect(editor, &ChoiceWindow::saved, editor, [folder](int list) {
+        // A list saved empty has no file any more, and a new one has one:
+        // the page's arrows follow at once, not at the next entry.
+        showValueListArrows();
         LimitedField *box = win().Itemfield(personality::itemBoxIndex(list));
         if (!box)
             return;

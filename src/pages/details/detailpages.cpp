@@ -134,6 +134,10 @@ bool startCaptionEditing(const QString &command)
         banner->show();
     if (kinds::PagePanel *pages = w.TabPanel1())
         pages->setValue(page);
+    // The mode offers every list's arrow, those without a list too, so a
+    // new list can be started; entered from the page itself there is no
+    // page change to show them.
+    showValueListArrows();
     if (w.Toplabel())
         w.Toplabel()->setText("Set " + word + " Field Names");
     if (QWidget *focused = w.focusWidget())
