@@ -85,11 +85,18 @@ bool commitWith(PageNow pageNow)
                 k->setText(0, id.trimmed());
         }
         const QString kind = QLatin1String(kindOfPage(page));
-        if (adding && !dbaddrecord(kind)) {
-            // The row holds its id alone: the edits are stored by an update.
-            w.newrec = 0;
-            w.update = 1;
-            return false;
+        if (adding) {
+            const AddOutcome added = dbaddrecord(kind);
+            // Nothing stored: the record stays new on the page, with what
+            // was typed, for the next commit once its id is put right.
+            if (added == AddOutcome::NotStored)
+                return false;
+            if (added == AddOutcome::ValuesRefused) {
+                // The row holds its id alone: the edits are stored by an update.
+                w.newrec = 0;
+                w.update = 1;
+                return false;
+            }
         }
         if (!adding)
             stored = dbupdate(kind) && stored;

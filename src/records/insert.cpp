@@ -154,7 +154,7 @@ QString idToStore(const RecordKind &k)
 
 } // namespace
 
-bool dbaddrecord(const QString &kindWord)
+AddOutcome dbaddrecord(const QString &kindWord)
 {
     const RecordKind *k = recordkinds::byTable(kindWord);
     try {
@@ -163,7 +163,7 @@ bool dbaddrecord(const QString &kindWord)
         const auto closeDb = qScopeGuard([&db] { du::dbclose(db); });
         if (!k) {
             init::saveprefs();
-            return true;
+            return AddOutcome::Stored;
         }
         const QString id = idToStore(*k);
         const bool taken = insertsteps()->recordalreadyexists(k->tableName(), id, 0);
@@ -172,9 +172,14 @@ bool dbaddrecord(const QString &kindWord)
             // so the typed record is not dropped without a word.
             if (!taken && import == 0)
                 ui::msgbox(QStringLiteral("You cannot enter empty id numbers"));
-            recordscreen()->showPage(init::mainscreen);
+            // A person at the page keeps it with what they typed, so that
+            // the id can be changed and the record stored after all; only a
+            // batch run, which has no one at the page, goes back to the
+            // start page.
+            if (import != 0)
+                recordscreen()->showPage(init::mainscreen);
             init::saveprefs();
-            return true;
+            return AddOutcome::NotStored;
         }
 
         db = du::dbopen(k->base());
@@ -187,6 +192,7 @@ bool dbaddrecord(const QString &kindWord)
         const QString created = date + QLatin1Char('|') + time;
 
         bool ok;
+        bool stored = false;
         bool valuesRefused = false;
         QString refusal;
         // Until its values are stored, the page holds no record as stored:
@@ -200,6 +206,7 @@ bool dbaddrecord(const QString &kindWord)
                 db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(k->tableName(), k->column(0)), {id});
 
         if (ok) {
+            stored = true;
             // The row is stored: it counts, and later edits of the page address it.
             k->count() += 1;
             k->currentId() = id;
@@ -257,16 +264,22 @@ bool dbaddrecord(const QString &kindWord)
             insertsteps()->serialinc(QLatin1String(k->counter), db);
         }
         init::saveprefs();
-        return !valuesRefused;
+        if (valuesRefused)
+            return AddOutcome::ValuesRefused;
+        // An insert the database refused (the id stored meanwhile by another
+        // station) stored nothing: the record is still only on the page.
+        return stored ? AddOutcome::Stored : AddOutcome::NotStored;
     } catch (const RecordCheckFailed &) {
-        // Said and logged by the test; nothing was added.
+        // Said and logged by the test; nothing was added, the record stays
+        // on the page.
         init::saveprefs();
+        return AddOutcome::NotStored;
     } catch (...) {
         errors::logCaught("dbaddrecord");
         ui::msgbox(QStringLiteral("Error adding record"));
         init::saveprefs();
     }
-    return true;
+    return AddOutcome::Stored;
 }
 
 } // namespace datastore

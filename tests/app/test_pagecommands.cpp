@@ -1027,6 +1027,69 @@ TEST_P(PageCommands, ANewItemFromTheFileMenuIsStoredBySave)
     EXPECT_EQ(rowsOf(init::dbNames.itemsbase, "items"), 2);
 }
 
+// A new record typed under an id another record holds: Update says why and
+// the page stays with everything typed (leaving it is refused the same way);
+// with the id changed, Update stores the record as typed.
+TEST_P(PageCommands, ANewRecordUnderATakenIdKeepsThePageAndWhatWasTyped)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addUser("U1", "Ann");
+    addLocation("L1", "Store");
+    countRecords();
+    const struct {
+        int page;
+        const char *table, *idColumn, *column, *noun;
+        QLineEdit *id, *field;
+        QString base;
+        int newButton, update;
+    } pages[] = {
+        {4, "items", "itemfield0", "itemfield1", "item", w().Itemfield(0), w().Itemfield(1), init::dbNames.itemsbase, 30, 17},
+        {5, "users", "userfield0", "userfield2", "user", w().Userfield(0), w().Userfield(2), init::dbNames.userbase, 31, 13},
+        {7, "locations", "locfield0", "locfield1", "location", w().Userfield(75), w().Userfield(76), init::dbNames.locbase, 8, 10},
+    };
+    const auto typeInto = [](QLineEdit *box, const QString &text) {
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    };
+    const auto click = [](int box) { QTest::mouseClick(w().Box4(box), Qt::LeftButton, {}, QPoint(3, 3)); };
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.table);
+        rec.ui.clear();
+        const QString taken = QString(p.table).left(1).toUpper() + "1";
+        show(p.page, taken, p.table);
+        const QString theirs = p.field->text();
+        click(p.newButton);
+        ASSERT_EQ(w().newrec, 1);
+        typeInto(p.id, taken);
+        typeInto(p.field, "Ladder");
+        const auto stored = [&](const QString &id) {
+            return cli(p.base, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '%4'").arg(p.column, p.table, p.idColumn, id));
+        };
+        const QString duplicate =
+            QStringLiteral("Duplicated number for %1. Could not update record.  Please check serial number settings.")
+                .arg(p.noun);
+        click(p.update);
+        EXPECT_EQ(messages(), QStringList{duplicate});
+        QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+        EXPECT_EQ(messages(), (QStringList{duplicate, duplicate}));
+        EXPECT_EQ(shown(), p.page);
+        EXPECT_EQ(w().newrec, 1);
+        EXPECT_EQ(p.id->text(), taken);
+        EXPECT_EQ(p.field->text(), "Ladder");
+        EXPECT_EQ(stored(taken), theirs);
+        EXPECT_EQ(rowsOf(p.base, p.table), 1);
+
+        typeInto(p.id, "N2");
+        click(p.update);
+        EXPECT_EQ(messages().size(), 2) << messages().join("\n").toStdString();
+        EXPECT_EQ(stored("N2"), "Ladder");
+        EXPECT_EQ(stored(taken), theirs);
+        QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(shown(), 0);
+    }
+}
+
 // Two stations share the users' numbering row: this one makes a user with
 // the keys, another station (its own connection, the server's client) then
 // makes the next user and moves the shared counter on, as its program
@@ -1485,14 +1548,18 @@ TEST_P(PageCommands, TheCommitStoresByItsFlags)
     datastore::updateornot();
     EXPECT_EQ(rowsOf(init::dbNames.userbase, "users"), 2);
 
-    // A taken id: the duplicate message once, the second commit writes nothing.
+    // A taken id: each commit says why and writes nothing; the record stays
+    // new on the page until its id is put right.
     show(4, "I1", "items");
     w().newrec = 1;
-    datastore::updateornot();
-    datastore::updateornot();
-    EXPECT_EQ(messages().size(), 1) << messages().join("\n").toStdString();
-    EXPECT_TRUE(messages().value(0).startsWith("Duplicated number for item")) << messages().value(0).toStdString();
+    EXPECT_FALSE(datastore::updateornot());
+    EXPECT_FALSE(datastore::updateornot());
+    EXPECT_EQ(w().newrec, 1);
+    EXPECT_EQ(messages().size(), 2) << messages().join("\n").toStdString();
+    for (const QString &said : messages())
+        EXPECT_TRUE(said.startsWith("Duplicated number for item")) << said.toStdString();
     EXPECT_EQ(rowsOf(init::dbNames.itemsbase, "items"), 1);
+    w().newrec = 0;
 }
 
 // ---- Read-only mode ------------------------------------------------------------

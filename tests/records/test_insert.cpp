@@ -122,7 +122,7 @@ TEST_P(Insert, TakenIdsAreRefusedWithTheKindsMessage)
         init::numitems = init::numusers = init::numlocations = 1;
         datastore::dbaddrecord(c.kind);
         EXPECT_EQ(messages(), QStringList{c.message});
-        EXPECT_EQ(w().TabPanel1()->value(), 0);
+        EXPECT_EQ(w().TabPanel1()->value(), 4);  // the page stays, with what was typed
         EXPECT_EQ(rows(c.kind), 1);
         EXPECT_EQ(init::numitems + init::numusers + init::numlocations, 3);
         EXPECT_TRUE(QFileInfo::exists(support.file("Preferences/HXEPrefs.prf")));  // saved all the same
@@ -144,7 +144,7 @@ TEST_P(Insert, AnIdOfOnlyBlanksIsRefusedWithAWord)
     w().Itemfield(1)->setText("typed text");
     datastore::dbaddrecord("items");
     EXPECT_EQ(messages(), QStringList{"You cannot enter empty id numbers"});
-    EXPECT_EQ(w().TabPanel1()->value(), 0);
+    EXPECT_EQ(w().TabPanel1()->value(), 4);
     EXPECT_EQ(rows("items"), 0);
     EXPECT_EQ(init::numitems, 0);
 }
