@@ -602,10 +602,34 @@ QString quoteIdentifier(const QString &name, int serverType)
     }
 }
 
+QString hostPortRefusal(const QString &hostText)
+{
+    const int colon = hostText.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return {};
+    const QString port = hostText.mid(colon + 1).section(QLatin1Char(':'), 0, 0);
+    bool number = !port.isEmpty();
+    for (const QChar ch : port)
+        number = number && ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+    const int value = number && port.size() <= 5 ? port.toInt() : 0;
+    if (value >= 1 && value <= 65535)
+        return {};
+    return QStringLiteral("The port in the database host \"%1\" must be a number from 1 to 65535 "
+                          "(or leave out the \":\" and the port for 3306). Please check the host and try again")
+        .arg(hostText);
+}
+
 DbHandle openMYSQLDatabase(const QString &hostText, const QString &dbname, const QString &user, const QString &password)
 {
     if (user.trimmed().isEmpty()) {
         tell(QStringLiteral("A user name must be entered, please enter this and try again"));
+        return nullptr;
+    }
+    // The client library takes the port as a 16-bit number: a larger one
+    // would reach whatever server listens on what is left of it, and one
+    // that is not a number would silently become the default port.
+    if (const QString refusal = hostPortRefusal(hostText); !refusal.isEmpty()) {
+        tell(refusal);
         return nullptr;
     }
     auto db = std::make_shared<QtDatabase>(1, QStringLiteral("QMYSQL"));

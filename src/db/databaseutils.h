@@ -105,6 +105,9 @@ DbHandle openHXServDatabase(const QString &host, const QString &dbname, const QS
 // Splits a MySQL host text "host[:port]" as the connection does: port 3306
 // without ":", else the leading digits after the first ":" (0 when none).
 void splitHostPort(const QString &hostText, QString &host, int &port);
+// Why a MySQL host text cannot be connected to: a port after its ":" that
+// is not a number from 1 to 65535. Empty when the text may be tried.
+QString hostPortRefusal(const QString &hostText);
 
 // Quotes an identifier for the dialect of a server type (backquotes for
 // MySQL, brackets for SQL Server, double quotes otherwise), doubling the

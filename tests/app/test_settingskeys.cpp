@@ -1162,6 +1162,51 @@ TEST_F(SettingsKeys, ASetUpTheDatabaseSettingsFileCannotTakeIsSaid)
     EXPECT_EQ(testutil::readFile(file), before);
 }
 
+// A MySQL host whose port is past 65535 or not a number: "Setup Database"
+// says so before any connection is tried. The client library keeps a port's
+// low 16 bits, so the live server's port plus 65536 would reach it.
+TEST_F(SettingsKeys, AMySqlHostWithAPortNoServerCanHaveIsRefusedBeforeConnecting)
+{
+    const QString server = testutil::env("HX_MYSQL_HOST");
+    ASSERT_FALSE(server.isEmpty()) << "no MariaDB server (HX_MYSQL_HOST)";
+    const QString address = server.section(':', 0, 0);
+    const int port = server.section(':', 1, 1).toInt();
+    ASSERT_GT(port, 0);
+    const QString file = QDir(init::prefolder).filePath(QStringLiteral("HXdbase.prf"));
+    const QByteArray before = testutil::readFile(file);
+    for (const QString &host : {address + ':' + QString::number(port + 65536), address + QStringLiteral(":33o6"),
+                                address + ':'}) {
+        SCOPED_TRACE(host.toStdString());
+        settings *w = openPreferences();
+        ASSERT_NE(w, nullptr);
+        click(w->sectionBtn(0)); // "Databases"
+        kinds::PopupMenu *kind = w->PopupMenu11();
+        kind->setFocus();
+        QTest::keyClick(kind, Qt::Key_Home);
+        QTest::keyClick(kind, Qt::Key_Down);
+        ASSERT_EQ(kind->listIndex(), 1);
+        const QList<std::pair<int, QString>> typed{
+            {11, host}, {15, testutil::env("HX_MYSQL_USER")}, {16, testutil::env("HX_MYSQL_PASSWORD")}};
+        for (const auto &[box, text] : typed) {
+            kinds::TextField *field = w->mainprefs(box);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, text);
+        }
+        rec.ui.clear();
+        click(w->Box2(26)); // "Setup Database"
+        const QStringList said = rec.ui.messages();
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_EQ(said.first(), "The port in the database host \"" + host +
+                                    "\" must be a number from 1 to 65535 (or leave out the \":\" and the port "
+                                    "for 3306). Please check the host and try again")
+            << said.join('\n').toStdString();
+        EXPECT_EQ(datastore::dbconn.server, 0);
+        EXPECT_EQ(testutil::readFile(file), before);
+        delete settings::instance(false);
+    }
+}
+
 // A reminder message pasted on the Email Settings page that would make the
 // preferences file longer than a start reads back: OK says so and keeps the
 // window, the file without it; shortened, it saves. Written whole, the next
