@@ -243,9 +243,12 @@ bool dbupdate(const QString &kind)
             // A look-up that fails is said once, below, with what became
             // of the edits.
             if (!recordalreadyexists(k->tableName(), shown, 2)) {
+                // A record the database did not take whole keeps its edits
+                // pending on the page, as the refusal said: the next commit
+                // stores them once they are put right.
                 if (datastore::yesnobox(QStringLiteral("Are you sure you wish to add a new record"),
                                         QStringLiteral("Add New Record")))
-                    datastore::dbaddrecord(k->tableName());
+                    return datastore::dbaddrecord(k->tableName()) == datastore::AddOutcome::Stored;
                 return true;
             }
             if (shown.trimmed().isEmpty()) {

@@ -488,6 +488,48 @@ TEST_P(PageCommands, ALongTextIsShownFromItsBeginning)
 // The same on the server alone, where a column can refuse a text.
 class ServerPageCommands : public PageCommands {};
 
+// The id of a user on show typed over with a free one: Update adds the
+// record under it (Yes to the question). When the server refuses its values,
+// the edits stay pending on the page, as for any refused store: leaving for
+// the main menu is refused too, and put right they are stored.
+TEST_P(ServerPageCommands, ARecordAddedUnderANewIdThatTheServerRefusesKeepsItsEdits)
+{
+    addUser("U1", "Ann");
+    countRecords();
+    QLineEdit *id = w().Userfield(0), *notes = w().Userfield(20);
+    // As many characters as the column, one a double quote (stored doubled).
+    const QString typed = "\"" + QString("1234567890").repeated(15).left(149);
+    show(5, "U1", "users");
+    id->setFocus(Qt::MouseFocusReason);
+    id->selectAll();
+    QTest::keyClicks(id, "U2");
+    notes->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(notes, typed);
+    ASSERT_EQ(notes->text(), typed);
+    const auto stored = [&] {
+        return cli(init::dbNames.userbase, "SELECT COALESCE(userfield20, '') FROM users WHERE userfield0 = 'U2'");
+    };
+    rec.ui.answers.push_back(ui::Answer::Yes);
+    QTest::mouseClick(w().Box4(13), Qt::LeftButton, {}, QPoint(3, 3)); // "Update"
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Are you sure you wish to add a new record"});
+    ASSERT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
+    EXPECT_TRUE(messages().at(0).startsWith("The user \"U2\" could not be stored; your changes are still on the page."))
+        << messages().at(0).toStdString();
+    QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+    EXPECT_EQ(shown(), 5);
+    EXPECT_EQ(notes->text(), typed);
+    EXPECT_EQ(messages().size(), 2) << messages().join("\n---\n").toStdString();
+
+    notes->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(notes, Qt::Key_End);
+    QTest::keyClick(notes, Qt::Key_Backspace);
+    QTest::mouseClick(w().Box4(13), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(messages().size(), 2) << messages().join("\n---\n").toStdString();
+    EXPECT_EQ(stored(), "\"\"" + typed.mid(1, 148));
+    QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(shown(), 0);
+}
+
 // A row the server refuses all the same: the box holds as many characters
 // as the column, but a double quote is stored doubled, one character more.
 // On a record opened and on a new one, the refusal is said, and the page
