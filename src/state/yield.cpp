@@ -131,6 +131,19 @@ public:
             wireReplay();
             return true;
         }
+        if (t == QEvent::Close && r->isWidgetType() && e->spontaneous() && !lets(r, true)) {
+            // The window manager's close of a window the work does not let
+            // through (the main window while a picker's list fills, with no
+            // modal window of the work in front to keep the close away): its
+            // handler would commit, save, close the databases and quit from
+            // inside the work. Refused for now, and
+            // asked again once the work has ended, as the window's own
+            // close, which the user's click was.
+            e->ignore();
+            held.push_back(Held{QPointer<QObject>(r), std::unique_ptr<QEvent>(e->clone())});
+            wireReplay();
+            return true;
+        }
         if (!isUserInput(t))
             return false;
         if (lets(r, true))
@@ -167,7 +180,13 @@ public:
         std::vector<Held> now;
         now.swap(held);
         for (Held &h : now) {
-            if (h.receiver)
+            if (!h.receiver)
+                continue;
+            // A held close runs the widget's whole close (the event, then
+            // the hide), in its place among the held input.
+            if (h.event->type() == QEvent::Close)
+                QMetaObject::invokeMethod(h.receiver, "close", Qt::QueuedConnection);
+            else
                 QCoreApplication::postEvent(h.receiver, h.event.release());
         }
     }

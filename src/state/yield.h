@@ -20,7 +20,9 @@
 //    queued call cannot be kept back and posted again (Qt neither copies
 //    one nor says which thread made it), so the program makes its own
 //    deferred calls through `atRest`, a timer the yield holds.
-// User input to other windows, other timers and other sockets wait. Input
+// User input to other windows, other timers and other sockets wait; so does
+// the window manager's close of a window the work does not let through,
+// which closes that window once the work has ended. Input
 // that the window system holds stays queued there; input posted as an
 // event is kept here, in order. Both arrive once, in order, as soon as the
 // event loop is back at rest; timers and sockets that came due fire then.

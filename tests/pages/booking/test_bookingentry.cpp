@@ -20,8 +20,14 @@
 #include "net/webshare.h"
 #include "settings/settingswindow.h"
 #include "support/fakebundle.h"
+#include "support/testutil.h"
+#include "state/yield.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QWindow>
 #include <QLocale>
 #include <QProcess>
 #include <QPointer>
@@ -434,6 +440,69 @@ TEST_F(BookingEntry, ThePickerChoosesAUserByKeysAndEscapeChoosesNothing)
         EXPECT_EQ(w().userid()->text(), QString::fromLatin1(c.userid));
         EXPECT_EQ(init::cancelled, *c.userid ? 0 : 1);
     }
+}
+
+// The window manager's close while the look-up button's list of users
+// fills (nothing is in front of the window yet, so nothing keeps the close
+// from it, even twice): the fill is not cut short by a quit from inside it,
+// and the program quits once, by its usual path, once the list is there.
+TEST_F(BookingEntry, TheWindowClosedWhileTheUsersListFillsQuitsOnceItHasEnded)
+{
+    addManyUsers(20000);
+    init::numusers = 20001;
+    mainwin::dobuttons(0);
+    ASSERT_EQ(w().TabPanel1()->value(), 1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    QList<int> quits;
+    testutil::onQuit([&quits](int code) { quits << code; });
+    const auto noQuitHandler = qScopeGuard([] { testutil::onQuit(nullptr); });
+    struct Close {
+        QList<int> *quits;
+        quint64 at = 0;
+        bool sent = false, quitInside = false, blocked = false;
+    } close{&quits};
+    yielding::setObserver(
+        [](quint64 count, void *context) {
+            auto *c = static_cast<Close *>(context);
+            c->quitInside = c->quitInside || !c->quits->isEmpty();
+            if (c->sent || pickers::ListWindow::current() == nullptr)
+                return;
+            if (c->at == 0)
+                c->at = count + 3;
+            if (count < c->at)
+                return;
+            c->sent = true;
+            // As the window manager's close reaches the program: an event
+            // for the main window's native window, which Qt drops only
+            // while a modal window blocks it.
+            c->blocked = QGuiApplication::modalWindow() != nullptr;
+            // Clicked twice, as an impatient user does.
+            for (int i = 0; i < 2; ++i)
+                QCoreApplication::postEvent(mainwin::instance().windowHandle(), new QCloseEvent);
+        },
+        &close);
+    int listed = -1;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QPointer<pickers::ListWindow> p = pickers::ListWindow::current();
+        if (!p || !p->isVisible())
+            return;
+        driver.stop();
+        yielding::setObserver(nullptr, nullptr);
+        listed = p->ListBox1O() ? p->ListBox1O()->rowCount() : -2;
+        QTest::keyClick(p->focusWidget() ? p->focusWidget() : p.data(), Qt::Key_Escape);
+    });
+    driver.start(20);
+    QPointer<mainwin::main> window(&w());
+    QTest::mouseClick(w().Canvas3(), Qt::LeftButton);
+    yielding::setObserver(nullptr, nullptr);
+    ASSERT_TRUE(close.sent) << "the list's fill should yield";
+    EXPECT_FALSE(close.blocked);
+    EXPECT_FALSE(close.quitInside);
+    EXPECT_GE(listed, 20000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !quits.isEmpty(); }, 3000));
+    QTest::qWait(50);
+    EXPECT_EQ(quits, QList<int>{0});
 }
 
 // The price, discount and tax a booking records are figured in whole cents
