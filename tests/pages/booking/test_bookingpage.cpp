@@ -51,7 +51,9 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QKeyEvent>
 #include <QTest>
+#include <QWindow>
 #include <QScopeGuard>
 #include <QTimer>
 
@@ -3069,5 +3071,63 @@ TEST_F(BookingPageMysql, AStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted)
 {
     aStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted();
 }
+
+// A scanner's keys as the window system queues them for the window: all at
+// once, each delivered to whichever field has the focus when its turn comes.
+void scanQueued(QWidget &window, const QString &text)
+{
+    for (const QChar c : text) {
+        const bool ret = c == QLatin1Char('\r');
+        const int k = ret ? Qt::Key_Return : c.toUpper().unicode();
+        const QString t = ret ? QStringLiteral("\r") : QString(c);
+        QCoreApplication::postEvent(window.windowHandle(), new QKeyEvent(QEvent::KeyPress, k, Qt::NoModifier, t));
+        QCoreApplication::postEvent(window.windowHandle(), new QKeyEvent(QEvent::KeyRelease, k, Qt::NoModifier, t));
+    }
+}
+
+// Two users' scans, each id and Return, queued before the first is handled:
+// each item is booked to the user scanned before it, on a local file and on
+// the server.
+class BookingPageScans : public BookingPage, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override { start(GetParam()); }
+};
+
+TEST_P(BookingPageScans, ScansQueuedAtOnceBookEachItemToItsUser)
+{
+    addUser("U1");
+    addUser("U2");
+    const struct {
+        const char *name;
+        bool multiitem, dueStep;
+        const char *scans;
+    } cases[] = {
+        {"one item a user", false, false, "U1\rA1\rU2\rA2\rU1\rA3\rU2\rA4\r"},
+        {"the due date proposed", false, true, "U1\rA1\r\rU2\rA2\r\rU1\rA3\r\rU2\rA4\r\r"},
+        {"a multi-item transaction each", true, false, "U1\rA1\rA3\r****\rU2\rA2\rA4\r****\r"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(exec(init::dbNames.logbase, "DELETE FROM curlist"));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 <> '*****'"));
+        for (const char *id : {"A1", "A2", "A3", "A4"})
+            addItem(id, "IN");
+        setPref("multiitem", c.multiitem);
+        setPref("skipdueback", !c.dueStep);
+        w().userid()->setFocus();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+        scanQueued(w(), QString::fromLatin1(c.scans));
+        const QString booked = "A1|U1|1 A2|U2|1 A3|U1|1 A4|U2|1";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return loans() == booked; }, 5000)) << loans().toStdString();
+        QTest::qWait(100); // nothing more is booked
+        EXPECT_EQ(loans(), booked);
+        EXPECT_EQ(QApplication::focusWidget(), w().userid());
+        EXPECT_EQ(w().userid()->text(), "");
+        EXPECT_EQ(w().itemid()->text(), "");
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, BookingPageScans, ::testing::Values(0, 1), testutil::serverName);
 
 } // namespace
