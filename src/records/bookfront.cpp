@@ -90,6 +90,14 @@ struct Lookup {
     QString text(const QString &column) const { return lookuputil::text(rs, column); }
 };
 
+// A found user's name as the user look-up makes it for the page.
+QString ownName(const Lookup &user)
+{
+    return userlookup::nametext(user.text(QStringLiteral("userfield1")), user.text(QStringLiteral("userfield2")),
+                                user.text(QStringLiteral("userfield3")), user.text(QStringLiteral("userfield4")),
+                                user.text(QStringLiteral("userfield5")));
+}
+
 bool managerMode(BookingMode bookingmode)
 {
     return bookingmode == BookingMode::LocationManager || bookingmode == BookingMode::OperationManager
@@ -309,16 +317,17 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     nameField = QStringLiteral("No User");
                     out.userid = userField;
                     out.username = nameField;
-                } else if (batch) {
-                    // A batch line books under the user's own name; the
-                    // page shows the user once the line is booked.
-                    nameField = userlookup::nametext(
-                        user.text(QStringLiteral("userfield1")), user.text(QStringLiteral("userfield2")),
-                        user.text(QStringLiteral("userfield3")), user.text(QStringLiteral("userfield4")),
-                        user.text(QStringLiteral("userfield5")));
+                } else {
+                    // The loan goes under the user's own name: the name the
+                    // page shows is the user looked up last, and an id typed
+                    // over it without Return is another user's. A batch
+                    // line's page shows the user once the line is booked.
+                    nameField = ownName(user);
                     user.release();
-                    out.username = nameField;
-                    out.refreshUser = uid;
+                    if (batch) {
+                        out.username = nameField;
+                        out.refreshUser = uid;
+                    }
                 }
             }
             // An extension is no further loan.
@@ -602,6 +611,8 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
         }
         const bool userGiven = !uid.trimmed().isEmpty() && !same(uid.trimmed(), QStringLiteral("**TIME"));
 
+        // The user's own name, as the loan was made under: see bookout.
+        QString nameField = request.username;
         if (userGiven && uid != QLatin1String("0") && uid != QLatin1String("0000")) {
             Lookup user(settings, names.userbase, QStringLiteral("SELECT * FROM users WHERE userfield0 = ?"), {uid});
             if (!user.found()) {
@@ -610,6 +621,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                 out.focus = Focus::User;
                 return out;
             }
+            nameField = ownName(user);
         }
         int transmode = 0;
         if (userGiven)
@@ -727,7 +739,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                                      QString(), QString(), dispnum, QString(), row.stock, posUnits(line->quantity),
                                      transmode, QString(), line->price, line->discount, line->vat, row.holder, &u,
                                      flags);
-                return bookinout(QStringLiteral("IN"), itemid, uid, request.username, request.usercomment,
+                return bookinout(QStringLiteral("IN"), itemid, uid, nameField, request.usercomment,
                                  request.itemcomment, dispnum, QString(), row.stock, booked, transmode, quantityText,
                                  QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), row.holder, &u,
                                  flags);
@@ -739,7 +751,7 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
             if (ok) {
                 out.written = writtenBy(request);
                 const QString notice = bookingnotice(QStringLiteral("IN"), pos ? line->item : itemid,
-                                                     pos ? QString() : request.username, transmode, request.quote,
+                                                     pos ? QString() : nameField, transmode, request.quote,
                                                      settings);
                 if (!notice.isEmpty())
                     out.notices << notice;

@@ -3128,6 +3128,52 @@ TEST_P(BookingPageScans, ScansQueuedAtOnceBookEachItemToItsUser)
     }
 }
 
+// The user looked up, then another user's id typed over it without Return
+// and the item scanned: the loan and the log are the typed user's, under
+// that user's own name, never the name the page showed for the one before.
+TEST_P(BookingPageScans, AUserIdRetypedWithoutReturnBooksUnderThatUsersName)
+{
+    addUser("U1");
+    addUser("U2", "Pat", "Klein");
+    addItem("A1", "IN");
+    addItem("A2", "OUT", "1", "U2");
+    addLoan("A2", "U2", 1, "2026-03-01", "Pat", "Klein");
+    setPref("skipdueback", true);
+    setPref("confirmbooking", true);
+    mainwin::main &m = w();
+    const struct {
+        const char *item, *status;
+        QString loans;
+    } cases[] = {
+        {"A1", "OUT", "A1|U2|Pat|Klein, Dept   Room A2|U2|Pat|Klein"},
+        {"A2", "IN", "A1|U2|Pat|Klein, Dept   Room"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        m.userid()->setFocus();
+        QTest::keyClicks(m.userid(), "U1\r");
+        ASSERT_EQ(QApplication::focusWidget(), m.itemid());
+        ASSERT_TRUE(m.copycat(12)->text().contains("Ann Lee"));
+        QTest::mouseClick(m.userid(), Qt::LeftButton);
+        QTest::keyClick(m.userid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m.userid(), "U2");
+        QTest::mouseClick(m.itemid(), Qt::LeftButton);
+        QTest::keyClicks(m.itemid(), QString::fromLatin1(c.item) + "\r");
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid, username, usernamef FROM curlist ORDER BY itemid")
+                      .join(' '),
+                  c.loans);
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, username, usernamef FROM log WHERE itemid = ? AND status = ?",
+                       {QString::fromLatin1(c.item), QString::fromLatin1(c.status)}),
+                  QStringList{"U2|Pat|Klein, Dept   Room"});
+        booking *notice = booking::openWindow();
+        const QLabel *caption = notice ? notice->findChild<QLabel *>(QStringLiteral("Canvas1")) : nullptr;
+        EXPECT_TRUE(caption && caption->text().contains("Pat Klein")) << (caption ? caption->text().toStdString() : "");
+        if (notice)
+            notice->closeWindow();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, BookingPageScans, ::testing::Values(0, 1), testutil::serverName);
 
 } // namespace
