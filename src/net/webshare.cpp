@@ -22,7 +22,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QNetworkInterface>
+#include <QRandomGenerator>
 #include <QUrl>
 
 namespace net {
@@ -175,6 +177,53 @@ QByteArray fill(const QByteArray &page, const Values &v)
 }
 
 bool isHtml(const QString &file) { return file.endsWith(QLatin1String(".html"), Qt::CaseInsensitive); }
+
+// The outcomes of the latest forms, each kept under a name of its own that
+// the answer to the form sends the browser on to: a browser refreshing the
+// page it was sent to, or coming back to it, asks for that page again and
+// is shown the same outcome, where an answer given to the post itself
+// would have the browser post the form again, booking a stock item twice
+// or refusing a booking that went through. The oldest are let go first;
+// a page asked for under a name no longer kept is the plain page.
+constexpr int kOutcomesKept = 200;
+const QByteArray kOutcomeKey = QByteArrayLiteral("outcome=");
+QHash<QByteArray, Values> g_outcomes;
+QList<QByteArray> g_outcomeOrder;
+
+QByteArray keepOutcome(const Values &v)
+{
+    const QByteArray name = QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
+                            QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    g_outcomes.insert(name, v);
+    g_outcomeOrder << name;
+    while (g_outcomeOrder.size() > kOutcomesKept)
+        g_outcomes.remove(g_outcomeOrder.takeFirst());
+    return name;
+}
+
+// The outcome a page's address names, if it is still kept.
+std::optional<Values> keptOutcome(const QByteArray &target)
+{
+    const qsizetype query = target.indexOf('?');
+    if (query < 0)
+        return std::nullopt;
+    for (const QByteArray &field : target.mid(query + 1).split('&')) {
+        if (!field.startsWith(kOutcomeKey))
+            continue;
+        const auto found = g_outcomes.constFind(field.mid(kOutcomeKey.size()));
+        if (found != g_outcomes.cend())
+            return *found;
+    }
+    return std::nullopt;
+}
+
+// A page filled with a form's outcome, whole, with its length.
+QByteArray outcomePage(const QString &file, const QByteArray &bytes, const Values &v)
+{
+    const QByteArray body = isHtml(file) ? fill(bytes, v) : bytes;
+    return "HTTP/1.1 200 OK\r\n" + (isHtml(file) ? kFilledType : contentType(file)) +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
 
 // The error page with status 404: the folder's "htmlfile2.html", or our own.
 QByteArray errorPage()
@@ -438,6 +487,8 @@ QByteArray WebShareServer::page(const QByteArray &target) const
     // Tags are filled when the name asked for is a page: "/forms/" fills
     // forms/default.html, "/forms" sends it as it is.
     const QString asked = parts.isEmpty() || parts.last().isEmpty() ? QStringLiteral("default.html") : parts.last();
+    if (const std::optional<Values> kept = keptOutcome(target))
+        return outcomePage(file, *bytes, *kept);
     QByteArray body = *bytes;
     if (isHtml(asked)) {
         Values v;
@@ -540,12 +591,21 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
                            : message;
     }
     v.report = itemReport(v.item);
-    const std::optional<QByteArray> bytes = readPage(file);
-    if (!bytes)
+    if (!readPage(file))
         return errorPage();
-    const QByteArray body = isHtml(file) ? fill(*bytes, v) : *bytes;
-    return "HTTP/1.1 200 OK\r\n" + (isHtml(file) ? kFilledType : contentType(file)) + "\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+    // The browser is sent on to the page that shows the outcome (303: it
+    // asks for it with a GET), so that its history holds no post to be
+    // sent again by a refresh or by going back.
+    QByteArray location;
+    for (const QString &part : std::as_const(parts))
+        location += '/' + QUrl::toPercentEncoding(part);
+    if (location.isEmpty())
+        location = "/";
+    location += '?' + kOutcomeKey + keepOutcome(v);
+    const QByteArray body = "<html><body><p><a href=\"" + location + "\">" +
+                            htmlEscape(v.message).toUtf8() + "</a></p></body></html>";
+    return "HTTP/1.1 303 See Other\r\nLocation: " + location + "\r\n" + kFilledType + "\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 QByteArray WebShareServer::answer(const HttpRequest &request) const

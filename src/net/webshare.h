@@ -10,6 +10,10 @@
 // without one, its Referer) names the same host and port: a page of another
 // site cannot make a visitor's browser book. In read-only mode nothing is
 // booked and the page says so.
+//
+// A form's answer sends the browser on (303) to its page under a name that
+// shows the form's outcome, so a refresh or a step back asks for that page
+// again rather than posting the form a second time.
 #include "net/parsers.h"
 #include "net/server.h"
 

@@ -56,12 +56,25 @@ protected:
     {
         return exchange(2080, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n").bytes;
     }
-    // A form posted with these headers.
-    static nettest::Reply post(const QByteArray &body, const QByteArray &headers)
+    // A form posted with these headers, and the page its answer sends the
+    // browser on to asked for as a browser asks, on the host it was sent to.
+    static nettest::Reply post(const QByteArray &body, const QByteArray &headers,
+                               const QByteArray &path = "/Bookout.html")
     {
-        return exchange(2080, "POST /Bookout.html HTTP/1.1\r\n" + headers +
-                                  "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        const nettest::Reply sent = exchange(2080, "POST " + path + " HTTP/1.1\r\n" + headers +
+                                                       "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                                       QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        if (!sent.bytes.startsWith("HTTP/1.1 303 See Other\r\n"))
+            return sent;
+        QByteArray location, host;
+        for (const QByteArray &line : sent.bytes.left(sent.bytes.indexOf("\r\n\r\n")).split('\n'))
+            if (line.startsWith("Location: "))
+                location = line.mid(10).trimmed();
+        for (const QByteArray &line : headers.split('\n'))
+            if (line.startsWith("Host: "))
+                host = line.trimmed() + "\r\n";
+        EXPECT_TRUE(location.startsWith('/')) << sent.bytes.toStdString();
+        return exchange(2080, "GET " + location + " HTTP/1.1\r\n" + host + "\r\n");
     }
     QString item(const char *columns) { return sql(init::dbNames.itemsbase, QString("select ") + columns + " from items where itemfield0 = 'I7'"); }
 };
@@ -355,10 +368,13 @@ TEST_F(WebShare, TheInsertFormAddsAnItemAndTheReportShowsIt)
 {
     const auto curl = [](const QByteArray &body, const QString &page = QStringLiteral("Newitem.html")) {
         const QString url = QStringLiteral("http://127.0.0.1:2080/") + page;
-        return nettest::runServed(QStringLiteral("curl"),
-                                  {QStringLiteral("-s"), QStringLiteral("-i"), QStringLiteral("--data-binary"),
-                                   QString::fromLatin1(body), QStringLiteral("-H"),
-                                   QStringLiteral("Origin: http://127.0.0.1:2080"), QStringLiteral("-e"), url, url});
+        // The last answer: the page the form's answer sent curl on to.
+        const QByteArray out =
+            nettest::runServed(QStringLiteral("curl"),
+                               {QStringLiteral("-s"), QStringLiteral("-i"), QStringLiteral("-L"), QStringLiteral("--data-binary"),
+                                QString::fromLatin1(body), QStringLiteral("-H"),
+                                QStringLiteral("Origin: http://127.0.0.1:2080"), QStringLiteral("-e"), url, url});
+        return out.mid(std::max<qsizetype>(0, out.lastIndexOf("HTTP/1.1 ")));
     };
     const QString count = sql(init::dbNames.itemsbase, "select count(*) from items");
     const int counted = init::numitems;
@@ -496,7 +512,7 @@ TEST_F(WebShare, ConcurrentFormsAllLand)
     for (int i = 1; i <= 10; ++i) {
         if (i > 1)
             args << QStringLiteral("--next");
-        args << QStringLiteral("-m60") << QStringLiteral("-H") << QStringLiteral("Origin: http://127.0.0.1:2080")
+        args << QStringLiteral("-L") << QStringLiteral("-m60") << QStringLiteral("-H") << QStringLiteral("Origin: http://127.0.0.1:2080")
              << QStringLiteral("-H") << QStringLiteral("Referer: http://127.0.0.1:2080/Newitem.html")
              << QStringLiteral("--data") << QStringLiteral("action=insert&itemid=R%1&send=x").arg(i)
              << QStringLiteral("http://127.0.0.1:2080/Newitem.html");
@@ -667,6 +683,10 @@ for method, path, body in [('GET', '/', None), ('HEAD', '/Bookin.html', None), (
     try:
         c.request(method, path, body, form if body else {})
         r = c.getresponse()
+        if r.status == 303:  # a form's answer: the page it names, as a browser follows it
+            r.read()
+            c.request('GET', r.getheader('Location'))
+            r = c.getresponse()
         out.append([method, path, r.status, r.getheader('Connection', ''), r.read().decode('utf-8')])
     except Exception as e:
         out.append([method, path, repr(e)])
@@ -743,6 +763,86 @@ print(json.dumps([first, r.headers.get('Content-Type'), r.read().decode(charset(
     EXPECT_EQ(item("itemfield7, itemfield12"), QString::fromUtf8("OUT|Zoë€"));
 }
 
+// A browser on the share's pages: a form posted from the page it shows, a
+// redirect followed with a GET as browsers follow one, and a refresh or a
+// step back that asks again for what the tab showed, a posted form posted
+// again. Each case opens a tab of its own, books, refreshes, opens the home
+// page and goes back; what the tab showed each time is printed. The stock item lent once, the item
+// added once and the single item lent once, with the page still saying so
+// after the refresh, is what a user means by the booking.
+TEST_F(WebShare, ARefreshedAnswerBooksNothingAgain)
+{
+    addItem("S5", {{7, "IN"}, {29, "3"}});
+    const QString browser = QStringLiteral(R"(
+import http.client, json, re, sys
+def fetch(method, path, body, referer):
+    c = http.client.HTTPConnection('127.0.0.1', 2080, timeout=10)
+    h = {'Referer': 'http://127.0.0.1:2080' + referer} if referer else {}
+    if body is not None:
+        h.update({'Content-Type': 'application/x-www-form-urlencoded', 'Origin': 'http://127.0.0.1:2080'})
+    c.request(method, path, body, h)
+    r = c.getresponse()
+    page, location = r.read().decode('utf-8'), r.getheader('Location')
+    c.close()
+    return r.status, location, page
+class Tab:
+    def __init__(self):
+        self.history = []
+    def go(self, method, path, body=None, referer=None):
+        status, location, page = fetch(method, path, body, referer)
+        for _ in range(5):
+            if status not in (301, 302, 303):
+                break
+            method, path, body = 'GET', location, None
+            status, location, page = fetch(method, path, None, referer)
+        self.history.append((method, path, body, referer))
+        self.status, self.page = status, page
+    def said(self):
+        m = re.search(r'<p>(.*?)<BR><BR></p>', self.page)
+        return '%d %s' % (self.status, m.group(1) if m else '-')
+out = []
+for page, body in json.loads(sys.argv[1]):
+    tab = Tab()
+    tab.go('GET', '/' + page)
+    shown = tab.history[-1][1]
+    tab.go('POST', '/' + page, body, shown)
+    said = [tab.said()]
+    tab.go(*tab.history[-1])  # refresh
+    said.append(tab.said())
+    tab.go('GET', '/')
+    tab.go(*tab.history[-2])  # back to the answer
+    said.append(tab.said())
+    out.append(said)
+print(json.dumps(out))
+)");
+    const struct {
+        const char *page, *body, *says;
+    } cases[] = {
+        {"Bookout.html", "action=bookout&userid=U1&itemid=S5&dueback=01%2F02%2F2030&send=Book+Out", "Last Item Booked Out"},
+        {"Bookin.html", "action=bookin&userid=U1&itemid=S5&send=Book+In", "Last Item Booked In"},
+        {"Newitem.html", "action=insert&itemid=N5&send=Add", "Last Item Added"},
+        {"Bookout.html", "action=bookout&userid=U1&itemid=I7&dueback=01%2F02%2F2030&send=Book+Out", "Last Item Booked Out"},
+    };
+    QJsonArray steps;
+    for (const auto &c : cases)
+        steps.append(QJsonArray{QString(c.page), QString(c.body)});
+    const QByteArray printed = nettest::runServed(
+        nettest::python(), {QStringLiteral("-c"), browser, QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
+    const QJsonArray said = QJsonDocument::fromJson(printed).array();
+    ASSERT_EQ(said.size(), int(std::size(cases))) << printed.toStdString();
+    for (int i = 0; i < said.size(); ++i) {
+        const QString shown = QString("200 ") + cases[i].says;
+        EXPECT_EQ(said.at(i).toVariant().toStringList().join(" / "), shown + " / " + shown + " / " + shown) << cases[i].body;
+    }
+    EXPECT_EQ(sql(init::dbNames.logbase, "select itemid, userid, status, units from log order by itemid, status"),
+              "I7|U1|OUT|1\nS5|U1|IN|1\nS5|U1|OUT|1");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select itemid, userid, units from curlist"), "I7|U1|1");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7, itemfield29 from items where itemfield0 = 'S5'"), "IN|3");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = 'N5'"), "1");
+    EXPECT_EQ(item("itemfield7, itemfield12"), "OUT|U1");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 // A browser that sends no Referer (its owner turned it off) still sends
 // the form's Origin: it is answered with the page the form was posted to,
 // ready for the next booking, not with the home page.
@@ -751,9 +851,8 @@ TEST_F(WebShare, AFormSentWithoutItsRefererIsAnsweredWithItsOwnPage)
     exec(init::dbNames.itemsbase, "update items set itemfield7 = 'OUT', itemfield12 = 'U1' where itemfield0 = 'I7'");
     exec(init::dbNames.logbase, "insert into curlist (itemid, userid, units, seconds) values ('I7', 'U1', 1, '2026-03-01')");
     const QByteArray body = "action=bookin&userid=U1&itemid=I7&send=Book";
-    const nettest::Reply r = exchange(2080, "POST /Bookin.html HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n"
-                                            "Origin: http://127.0.0.1:2080\r\nContent-Type: application/x-www-form-urlencoded\r\n"
-                                            "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    const nettest::Reply r =
+        post(body, "Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\n", "/Bookin.html");
     EXPECT_TRUE(r.bytes.startsWith("HTTP/1.1 200 OK\r\n")) << r.bytes.toStdString();
     EXPECT_TRUE(r.bytes.contains("<h1>Book Item In</h1>")) << r.bytes.toStdString();
     EXPECT_TRUE(r.bytes.contains("<p>Last Item Booked In<BR><BR></p>")) << r.bytes.toStdString();
@@ -785,9 +884,7 @@ TEST_F(WebShare, ADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
     QElapsedTimer t;
     t.start();
     for (int i = 0; i < 20; ++i) {
-        const nettest::Reply r = exchange(2080, "POST /Newitem.html HTTP/1.1\r\n" + kSameSite +
-                                                    "Content-Type: application/x-www-form-urlencoded\r\n"
-                                                    "Content-Length: 34\r\n\r\naction=insert&itemid=N10&send=Add1");
+        const nettest::Reply r = post("action=insert&itemid=N10&send=Add1", kSameSite, "/Newitem.html");
         EXPECT_TRUE(r.bytes.contains("<p>Error adding record<BR><BR></p>")) << r.bytes.toStdString();
     }
     EXPECT_LT(t.elapsed(), peerMs + 2000) << "the peers alone " << peerMs << " ms";

@@ -155,7 +155,7 @@ TEST_F(BookingEntry, AWebBookingWhileThePageQuotesLendsTheItem)
     settingsui::settings::applySharing();
     ASSERT_TRUE(net::webShare().isListening()) << "port 2080 is taken";
     QProcess peer;
-    peer.start("curl", {"-s", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
+    peer.start("curl", {"-s", "-L", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
                         "Referer: http://127.0.0.1:2080/Bookout.html", "--data",
                         "action=bookout&userid=U1&itemid=A1&dueback=01%2f02%2f2030&send=Book",
                         "http://127.0.0.1:2080/Bookout.html"});
@@ -230,7 +230,7 @@ TEST_F(BookingEntry, AWebBookingShowsInTheListOfTheUserOnThePage)
     ASSERT_TRUE(net::webShare().isListening()) << "port 2080 is taken";
     const auto peer = [](const QString &page, const QString &body) {
         QProcess curl;
-        curl.start("curl", {"-s", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
+        curl.start("curl", {"-s", "-L", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
                             "Referer: http://127.0.0.1:2080/" + page, "--data", body, "http://127.0.0.1:2080/" + page});
         QSignalSpy done(&curl, &QProcess::finished);
         EXPECT_TRUE(done.wait(25000));

@@ -91,7 +91,7 @@ form() {
   local p="$1"; shift
   local a=()
   for f in "$@"; do a+=(--data-urlencode "$f"); done
-  "$W" in "$D" curl -s --max-time 40 -H "Origin: $web" -e "$web/$p" "${a[@]}" "$web/$p" | grep -E '<p>|report|<h1>'
+  "$W" in "$D" curl -s -L --max-time 40 -H "Origin: $web" -e "$web/$p" "${a[@]}" "$web/$p" | grep -E '<p>|report|<h1>'
 }
 counts() { echo "items $(items "SELECT count(*) FROM items") log $(logdb "SELECT count(*) FROM log") curlist $(logdb "SELECT count(*) FROM curlist")"; }
 
