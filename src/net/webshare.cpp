@@ -183,12 +183,20 @@ bool isHtml(const QString &file) { return file.endsWith(QLatin1String(".html"), 
 // page it was sent to, or coming back to it, asks for that page again and
 // is shown the same outcome, where an answer given to the post itself
 // would have the browser post the form again, booking a stock item twice
-// or refusing a booking that went through. The oldest are let go first;
-// a page asked for under a name no longer kept is the plain page.
+// or refusing a booking that went through. The oldest are let go first,
+// past a number and past a size (a form may carry ids of the body's whole
+// length); a page asked for under a name no longer kept is the plain page.
 constexpr int kOutcomesKept = 200;
+constexpr qsizetype kOutcomeCharsKept = 2 * 1024 * 1024;
 const QByteArray kOutcomeKey = QByteArrayLiteral("outcome=");
 QHash<QByteArray, Values> g_outcomes;
 QList<QByteArray> g_outcomeOrder;
+qsizetype g_outcomeChars = 0;
+
+qsizetype charsOf(const Values &v)
+{
+    return v.item.size() + v.user.size() + v.due.size() + v.message.size() + v.report.size();
+}
 
 QByteArray keepOutcome(const Values &v)
 {
@@ -196,8 +204,9 @@ QByteArray keepOutcome(const Values &v)
                             QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     g_outcomes.insert(name, v);
     g_outcomeOrder << name;
-    while (g_outcomeOrder.size() > kOutcomesKept)
-        g_outcomes.remove(g_outcomeOrder.takeFirst());
+    g_outcomeChars += charsOf(v);
+    while (g_outcomeOrder.size() > 1 && (g_outcomeOrder.size() > kOutcomesKept || g_outcomeChars > kOutcomeCharsKept))
+        g_outcomeChars -= charsOf(g_outcomes.take(g_outcomeOrder.takeFirst()));
     return name;
 }
 
