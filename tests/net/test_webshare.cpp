@@ -840,6 +840,10 @@ print(json.dumps(out))
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7, itemfield29 from items where itemfield0 = 'S5'"), "IN|3");
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = 'N5'"), "1");
     EXPECT_EQ(item("itemfield7, itemfield12"), "OUT|U1");
+    // An outcome no longer kept (the program started since): the plain page.
+    const QByteArray gone = get("/Bookout.html?outcome=0123456789abcdef");
+    EXPECT_TRUE(gone.startsWith("HTTP/1.1 200 ")) << gone.left(100).toStdString();
+    EXPECT_TRUE(gone.contains("<p><BR><BR></p>")) << gone.toStdString();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
