@@ -1511,6 +1511,25 @@ void relistUserItems()
         p->userid->text().trimmed() != p->listedUser.trimmed())
         return;
     MainMod::getuseritemscurrent(p->listedUser, p->ListBox9, p->settings);
+    // The note beside the user follows what the user holds now, as the
+    // user's look-up sets it: a loan a peer ended, or made already past its
+    // date, would otherwise leave the page saying the opposite of the list.
+    if (!p->comment)
+        return;
+    const QString overdueNote = QStringLiteral("This user has overdue items");
+    try {
+        const bool overdue = userlookup::holdsOverdue(p->listedUser, lookuputil::now(), p->settings);
+        if (overdue && p->comment->text() != overdueNote) {
+            p->comment->setText(overdueNote);
+        } else if (!overdue && p->comment->text() == overdueNote) {
+            const userlookup::UserRecord user = userlookup::find(p->listedUser, false, p->settings);
+            if (user.found)
+                p->comment->setText(user.comment);
+        }
+    } catch (...) {
+        // The peer's booking is made and answered; the note stays as it was.
+        errors::logCaught("the overdue note of the booking page");
+    }
 }
 
 } // namespace bookingpage

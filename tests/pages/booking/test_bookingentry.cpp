@@ -273,6 +273,49 @@ TEST_F(BookingEntry, AWebBookingShowsInTheListOfTheUserOnThePage)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
+// The note "This user has overdue items" beside the user on the page says
+// what the user holds now: a browser's return of the overdue loan puts the
+// user's own comment back, and a browser's loan already past its date
+// brings the note, as the list beside it shows each.
+TEST_F(BookingEntry, AWebBookingKeepsTheOverdueNoteOfTheUserOnThePageTrue)
+{
+    addItem("A2", "OUT", "0", "U1");
+    exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-01-02' WHERE itemfield0 = 'A2'");
+    exec(init::dbNames.logbase, "INSERT INTO curlist (itemid, userid, units, seconds) VALUES ('A2', 'U1', 1, '2026-01-02')");
+    exec(init::dbNames.userbase, "UPDATE users SET userfield20 = 'Calls ahead' WHERE userfield0 = 'U1'");
+    mainwin::dobuttons(0);
+    ASSERT_EQ(w().TabPanel1()->value(), 1);
+    type(w().userid(), "U1");
+    kinds::Label *note = bookingpage::current().comment;
+    ASSERT_EQ(note->text(), "This user has overdue items");
+    setPref("enablewebshare", true);
+    net::WebShareServer::setPagesFolder(qEnvironmentVariable("HX_BINARY_DIR") + "/share/HalvexPro/webshare");
+    settingsui::settings::applySharing();
+    ASSERT_TRUE(net::webShare().isListening()) << "port 2080 is taken";
+    const struct {
+        const char *page, *body, *says, *note;
+    } steps[] = {
+        {"Bookin.html", "action=bookin&userid=U1&itemid=A2&send=Book", "Booked In", "Calls ahead"},
+        {"Bookout.html", "action=bookout&userid=U1&itemid=A1&dueback=01%2f02%2f2030&send=Book", "Booked Out", "Calls ahead"},
+        {"Bookout.html", "action=bookout&userid=U1&itemid=A2&dueback=01%2f02%2f2026&send=Book", "Booked Out",
+         "This user has overdue items"},
+    };
+    for (const auto &s : steps) {
+        QProcess curl;
+        curl.start("curl", {"-s", "-L", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
+                            QString("Referer: http://127.0.0.1:2080/") + s.page, "--data", s.body,
+                            QString("http://127.0.0.1:2080/") + s.page});
+        QSignalSpy done(&curl, &QProcess::finished);
+        EXPECT_TRUE(done.wait(25000));
+        const QByteArray page = curl.readAllStandardOutput();
+        EXPECT_TRUE(page.contains(s.says)) << s.body << "\n" << page.toStdString();
+        EXPECT_EQ(note->text(), QString(s.note)) << s.body;
+    }
+    net::webShare().StopListening();
+    net::WebShareServer::setPagesFolder(QString());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
 // A scanner's line into the page's focused field, as the open event starts
 // the scanner-input server: a script that sends the line and ends its
 // sending side (nc -N, a shell pipe) types as a scanner that sends it and
