@@ -639,8 +639,13 @@ private:
         m_done = true;
         m_quiet.stop();
         m_read->setEnabled(false);
-        // The replies on their way to slow readers are bounded together.
-        if (m_server->m_replyBytes + o.reply.size() > m_server->ReplyBytesLimit) {
+        // The replies on their way to slow readers are bounded together. A
+        // small reply goes all the same: it costs little more than the busy
+        // answer that would take its place, and it may be the answer to work
+        // already done (a form booked, a statement run), which "busy" would
+        // tell the peer was not done, so that it does it again.
+        constexpr qsizetype kSmallReply = 4096;
+        if (o.reply.size() > kSmallReply && m_server->m_replyBytes + o.reply.size() > m_server->ReplyBytesLimit) {
             qWarning().noquote() << QStringLiteral("The %1 is sending too much at once; a reply of %2 bytes was "
                                                    "refused as busy.")
                                         .arg(m_server->Title)

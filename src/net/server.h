@@ -64,7 +64,8 @@ public:
     // holding slow connections cannot lock every other client out.
     int MaximumSocketsPerPeer = 250;
     // The most the replies still being sent may hold together; a reply that
-    // would go past it is answered with busyReply() instead.
+    // would go past it is answered with busyReply() instead, unless it is a
+    // small one (a few KB), which goes as it is.
     qint64 ReplyBytesLimit = 64 * 1024 * 1024;
     // A connection's whole time, from accept to its reply (ms).
     int RequestTime = 10000;

@@ -597,6 +597,37 @@ TEST_F(WebShare, BigPagesToManySlowReadersAreBounded)
     EXPECT_TRUE(whole.endsWith(QByteArray(4 * 1024 * 1024 - 16, 'x')));
 }
 
+// A form that arrives while big pages to slow readers fill the bound of the
+// replies in flight: it is booked, and its answer is small, so it goes to
+// the browser as it is; a "busy, nothing was booked" in its place would
+// have the user book again what is booked already.
+TEST_F(WebShare, AFormBookedWhileBigRepliesFillTheBoundIsAnsweredWithItsOutcome)
+{
+    QTemporaryDir pages;
+    for (const QString &f : QDir(net::WebShareServer::pagesFolder()).entryList(QDir::Files))
+        QFile::copy(net::WebShareServer::pagesFolder() + "/" + f, pages.filePath(f));
+    QFile big(pages.filePath("big.html"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(4 * 1024 * 1024 - 16, 'x'));
+    big.close();
+    net::WebShareServer::setPagesFolder(pages.path());
+    const qint64 limit = net::webShare().ReplyBytesLimit;
+    // Room for one big page to a reader that reads nothing, and no more.
+    net::webShare().ReplyBytesLimit = big.size() + 100;
+    QProcess stall;
+    stall.start(nettest::python(), {testutil::env("HX_SOURCE_DIR") + "/tests/net/flood.py", "stall", "2080", "2",
+                                    QString::fromLatin1(QByteArray("GET /big.html HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n").toHex()),
+                                    "3"});
+    ASSERT_TRUE(stall.waitForStarted());
+    nettest::serveFor(1000);
+    const nettest::Reply booked = post("action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2030&send=Book", kSameSite);
+    EXPECT_TRUE(booked.bytes.contains("<p>Last Item Booked Out<BR><BR></p>")) << booked.bytes.left(300).toStdString();
+    EXPECT_EQ(item("itemfield7, itemfield12"), "OUT|U1");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from log"), "1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stall.state() == QProcess::NotRunning; }, 20000));
+    net::webShare().ReplyBytesLimit = limit;
+}
+
 // A page whose name a rebinding name server points at this machine gets
 // no page and books nothing: the web share answers only a Host that names
 // this machine, once. An id with letters beyond ASCII is stored as it was
