@@ -141,12 +141,10 @@ void bookIn(const QString &)
         return;
     }
     if (init::editionFlags.possoftware == 1) {
-        init::superv = 0;
-        const QString supervisor = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("supervisor"), QString()));
-        if (!supervisor.trimmed().isEmpty()) {
-            if (!poswin::Password::askSupervisor(mainwin::exists() ? &mainwin::instance() : nullptr))
-                return;
-        }
+        // The prompt asks only when a code is set, and refuses when the
+        // code could not be read.
+        if (!poswin::Password::askSupervisor(mainwin::exists() ? &mainwin::instance() : nullptr))
+            return;
     }
     code(60);
 }

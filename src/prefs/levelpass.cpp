@@ -31,6 +31,8 @@ bool islevelkey(const QString &key) { return levelkeys().contains(key, Qt::CaseI
 
 // The levels whose password the last load could not read, by index.
 QSet<int> g_unread;
+// Whether the last load could not read the supervisor code.
+bool g_supervisorUnread = false;
 
 int levelIndex(const QString &key) { return levelkeys().indexOf(key.toLower()); }
 
@@ -183,10 +185,18 @@ bool haslevelpassword(int level)
 
 bool checksupervisor(const QString &typed)
 {
+    if (g_supervisorUnread)
+        return false;
     return matches(prefsdictionary.Lookup(QStringLiteral("supervisor"), QString()).toString(), typed);
 }
 
-void setsupervisor(const QString &plain) { prefsdictionary.setValue(QStringLiteral("supervisor"), hashOrEmpty(plain)); }
+void setsupervisor(const QString &plain)
+{
+    prefsdictionary.setValue(QStringLiteral("supervisor"), hashOrEmpty(plain));
+    g_supervisorUnread = false;
+}
+
+bool supervisorunread() { return g_supervisorUnread; }
 
 namespace detail {
 void hashcheckedkeys()
@@ -200,7 +210,11 @@ void hashcheckedkeys()
     }
 }
 
-void forgetunreadlevels() { g_unread.clear(); }
+void forgetunreadlevels()
+{
+    g_unread.clear();
+    g_supervisorUnread = false;
+}
 
 void markunreadlevel(const QString &key)
 {
@@ -210,6 +224,7 @@ void markunreadlevel(const QString &key)
 
 QSet<int> unreadlevels() { return g_unread; }
 void setunreadlevels(const QSet<int> &levels) { g_unread = levels; }
+void markunreadsupervisor(bool unread) { g_supervisorUnread = unread; }
 } // namespace detail
 
 } // namespace init

@@ -139,8 +139,16 @@ bool levelpasswordunread(int level);
 bool levelpasswordunread(const QString &key);
 // True when that holds for every level.
 bool levelpasswordsallunread();
+// False for every entry while the supervisor code is unread.
 bool checksupervisor(const QString &typed);
+// Sets the supervisor code (empty: none); a code set in this run is known.
 void setsupervisor(const QString &plain);
+// True when the load could not read the supervisor code: the files hold
+// none and the credential store could not be reached, was locked or
+// refused the look-up. The code is then not known, which is not the same
+// as no code set: the actions it guards are refused, not opened to anyone,
+// and a save leaves the store's item as it is.
+bool supervisorunread();
 
 // ---- Secret keys ----
 

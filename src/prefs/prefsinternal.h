@@ -36,5 +36,7 @@ void markunreadlevel(const QString &key);
 // All of them at once, by level index, to keep and put back.
 QSet<int> unreadlevels();
 void setunreadlevels(const QSet<int> &levels);
+// The supervisor code the load could not read (see supervisorunread).
+void markunreadsupervisor(bool unread);
 
 } // namespace init::detail

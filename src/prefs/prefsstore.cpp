@@ -100,6 +100,12 @@ void readsecretkeys(const QSet<QString> &secretsGiven)
             prefsio::log(QStringLiteral("Can't read the preference \"%1\" from the credential store: %2").arg(key, error));
         if (asked && levelkeys().contains(key) && Dictionary::textOf(prefsdictionary.Lookup(key, QString())).isEmpty())
             detail::markunreadlevel(key);
+        // A store that holds no item says no code is set; one that could
+        // not be asked says nothing, and the till must not take that as
+        // "none" and open the end-of-day report to every operator.
+        if (!error.isEmpty() && key.compare(QLatin1String("supervisor"), Qt::CaseInsensitive) == 0 &&
+            Dictionary::textOf(prefsdictionary.Lookup(key, QString())).isEmpty())
+            detail::markunreadsupervisor(true);
     }
 }
 
@@ -212,9 +218,10 @@ bool writeprefs(QString *why)
         const QString key = d.Key(i);
         if (issecretkey(key)) {
             text += prefsio::record(key, QString());
-            // A level password the load could not read stays as the store
-            // has it, not replaced by a blank one.
-            if (!levelpasswordunread(key))
+            // A level password or supervisor code the load could not read
+            // stays as the store has it, not replaced by a blank one.
+            if (!levelpasswordunread(key) &&
+                !(supervisorunread() && key.compare(QLatin1String("supervisor"), Qt::CaseInsensitive) == 0))
                 secrets << key;
         } else {
             text += prefsio::record(key, Dictionary::textOf(d.Value(key)));
@@ -271,12 +278,13 @@ void saveprefs()
 struct KeptPrefs::Held {
     Dictionary dictionary;
     QSet<int> unreadLevels;
+    bool supervisorUnread;
     datastore::NextIds nextIds;
     QString datalocation;
 };
 
 KeptPrefs::KeptPrefs()
-    : m_held(new Held{prefsdictionary, detail::unreadlevels(), datastore::nextIds, datastore::dbconn.datalocation})
+    : m_held(new Held{prefsdictionary, detail::unreadlevels(), supervisorunread(), datastore::nextIds, datastore::dbconn.datalocation})
 {
 }
 
@@ -286,6 +294,7 @@ void KeptPrefs::restore() const
 {
     prefsdictionary = m_held->dictionary;
     detail::setunreadlevels(m_held->unreadLevels);
+    detail::markunreadsupervisor(m_held->supervisorUnread);
     datastore::nextIds = m_held->nextIds;
     datastore::dbconn.datalocation = m_held->datalocation;
 }

@@ -15,6 +15,7 @@
 #include "pos/window/poswindow.h"
 #include "pos/window/prompts.h"
 #include "prefs/prefs.h"
+#include "platform/credentialstore.h"
 #include "records/datastore.h"
 #include "settings/settingswindow.h"
 #include "thermaldriver/thermaldriver.h"
@@ -2344,6 +2345,62 @@ TEST_P(TillWindows, SupervisorAndDiscountKeys)
     clickInto(till->EditField(6));
     keys(till, "/");
     EXPECT_EQ(cells(till, 0, {4, 6}), "0.25|2.70");
+}
+
+// A supervisor code kept in the keyring, and the keyring out of reach at
+// the next opening: the code is not known, which is not "no code". The
+// Total key says why and prints nothing, no prompt is shown, and the save
+// of that opening left the keyring's code as it was.
+TEST_P(TillWindows, TheTotalKeyIsRefusedWhileTheSupervisorCodeCannotBeRead)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxpos"))
+        HX_MISSING("no test print scheduler with the queue hxpos");
+    setPref("posprinter", "hxpos");
+    init::setsupervisor("boss");
+    ASSERT_TRUE(init::writeprefs());
+    ASSERT_FALSE(init::unkeptsecrets().contains("supervisor"));
+    // The next run knows only what the files and the keyring give it.
+    init::prefsdictionary.setValue("supervisor", QString());
+    const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    struct BusBack {
+        QByteArray bus;
+        ~BusBack()
+        {
+            qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+            platform::credentials::resetAvailability();
+        }
+    } back{bus};
+    // No session bus, as the program marks one it found missing (a
+    // connection the run already holds would otherwise answer).
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    platform::credentials::resetAvailability();
+    init::loadprefs();
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    EXPECT_TRUE(init::supervisorunread());
+    whenShown("Password", [](QWidget *w) {
+        ADD_FAILURE() << "the prompt was shown";
+        static_cast<QDialog *>(w)->reject();
+    });
+    rec.ui.clear();
+    clickKey(till, "RoundRectangle5");
+    ++s_generation;
+    EXPECT_TRUE(queue.nextJob(1500).isEmpty());
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith("The supervisor code cannot be checked")) << messages()[0].toStdString();
+
+    // The keyring back: the next opening reads the code it kept.
+    till->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+    platform::credentials::resetAvailability();
+    mainwin::destroyInstance();
+    init::loadprefs();
+    till = openSale();
+    ASSERT_TRUE(till);
+    EXPECT_FALSE(init::supervisorunread());
+    EXPECT_TRUE(init::checksupervisor("boss"));
 }
 
 // An item another customer has reserved is refused when its code is

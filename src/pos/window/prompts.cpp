@@ -279,6 +279,15 @@ kinds::Label *Password::prompt() const { return single<kinds::Label>(QStringLite
 bool Password::askSupervisor(QWidget *parent)
 {
     init::superv = 0;
+    // An unread code is not "no code": nothing typed could be checked
+    // against it, and without a word the action it guards would be open to
+    // every operator.
+    if (init::supervisorunread()) {
+        ui::msgbox(QStringLiteral("The supervisor code cannot be checked because the credential store (the "
+                                  "desktop's keyring) could not be read. Unlock or start the keyring, then "
+                                  "restart the program."));
+        return false;
+    }
     const QString stored = init::prefsdictionary.Text(QStringLiteral("supervisor"));
     if (stored.trimmed().isEmpty()) {
         init::superv = 1;
