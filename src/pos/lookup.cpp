@@ -105,6 +105,68 @@ LookupResult lookupItem(const QString &code, Pane &pane, const QString &customer
     return r;
 }
 
+std::optional<SoldTerms> lastSale(const QString &code, const QString &customer, QString *failure)
+{
+    namespace du = databaseutils;
+    const QString who = customer.trimmed();
+    if (code.isEmpty() || who.isEmpty() || who == QLatin1String("0"))
+        return std::nullopt;
+    const du::DbHandle db = du::dbopen(init::dbNames.logbase);
+    if (!db) {
+        if (failure)
+            *failure = QStringLiteral("The sale could not be looked up");
+        return std::nullopt;
+    }
+    const du::RecordSetPtr rs = du::datasqlselect(
+        db,
+        QStringLiteral("SELECT price, discount, tax, units FROM log WHERE itemid = ? AND lower(userid) = lower(?) "
+                       "AND status = 'OUT' AND units > 0 ORDER BY date DESC, time DESC, seconds DESC"),
+        {du::textvalue(code), du::textvalue(who)});
+    std::optional<SoldTerms> out;
+    if (!rs) {
+        const QString why = db->ErrorMessage();
+        if (failure)
+            *failure = QStringLiteral("The sale could not be looked up: ") + why;
+    } else {
+        if (!rs->atEOF()) {
+            auto text = [&](int i) {
+                QString t = rs->IdxField(i) ? rs->IdxField(i)->StringValue().trimmed() : QString();
+                if (t.startsWith(QLatin1Char('-')))
+                    t.remove(0, 1);
+                return t;
+            };
+            SoldTerms t{text(1), text(2), text(3), rs->IdxField(4) ? rs->IdxField(4)->IntegerValue() : 0};
+            out = t;
+        }
+        rs->Close();
+    }
+    du::dbclose(db);
+    return out;
+}
+
+void applySoldTerms(Pane &pane, const SoldTerms &sold)
+{
+    pane.price = sold.price;
+    pane.offer.clear();
+    pane.discount = sold.discount;
+    const Money saving = readMoney(sold.discount);
+    if (!sold.discount.contains(QLatin1Char('%')) && saving.cents > 0 && sold.units > 1) {
+        // The booked line says an amount; it is one unit's discount unless
+        // the VAT the line booked tells a multi-buy saving of all its units.
+        Pane asBooked = pane;
+        asBooked.quantity = QString::number(sold.units);
+        calculateLine(asBooked);
+        if (readMoney(asBooked.vatPerUnit) != readMoney(sold.tax)) {
+            Pane shared = asBooked;
+            shared.discount = moneyText(share(saving, sold.units));
+            calculateLine(shared);
+            if (readMoney(shared.vatPerUnit) == readMoney(sold.tax))
+                pane.discount = shared.discount;
+        }
+    }
+    calculateLine(pane);
+}
+
 QString reservedForAnother(const QString &code, const QString &customer)
 {
     namespace du = databaseutils;

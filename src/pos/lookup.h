@@ -4,6 +4,7 @@
 // multi-buy offer, the VAT rate, the stock) and its picture, kept in memory.
 #include <QImage>
 #include <QString>
+#include <optional>
 
 #include "pos/lines.h"
 
@@ -41,6 +42,28 @@ struct LookupResult {
 // mode, and such an item is refused with a message rather than sold at
 // 0.00 with the amount as its discount.
 LookupResult lookupItem(const QString &code, Pane &pane, const QString &customerDiscount);
+
+// What a customer's sale of an item charged, as the sale's booked line
+// holds it: the unit price, the discount (an amount off each unit, a
+// percentage, or on a multi-buy line the saving of the whole line) and the
+// VAT of one unit, without the sign a book-out against a book-in default
+// writes.
+struct SoldTerms {
+    QString price, discount, tax;
+    qint64 units = 0;
+};
+
+// The customer's last sale of the item (the newest booking out of it to
+// that customer, ids without regard to letter case); nullopt when there is
+// none, or with no customer named ("" or "0", a walk-in: whose sale it was
+// is not known). A log that could not be read gives nullopt and its reason
+// in failure.
+std::optional<SoldTerms> lastSale(const QString &code, const QString &customer, QString *failure);
+
+// The pane on the sale's terms: its unit price and its discount per unit
+// (a multi-buy line's saving shared out over its units, the offer itself
+// not applied again), calculated at the pane's VAT rate.
+void applySoldTerms(Pane &pane, const SoldTerms &sold);
 
 // A sale's refusal of a reserved item, said when its code is entered rather
 // than at the finish: the booking's own words when the item's first

@@ -1657,6 +1657,55 @@ TEST_P(TillWindows, ARefundTakesBackNoMoreThanTheCustomerHolds)
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT status, units FROM log ORDER BY rowid"), (QStringList{"OUT|3", "IN|3"}));
 }
 
+// A refund pays back what the sale charged: a discount keyed on the sale's
+// line, and a multi-buy's saving shared over the units it covered, not the
+// item's price of today. Part of each line comes back; the shelf and the
+// customer's loan take back those units, the money box pays out the rest.
+TEST_P(TillWindows, ARefundPaysWhatTheSaleCharged)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    const auto line = [&](const char *units, const char *code) {
+        till->EditField(4)->clear();
+        type(till->EditField(4), units);
+        press(till->EditField(4), Qt::Key_Return);
+        type(till->EditField(2), code);
+        press(till->EditField(2), Qt::Key_Return);
+    };
+    line("3", "I1");
+    clickInto(till->EditField(6));
+    keys(till, "50\r");
+    line("3", "I2");
+    ASSERT_EQ(cells(till, 0, {2, 3, 4, 6}), "3|2.50|0.50|7.20");
+    ASSERT_EQ(cells(till, 1, {2, 3, 4, 6}), "3|5.00|5.00|12.00");
+    finishSale(till, "1920");
+    ASSERT_EQ(rows(init::dbNames.logbase, "SELECT cash, card FROM transdata"), QStringList{"0.00|19.20"});
+
+    clickKey(till, "crect2");
+    ASSERT_EQ(till->windowTitle(), "Korvane Mercatto - Refund");
+    clickInto(till->EditField(1));
+    keys(till, "U1\r");
+    line("2", "I1");
+    line("1", "I2");
+    EXPECT_EQ(cells(till, 0, {2, 3, 4, 6}), "2|2.50|0.50|4.80");
+    EXPECT_EQ(cells(till, 1, {2, 3, 4, 6}), "1|5.00|1.67|4.00");
+    EXPECT_EQ(till->StaticText1(20)->text(), "8.80");
+    whenShown("Payment", [](QWidget *w) {
+        active(w);
+        keys(w, "\t880\r");
+    });
+    rec.ui.clear();
+    clickKey(till, "RoundRectangle8");
+    ++s_generation;
+    EXPECT_EQ(messages(), QStringList{noPrinter});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT cash, card FROM transdata ORDER BY rowid"),
+              (QStringList{"0.00|19.20", "-8.80|-0.00"}));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29 FROM items ORDER BY itemfield0"),
+              (QStringList{"I1|4", "I2|3"}));
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units FROM curlist ORDER BY itemid"),
+              (QStringList{"I1|1", "I2|2"}));
+}
+
 // The tender keyed: the heading and instruction, amounts from the right, a
 // digit over a selection starting again, keys that are no amount consumed
 // (Escape too), Return moving from card to cash and back until the tender

@@ -951,6 +951,17 @@ bool POS::poslookupitem(int, const QString &code)
             return false;
         }
     }
+    // A refund pays back what the customer's sale charged, not the price
+    // the item has today (a discount given, a price changed since). With
+    // no sale to be found (a walk-in, a sale from before the log was kept)
+    // the item's own terms stand; a log that could not be read is said.
+    if (m_mode == pos::Mode::Refund) {
+        QString failure;
+        if (const std::optional<pos::SoldTerms> sold = pos::lastSale(m_pane.code, EditField(1)->text(), &failure))
+            pos::applySoldTerms(m_pane, *sold);
+        else if (!failure.isEmpty())
+            ui::msgbox(failure + QStringLiteral("; the refund is at the item's own price."));
+    }
     m_picture = r.picture;
     showPane();
     m_inlookup = false;
