@@ -1690,20 +1690,32 @@ TEST_P(TillWindows, ARefundPaysWhatTheSaleCharged)
     EXPECT_EQ(cells(till, 0, {2, 3, 4, 6}), "2|2.50|0.50|4.80");
     EXPECT_EQ(cells(till, 1, {2, 3, 4, 6}), "1|5.00|1.67|4.00");
     EXPECT_EQ(till->StaticText1(20)->text(), "8.80");
+    // The line brought into the pane and its quantity changed keeps the
+    // sale's terms, not the item's offer of today (the saving shared out
+    // per unit is rounded to the cent: two units come to 7.99 of 8.00).
+    kinds::Listbox *list = till->ListBox1();
+    for (int row : {0, 1})
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 1)).center());
+    ASSERT_EQ(till->StaticText1(51)->text(), "I2");
+    clickInto(till->EditField(5));
+    QTest::keyClick(till->EditField(5), Qt::Key_A, Qt::ControlModifier);
+    keys(till, "2\r");
+    EXPECT_EQ(cells(till, 1, {2, 3, 4, 6}), "2|5.00|1.67|7.99");
+    EXPECT_EQ(till->StaticText1(20)->text(), "12.79");
     whenShown("Payment", [](QWidget *w) {
         active(w);
-        keys(w, "\t880\r");
+        keys(w, "\t1279\r");
     });
     rec.ui.clear();
     clickKey(till, "RoundRectangle8");
     ++s_generation;
     EXPECT_EQ(messages(), QStringList{noPrinter});
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT cash, card FROM transdata ORDER BY rowid"),
-              (QStringList{"0.00|19.20", "-8.80|-0.00"}));
+              (QStringList{"0.00|19.20", "-12.79|-0.00"}));
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29 FROM items ORDER BY itemfield0"),
-              (QStringList{"I1|4", "I2|3"}));
+              (QStringList{"I1|4", "I2|4"}));
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units FROM curlist ORDER BY itemid"),
-              (QStringList{"I1|1", "I2|2"}));
+              (QStringList{"I1|1", "I2|1"}));
 }
 
 // The tender keyed: the heading and instruction, amounts from the right, a

@@ -951,21 +951,26 @@ bool POS::poslookupitem(int, const QString &code)
             return false;
         }
     }
-    // A refund pays back what the customer's sale charged, not the price
-    // the item has today (a discount given, a price changed since). With
-    // no sale to be found (a walk-in, a sale from before the log was kept)
-    // the item's own terms stand; a log that could not be read is said.
-    if (m_mode == pos::Mode::Refund) {
-        QString failure;
-        if (const std::optional<pos::SoldTerms> sold = pos::lastSale(m_pane.code, EditField(1)->text(), &failure))
-            pos::applySoldTerms(m_pane, *sold);
-        else if (!failure.isEmpty())
-            ui::msgbox(failure + QStringLiteral("; the refund is at the item's own price."));
-    }
+    takeSoldTerms(m_pane);
     m_picture = r.picture;
     showPane();
     m_inlookup = false;
     return true;
+}
+
+void POS::takeSoldTerms(pos::Pane &pane)
+{
+    // A refund pays back what the customer's sale charged, not the price
+    // the item has today (a discount given, a price changed since). With
+    // no sale to be found (a walk-in, a sale from before the log was kept)
+    // the item's own terms stand; a log that could not be read is said.
+    if (m_mode != pos::Mode::Refund)
+        return;
+    QString failure;
+    if (const std::optional<pos::SoldTerms> sold = pos::lastSale(pane.code, EditField(1)->text(), &failure))
+        pos::applySoldTerms(pane, *sold);
+    else if (!failure.isEmpty())
+        ui::msgbox(failure + QStringLiteral("; the refund is at the item's own price."));
 }
 
 void POS::booktolist()
@@ -999,12 +1004,17 @@ void POS::fillproductpane(int row)
     pos::Pane p = m_pane;
     p.entryQuantity = l.quantity;
     const pos::LookupResult r = pos::lookupItem(l.code, p, discount);
-    if (r.found)
+    // A refund's line keeps the sale's terms when the pane edits it: the
+    // item's offer of today, applied again, would pay back a multi-buy's
+    // units at the full price.
+    if (r.found) {
+        takeSoldTerms(p);
         m_picture = r.picture;
-    else
+    } else {
         // A line whose item is gone from the file (or a look-up that
         // failed) says so; the pane still shows the line as it was sold.
         ui::msgbox(r.message);
+    }
     m_pane = p;
     m_lines.showInPane(row, m_pane);
     showPane();

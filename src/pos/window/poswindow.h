@@ -116,6 +116,9 @@ private:
     explicit POS(QWidget *parent);
     void init();
     void readPane();
+    // In refund mode, the pane on the terms of the customer's sale of its
+    // item, when the sale can be found.
+    void takeSoldTerms(pos::Pane &pane);
     // The pane's confirm keys: the pane, calculated, into the selected line.
     void writeBackPane();
     // The selected line in the pane, its quantity selected for typing.
