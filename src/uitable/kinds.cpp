@@ -15,6 +15,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -1489,12 +1491,114 @@ void Listbox::makeAll()
     dropSource();
 }
 
+bool Listbox::viewLook(ViewLook &look) const
+{
+    const QWidget *view = viewport();
+    if (state() != NoState || m_edited.isValid() || currentIndex().isValid() ||
+        (selectionModel() && selectionModel()->hasSelection()) || view->underMouse() || !view->autoFillBackground() ||
+        rowCount() == 0)
+        return false;
+    for (const QObject *child : view->children())
+        if (child->isWidgetType() && static_cast<const QWidget *>(child)->isVisibleTo(view))
+            return false;
+    const int firstRow = rowAt(0);
+    const int firstColumn = columnAt(0);
+    if (firstRow < 0 || firstColumn < 0)
+        return false;
+    int lastRow = rowAt(view->height() - 1);
+    int lastColumn = columnAt(view->width() - 1);
+    if (lastRow < 0)
+        lastRow = rowCount() - 1;
+    if (lastColumn < 0)
+        lastColumn = columnCount() - 1;
+    look.size = view->size();
+    look.palette = palette().cacheKey();
+    look.viewPalette = view->palette().cacheKey();
+    look.font = font();
+    look.style = style();
+    look.flags = int(isEnabled()) | int(isActiveWindow()) << 1 | int(hasFocus()) << 2 | int(isRightToLeft()) << 3 |
+                 int(showGrid()) << 4 | int(alternatingRowColors()) << 5 | int(wordWrap()) << 6 |
+                 int(gridStyle()) << 7 | int(textElideMode()) << 12;
+    // The first row and column in view as well as their places: a row's
+    // tint follows from its number.
+    look.places.reserve(2 * (lastRow - firstRow + lastColumn - firstColumn + 3));
+    look.places << firstRow << firstColumn;
+    for (int c = firstColumn; c <= lastColumn; ++c)
+        look.places << columnViewportPosition(c) << columnWidth(c);
+    for (int r = firstRow; r <= lastRow; ++r)
+        look.places << rowViewportPosition(r) << rowHeight(r);
+    look.texts.reserve((lastRow - firstRow + 1) * (lastColumn - firstColumn + 1));
+    int written = 0;
+    for (int r = firstRow; r <= lastRow; ++r) {
+        if (isRowHidden(r))
+            return false;
+        const QTableWidgetItem *first = item(r, 0);
+        look.tags << (first ? first->data(Qt::UserRole) : QVariant());
+        for (int c = firstColumn; c <= lastColumn; ++c) {
+            const QTableWidgetItem *it = item(r, c);
+            if (!it) {
+                look.texts << QString();
+                continue;
+            }
+            if (!it->flags().testFlag(Qt::ItemIsEnabled))
+                return false;
+            for (const int role : {Qt::DecorationRole, Qt::FontRole, Qt::TextAlignmentRole, Qt::BackgroundRole,
+                                   Qt::ForegroundRole, Qt::CheckStateRole})
+                if (it->data(role).isValid())
+                    return false;
+            look.texts << it->text();
+            if (!look.texts.constLast().isEmpty())
+                ++written;
+        }
+    }
+    // A view of a few cells is drawn about as fast as its picture is copied.
+    return written >= 8;
+}
+
 void Listbox::paintEvent(QPaintEvent *e)
 {
     // The rows scrolled or grown into view get their cells before they are
     // drawn.
     makeShown();
+    // The list emptied after each booking and filled again at the next
+    // look-up shows the rows it showed before: the view is copied from its
+    // picture as it was painted then, not drawn cell by cell again.
+    // A look is only noted the first time it is painted whole (the rows
+    // after a new booking show once); its picture is taken when it comes
+    // back.
+    ViewLook look;
+    const bool pictured = m_cellPictures && viewLook(look);
+    auto kept = m_viewPictures.end();
+    if (pictured)
+        kept = std::find_if(m_viewPictures.begin(), m_viewPictures.end(),
+                            [&look](const auto &seen) { return seen.first == look; });
+    if (kept != m_viewPictures.end() && !kept->second.isNull()) {
+        QPainter painter(viewport());
+        painter.drawImage(QPoint(0, 0), kept->second);
+        return;
+    }
     QTableWidget::paintEvent(e);
+    if (!pictured || !(QRegion(viewport()->rect()) - e->region()).isEmpty())
+        return;
+    if (kept == m_viewPictures.end()) {
+        if (m_viewPictures.size() >= 8)
+            m_viewPictures.erase(m_viewPictures.begin());
+        m_viewPictures.emplace_back(std::move(look), QImage());
+        return;
+    }
+    // The view painted whole: its pixels as they are now in the window's
+    // backing store, where nothing else has drawn over them yet.
+    QPainter painter(viewport());
+    const QPaintEngine *engine = painter.paintEngine();
+    QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    const QTransform to = painter.deviceTransform();
+    if (!device || device->devType() != QInternal::Image || to.type() > QTransform::TxTranslate)
+        return;
+    const auto *image = static_cast<const QImage *>(device);
+    const QRect at(QPoint(qRound(to.dx()), qRound(to.dy())), viewport()->size());
+    if (image->devicePixelRatio() != 1.0 || !image->rect().contains(at))
+        return;
+    kept->second = image->copy(at);
 }
 
 void Listbox::setCell(int row, int column, const QString &text)

@@ -467,12 +467,15 @@ public:
     // row's tag and selection, the cell's size and the list's font, palette
     // and state alone. A list repainted with the rows it showed before
     // (emptied after each booking, filled again at the next look-up) then
-    // copies its cells rather than drawing their glyphs again. Off unless
+    // copies its cells rather than drawing their glyphs again, and a view
+    // painted whole in a look it had before is copied whole. Off unless
     // set.
     bool cellPicturesKept() const { return m_cellPictures; }
     void setCellPicturesKept(bool kept)
     {
         m_cellPictures = kept;
+        if (!kept)
+            m_viewPictures.clear();
         viewport()->update();
     }
     // Ends the edit of the cell being edited as Return would: its text goes
@@ -528,6 +531,31 @@ private:
     // then keeps them. Reads the made rows from source.
     bool keepsSameRows(int count, int columns, const RowSource &source) const;
     void layOutNow();
+    // What the view's pixels follow from when its cells' pictures are kept:
+    // its size and scroll, the places and sizes of the cells in view, their
+    // texts and rows' tags, the list's font, palettes, style and state.
+    struct ViewLook {
+        QSize size;
+        QList<int> places;
+        QStringList texts;
+        QVariantList tags;
+        qint64 palette = 0, viewPalette = 0;
+        QFont font;
+        const QStyle *style = nullptr;
+        int flags = 0;
+        bool operator==(const ViewLook &o) const
+        {
+            return size == o.size && flags == o.flags && palette == o.palette && viewPalette == o.viewPalette &&
+                   style == o.style && places == o.places && texts == o.texts && tags == o.tags && font == o.font;
+        }
+    };
+    // False when the view cannot be drawn from a picture of it: a row chosen
+    // or current, a cell being edited, the pointer over it, a widget in it, a
+    // cell with a look of its own (a colour, font, icon or check box).
+    bool viewLook(ViewLook &look) const;
+    // The looks the view was last painted whole in (a few), each with its
+    // picture once it came back (none: seen once).
+    std::vector<std::pair<ViewLook, QImage>> m_viewPictures;
     RowSource m_source;
     int m_sourceColumns = 0;
     mutable std::vector<bool> m_made;
