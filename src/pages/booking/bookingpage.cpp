@@ -1379,6 +1379,10 @@ Page::Page(main &w, bool connected, datastore::RunSettings &settings)
                 list->horizontalScrollBar()->setValue(0);
         });
         list->setCellPicturesKept(true);
+        // Its frame, heading, view and scroll bars cover it whole: painted
+        // opaque, the box and the page behind it are not painted again
+        // beneath it each time a scroll bar comes or goes.
+        list->setAutoFillBackground(true);
         bookingpage::keepScrollBarPictures(list);
         bookingpage::keepHeadingPictures(list->horizontalHeader());
     }
