@@ -1293,10 +1293,45 @@ void Listbox::AddRow(const QStringList &cells)
 
 void Listbox::DeleteAllRows()
 {
+    // The cells a source made are kept aside, unshown, until the next fill
+    // shows whether they come back (the list emptied after each booking is
+    // filled again at the next look-up, mostly with the same rows): they are
+    // put back rather than made again. The view is told of the rows' going
+    // below, not of each cell taken.
+    std::vector<std::unique_ptr<QTableWidgetItem>> emptied;
+    if (m_source && m_sourceColumns > 0 && !m_edited.isValid()) {
+        const int rows = std::min(rowCount(), int(m_made.size()));
+        emptied.resize(std::size_t(rows) * std::size_t(m_sourceColumns));
+        const QSignalBlocker quiet(model());
+        for (int r = 0; r < rows; ++r)
+            if (m_made[std::size_t(r)])
+                for (int c = 0; c < m_sourceColumns; ++c)
+                    emptied[std::size_t(r) * std::size_t(m_sourceColumns) + std::size_t(c)].reset(takeItem(r, c));
+    }
+    const int columns = m_sourceColumns;
     dropSource();
     forgetSort();
     setRowCount(0);
     layOutNow();
+    m_emptied = std::move(emptied);
+    m_emptiedColumns = columns;
+}
+
+QTableWidgetItem *Listbox::emptiedCell(int row, int column, const QString &text, const QVariant &tag) const
+{
+    if (m_emptiedColumns != m_sourceColumns || column >= m_emptiedColumns)
+        return nullptr;
+    const std::size_t at = std::size_t(row) * std::size_t(m_emptiedColumns) + std::size_t(column);
+    if (at >= m_emptied.size() || !m_emptied[at])
+        return nullptr;
+    static const Qt::ItemFlags made = QTableWidgetItem().flags();
+    const QTableWidgetItem *it = m_emptied[at].get();
+    // A cell a source made holds its text and its row's tag alone: the
+    // list's own setters (setCell, setRowTag) make every row and forget the
+    // source first, so no emptied cell was given a look of its own.
+    if (it->flags() != made || it->text() != text || it->data(Qt::UserRole) != tag)
+        return nullptr;
+    return m_emptied[at].release();
 }
 
 QString Listbox::Cell(int row, int column) const
@@ -1361,14 +1396,18 @@ void Listbox::SetRowsOnDemand(int count, int columns, RowSource source)
     if (columns > columnCount())
         setColumnCount(columns);
     setRowCount(count);
-    if (count == 0 || columns == 0)
+    if (count == 0 || columns == 0) {
+        m_emptied.clear();
         return;
+    }
     m_source = std::move(source);
     m_sourceColumns = columns;
     m_made.assign(std::size_t(count), false);
     layOutNow();
     // The look-up reads the rows the list shows, no more.
     makeShown();
+    // What did not come back goes.
+    m_emptied.clear();
 }
 
 bool Listbox::keepsSameRows(int count, int columns, const RowSource &source) const
@@ -1464,9 +1503,15 @@ void Listbox::makeRows(int from, int to, bool ahead) const
                 continue;
             const QStringList &cells = block.cells.at(at);
             for (int c = 0; c < m_sourceColumns; ++c) {
-                auto *it = new QTableWidgetItem(cells.value(c));
-                if (c == 0 && at < block.tags.size() && block.tags.at(at).isValid())
-                    it->setData(Qt::UserRole, block.tags.at(at));
+                const QString text = cells.value(c);
+                const QVariant tag =
+                    c == 0 && at < block.tags.size() && block.tags.at(at).isValid() ? block.tags.at(at) : QVariant();
+                QTableWidgetItem *it = emptiedCell(r, c, text, tag);
+                if (!it) {
+                    it = new QTableWidgetItem(text);
+                    if (tag.isValid())
+                        it->setData(Qt::UserRole, tag);
+                }
                 self->setItem(r, c, it);
             }
         }

@@ -556,6 +556,14 @@ private:
     // The looks the view was last painted whole in (a few), each with its
     // picture once it came back (none: seen once).
     std::vector<std::pair<ViewLook, QImage>> m_viewPictures;
+    // The emptied list's cells that a source made (row by row, of
+    // m_emptiedColumns each; none where a row was not made), kept unshown
+    // until the next fill shows whether they come back; and the one of a
+    // row and column when it holds the text and tag the source gives now
+    // and nothing else of its own.
+    mutable std::vector<std::unique_ptr<QTableWidgetItem>> m_emptied;
+    int m_emptiedColumns = 0;
+    QTableWidgetItem *emptiedCell(int row, int column, const QString &text, const QVariant &tag) const;
     RowSource m_source;
     int m_sourceColumns = 0;
     mutable std::vector<bool> m_made;

@@ -1872,6 +1872,15 @@ TEST_F(BookingPage, TheCurrentItemsListRepaintsOnlyWhatTheBookingsChanged)
              lookUp();
          },
          "A1|Drill|O A2|Saw|O A3|Plane|", true},
+        {"the screen cleared and the drill renamed before the next look-up",
+         [&] {
+             m.BookingBox2()->push();
+             ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = 'Hammer' WHERE itemfield0 = 'A1'"));
+             lookUp();
+         },
+         "A1|Hammer|O A2|Saw|O A3|Plane|", true},
+        {"cleared again", [&] { m.BookingBox2()->push(); }, "", true},
+        {"and the user looked up once more", lookUp, "A1|Hammer|O A2|Saw|O A3|Plane|", true},
     };
     ASSERT_TRUE(testutil::waitForPaint(list));
     for (const Step &s : steps) {
