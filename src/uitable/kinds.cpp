@@ -1101,6 +1101,18 @@ bool Listbox::event(QEvent *e)
         if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && keptByKeyDown(this, k))
             return true;
     }
+    if (e->type() == QEvent::Paint && m_cellPictures) {
+        // The list draws only its frame and the corner between its scroll
+        // bars; its view, heading and scroll bars draw the rest. Asked to
+        // repaint only where they lie (a scroll bar shown or hidden), it has
+        // nothing of its own to draw there.
+        QRegion own(rect());
+        for (const QObject *child : children())
+            if (child->isWidgetType() && static_cast<const QWidget *>(child)->isVisible())
+                own -= static_cast<const QWidget *>(child)->geometry();
+        if (!own.intersects(static_cast<QPaintEvent *>(e)->region()))
+            return true;
+    }
     return QTableWidget::event(e);
 }
 
