@@ -2,6 +2,7 @@
 
 #include "state/exceptions.h"
 #include "state/runstate.h"
+#include "state/yield.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/commit.h"
@@ -145,8 +146,13 @@ void installDepositPage(mainwin::main &w)
     // Typing is not filtered.
     w.setHandler(QStringLiteral("EditField5_TextChange"), [](mainwin::ControlEvent &) {});
     w.setHandler(QStringLiteral("EditField6_TextChange"), [](mainwin::ControlEvent &) {});
-    // Typing replaces the whole search text.
-    w.setHandler(QStringLiteral("EditField7_GotFocus"), [&w](mainwin::ControlEvent &) { w.EditField7()->selectAll(); });
+    // Typing replaces the whole search text. A click's own press places the
+    // caret after the focus came, so the selection is made once the click
+    // is through, as the find field makes its own.
+    w.setHandler(QStringLiteral("EditField7_GotFocus"), [&w](mainwin::ControlEvent &) {
+        kinds::TextField *field = w.EditField7();
+        yielding::atRest(field, [field] { field->selectAll(); });
+    });
 }
 
 } // namespace startpages

@@ -1210,9 +1210,10 @@ TEST_P(RecordList, AFindFindsRecordsAnotherStationAddedSinceStartUp)
     datastore::gsearch.clear();
 }
 
-// The money box page's search field: Tab moves on; Return finds the users
-// holding the text typed, lists them, empties the field, and leaves the find
-// field finding users.
+// The money box page's search field: Tab moves on; a click into it selects
+// what it holds, so typing replaces it; Return, Enter or line feed finds the
+// users holding the text typed, lists them and empties the field. The find
+// field goes on finding users, under the caption it had.
 TEST_P(RecordListInProgram, TheMoneyBoxSearchFieldFindsUsers)
 {
     addUser("U7", "Nadia", "Perez");
@@ -1220,8 +1221,12 @@ TEST_P(RecordListInProgram, TheMoneyBoxSearchFieldFindsUsers)
     addUser("U9", "Ann", "Lee");
     init::numusers = 3;
     list()->resize(967, 424);
+    w().show();
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
     w().TabPanel1()->setValue(8);
     w().findctrl = 10;
+    const QString caption = w().findtext()->text();
     kinds::TextField *field = w().EditField7();
     ASSERT_NE(field, nullptr);
     field->setFocus();
@@ -1229,13 +1234,54 @@ TEST_P(RecordListInProgram, TheMoneyBoxSearchFieldFindsUsers)
     QTest::keyClick(field, Qt::Key_Tab);
     EXPECT_EQ(w().TabPanel1()->value(), 8);
     EXPECT_EQ(field->text(), "nad");
-    field->setFocus();
+    EXPECT_FALSE(field->hasFocus());
+
+    const auto lineFeed = [](QWidget *to) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_J, Qt::ControlModifier, QStringLiteral("\n"));
+        QApplication::sendEvent(to, &press);
+    };
+    const struct {
+        const char *typed;
+        std::function<void(QWidget *)> end;
+        QStringList found;
+    } cases[] = {
+        {"lee", [](QWidget *to) { QTest::keyClick(to, Qt::Key_Return); }, {"U9"}},
+        {"nad", [](QWidget *to) { QTest::keyClick(to, Qt::Key_Enter); }, {"U7", "U8"}},
+        {"omar", lineFeed, {"U8"}},
+    };
+    for (const auto &c : cases) {
+        rec.ui.clear();
+        // Into the field as a user goes: a click, whatever it holds.
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+        ASSERT_TRUE(field->hasFocus()) << c.typed;
+        if (!field->text().isEmpty())
+            EXPECT_TRUE(QTest::qWaitFor([&] { return field->selectedText() == field->text(); }, 2000)) << c.typed;
+        QTest::keyClicks(field, c.typed);
+        c.end(field);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << c.typed << ": " << rec.ui.messages().join("\n").toStdString();
+        EXPECT_EQ(w().TabPanel1()->value(), 3) << c.typed;
+        EXPECT_EQ(ids(), c.found) << c.typed;
+        EXPECT_EQ(field->text(), QString()) << c.typed;
+        EXPECT_EQ(w().findctrl, 20) << c.typed;
+        EXPECT_EQ(w().findtext()->text(), caption) << c.typed;
+        w().TabPanel1()->setValue(8);
+    }
+    // Blanks are nothing to find.
+    rec.ui.clear();
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+    QTest::keyClicks(field, "  ");
     QTest::keyClick(field, Qt::Key_Return);
-    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    EXPECT_EQ(w().TabPanel1()->value(), 3);
-    EXPECT_EQ(ids(), (QStringList{"U7", "U8"}));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Please enter something to search for"});
     EXPECT_EQ(field->text(), QString());
-    EXPECT_EQ(w().findctrl, 20);
+    // The find field at the top now finds users too.
+    rec.ui.clear();
+    QTest::mouseClick(w().Search(), Qt::LeftButton, {}, QPoint(4, w().Search()->height() / 2));
+    if (!w().Search()->text().isEmpty())
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w().Search()->selectedText() == w().Search()->text(); }, 2000));
+    QTest::keyClicks(w().Search(), "nadia");
+    QTest::keyClick(w().Search(), Qt::Key_Return);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(ids(), QStringList{"U7"});
     datastore::gsearch.clear();
 }
 
