@@ -187,7 +187,7 @@ QString reservedForAnother(const QString &code, const QString &customer)
     if (rs)
         rs->Close();
     du::dbclose(db);
-    if (!reserved || reserver.compare(customer.trimmed(), Qt::CaseInsensitive) == 0)
+    if (!reserved || datastore::samereserver(reserver, customer.trimmed(), datastore::runSettings()))
         return {};
     return QStringLiteral("This ") + wordforms::titleCase(init::data1title) + QStringLiteral(" is reserved by another ") +
            wordforms::titleCase(init::data2title) + QStringLiteral(", Unable to book out");

@@ -1037,8 +1037,7 @@ bool bookinunit(BookingUnit &unit, const QString &status, const QString &itemid,
     if (same(effective, initial)) {
         // Another user's reservation refuses the booking.
         if (const du::FieldPtr first = firstReserver(QStringLiteral("userid"))) {
-            const QString reserver = first->StringValue();
-            if (!same(reserver, logUser)) {
+            if (!datastore::samereserver(first->StringValue(), logUser, settings)) {
                 unit.tell(QStringLiteral("This ") + itemWord + QStringLiteral(" is reserved by another ") +
                           wordforms::titleCase(settings.titles.user) +
                           (initial == QLatin1String("OUT") ? QStringLiteral(", Unable to book out")

@@ -98,6 +98,17 @@ QString reservequeueorder(const RunSettings &settings)
     return settings.connection.server == 0 ? QStringLiteral(" order by gen, rowid") : QStringLiteral(" order by gen");
 }
 
+bool samereserver(const QString &reserver, const QString &userid, const RunSettings &settings)
+{
+    auto asCompared = [&settings](QString id) {
+        if (settings.connection.server != 0)
+            while (id.endsWith(QLatin1Char(' ')))
+                id.chop(1);
+        return id;
+    };
+    return asCompared(reserver).compare(asCompared(userid), Qt::CaseInsensitive) == 0;
+}
+
 QString reservequeuestamp()
 {
     static qint64 last = 0;

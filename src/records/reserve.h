@@ -35,6 +35,12 @@ BookingOutcome cancelreservation(const BookingRequest &request);
 // reservequeuestamp); rows written before stamps existed come first.
 QString reservequeueorder();
 QString reservequeueorder(const RunSettings &settings);
+// Whether the user id of a queue's first row names the user who books:
+// as the server holding the rows compares them, so the reservation the
+// server found for the id typed is that user's own. Letter case never
+// counts; on a database server trailing spaces do not either (an id
+// typed "U2 " finds the user U2 there, and is stored so).
+bool samereserver(const QString &reserver, const QString &userid, const RunSettings &settings);
 // A stamp that sorts after every stamp this run made before: the creation
 // moment in milliseconds, zero-padded, kept strictly increasing.
 QString reservequeuestamp();

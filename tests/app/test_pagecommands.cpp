@@ -2608,6 +2608,121 @@ TEST_P(PageCommands, AHandOverOfAReservedItemSaysOnlyWhatHappens)
     }
 }
 
+// A busy desk's queue: two users reserve one item, a third is refused it,
+// so is the second while the first waits; the first's reservation cancelled
+// leaves the second's, whose book-out uses it up. Both reservation lists
+// show the queue as it stands at each step.
+TEST_P(PageCommands, AReservationQueueServesItsUsersInTurn)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    addItem("I1", "IN", "1", "", "Drill");
+    addItem("I2", "IN", "1", "", "Saw");
+    addUser("U1", "Ann", "Lee");
+    addUser("U2", "Bob", "Ray");
+    addUser("U3", "Cy", "Zed");
+    countRecords();
+    mainwin::main &m = w();
+    auto again = [&](const char *row, const char *user, const char *item) {
+        m.userid()->clear();
+        m.itemid()->clear();
+        rec.ui.clear();
+        typeIds(row, user, item);
+    };
+    auto queue = [&] {
+        return cli(init::dbNames.logbase, "SELECT itemid, userid FROM reservelist ORDER BY gen")
+            .replace(QLatin1Char('\t'), QLatin1Char(' '))
+            .replace(QLatin1Char('|'), QLatin1Char(' '));
+    };
+    auto itemList = [&] {
+        show(4, "I1", "items");
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Item Reservation List")));
+            press(m.Box5(1));
+        }
+        QStringList ids;
+        for (int r = 0; r < m.ListBox2()->rowCount(); ++r)
+            ids << m.ListBox2()->Cell(r, 2);
+        return ids.join(' ').trimmed();
+    };
+    auto userList = [&](const char *user) {
+        show(5, user, "users");
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("User Reservations")));
+            press(m.Box5(5));
+        }
+        QStringList rows;
+        for (int r = 0; r < m.ListBox4()->rowCount(); ++r)
+            if (!m.ListBox4()->Cell(r, 2).trimmed().isEmpty()) // an empty list shows one blank row
+                rows << m.ListBox4()->Cell(r, 2) + ":" + m.ListBox4()->Cell(r, 3);
+        return rows.join(' ');
+    };
+
+    again("Reserve Items for Users", "U1", "I1");
+    rec.ui.answers = {ui::Answer::Yes};
+    m.userid()->clear();
+    m.itemid()->clear();
+    typeIds("Reserve Items for Users", "U2", "I1");
+    EXPECT_EQ(rec.ui.questions().size(), 1);
+    again("Reserve Items for Users", "U2", "I2");
+    ASSERT_EQ(queue(), "I1 U1\nI1 U2\nI2 U2");
+    EXPECT_EQ(itemList(), "U1 U2");
+    EXPECT_EQ(userList("U2"), "I1:Drill I2:Saw");
+
+    for (const char *user : {"U3", "U2"}) {
+        SCOPED_TRACE(user);
+        again("Book Items In/Out to Users", user, "I1");
+        EXPECT_EQ(messages(), QStringList{"This Item is reserved by another User, Unable to book out"});
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT COUNT(*) FROM curlist"), "0");
+    }
+    again("Cancel Reservation Items for Users", "U1", "I1");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(queue(), "I1 U2\nI2 U2");
+    EXPECT_EQ(itemList(), "U2");
+
+    again("Book Items In/Out to Users", "U2", "I1");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist"), "U2");
+    EXPECT_EQ(queue(), "I2 U2");
+    EXPECT_EQ(itemList(), "");
+    EXPECT_EQ(userList("U2"), "I2:Saw");
+    EXPECT_EQ(userList("U1"), "");
+}
+
+// On a server an id typed with a trailing space finds its user, and the
+// reservation is stored as typed: it is still that user's own, who takes
+// the item by the id on the card, while another user is refused it.
+TEST_P(ServerPageCommands, AReservationTypedWithATrailingSpaceIsTheUsersOwn)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    addItem("I1", "IN", "1", "", "Drill");
+    addUser("U2", "Bob", "Ray");
+    addUser("U3", "Cy", "Zed");
+    countRecords();
+    mainwin::main &m = w();
+    const struct {
+        const char *row;
+        const char *user;
+        QStringList said;
+        const char *reserved; // reservelist's users after it
+        const char *holder;   // curlist's after it
+    } cases[] = {
+        {"Reserve Items for Users", "U2 ", {}, "U2 ", ""},
+        {"Book Items In/Out to Users", "U3", {"This Item is reserved by another User, Unable to book out"}, "U2 ", ""},
+        {"Book Items In/Out to Users", "U2", {}, "", "U2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.user);
+        m.userid()->clear();
+        m.itemid()->clear();
+        rec.ui.clear();
+        typeIds(c.row, c.user, "I1");
+        EXPECT_EQ(messages(), c.said);
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT CONCAT(userid, '.') FROM reservelist"),
+                  *c.reserved ? QString(c.reserved) + "." : QString());
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist"), c.holder);
+    }
+}
+
 TEST_P(PageMenus, TheBookingMenuFollowsTheModeEditionAndLevel)
 {
     const QString tail = "-|Set An Items Location|-|Add An Item as a component of another|Remove An Item as a component "
