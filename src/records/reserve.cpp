@@ -164,6 +164,20 @@ BookingOutcome reserve(const BookingRequest &r, const QString &datetext, Booking
             add = questions.ask(question, QStringLiteral("Reserve?"));
         }
         lu::close(rs);
+        // The new row goes to the end of the queue the user was told of,
+        // also after a row another station stamped by a clock that runs
+        // ahead of this one's: stamped by this clock alone, it sorted
+        // before that row and took the reservation from its user.
+        QString stamp = reservequeuestamp();
+        if (add && db) {
+            rs = datasqlselect(db, QStringLiteral("select max(gen) from reservelist where itemid = ?"), {itemId});
+            const FieldPtr last = lu::hasRow(rs) ? rs->IdxField(1) : nullptr;
+            bool number = false;
+            const qint64 lastStamp = last && !last->IsNull() ? last->StringValue().toLongLong(&number) : 0;
+            if (number && lastStamp >= stamp.toLongLong())
+                stamp = QStringLiteral("%1").arg(lastStamp + 1, 16, 10, QLatin1Char('0'));
+            lu::close(rs);
+        }
         // When the insert fails the database layer has shown the server's
         // message (or the failed open); the page keeps the ids for another
         // try.
@@ -175,7 +189,7 @@ BookingOutcome reserve(const BookingRequest &r, const QString &datetext, Booking
                                            {lu::sqlDate(now.date()), lu::shortTime(now.time()), datetext, itemId,
                                             userId, fitName("username", names.surname), QStringLiteral("Res"),
                                             QStringLiteral("0"), 1, fitName("usernamef", names.first), textvalue(),
-                                            reservequeuestamp()}));
+                                            stamp}));
         if (ok && add)
             out.written << QStringLiteral("reservelist");
         lu::close(db);

@@ -2723,6 +2723,47 @@ TEST_P(ServerPageCommands, AReservationTypedWithATrailingSpaceIsTheUsersOwn)
     }
 }
 
+// Another station, whose clock runs ten minutes ahead, reserved the item
+// for U1; U2 queues behind at this desk, told so. U1 still holds the
+// reservation: U2 is refused the item and U1 takes it.
+TEST_P(PageCommands, AReservationQueuesBehindOneAnotherStationsClockStampedAhead)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    addItem("I1", "IN", "1", "", "Drill");
+    addUser("U1", "Ann", "Lee");
+    addUser("U2", "Bob", "Ray");
+    countRecords();
+    const qint64 ahead = QDateTime::currentMSecsSinceEpoch() + 10 * 60 * 1000;
+    ASSERT_TRUE(exec(init::dbNames.logbase,
+                     "INSERT INTO reservelist (date, time, seconds, itemid, userid, username, status, dispnum, units, "
+                     "usernamef, rextras, gen) VALUES ('2026-03-01', '10:00', '2026-03-02', 'I1', 'U1', 'Lee', 'Res', "
+                     "'0', 1, 'Ann', '', ?)",
+                     {QStringLiteral("%1").arg(ahead, 16, 10, QLatin1Char('0'))}));
+    mainwin::main &m = w();
+    const struct {
+        const char *row;
+        const char *user;
+        QStringList said;
+        const char *reserved; // reservelist's users after it, in queue order
+        const char *holder;   // curlist's after it
+    } cases[] = {
+        {"Reserve Items for Users", "U2", {}, "U1\nU2", ""},
+        {"Book Items In/Out to Users", "U2", {"This Item is reserved by another User, Unable to book out"}, "U1\nU2", ""},
+        {"Book Items In/Out to Users", "U1", {}, "U2", "U1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " " + c.user);
+        m.userid()->clear();
+        m.itemid()->clear();
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes}; // queue behind
+        typeIds(c.row, c.user, "I1");
+        EXPECT_EQ(messages(), c.said);
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM reservelist ORDER BY gen"), c.reserved);
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist"), c.holder);
+    }
+}
+
 TEST_P(PageMenus, TheBookingMenuFollowsTheModeEditionAndLevel)
 {
     const QString tail = "-|Set An Items Location|-|Add An Item as a component of another|Remove An Item as a component "
