@@ -1905,7 +1905,8 @@ TEST_F(EditorPrint, TheShownItemsLabelPrintsTheEditNotYetStored)
 
 // A price and a tax rate typed on the item's page in the user's own form
 // print on the item's label as the till charges them: "12,50" under German
-// is 12.50, not the 12.00 read up to the comma.
+// is 12.50, not the 12.00 read up to the comma, and "€ 12,50" or "$1,234.56"
+// is that amount, not 0.00.
 TEST_F(EditorPrint, AnItemsPriceTypedWithADecimalCommaPrintsAsTypedOnItsLabel)
 {
     const struct {
@@ -1914,6 +1915,11 @@ TEST_F(EditorPrint, AnItemsPriceTypedWithADecimalCommaPrintsAsTypedOnItsLabel)
     } cases[] = {
         {QLocale(QLocale::German, QLocale::Germany), "12,50-1,25", "8,40-17,5%", "12.50 8.40 1.47"},
         {QLocale(QLocale::English, QLocale::UnitedStates), "12.50-1.25", "8.40-17.5%", "12.50 8.40 1.47"},
+        // Kept with the currency's sign in front, as a shelf or an invoice
+        // writes it: the amount, not 0.00.
+        {QLocale(QLocale::German, QLocale::Germany), "€ 12,50", "€8,40-17,5%", "12.50 8.40 1.47"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "$1,234.56", "$8.40-$1.25", "1234.56 8.40 1.25"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "£3.20", "£0.99-£0.17", "3.20 0.99 0.17"},
     };
     const struct Restore {
         ~Restore() { QLocale::setDefault(QLocale::c()); }
@@ -1937,8 +1943,8 @@ TEST_F(EditorPrint, AnItemsPriceTypedWithADecimalCommaPrintsAsTypedOnItsLabel)
             QLineEdit *field = w().Itemfield(box);
             field->setFocus(Qt::MouseFocusReason);
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(field, QString::fromLatin1(typed));
-            ASSERT_EQ(field->text(), QString::fromLatin1(typed));
+            testutil::typeKeys(field, QString::fromUtf8(typed));
+            ASSERT_EQ(field->text(), QString::fromUtf8(typed));
         }
         rec.ui.clear();
         QAction *print = w().Menu()->findChild<QAction *>("FilePrint");
@@ -1946,7 +1952,7 @@ TEST_F(EditorPrint, AnItemsPriceTypedWithADecimalCommaPrintsAsTypedOnItsLabel)
         print->trigger();
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
         EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield31 FROM items WHERE itemfield0 = 'C'"),
-                  QString::fromLatin1(c.price));
+                  QString::fromUtf8(c.price));
         EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath(QStringLiteral("price%1.pdf").arg(++n))),
                   std::string("1,1: ") + c.want);
     }
