@@ -105,8 +105,11 @@ void lineCalculations(pl::OpenLayout &layout, pl::RunState &run, const QString &
     for (int i = 3; i < fields.size() && run.gcalc <= 100; ++i) {
         const int slot = run.gcalc;
         g_dd[slot] = 0;
-        // Field codes hold the values of the record on display, put in as
-        // numbers (never as text that could change the expression).
+        // Field codes hold the values of the record on display and the
+        // answers typed at print time, put in as numbers (never as text
+        // that could change the expression), read in the user's own form
+        // as the record's fields are: a factor typed "1,5" under German is
+        // one and a half, not the 1 before the comma.
         QString expression = fields[i];
         while (true) {
             const qsizetype at = expression.indexOf(QLatin1String("%<"));
@@ -115,7 +118,7 @@ void lineCalculations(pl::OpenLayout &layout, pl::RunState &run, const QString &
                 break;
             const QString code = expression.mid(at + 2, end - at - 2).remove(QChar(0x00C2));
             const QString value = pl::currentfieldformat(layout, run, code).parts.value(0);
-            expression.replace(at, end - at + 1, QString::number(numberOf(value), 'g', 15));
+            expression.replace(at, end - at + 1, QString::number(recordNumber(value), 'g', 15));
         }
         for (qsizetype p = 0; p < expression.size();) {
             const QChar c = expression[p];

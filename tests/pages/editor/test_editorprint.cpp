@@ -1984,6 +1984,46 @@ TEST_F(EditorPrint, AReportSumsThePricesTypedInTheUsersOwnForm)
               "1,1: B .00 .00\n1,2: C 12.50 25.00\n1,3: D 13.75 2.50");
 }
 
+// A report's line calculation with a print-time answer in it, typed in the
+// user's own form on the layout page: a factor of "1,5" under German
+// multiplies the prices typed "12,50" and "1,25" by one and a half, not by
+// the 1 read up to the comma.
+TEST_F(EditorPrint, AReportsCalculationReadsAPrintTimeAnswerTypedInTheUsersOwnForm)
+{
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (const auto &[id, price] : {std::pair{"C", "12,50"}, std::pair{"D", "1,25"}}) {
+        ASSERT_NO_FATAL_FAILURE(storePrice(QString::fromLatin1(id), QString::fromLatin1(price)));
+    }
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Factor",
+                                        "<Label|T=10|L=10|A=1|D=3|W=60|H=30|SELECT * FROM items ORDER BY itemfield0|"
+                                        "halvxitems|PW=210|PH=297|Factor^^^7|>\r"
+                                        "<Title=Factor>\r<Calculations|||itemfield31*%<f2>|>\r<Header=0>\r</Header>\r"
+                                        "<Text|X=2|Y=2|W=55|H=8|Data=[itemfield0]^\" \"^\"/v1\"|Font=Arial|Size=12|"
+                                        "Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    w().TabPanel1()->setValue(2);
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Factor")));
+    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+    ASSERT_NE(shell, nullptr);
+    auto *list = shell->findChild<sidebar::PrintTimeList *>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Cell(0, 0), QStringLiteral("Factor"));
+    testutil::clickCell(list, 0, 1);
+    QLineEdit *editor = testutil::openCellEditor(list);
+    ASSERT_NE(editor, nullptr);
+    testutil::typeOver(editor, QStringLiteral("1,5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    rec.ui.clear();
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("factor.pdf")), "1,1: B .00\n1,2: C 18.75\n1,3: D 1.88");
+}
+
 // A price report over two pages as the user keeps prices: with the
 // currency sign before or after the amount, a minus, a decimal comma, or
 // none at all. Each row shows the running sum and the price doubled; each
