@@ -1254,8 +1254,13 @@ QString relatedfieldformat(OpenLayout &layout, RunState &run, const QString &ref
         return {};
     const QString relation = reference.left(dot);
     const QString fieldName = reference.mid(dot + 1).chopped(reference.size() > dot + 1 ? 1 : 0);
+    // A "seconds" field is a moment in total seconds, shown as its date;
+    // one that holds a date already (a loan's due date, kept as
+    // "2027-02-14") is that date, as the field reference shows it, not the
+    // first days of 1904 read from its year.
     auto finish = [&](const QString &text) {
-        if (fieldName.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0)
+        if (fieldName.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0 &&
+            !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('-')))
             return shortDateOfSeconds(cdblg(text));
         return cleaned(text.trimmed());
     };

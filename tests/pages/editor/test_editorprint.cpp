@@ -2024,6 +2024,42 @@ TEST_F(EditorPrint, AReportsCalculationReadsAPrintTimeAnswerTypedInTheUsersOwnFo
     EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("factor.pdf")), "1,1: B .00\n1,2: C 18.75\n1,3: D 1.88");
 }
 
+// A loan's due date read through a relationship to the current loans: its
+// "seconds" column holds the day the item is due back, which prints as the
+// loan holds it (as a field of the record itself does), not as a moment of
+// 1 January 1904 counted from the year's digits.
+TEST_F(EditorPrint, ALoansDueDateReadThroughARelationshipPrintsAsTheLoanHoldsIt)
+{
+    addUser("U1");
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    // C lent to U1 at the booking page, the due date proposed taken.
+    w().TabPanel1()->setValue(1);
+    w().Toplabel()->setText("Book In/Out");
+    w().userid()->setFocus();
+    w().userid()->selectAll();
+    QTest::keyClicks(w().userid(), "U1");
+    QTest::keyClick(w().userid(), Qt::Key_Return);
+    QTest::keyClicks(w().itemid(), "C");
+    QTest::keyClick(w().itemid(), Qt::Key_Return);
+    if (QApplication::focusWidget() == w().dueback())
+        QTest::keyClick(w().dueback(), Qt::Key_Return);
+    ASSERT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'C'"), "OUT");
+    const QString due = value(init::dbNames.logbase, "SELECT seconds FROM curlist WHERE itemid = 'C'");
+    ASSERT_TRUE(due.contains(QLatin1Char('-'))) << due.toStdString();
+    openLayout("<Label|T=10|L=10|A=1|D=3|W=60|H=30|SELECT * FROM items WHERE itemfield0 = 'C'|halvxitems|PW=210|"
+               "PH=297|False|>\r<Title=Loans>\r"
+               "<Relationship|loan|SELECT * FROM curlist WHERE itemid = '%<<main.itemfield0>'|halvxlog|B|>\r"
+               "<Header=0>\r</Header>\r"
+               "<Text|X=2|Y=2|W=55|H=8|Data=[itemfield0]^\" due \"^<loan.seconds>|Font=Arial|Size=12|Style=|"
+               "Align=Left|>\r<Footer=0>\r</Footer>\r");
+    w().TabPanel1()->setValue(2);
+    rec.ui.clear();
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("loan.pdf")), "1,1: C due " + due.toStdString());
+}
+
 // A price report over two pages as the user keeps prices: with the
 // currency sign before or after the amount, a minus, a decimal comma, or
 // none at all. Each row shows the running sum and the price doubled; each
