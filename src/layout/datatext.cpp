@@ -1144,6 +1144,32 @@ QStringList reportRelationships(const QString &layoutText)
     return table;
 }
 
+QStringList reportColumnWidths(const QString &layoutText)
+{
+    static const QRegularExpression ends(QStringLiteral("\r\n|\r|\n"));
+    const QStringList lines = layoutText.split(ends);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        auto starts = [&line](const char *key) { return line.startsWith(QLatin1String(key), Qt::CaseInsensitive); };
+        if (starts("<Vers") || starts("<Title") || starts("<Relationship") || starts("<Repeat") ||
+            starts("<Calculations") || starts("<Count") || starts("<Total"))
+            continue;
+        if (!starts("<Colwidths"))
+            break;
+        QStringList entries = line.trimmed().split(QLatin1Char('|')).mid(1);
+        // The closing ">" stands alone after the last "|", or on the last
+        // entry of a line written without it.
+        if (!entries.isEmpty() && entries.last().trimmed() == QLatin1String(">"))
+            entries.removeLast();
+        else if (!entries.isEmpty() && entries.last().endsWith(QLatin1Char('>')))
+            entries.last().chop(1);
+        for (QString &entry : entries)
+            entry = entry.trimmed();
+        return entries;
+    }
+    return {};
+}
+
 int relationshipSlot(const QString &relation, const QStringList &relationships)
 {
     for (int slot = 0; slot < 4 && slot < relationships.size(); ++slot)

@@ -125,6 +125,11 @@ private:
 // earlier stays behind. The print run and the layout loader keep it in the
 // open layout's source.relationships, where the related fields read it.
 QStringList reportRelationships(const QString &layoutText);
+// The column widths of a layout text's "<Colwidths" line among those same
+// report-key lines: its entries between the first "|" and the closing ">",
+// as written ("25%", a last "100%" for the rest; an entry left empty stays
+// an empty entry in its place). Empty when the layout has no such line.
+QStringList reportColumnWidths(const QString &layoutText);
 
 // The record-independent codes of an evaluated value: line breaks ("/r",
 // "/R"), the page number ("##"), date groups ("///" format "///", each with

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <random>
 
 namespace mainwin {
@@ -844,6 +845,85 @@ void LB_DataOnDemand::focusChanged(bool in)
         m_owner->GotFocus();
     else
         m_owner->LostFocus();
+}
+
+void LB_DataOnDemand::setLayoutColumnWidths(const QStringList &layoutEntries)
+{
+    static const QStringList fallback{QStringLiteral("10%"), QStringLiteral("30%"), QStringLiteral("30%"),
+                                      QStringLiteral("30%"), QStringLiteral("100%")};
+    const QStringList &entries = layoutEntries.isEmpty() ? fallback : layoutEntries;
+    const int columns = columnCount();
+    if (columns <= 0)
+        return;
+    // The width the list has now, shown or not: a list on a page not shown
+    // (a find from another page) learns its viewport's size only once shown.
+    int total = maximumViewportSize().width();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn)
+        total -= verticalScrollBar()->sizeHint().width();
+    total = std::max(total, 0);
+    const auto perCent = [](QString text) -> std::optional<double> {
+        text = text.trimmed();
+        if (text.endsWith(QLatin1Char('%')))
+            text.chop(1);
+        bool ok = false;
+        const double v = text.trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v) || v < 0 || v > 100)
+            return std::nullopt;
+        return v;
+    };
+    const auto isRest = [](const QStringList &list, int c) {
+        return c == list.size() - 1 && list.at(c).trimmed() == QLatin1String("100%");
+    };
+    // A column's width in pixels, or -1 for one that shares the rest.
+    std::vector<double> px(static_cast<size_t>(columns), -1.0);
+    double fixed = 0;
+    int sharing = 0;
+    for (int c = 0; c < columns; ++c) {
+        std::optional<double> share;
+        if (c < entries.size() && !isRest(entries, c)) {
+            share = perCent(entries.at(c));
+            if (!share && c < fallback.size() && !isRest(fallback, c))
+                share = perCent(fallback.at(c));
+        }
+        if (share) {
+            px[size_t(c)] = total * *share / 100.0;
+            fixed += px[size_t(c)];
+        } else {
+            ++sharing;
+        }
+    }
+    // A column that shares the rest keeps at least a usable width.
+    const int least = sharing ? std::min(horizontalHeader()->defaultSectionSize(), total / columns) : 0;
+    if (fixed > 0 && fixed + sharing * least > total) {
+        const double scale = std::max(0.0, double(total - sharing * least)) / fixed;
+        for (double &w : px)
+            if (w > 0)
+                w *= scale;
+        fixed *= scale;
+    }
+    int used = 0;
+    std::vector<int> widths(static_cast<size_t>(columns), 0);
+    for (int c = 0; c < columns; ++c)
+        if (px[size_t(c)] >= 0)
+            used += widths[size_t(c)] = static_cast<int>(std::lround(px[size_t(c)]));
+    // The sharing columns divide what is left, the last of them taking what
+    // the division leaves over.
+    int left = std::max(total - used, sharing * least);
+    for (int c = 0, n = sharing; c < columns; ++c) {
+        if (px[size_t(c)] >= 0)
+            continue;
+        const int w = n == 1 ? left : std::max(left / n, least);
+        widths[size_t(c)] = w;
+        left -= w;
+        --n;
+    }
+    // The header would widen a narrower column to its own minimum: a column
+    // given 0 (a hidden number beside a caption) would show.
+    const int narrowest = *std::min_element(widths.begin(), widths.end());
+    if (narrowest < horizontalHeader()->minimumSectionSize())
+        horizontalHeader()->setMinimumSectionSize(std::max(narrowest, 0));
+    for (int c = 0; c < columns; ++c)
+        setColumnWidth(c, widths[size_t(c)]);
 }
 
 void LB_DataOnDemand::resizeEvent(QResizeEvent *e)

@@ -176,6 +176,16 @@ public:
     bool HasFocus() const { return zHasFocus; }
     double Version() const { return 2.42; }
 
+    // The columns' widths from a list layout's "<Colwidths" entries, in per
+    // cent of the list's width ("25%"), a last "100%" taking the width the
+    // others leave; without entries "10%,30%,30%,30%,100%". An entry that
+    // is no per cent takes that default's entry for its column; a column
+    // without an entry shares what is left with the last "100%". Columns
+    // that would not fit beside each other are narrowed in proportion, so
+    // that every column shows within the list (it has no horizontal scroll
+    // bar) and the user can widen the one they read.
+    void setLayoutColumnWidths(const QStringList &entries);
+
     // Column sort direction: 1 ascending, -1 descending, 0 none.
     int ColumnSortDirection(int column) const;
     void setColumnSortDirection(int column, int direction);

@@ -549,9 +549,10 @@ bool ListWindow::readItemColumns()
     while (m_headings.size() < m_dataTexts.size())
         m_headings << QString();
     QFile file(path);
-    m_relationships = file.open(QIODevice::ReadOnly)
-                          ? parselabels::reportRelationships(parselabels::decodeLayoutBytes(file.readAll()))
-                          : QStringList();
+    const bool opened = file.open(QIODevice::ReadOnly);
+    const QString text = opened ? parselabels::decodeLayoutBytes(file.readAll()) : QString();
+    m_relationships = opened ? parselabels::reportRelationships(text) : QStringList();
+    m_widths = parselabels::reportColumnWidths(text);
     return true;
 }
 
@@ -582,6 +583,8 @@ void ListWindow::gettheitemlist(const du::BoundQuery &query)
     m_columns = static_cast<int>(m_dataTexts.size());
     list->setColumnCount(qMax(m_columns, 1));
     list->setHorizontalHeaderLabels(m_headings);
+    // The same widths as the record list gives the layout's columns.
+    list->setLayoutColumnWidths(m_widths);
     pResetListBox(n, 0);
 }
 

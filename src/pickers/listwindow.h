@@ -220,6 +220,8 @@ private:
     QStringList m_headings;
     // The relationship lines of "Item List", which its related columns run.
     QStringList m_relationships;
+    // The entries of its "<Colwidths" line.
+    QStringList m_widths;
     // Ids collected by OK, in list order.
     QStringList m_picked;
 

@@ -298,6 +298,40 @@ TEST_P(PickerTest, AnOlderItemListWhoseTextsHoldBandMarkersListsEveryColumn)
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
+// The item list's columns take the widths of "Item List"'s "<Colwidths" line
+// (per cent of the list's width, the last "100%" the rest), as the record
+// list gives them; the shipped list, which has none, "10%,30%,30%,30%,100%".
+TEST_P(PickerTest, TheItemListsColumnsTakeTheWidthsOfItsLayout)
+{
+    addItems(2);
+    ListWindow *p = open("halvxitem");
+    mainwin::LB_DataOnDemand *l = p->ListBox1();
+    ASSERT_EQ(l->columnCount(), 6);
+    const int width = l->maximumViewportSize().width();
+    EXPECT_NEAR(l->columnWidth(1), 3 * l->columnWidth(0), 3);
+    int sum = 0;
+    for (int c = 0; c < 6; ++c)
+        sum += l->columnWidth(c);
+    EXPECT_NEAR(sum, width, 2);
+    p->close();
+
+    const QString itemList = QStringLiteral(
+        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|halvxitems|PW=210|PH=297|>\r<Vers=0>\r"
+        "<Title=Item List>\r<Colwidths|30%|20%|100%|>\r<OSF|>\r<Headings=Items|Asset Number|Description|Note|>\r"
+        "<Header=0>\r</Header>\r<Body=6>\r"
+        "<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|Font=Arial|Size=10|Style=|Align=Left|>\r"
+        "<Text|X=30|Y=0|W=50|H=6|Data=[itemfield1]|Font=Arial|Size=10|Style=|Align=Left|>\r"
+        "<Text|X=80|Y=0|W=50|H=6|Data=[itemfield2]|Font=Arial|Size=10|Style=|Align=Left|>\r</Body>\r");
+    ASSERT_TRUE(testutil::writeFile(itemListPath(), itemList.toUtf8()));
+    p = open("halvxitem");
+    l = p->ListBox1();
+    ASSERT_EQ(l->columnCount(), 3);
+    EXPECT_NEAR(l->columnWidth(0), 0.3 * width, 2);
+    EXPECT_NEAR(l->columnWidth(1), 0.2 * width, 2);
+    EXPECT_NEAR(l->columnWidth(2), 0.5 * width, 2);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
 // A related column of "Item List" runs that layout's own relationship for
 // each listed item (the layout the main window has open has none): the
 // items found by a typed search show their holders' names, read from the

@@ -94,6 +94,8 @@ struct ListLayout {
     QStringList dataTexts;
     QStringList headings;
     QString title;
+    // The entries of its "<Colwidths" line; empty when it has none.
+    QStringList widths;
 };
 constexpr int kMaxColumns = 30;
 
@@ -107,6 +109,7 @@ ListLayout listLayout(const label::Document &doc)
     out.current = true;
     out.headings = layout->headings;
     out.title = layout->title;
+    out.widths = parselabels::reportColumnWidths(doc.text());
     if (const LabelManager::SectionPtr body = layout->Section(QStringLiteral("Body"))) {
         for (const auto &item : body->items) {
             if (out.dataTexts.size() == kMaxColumns)
@@ -359,6 +362,8 @@ public:
         }
         if (!sameHeadings)
             list->setHorizontalHeaderLabels(headings);
+        // Each listing sets the widths anew, from its layout.
+        list->setLayoutColumnWidths(m_layout ? layout.widths : QStringList());
         m_listing = rows;
         // The rows known so far: a list longer than the first window learns
         // its length in rowsCounted.

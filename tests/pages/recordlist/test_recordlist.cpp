@@ -1017,6 +1017,81 @@ TEST_P(RecordList, TheListLayoutsDataTextsAreEvaluatedForEachRecord)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
+// The item list's column widths come from its layout's "<Colwidths" line as
+// the layout set-up window writes it (per cent of the list's width, a last
+// "100%" taking the rest), "10%,30%,30%,30%,100%" without one. Every column
+// shows within the list, which cannot scroll sideways: more headings than
+// widths share the rest, widths of more than the list are narrowed in
+// proportion, an entry that is no per cent takes the default's, and a
+// list of fewer columns than widths fills the list with its last column.
+TEST_P(RecordListInProgram, TheItemListsColumnsTakeTheWidthsOfItsLayout)
+{
+    addItem("C1", "IN", "1", "", "Drill");
+    mainwin::main &m = w();
+    m.resize(1023, 600);
+    m.show();
+    ASSERT_TRUE(testutil::waitForPaint(m.content()));
+    const struct {
+        const char *line; // the "<Colwidths" line; none when empty
+        int columns;
+        std::vector<double> shares; // of the list's width, per column
+    } cases[] = {
+        {"<Colwidths|25%|40%|100%|>", 3, {0.25, 0.40, 0.35}},
+        {"<Colwidths|50%|100%|>", 4, {0.50, 1 / 6.0, 1 / 6.0, 1 / 6.0}},
+        {"<Colwidths|20%|30%|25%|100%|>", 2, {0.20, 0.80}},
+        {"<Colwidths|abc||40%|100%|>", 4, {0.10, 0.30, 0.40, 0.20}},
+        {"<Colwidths|60%|60%|>", 2, {0.50, 0.50}},
+        {"<Colwidths|30%|30%|40%|>", 3, {0.30, 0.30, 0.40}},
+        {"", 4, {0.10, 0.30, 0.30, 0.30}},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        QStringList headings, columns;
+        for (int i = 0; i < c.columns; ++i) {
+            headings << QStringLiteral("H%1").arg(i);
+            columns << testutil::listColumn("[itemfield1]");
+        }
+        QByteArray text = testutil::listLayout("select * from items", "", "Item List",
+                                               QStringList{QStringLiteral("Stock %1").arg(++n)} + headings, columns);
+        if (*c.line)
+            text.replace("<Title=Item List>\r", "<Title=Item List>\r" + QByteArray(c.line) + "\r");
+        ASSERT_TRUE(testutil::writeFile(itemListPath(), text));
+        m.TabPanel1()->setValue(0);
+        App::menuCommand("NavigationItemDetails");
+        ASSERT_EQ(m.TabPanel1()->value(), 3);
+        ASSERT_EQ(list()->columnCount(), c.columns);
+        ASSERT_EQ(list()->Cell(0, 0), "Drill");
+        const int width = list()->viewport()->width();
+        int sum = 0;
+        for (int i = 0; i < c.columns; ++i) {
+            EXPECT_NEAR(list()->columnWidth(i), c.shares[size_t(i)] * width, 2) << "column " << i << " of " << width;
+            sum += list()->columnWidth(i);
+        }
+        EXPECT_NEAR(sum, width, 2);
+    }
+    // A user's widened column stays while they look at a record and come
+    // back; the next listing takes the layout's widths again.
+    QHeaderView *header = list()->horizontalHeader();
+    const int edge = header->sectionViewportPosition(0) + header->sectionSize(0) - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(edge, y));
+    QTest::mouseMove(header->viewport(), QPoint(edge + 60, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(edge + 60, y));
+    const int widened = list()->columnWidth(0);
+    ASSERT_GT(widened, 0.10 * list()->viewport()->width() + 40);
+    list()->setListIndexDOD(false, 0);
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_EQ(m.TabPanel1()->value(), 4);
+    press(m.Box2(8));
+    ASSERT_EQ(m.TabPanel1()->value(), 3);
+    EXPECT_EQ(list()->columnWidth(0), widened);
+    App::menuCommand("NavigationItemDetails");
+    ASSERT_EQ(m.TabPanel1()->value(), 3);
+    EXPECT_NEAR(list()->columnWidth(0), 0.10 * list()->viewport()->width(), 2);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
 // A column that is one field reference reads the field straight; any other
 // data text goes through the data-text engine. Both show what the engine
 // shows: the field's value as stored (quotes unescaped), nothing for an
@@ -1337,12 +1412,15 @@ TEST_P(RecordList, RowsAreStripedToTheFootAndTheSelectedRowStandsOut)
         return image.pixelColor(x, mainwin::LB_DataOnDemand::kHeaderHeight + row * 22 + 11).rgb();
     };
     const QRgb tint = QColor(232, 235, 255).rgb(), chosen = QColor(66, 82, 255).rgb(), white = qRgb(255, 255, 255);
-    EXPECT_EQ(at(0, 90), tint);
-    EXPECT_EQ(at(1, 90), chosen);
-    EXPECT_EQ(at(2, 90), tint);
-    EXPECT_EQ(at(3, 90), white);
-    EXPECT_EQ(at(4, 90), tint);
-    EXPECT_EQ(at(10, 90), tint);
+    // Right of the id, inside its column.
+    const int x = list()->columnWidth(0) - 8;
+    ASSERT_GT(x, 40);
+    EXPECT_EQ(at(0, x), tint);
+    EXPECT_EQ(at(1, x), chosen);
+    EXPECT_EQ(at(2, x), tint);
+    EXPECT_EQ(at(3, x), white);
+    EXPECT_EQ(at(4, x), tint);
+    EXPECT_EQ(at(10, x), tint);
     // The ids' text: dark on row 0, white on the selected row.
     auto inks = [&](int row, auto test) {
         int n = 0;
