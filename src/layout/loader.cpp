@@ -350,6 +350,18 @@ LoadOutcome loadtemplate(OpenLayout &layout, RunState &run, const QString &name,
         doc, modelOf(layout, run, doc.file.labellayoutname, readable ? &decoded : nullptr, page(run) == 3 || forList));
     if (!readable)
         return LoadOutcome::Unopened;
+    // The editor's layout shows its list title (its title when it has none)
+    // over the record list; a layout named "Item List", "User List" or
+    // "Location List" (the whole name) leaves the title its listing gives.
+    if (layout.editor) {
+        const QString &whole = doc.file.labellayoutname;
+        if (whole != QLatin1String("Item List") && whole != QLatin1String("User List") &&
+            whole != QLatin1String("Location List")) {
+            const LabelManager::LayoutPtr model = LabelManager::CurrentLabelLayout(doc);
+            const QString title = !model ? QString() : model->listTitle.isEmpty() ? model->title : model->listTitle;
+            recordpage()->showReportTitle(title);
+        }
+    }
 
     if (kept) {
         doc.setText(kept->text);

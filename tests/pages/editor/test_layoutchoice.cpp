@@ -47,8 +47,9 @@ namespace {
 
 const QByteArray kShelf = "<Label|T=30|L=40|A=2|D=2|W=50|H=25||halvxitems|PW=120|PH=80|>\r<Header>\r</Header>\r";
 // A blue block that covers most of the label, to be found on the canvas.
+// Its list title stands first in its headings line.
 const QByteArray kCrate = "<Label|T=5|L=5|A=1|D=1|W=80|H=50||halvxitems|PW=90|PH=60|>\r<Vers=0>\r<Title=Crate List>\r"
-                          "<Header=0>\r</Header>\r<Rectangle|X=2|Y=2|W=70|H=40|WW=1|Fill=0,0,255||>\r";
+                          "<OSF|>\r<Headings=Crates in Store|Crate|>\r<Header=0>\r</Header>\r<Rectangle|X=2|Y=2|W=70|H=40|WW=1|Fill=0,0,255||>\r";
 
 class LayoutChoice : public AppTest {
 protected:
@@ -162,6 +163,8 @@ TEST_F(LayoutChoice, ChooseLayoutOpensTheLibraryWhoseOpenShowsTheLayout)
     EXPECT_EQ(QFileInfo(testutil::editorDocument().file.labellayoutname).canonicalFilePath(), QFileInfo(templates + "/Bins/Crate").canonicalFilePath());
     EXPECT_EQ(w().StaticText22()->text(), "Bins > Crate");
     EXPECT_EQ(title(), "Print Mode - Crate");
+    // The record list's title is the layout's list title.
+    EXPECT_EQ(w().repTitleLbl()->text(), "Crates in Store");
     EXPECT_EQ(w().PagePanel3()->value(), 0);
     EXPECT_EQ(editorpage::pageEditor().cfield, -1);
     EXPECT_FALSE(editorpage::pageEditor().changes);
