@@ -348,6 +348,22 @@ bool parsesqldate(const QString &text, QDate &date)
 
 bool isoverdue(const QString &due) { return overdue(due, lu::now().date()); }
 
+bool isoverdue(const QString &due, const QString &dueMoment)
+{
+    const QDateTime now = lu::now();
+    bool timed = false;
+    const qint64 seconds = dueMoment.trimmed().toLongLong(&timed);
+    if (!timed)
+        return overdue(due, now.date());
+    if (!due.contains(QLatin1Char('-')))
+        return seconds < lu::totalSeconds(now);
+    QDate day;
+    parsesqldate(due, day);
+    if (day == now.date() && seconds % 86400 != 0)
+        return seconds < lu::totalSeconds(now);
+    return overdue(due, now.date());
+}
+
 void getuseritemscurrent(const QString &userId, kinds::Listbox *list)
 {
     getuseritemscurrent(userId, list, datastore::runSettings());

@@ -221,12 +221,16 @@ bool overdueText(kinds::Listbox *list, QPainter *g, int row, int)
 
 // The location page's list as overdueText, for the items on loan only (the
 // list tags their rows "OUT"): an item brought back keeps the day of its
-// return in its due box.
-bool overdueOnLoan(kinds::Listbox *list, QPainter *g, int row, int column)
+// return in its due box. Its hidden last column holds the loan's due moment,
+// so a loan hired by the hour turns red once its hour has passed, and one
+// imported with a dotted date once its moment has.
+bool overdueOnLoan(kinds::Listbox *list, QPainter *g, int row, int)
 {
-    if (row < 0 || row >= list->ListCount() || list->RowTag(row).toString() != QLatin1String("OUT"))
+    if (!g || row < 0 || row >= list->ListCount() || list->RowTag(row).toString() != QLatin1String("OUT"))
         return false;
-    return overdueText(list, g, row, column);
+    if (MainMod::isoverdue(list->Cell(row, 4), list->Cell(row, 5)))
+        g->setPen(QColor(255, 0, 0));
+    return false;
 }
 
 // The user page's list as overdueText, but in the location managers' modes,

@@ -8,11 +8,13 @@
 #include "pages/pagelinks.h"
 #include "support/painted.h"
 #include "x11driver.h"
+#include "support/testclock.h"
 
 #include "pages/booking/bookingpage.h"
 #include "pages/details/detailpages.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "records/bookingforms.h"
 #include "records/datastore.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
@@ -26,6 +28,7 @@
 #include <QStyle>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -257,6 +260,64 @@ TEST_F(DetailPagesInProgram, TheUserAndLocationListsShowTheirDatesWhole)
                 << "column " << c << ": " << text.toStdString();
         }
     }
+}
+
+// At 3 pm on 10 March the location page's items paint red the loans past
+// due: by the day before today, by the hour once the hour has passed (the
+// due box holds only the day; the hidden last column the moment), and a
+// loan imported with a dotted date by its moment, which the day rule could
+// not read (those two stayed black). An item brought back never turns red.
+TEST_F(DetailPagesInProgram, TheLocationsItemsAreRedOncePastTheirDueMoment)
+{
+    const QDate today(2026, 3, 10);
+    testutil::setClock([today] { return QDateTime(today, QTime(15, 0)); });
+    auto moment = [](QDate d, QTime t) {
+        return QString::number(datastore::bookingforms::totalsecondsof(QDateTime(d, t)));
+    };
+    const struct {
+        const char *id, *status, *due;
+        QString moment;
+        bool red;
+    } items[] = {
+        {"H4", "OUT", "2026-03-10", moment(today, QTime(11, 0)), true},
+        {"H12", "OUT", "2026-03-10", moment(today, QTime(19, 0)), false},
+        {"DT", "OUT", "2026-03-10", moment(today, QTime(0, 0)), false},
+        {"DY", "OUT", "2026-03-09", moment(today.addDays(-1), QTime(0, 0)), true},
+        {"IM", "OUT", "09.03.2026", moment(today.addDays(-1), QTime(12, 0)), true},
+        {"IF", "OUT", "11.03.2026", moment(today.addDays(1), QTime(12, 0)), false},
+        {"BK", "IN", "2026-03-01", moment(QDate(2026, 3, 1), QTime(0, 0)), false},
+    };
+    for (const auto &i : items) {
+        addItem(i.id, i.status, "1", "U1", QString("Drill %1").arg(i.id));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "UPDATE items SET itemfield35 = 'L1', itemfield10 = '2026-03-01', itemfield9 = ?, "
+                         "itemfield17 = ? WHERE itemfield0 = ?",
+                         {QString(i.due), i.moment, QString(i.id)}));
+    }
+    mainwin::main &m = w();
+    m.show();
+    m.TabPanel1()->setValue(7);
+    datastore::dbitemgoto(QStringLiteral("L1"), QStringLiteral("locations"), 0);
+    kinds::Listbox *list = m.ListBox3();
+    ASSERT_EQ(list->ListCount(), int(std::size(items)));
+    ASSERT_TRUE(testutil::waitForPaint(list->viewport()));
+    const QImage shown = list->viewport()->grab().toImage();
+    for (int r = 0; r < list->ListCount(); ++r) {
+        const QString id = list->Cell(r, 2);
+        SCOPED_TRACE(id.toStdString());
+        const auto *it = std::find_if(std::begin(items), std::end(items), [&id](const auto &i) { return id == i.id; });
+        ASSERT_NE(it, std::end(items));
+        // A red pixel of the text in the row's item id cell.
+        const QRect cell = list->visualItemRect(list->item(r, 2));
+        bool red = false;
+        for (int x = cell.left(); x <= cell.right() && !red; ++x)
+            for (int y = cell.top(); y <= cell.bottom() && !red; ++y) {
+                const QColor c = shown.pixelColor(x, y);
+                red = c.red() > 180 && c.green() < 100 && c.blue() < 100;
+            }
+        EXPECT_EQ(red, it->red);
+    }
+    testutil::setClock({});
 }
 
 // Grabs the booking, item, user and location pages with a record shown to
