@@ -265,8 +265,8 @@ TEST_F(DetailPagesInProgram, TheUserAndLocationListsShowTheirDatesWhole)
 // At 3 pm on 10 March the location page's items paint red the loans past
 // due: by the day before today, by the hour once the hour has passed (the
 // due box holds only the day; the hidden last column the moment), and a
-// loan imported with a dotted date by its moment, which the day rule could
-// not read (those two stayed black). An item brought back never turns red.
+// loan imported with its date in another system's words by its moment,
+// which the day rule could not read (those two stayed black). An item brought back never turns red.
 TEST_F(DetailPagesInProgram, TheLocationsItemsAreRedOncePastTheirDueMoment)
 {
     const QDate today(2026, 3, 10);
@@ -275,16 +275,16 @@ TEST_F(DetailPagesInProgram, TheLocationsItemsAreRedOncePastTheirDueMoment)
         return QString::number(datastore::bookingforms::totalsecondsof(QDateTime(d, t)));
     };
     const struct {
-        const char *id, *status, *due;
-        QString moment;
+        const char *id, *status;
+        QString due, moment;
         bool red;
     } items[] = {
         {"H4", "OUT", "2026-03-10", moment(today, QTime(11, 0)), true},
         {"H12", "OUT", "2026-03-10", moment(today, QTime(19, 0)), false},
         {"DT", "OUT", "2026-03-10", moment(today, QTime(0, 0)), false},
         {"DY", "OUT", "2026-03-09", moment(today.addDays(-1), QTime(0, 0)), true},
-        {"IM", "OUT", "09.03.2026", moment(today.addDays(-1), QTime(12, 0)), true},
-        {"IF", "OUT", "11.03.2026", moment(today.addDays(1), QTime(12, 0)), false},
+        {"IM", "OUT", QString::fromUtf8("9. März 2026"), moment(today.addDays(-1), QTime(12, 0)), true},
+        {"IF", "OUT", QString::fromUtf8("11. März 2026"), moment(today.addDays(1), QTime(12, 0)), false},
         {"BK", "IN", "2026-03-01", moment(QDate(2026, 3, 1), QTime(0, 0)), false},
     };
     for (const auto &i : items) {
@@ -292,7 +292,7 @@ TEST_F(DetailPagesInProgram, TheLocationsItemsAreRedOncePastTheirDueMoment)
         ASSERT_TRUE(exec(init::dbNames.itemsbase,
                          "UPDATE items SET itemfield35 = 'L1', itemfield10 = '2026-03-01', itemfield9 = ?, "
                          "itemfield17 = ? WHERE itemfield0 = ?",
-                         {QString(i.due), i.moment, QString(i.id)}));
+                         {i.due, i.moment, QString(i.id)}));
     }
     mainwin::main &m = w();
     m.show();
