@@ -5,6 +5,7 @@
 // against the real services.
 #include "records/booking_fixture.h"
 #include "state/clock.h"
+#include "support/painted.h"
 #include "support/testclock.h"
 #include "appfixture.h"
 
@@ -3581,6 +3582,10 @@ TEST_P(WiredOverdue, ALoanByTheHourIsOverdueOnceItsHourHasPassed)
     init::loadTemplatesArray(parselabels::libraryWindowLists());
     for (const char *id : {"H4", "H12", "DT", "DY"})
         addItem(id, "IN", "1", "", QString("Drill %1").arg(id));
+    // The drills are kept in the store room.
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L1', 'Store Room')"));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                     "UPDATE items SET itemfield35 = 'L1' WHERE itemfield0 IN ('H4', 'H12', 'DT', 'DY')"));
     init::numitems = 6;
     init::numusers = 1;
     mainwin::main &w = mainwin::instance();
@@ -3660,6 +3665,27 @@ TEST_P(WiredOverdue, ALoanByTheHourIsOverdueOnceItsHourHasPassed)
         ids << list->Cell(r, 0);
     EXPECT_EQ(ids, overdue);
     EXPECT_EQ(w.countfiel()->text(), "4 Listed");
+
+    // The store room's page paints the same drills red.
+    w.TabPanel1()->setValue(7);
+    datastore::dbitemgoto(QStringLiteral("L1"), QStringLiteral("locations"), 0);
+    kinds::Listbox *kept = w.ListBox3();
+    ASSERT_TRUE(testutil::waitForPaint(kept->viewport()));
+    const QImage shown = kept->viewport()->grab().toImage();
+    QStringList red;
+    for (int r = 0; r < kept->ListCount(); ++r) {
+        const QRect cell = kept->visualItemRect(kept->item(r, 2));
+        bool painted = false;
+        for (int x = cell.left(); x <= cell.right() && !painted; ++x)
+            for (int y = cell.top(); y <= cell.bottom() && !painted; ++y) {
+                const QColor c = shown.pixelColor(x, y);
+                painted = c.red() > 180 && c.green() < 100 && c.blue() < 100;
+            }
+        if (painted)
+            red << kept->Cell(r, 2);
+    }
+    red.sort();
+    EXPECT_EQ(red, (QStringList{"DY", "H4"}));
 
     // The report opened from the main menu's "Popular" and printed.
     printOnTheRawQueue();
