@@ -49,6 +49,7 @@ void calculateLine(Pane &pane)
     const Money p = nonNegative(readMoney(pane.price));
     Money unit;
     bool multibuy = false;
+    std::optional<Money> soldShare;
     if (pane.discount.contains(QLatin1Char('%'))) {
         unit = nonNegative(p - percentOf(p, readRate(pane.discount)));
     } else if (looksLikeOffer(pane.offer) && pane.discount == QLatin1String("0.00")) {
@@ -60,10 +61,21 @@ void calculateLine(Pane &pane)
         }
     } else {
         unit = nonNegative(p - nonNegative(readMoney(pane.discount)));
+        const Pane::SoldLine &sold = pane.soldLine;
+        if (sold.units > 0 && pane.price == sold.price && pane.discount == sold.discount) {
+            // The share of the sale's amount, and never more than the
+            // share of what the sale charged with its VAT.
+            Money a = share(times(sold.net, q), sold.units);
+            const Money whole = sold.net + percentOf(sold.net, rate);
+            while (a.cents > 0 &&
+                   __int128(a.cents + percentOf(a, rate).cents) * sold.units > __int128(whole.cents) * q)
+                a = a - Money(1);
+            soldShare = a;
+        }
     }
     pane.charged = QString::number(charged);
     const Money chargedVat = percentOf(unit, rate);
-    const Money amount = multibuy ? times(p, charged) : times(unit, q);
+    const Money amount = multibuy ? times(p, charged) : soldShare ? *soldShare : times(unit, q);
     // The line's VAT is the VAT its price holds, taken once on the whole
     // amount: a unit's VAT rounded to the cent and multiplied up would
     // leave the goods (total less VAT) off by the rounding of every unit.
@@ -82,6 +94,7 @@ void resetPane(Pane &pane)
     pane.stock.clear();
     pane.offer.clear();
     pane.price.clear();
+    pane.soldLine = {};
 }
 
 void Lines::select(int row) { m_selected = row >= 0 && row < count() ? row : -1; }

@@ -67,6 +67,19 @@ struct Pane {
     QString linePrice;
     QString saving;                    // a multi-buy saving, or empty
     QString charged;
+    // A refund on the terms of a multi-buy sale: the sale's unit price, the
+    // discount of one unit it shows (the line's saving shared out, rounded
+    // to the cent) and what the sale's units came to before VAT. While the
+    // pane keeps that price and discount, its units pay back their share of
+    // that amount, so the whole line pays back exactly what it was charged
+    // and a part of it never more than its share; a rounded discount per
+    // unit, multiplied up, would be a cent or more off. Empty (no units)
+    // otherwise.
+    struct SoldLine {
+        QString price, discount;
+        Money net;
+        qint64 units = 0;
+    } soldLine;
 };
 
 // The line calculation on the pane: VAT of one unit, the line's price with

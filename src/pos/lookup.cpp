@@ -88,6 +88,8 @@ LookupResult lookupItem(const QString &code, Pane &pane, const QString &customer
         return r;
     }
     Pane next = pane;
+    // Another item, or the item looked up again: no sale's terms yet.
+    next.soldLine = {};
     next.quantity = pane.entryQuantity;
     next.code = code;
     next.description = item.field(1) + QLatin1Char(' ') + item.field(2);
@@ -149,6 +151,7 @@ void applySoldTerms(Pane &pane, const SoldTerms &sold)
     pane.price = sold.price;
     pane.offer.clear();
     pane.discount = sold.discount;
+    pane.soldLine = {};
     const Money saving = readMoney(sold.discount);
     if (!sold.discount.contains(QLatin1Char('%')) && saving.cents > 0 && sold.units > 1) {
         // The booked line says an amount; it is one unit's discount unless
@@ -160,8 +163,11 @@ void applySoldTerms(Pane &pane, const SoldTerms &sold)
             Pane shared = asBooked;
             shared.discount = moneyText(share(saving, sold.units));
             calculateLine(shared);
-            if (readMoney(shared.vatPerUnit) == readMoney(sold.tax))
+            if (readMoney(shared.vatPerUnit) == readMoney(sold.tax)) {
                 pane.discount = shared.discount;
+                const Money net = times(readMoney(sold.price), sold.units) - saving;
+                pane.soldLine = {pane.price, shared.discount, net.cents > 0 ? net : Money(), sold.units};
+            }
         }
     }
     calculateLine(pane);

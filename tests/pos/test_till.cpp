@@ -1691,27 +1691,34 @@ TEST_P(TillWindows, ARefundPaysWhatTheSaleCharged)
     EXPECT_EQ(cells(till, 1, {2, 3, 4, 6}), "1|5.00|1.67|4.00");
     EXPECT_EQ(till->StaticText1(20)->text(), "8.80");
     // The line brought into the pane and its quantity changed keeps the
-    // sale's terms, not the item's offer of today (the saving shared out
-    // per unit is rounded to the cent: two units come to 7.99 of 8.00).
+    // sale's terms, not the item's offer of today: all three units pay
+    // back the 12.00 the line was charged, two of them their share of it
+    // (the saving shared out per unit is 1.67, which multiplied up would
+    // pay back 11.99 and 7.99).
     kinds::Listbox *list = till->ListBox1();
     for (int row : {0, 1})
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 1)).center());
     ASSERT_EQ(till->StaticText1(51)->text(), "I2");
-    clickInto(till->EditField(5));
-    QTest::keyClick(till->EditField(5), Qt::Key_A, Qt::ControlModifier);
-    keys(till, "2\r");
-    EXPECT_EQ(cells(till, 1, {2, 3, 4, 6}), "2|5.00|1.67|7.99");
-    EXPECT_EQ(till->StaticText1(20)->text(), "12.79");
+    const struct {
+        const char *units, *line, *total;
+    } parts[] = {{"3", "3|5.00|1.67|12.00", "16.80"}, {"2", "2|5.00|1.67|8.00", "12.80"}};
+    for (const auto &p : parts) {
+        clickInto(till->EditField(5));
+        QTest::keyClick(till->EditField(5), Qt::Key_A, Qt::ControlModifier);
+        keys(till, QString::fromLatin1(p.units) + "\r");
+        EXPECT_EQ(cells(till, 1, {2, 3, 4, 6}), p.line);
+        EXPECT_EQ(till->StaticText1(20)->text(), p.total);
+    }
     whenShown("Payment", [](QWidget *w) {
         active(w);
-        keys(w, "\t1279\r");
+        keys(w, "\t1280\r");
     });
     rec.ui.clear();
     clickKey(till, "RoundRectangle8");
     ++s_generation;
     EXPECT_EQ(messages(), QStringList{noPrinter});
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT cash, card FROM transdata ORDER BY rowid"),
-              (QStringList{"0.00|19.20", "-12.79|-0.00"}));
+              (QStringList{"0.00|19.20", "-12.80|-0.00"}));
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0, itemfield29 FROM items ORDER BY itemfield0"),
               (QStringList{"I1|4", "I2|4"}));
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units FROM curlist ORDER BY itemid"),
