@@ -35,6 +35,7 @@
 #include "records/commit.h"
 #include "records/count.h"
 #include "records/datastore.h"
+#include "records/deposit.h"
 #include "startpages/delete.h"
 #include "startpages/extendall.h"
 #include "records/listrun.h"
@@ -855,9 +856,21 @@ void buttonlayers(int code)
                        QStringLiteral(" booked out and cannot be deleted. Book them in first."));
             break;
         }
-        if (loans == 0)
-            askDelete(id, kUsers, QStringLiteral("Delete Item?"), QStringLiteral("item"),
-                      QStringLiteral("Delete Linked Item List And Log List?"));
+        if (loans != 0)
+            break;
+        // Nor is a user who has money on deposit: the desk holds it for
+        // them, and with the record gone nobody could be paid it back.
+        const std::optional<double> held = startpages::depositheld(id);
+        if (!held)
+            break;
+        if (*held > 0) {
+            ui::msgbox(QStringLiteral("This ") + title(init::data2title) + QStringLiteral(" still has ") +
+                       datastore::deposit::format(*held) +
+                       QStringLiteral(" on deposit and cannot be deleted. Withdraw it first."));
+            break;
+        }
+        askDelete(id, kUsers, QStringLiteral("Delete Item?"), QStringLiteral("item"),
+                  QStringLiteral("Delete Linked Item List And Log List?"));
         break;
     }
     case 7:

@@ -8,6 +8,7 @@
 #include "mainwindow/mainwindow.h"
 #include "prefs/prefs.h"
 #include "records/datastore.h"
+#include "records/deposit.h"
 #include "records/savekinds.h"
 
 #include <optional>
@@ -306,5 +307,32 @@ int loansBy(const QString &column, const QString &id, const char *who)
 int currentloans(const QString &userId) { return loansBy(QStringLiteral("userid"), userId, "currentloans"); }
 
 int itemloans(const QString &itemId) { return loansBy(QStringLiteral("itemid"), itemId, "itemloans"); }
+
+std::optional<double> depositheld(const QString &userId)
+{
+    const Kind &k = savekinds::Users;
+    du::DbHandle db = du::dbopen(k.base());
+    if (!db)
+        return std::nullopt;
+    std::optional<double> held;
+    try {
+        du::RecordSetPtr rs = du::datasqlselect(
+            db, QStringLiteral("SELECT userfield24 FROM %1 WHERE %2 = ?").arg(k.tableName(), k.idColumn()), {userId});
+        if (rs) {
+            held = 0.0;
+            if (!rs->atEOF() && rs->IdxField(1))
+                held = datastore::deposit::parseBalance(rs->IdxField(1)->StringValue());
+            rs->Close();
+        } else {
+            ui::msgbox(QStringLiteral("The deposit held by ") + userId +
+                       QStringLiteral(" could not be read: ") + db->ErrorMessage());
+        }
+    } catch (...) {
+        ui::tellCaught("depositheld");
+        held.reset();
+    }
+    du::dbclose(db);
+    return held;
+}
 
 } // namespace startpages

@@ -4,6 +4,7 @@
 // "locations" (letter case ignored); another kind does nothing. The callers
 // ask their own questions first; these operations ask nothing.
 #include <QString>
+#include <optional>
 
 namespace startpages {
 
@@ -37,5 +38,10 @@ int currentloans(const QString &userId);
 // single item, one per booking of a stock item's units); -1 when the log
 // database cannot be read.
 int itemloans(const QString &itemId);
+
+// The money the user has on deposit (the balance the money box keeps in
+// the user's record; 0 for no user of that id); nothing when the users
+// database cannot be read.
+std::optional<double> depositheld(const QString &userId);
 
 } // namespace startpages

@@ -25,6 +25,7 @@
 #include "pages/details/detailpages.h"
 #include "db/backup.h"
 #include "db/databaseutils.h"
+#include "db/schema.h"
 #include "db/dbaseconnect.h"
 #include "db/startupcheck.h"
 #include "layout/labelmodel.h"
@@ -1817,6 +1818,53 @@ TEST_P(PageCommands, AUserHoldingItemsIsNotDeleted)
     EXPECT_EQ(rec.ui.events[0].title, "Delete Item?");
     EXPECT_EQ(rec.ui.events[1].title, "Delete Linked Item List And Log List?");
     EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield0 FROM users"), "U1");
+}
+
+// A user who has money on deposit is not deleted from the user page: the
+// desk holds it for them, and with the record gone nobody could be paid it
+// back. Once it is withdrawn, the same button deletes the user.
+TEST_P(PageCommands, AUserWithMoneyOnDepositIsNotDeleted)
+{
+    // The deposit movements' table, as the start-up check makes it.
+    databaseutils::dbcreatetablesB(init::dbNames.logbase, QStringLiteral("depositlist"));
+    addUser("U1");
+    countRecords();
+    // The money box page's credit and withdrawal groups, typed into.
+    const auto move = [](kinds::TextField *user, kinds::TextField *amount, const char *sum) {
+        w().TabPanel1()->setValue(8);
+        user->setFocus();
+        QTest::keyClicks(user, "U1");
+        QTest::keyClick(user, Qt::Key_Return);
+        QTest::keyClicks(amount, sum);
+        QTest::keyClick(amount, Qt::Key_Return);
+    };
+    move(w().EditField1(), w().EditField2(), "5");
+    ASSERT_EQ(messages(), QStringList{"This User now has 5.00 on deposit. Deposit accepted."});
+    ASSERT_EQ(cli(init::dbNames.userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U1'"), "5.00");
+
+    show(5, "U1", "users");
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    ButtonBox *del = shownButton(w(), QStringLiteral("Delete"));
+    ASSERT_NE(del, nullptr);
+    QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(messages(),
+              QStringList{"This User still has 5.00 on deposit and cannot be deleted. Withdraw it first."});
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT COUNT(*) FROM users WHERE userfield0 = 'U1'"), "1");
+
+    rec.ui.clear();
+    move(w().EditField6(), w().EditField5(), "5");
+    ASSERT_EQ(messages(), QStringList{"This User now has .00 on deposit. Withdrawal accepted."});
+    show(5, "U1", "users");
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    del = shownButton(w(), QStringLiteral("Delete"));
+    ASSERT_NE(del, nullptr);
+    QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT COUNT(*) FROM users WHERE userfield0 = 'U1'"), "0");
 }
 
 // Update pressed with Alt held resets the item's loans and shows the item

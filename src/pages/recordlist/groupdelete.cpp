@@ -18,6 +18,7 @@
 #include "records/commit.h"
 #include "records/count.h"
 #include "records/datastore.h"
+#include "records/deposit.h"
 #include "startpages/delete.h"
 #include "uicommon/commondialogs.h"
 #include "ui/uiservice.h"
@@ -69,14 +70,24 @@ void groupdelete(commondialogs::Navigation &navigation)
         // An item out on loan, or a user who holds items, stays: deleted,
         // its loans would name a record that is gone, with nothing left to
         // book in. They are named once the others are deleted.
+        // A user with money on deposit stays too: the desk holds it for
+        // them, and nobody could be paid it back. Such users are named
+        // with what they hold.
         QStringList kept;
+        QStringList holding;
         const bool items = table == QLatin1String("items");
         const bool users = table == QLatin1String("users");
         for (const auto &[row, id] : chosen) {
             ui.progressSetCaption(kProgress + QLatin1Char('\r') + QStringLiteral("Deleting item ") +
                                   QString::number(row));
+            std::optional<double> held;
             if ((items && startpages::itemloans(id) > 0) || (users && startpages::currentloans(id) > 0)) {
                 kept.prepend(id);
+            } else if (users && (!(held = startpages::depositheld(id)) || *held > 0)) {
+                // Unread, the balance is not known to be nothing: the user stays.
+                holding.prepend(held ? id + QStringLiteral(" (") + datastore::deposit::format(*held) +
+                                           QLatin1Char(')')
+                                     : id);
             } else if (!id.trimmed().isEmpty() && id != QLatin1String("*****")) {
                 startpages::dbdelete(id, table, linked);
                 const int left = datastore::dbcount(table);
@@ -95,6 +106,10 @@ void groupdelete(commondialogs::Navigation &navigation)
                        QStringLiteral(" and were not deleted. Book them in first.") + QLatin1Char('\r') +
                        kept.join(QStringLiteral(", ")));
         }
+        if (!holding.isEmpty())
+            ui::msgbox(QStringLiteral("These ") + wordforms::plural(wordforms::titleCase(init::data2title)) +
+                       QStringLiteral(" still have money on deposit and were not deleted. Withdraw it first.") +
+                       QLatin1Char('\r') + holding.join(QStringLiteral(", ")));
         navigation.dobuttons(table == QLatin1String("items")   ? ListItems
                              : table == QLatin1String("users") ? ListUsers
                                                                : ListLocations);

@@ -1900,6 +1900,49 @@ TEST_P(RecordListInProgram, TheGroupDeleteKeepsWhatIsBookedOut)
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid FROM curlist WHERE userid = 'U1'"), QStringList{"D1"});
 }
 
+// Nor does the group delete take a user who has money on deposit: the desk
+// holds it for them. The user is named with the sum; the others go.
+TEST_P(RecordListInProgram, TheGroupDeleteKeepsAUserWithMoneyOnDeposit)
+{
+    // The deposit movements' table, as the start-up check makes it.
+    databaseutils::dbcreatetablesB(init::dbNames.logbase, QStringLiteral("depositlist"));
+    addUser("U1");
+    addUser("U2");
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    // A credit typed into the money box page.
+    w().TabPanel1()->setValue(8);
+    w().EditField1()->setFocus();
+    QTest::keyClicks(w().EditField1(), "U1");
+    QTest::keyClick(w().EditField1(), Qt::Key_Return);
+    QTest::keyClicks(w().EditField2(), "12.5");
+    QTest::keyClick(w().EditField2(), Qt::Key_Return);
+    ASSERT_EQ(rec.ui.messages(), QStringList{"This User now has 12.50 on deposit. Deposit accepted."});
+
+    w().TabPanel1()->setValue(3);
+    list()->resize(967, 424);
+    MainMod::getuserlist("SELECT * FROM users");
+    ASSERT_EQ(list()->ListCountDOD(), 2);
+    auto rowPoint = [](int row) {
+        for (int y = 0; y < list()->viewport()->height(); ++y)
+            if (list()->CoordinatesToDataRow(30, y + list()->viewport()->y()) == row)
+                return QPoint(30, y + 3);
+        return QPoint();
+    };
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(0));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(1));
+    ASSERT_EQ(list()->SelCountDOD(), 2);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    press(w().listDelete());
+    EXPECT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"These Users still have money on deposit and were not deleted. Withdraw it first.\rU1 (12.50)"});
+    EXPECT_EQ(rows(init::dbNames.userbase, "SELECT userfield0, userfield24 FROM users WHERE userfield0 IN ('U1', 'U2')"),
+              QStringList{"U1|12.50"});
+    EXPECT_EQ(ids(), QStringList{"U1"});
+}
+
 // A list sorted by a click on a heading: the rows selected by clicks are
 // the records the group delete deletes, and the details page's Next steps
 // from a row opened from it to the record the list shows below that row.
