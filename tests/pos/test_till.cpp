@@ -1706,8 +1706,8 @@ TEST_P(TillWindows, ARefundPaysWhatTheSaleCharged)
         clickInto(till->EditField(5));
         QTest::keyClick(till->EditField(5), Qt::Key_A, Qt::ControlModifier);
         keys(till, QString::fromLatin1(p.units) + "\r");
-        EXPECT_EQ(cells(till, 1, {2, 3, 4, 6}), p.line);
-        EXPECT_EQ(till->StaticText1(20)->text(), p.total);
+        EXPECT_EQ(cells(till, 1, {2, 3, 4, 6}), QString::fromLatin1(p.line));
+        EXPECT_EQ(till->StaticText1(20)->text(), QString::fromLatin1(p.total));
     }
     whenShown("Payment", [](QWidget *w) {
         active(w);
