@@ -885,6 +885,17 @@ void newPers::creCanBtn_Action(int index)
     const QString name = nameFld()->text().trimmed();
     if (name.isEmpty())
         return;
+    // Create is on offer once the location word is given, but every caption,
+    // list title and menu that names a kind of record is made of its word:
+    // an empty item or user word would leave "New ", "s List" and the like
+    // on every page once the personality is in use.
+    for (int i = 0; i < 3; ++i) {
+        if (word(i).isEmpty()) {
+            ui::msgbox(QStringLiteral("Each kind of record needs a name. Please fill in \"Database 1\", "
+                                      "\"Database 2\" and \"Database 3\"."));
+            return;
+        }
+    }
     // The settings window switches only to a personality that was written.
     if (!MakePersonality())
         return;

@@ -607,6 +607,52 @@ TEST_F(PersonalitySwitch, AFieldNameItsFilesCannotHoldIsRefusedAtCreate)
     EXPECT_TRUE(list.readAll().contains(QStringLiteral("|Asset Number|Numéro de série|Category|").toUtf8()));
 }
 
+// Preferences > Personalities > Create New with one record word emptied
+// (or left as spaces) while the location word is given: Create is on offer,
+// but pressing it says what is missing and writes nothing, and the words in
+// use stay on the toolbar. Every caption that names that kind would
+// otherwise lose its word ("New ", "s List").
+TEST_F(PersonalitySwitch, AnEmptyRecordWordIsRefusedAtCreate)
+{
+    const QString fleet = personality::GetPersonalitiesFolder() + QStringLiteral("/Fleet");
+    const QString toolbar = w().Box2(1)->text();
+    for (const auto &[word, typed] : {std::pair{0, ""}, std::pair{1, ""}, std::pair{1, "   "}}) {
+        SCOPED_TRACE(std::to_string(word) + " '" + typed + "'");
+        rec.ui.clear();
+        auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_TRUE(settings::isOpen(false));
+        click(settings::instance(false)->sectionBtn(3));
+        QTest::mouseClick(settings::instance(false)->Box2(38), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(newPers::isOpen());
+        newPers *e = newPers::instance();
+        e->show();
+        e->nameFld()->setFocus();
+        QTest::keyClick(e->nameFld(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e->nameFld(), "Fleet");
+        e->DbField(word)->setFocus();
+        QTest::keyClick(e->DbField(word), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(e->DbField(word), Qt::Key_Delete);
+        QTest::keyClicks(e->DbField(word), typed);
+        QTest::keyClick(e->DbField(word), Qt::Key_Tab);
+        ASSERT_TRUE(e->creCanBtn(0)->isEnabled());
+        QTest::mouseClick(e->creCanBtn(0), Qt::LeftButton, {}, QPoint(5, 5));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(newPers::isOpen());
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_TRUE(rec.ui.lastMessage().contains(QLatin1String("Database 1"))) << rec.ui.lastMessage().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(fleet));
+        QTest::mouseClick(e->creCanBtn(1), Qt::LeftButton, {}, QPoint(5, 5)); // Cancel
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(newPers::isOpen());
+        click(settings::instance(false)->Box2(1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(w().Box2(1)->text(), toolbar);
+    }
+}
+
 // Escape in a field name being typed gives the cell back the name it had
 // when the edit began, and Create writes that name, not the abandoned one.
 TEST_F(PersonalitySwitch, EscapeInAFieldNameEditGivesTheNameBack)
