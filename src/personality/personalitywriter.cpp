@@ -1,6 +1,7 @@
 #include "personality/personalitywriter.h"
 #include "state/yield.h"
 
+#include "personality/fieldlists.h"
 #include "personality/personalityfiles.h"
 #include "ui/uiservice.h"
 
@@ -106,6 +107,21 @@ QString fieldTextRefusal(const Definition &d)
         const Pairs *pairs;
         const QString *word;
     } kinds[] = {{&d.items, &d.itemWord}, {&d.users, &d.userWord}, {&d.locations, &d.locationWord}};
+    // The item fields the program keeps itself ("Status", "Due Back" ...) are
+    // offered and read back under their names beside the personality's own:
+    // an item field given one of those names would take their place in a
+    // label's text, and the label would print the one in place of the other.
+    QStringList kept;
+    for (const FixedItemField &f : kFixedItemFields) {
+        if (f.caption)
+            kept << QString::fromLatin1(f.caption);
+    }
+    for (const Pair &p : d.items) {
+        if (kept.contains(p.Right.trimmed(), Qt::CaseInsensitive))
+            return QStringLiteral("The field name \"%1\" is the name of a field every %2 has already. Please give "
+                                  "the field another name.")
+                .arg(p.Right.trimmed(), d.itemWord.trimmed().isEmpty() ? QStringLiteral("record") : d.itemWord.trimmed());
+    }
     for (const auto &k : kinds) {
         QStringList seen;
         for (const Pair &p : *k.pairs) {

@@ -524,8 +524,9 @@ TEST_F(PersonalitySwitch, TheItemPageOnShowTakesTheNewValueListArrows)
 // name its files or list layouts cannot hold: a "<" would end the item
 // section there and lose the fields after it, a "|" or ">" would split or end
 // the list's headings, and a name another item field has already (in any
-// letter case) would give every heading, token and pick of that name the
-// other field's values. Create says so and writes nothing; the editor stays
+// letter case), or one of the item fields the program keeps itself ("Due
+// Back"), would give every heading, token and pick of that name the other
+// field's values. Create says so and writes nothing; the editor stays
 // open for the name to be corrected, and an accented name with spaces goes
 // through to the record list's headings.
 TEST_F(PersonalitySwitch, AFieldNameItsFilesCannotHoldIsRefusedAtCreate)
@@ -570,7 +571,7 @@ TEST_F(PersonalitySwitch, AFieldNameItsFilesCannotHoldIsRefusedAtCreate)
     };
     const QString fleet = personality::GetPersonalitiesFolder() + QStringLiteral("/Fleet");
 
-    for (const char *bad : {"<unused>", "Size > 10", "Cost|VAT", "category"}) {
+    for (const char *bad : {"<unused>", "Size > 10", "Cost|VAT", "category", "due back"}) {
         SCOPED_TRACE(bad);
         rec.ui.clear();
         ASSERT_NO_FATAL_FAILURE(openEditor());
