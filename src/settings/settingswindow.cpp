@@ -1382,6 +1382,7 @@ void settings::runAction(int index)
         // store what the user typed and meant to abandon.
         if (m_firstRun && init::initialsetup == -1 && !storePreferences())
             break;
+        applyPersonalityPut();
         closeWindow();
         break;
     case Act::OK:
@@ -1393,9 +1394,8 @@ void settings::runAction(int index)
         // The personality in use is applied whole again: a personality chosen
         // or written in the window gives the item boxes their types and value
         // lists now, not at the next start.
-        init::loadPersonality(QString());
-        if (m_opener)
-            m_opener->application().showValueListArrows();
+        m_personalityPut = true;
+        applyPersonalityPut();
         closeWindow();
         applySharing();
         if (mainwin::exists()) {
@@ -1973,6 +1973,7 @@ void settings::loadPersonality(const QString &name)
     if (!self)
         return;
     --m_busy;
+    m_personalityPut = true;
     if (m_opener)
         m_opener->application().showValueListArrows();
     mainprefs(2)->setText(name);
@@ -2271,9 +2272,21 @@ void settings::closeEvent(QCloseEvent *e)
         e->ignore();
         return;
     }
+    applyPersonalityPut();
     m_closing = true;
     forget();
     e->accept();
+}
+
+void settings::applyPersonalityPut()
+{
+    // The switch itself renames the captions; the item boxes take the
+    // personality's types and value lists only when it is applied whole.
+    if (!std::exchange(m_personalityPut, false))
+        return;
+    init::loadPersonality(QString());
+    if (m_opener)
+        m_opener->application().showValueListArrows();
 }
 
 void settings::forget()

@@ -294,6 +294,11 @@ private:
     // (its work yields, and a close the window system sends is no input the
     // yield holds back): the window closes once that has ended.
     bool m_closeWhenDone = false;
+    // A personality was put in use from this window (picked, created or
+    // edited): leaving it by any way but OK still applies that personality
+    // whole, as OK does, since it is in use whatever the window stores.
+    bool m_personalityPut = false;
+    void applyPersonalityPut();
     // "Despatch Sales Manager" ticked "Book Multiples Of The Same Item"
     // itself (the box was clear and the user has not touched it since), so
     // leaving that mode clears it again.

@@ -86,8 +86,9 @@ protected:
         QTest::mouseRelease(b, Qt::LeftButton);
     }
     // Navigation > Preferences, the Personalities section, the personality
-    // picked from the "Personality" button's list, then OK.
-    void switchTo(const QString &name)
+    // picked from the "Personality" button's list, then OK (or the button
+    // given: 0 is Cancel).
+    void switchTo(const QString &name, int closeWith = 1)
     {
         auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
         ASSERT_NE(item, nullptr);
@@ -102,7 +103,7 @@ protected:
             QTest::mouseRelease(s->Box2(12), Qt::LeftButton);
         }
         ASSERT_EQ(s->mainprefs(2)->text(), name);
-        click(s->Box2(1)); // "OK"
+        click(s->Box2(closeWith));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
     }
@@ -169,6 +170,29 @@ TEST_F(PersonalitySwitch, TheItemBoxesTakeTheNewTypesAndListsWithoutARestart)
     }
     EXPECT_EQ(offered, QStringList({"Penguin", "Gallimard"}));
     EXPECT_EQ(publisher->text(), QStringLiteral("Gallimard"));
+}
+
+// The personality picked is in use at once, whether the settings window is
+// then left with OK or with Cancel: after Cancel the item page shows its
+// captions and its boxes take its types and value lists too, not those of
+// the personality the program no longer uses.
+TEST_F(PersonalitySwitch, CancelAfterThePickLeavesTheBoxesOfThePersonalityInUse)
+{
+    ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Library"), 0));
+    ASSERT_EQ(init::prefsdictionary.Text(QStringLiteral("personality")), QStringLiteral("Library"));
+    ASSERT_NO_FATAL_FAILURE(newItem(QStringLiteral("New Book")));
+    EXPECT_EQ(w().Fieldlabel(3)->text(), QStringLiteral("Publisher"));
+    LimitedField *pages = w().Itemfield(4);
+    pages->setFocus();
+    QTest::keyClicks(pages, "ab12");
+    EXPECT_EQ(pages->text(), QStringLiteral("12"));
+    QStringList offered;
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Penguin"), &offered));
+        QTest::mouseClick(w().Itemfield(3), Qt::LeftButton, {}, QPoint(10, 5));
+    }
+    EXPECT_EQ(offered, QStringList({"Penguin", "Gallimard"}));
+    EXPECT_EQ(w().Itemfield(3)->text(), QStringLiteral("Penguin"));
 }
 
 // The report wizard opened after the switch offers the kinds under the new
