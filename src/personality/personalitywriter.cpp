@@ -216,9 +216,12 @@ const QList<DefaultList> &defaultLists()
 
 QString rewriteDefaultList(const QString &file, const QString &text, const Definition &d)
 {
-    const QString I = titleCase(d.itemWord);
-    const QString U = titleCase(d.userWord);
-    const QString L = titleCase(d.locationWord);
+    // The words as the window shows them: a space typed after a word stays
+    // in the words file (which is read trimmed) but would come out in the
+    // middle of a title here ("List of Vehicle s").
+    const QString I = titleCase(d.itemWord.trimmed());
+    const QString U = titleCase(d.userWord.trimmed());
+    const QString L = titleCase(d.locationWord.trimmed());
     // Each default list: its file, two texts of its captions that name the
     // record kind with what they become, and the kind's field names.
     const struct {

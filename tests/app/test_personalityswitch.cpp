@@ -678,6 +678,53 @@ TEST_F(PersonalitySwitch, AnEmptyRecordWordIsRefusedAtCreate)
     }
 }
 
+// A record word typed with a space after it, as a word often is: the
+// personality made keeps the word as typed, and its record list is titled
+// with the word alone ("List of Vehicles", not "List of Vehicle s"), as
+// the toolbar names the kind.
+TEST_F(PersonalitySwitch, ARecordWordTypedWithSpacesTitlesTheListsWithoutThem)
+{
+    auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(settings::isOpen(false));
+    click(settings::instance(false)->sectionBtn(3));
+    QTest::mouseClick(settings::instance(false)->Box2(38), Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_TRUE(newPers::isOpen());
+    newPers *e = newPers::instance();
+    e->show();
+    e->nameFld()->setFocus();
+    QTest::keyClick(e->nameFld(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e->nameFld(), "Fleet");
+    e->DbField(0)->setFocus();
+    QTest::keyClick(e->DbField(0), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e->DbField(0), "vehicle ");
+    QTest::keyClick(e->DbField(0), Qt::Key_Tab);
+    QTest::mouseClick(e->creCanBtn(0), Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(newPers::isOpen()) << rec.ui.messages().join('\n').toStdString();
+    click(settings::instance(false)->Box2(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+
+    const QString lists = personality::GetPersonalitiesFolder() + QStringLiteral("/Fleet/English/DefaultLists/");
+    const struct {
+        const char *file, *wanted;
+    } titles[] = {
+        {"Item List", "<Title=Vehicles List>"},
+        {"Item List", "<Headings=List of Vehicles|"},
+        {"Item List Locations", "<Title=Vehicle List Locations>"},
+        {"Show Overdue Items", "<Headings=Overdue Vehicles|"},
+    };
+    for (const auto &t : titles) {
+        QFile f(lists + QLatin1String(t.file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << t.file;
+        const QByteArray text = f.readAll();
+        EXPECT_TRUE(text.contains(t.wanted)) << t.file << ": " << text.left(300).toStdString();
+    }
+    EXPECT_EQ(w().Box2(2)->text(), QStringLiteral("Vehicles"));
+}
+
 // Escape in a field name being typed gives the cell back the name it had
 // when the edit began, and Create writes that name, not the abandoned one.
 TEST_F(PersonalitySwitch, EscapeInAFieldNameEditGivesTheNameBack)
