@@ -114,6 +114,13 @@ bool isDetailsPage(int value) { return value == 4 || value == 5 || value == 7; }
 // would replace it stops.
 bool commit() { return datastore::updateornot(); }
 
+// The commit of a command that leaves the page or replaces its record: a
+// store refused there may be given up, at the user's word, so the command
+// goes on without it (a new record under an id they cannot put right would
+// otherwise keep them on the page for good). Update, which stays, commits
+// alone.
+bool leave() { return datastore::updateorleave(); }
+
 // Leaves the caption-editing modes of the details pages and the
 // list-column mode of the record list: each banner shown is hidden, with
 // one save of the preferences (where the edited captions, value lists and
@@ -641,12 +648,13 @@ void askDelete(const QString &id, const Kind &k, const QString &heading, const Q
 }
 
 // Keeps the edit on show before a change to the records; false, keeping
-// nothing, on a read-only connection.
-bool commitForChange()
+// nothing, on a read-only connection. A change that replaces the record on
+// show (New) may leave a refused one behind.
+bool commitForChange(bool leaving = false)
 {
     if (datastore::refuseReadOnly())
         return false;
-    return commit();
+    return leaving ? leave() : commit();
 }
 
 // The record before (delta -1) or after (1) the one at current, when there
@@ -654,7 +662,7 @@ bool commitForChange()
 // show: a step past it would leave the position one beyond the table.
 void stepRecord(int current, int delta, const Kind &k)
 {
-    if (!commit())
+    if (!leave())
         return;
     const int to = current + delta;
     if (delta < 0 ? to >= 0 : to < k.count())
@@ -676,7 +684,7 @@ bool sharedRecordCommand(int code, int current, const Kind &k,
         commit();
         return true;
     case 3:
-        if (!commit())
+        if (!leave())
             return true;
         emptySearch();
         list(QStringLiteral("SELECT * FROM ") + QLatin1String(k.table));
@@ -724,7 +732,7 @@ bool refusedReadOnly() { return datastore::refuseReadOnly(); }
 bool dobuttons(int code)
 {
     main &w = win();
-    if (!commit())
+    if (!leave())
         return false;
     // The layouts page shown afresh lets go of the layout in the editor.
     // Leaving the page ends edit mode through its save question, but a
@@ -761,7 +769,7 @@ void buttonitems(int code)
         return;
     switch (code) {
     case 4:
-        if (!commitForChange())
+        if (!commitForChange(true))
             break;
         if (isDetailsPage(page())) {
             w.newrec = 1;
@@ -834,7 +842,7 @@ void buttonlayers(int code)
         break;
     case 4:
     case 24:
-        if (!commitForChange())
+        if (!commitForChange(true))
             break;
         if (page() == 4 || page() == 5 || (code == 24 && page() == 7)) {
             w.newrec = 1;
@@ -878,7 +886,7 @@ void buttonlayers(int code)
             ui::msgbox(QStringLiteral("New record.  Cannot expand"));
             break;
         }
-        if (!commit())
+        if (!leave())
             break;
         setPage(12);
         break;
@@ -912,7 +920,7 @@ void goback()
         // A record deleted since (from the record list, by another
         // station) is said to be gone: loaded, it would leave an empty page
         // under its title.
-        if (!commit() || !datastore::recordOnFile(*b.id, QLatin1String(b.table)))
+        if (!leave() || !datastore::recordOnFile(*b.id, QLatin1String(b.table)))
             return;
         const QString id = *b.id;
         resetPositions();
@@ -925,7 +933,7 @@ void goback()
         return;
     }
     // An edit is never dropped by going back from its page.
-    if (isDetailsPage(page()) && !commit())
+    if (isDetailsPage(page()) && !leave())
         return;
     const QString label = w.previouslabel;
     const int back = w.previouslayer;
@@ -984,8 +992,8 @@ void TabPanel1_Change()
     // page's kind, whoever changed the page.
     // A page that refused what a box holds, or whose record the database
     // refused, is shown again with its edits (the refusal said why), and
-    // nothing else of the change runs.
-    if (isDetailsPage(left) && left != value && (w.newrec == 1 || w.update == 1) && !datastore::commitpage(left)) {
+    // nothing else of the change runs, unless the user gives the record up.
+    if (isDetailsPage(left) && left != value && (w.newrec == 1 || w.update == 1) && !datastore::leavepage(left)) {
         panel->setProperty("hxShownPage", left);
         panel->setValue(left);
         return;
@@ -1110,7 +1118,7 @@ void MenuButton_Action()
     const bool captions = heading.right(5).compare(QLatin1String("names"), Qt::CaseInsensitive) == 0;
     const int v = page();
     if (isDetailsPage(v) && !captions) {
-        if (!commit())
+        if (!leave())
             return;
         w.gloc.clear();
     } else if (v == 1) {
@@ -1161,7 +1169,7 @@ void Box2_MouseUp(int index)
         break;
     case 7: {
         const QString id = fieldText(w.Itemfield(35));
-        if (id.isEmpty() || !commit() || !datastore::recordOnFile(id, QStringLiteral("locations")))
+        if (id.isEmpty() || !leave() || !datastore::recordOnFile(id, QStringLiteral("locations")))
             break;
         datastore::dbitemgoto(id, QStringLiteral("locations"), 0);
         MainMod::getlocitems(id);

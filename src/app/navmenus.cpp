@@ -371,7 +371,7 @@ const QList<MenuRow> &table()
          [](const QString &) {
              // A shown record the database refused keeps its page and
              // edits: the reader window does not open over it.
-             if (!datastore::updateornot())
+             if (!datastore::updateorleave())
                  return;
              pressHome();
              mobileimport(0);
@@ -563,7 +563,7 @@ void otherRow(int menu, const QString &row)
             // Back to the main menu first, which stores the record shown;
             // one the database refused keeps its page and edits, and no
             // look-up runs.
-            if (!datastore::updateornot())
+            if (!datastore::updateorleave())
                 break;
             MenuButton_Action();
             app::internetlookup()->ilookupallnew();

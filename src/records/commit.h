@@ -29,4 +29,14 @@ bool updateornot();
 // page change then goes back to the page.
 bool commitpage(int page);
 
+// The commit of a command that leaves the details page or replaces its
+// record. When the store is refused (said as above), the person at the page
+// is asked "The record on the page could not be stored. Leave the page and
+// lose its changes?": Yes empties the page, clears the flags and answers
+// true, so the command goes on without the record; No answers false and the
+// page keeps everything typed. A batch run is never asked.
+bool updateorleave();
+// The same for a given details page, for the page change.
+bool leavepage(int page);
+
 } // namespace datastore

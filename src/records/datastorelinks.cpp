@@ -135,6 +135,35 @@ bool commitpage(int page)
     return commitWith([page] { return page; });
 }
 
+namespace {
+
+// After a store refused on page p (the refusal was said), the person at the
+// page may give the record up rather than put it right: a new record whose
+// id they cannot think of, or New pressed by mistake, would otherwise keep
+// them on the page for good. Yes empties the page and clears both flags, so
+// the command goes on and no later commit tries the record again. A batch
+// run has no one to ask: its record stays refused.
+bool givenUp(int p)
+{
+    const recordkinds::RecordKind *k = recordkinds::byPage(p);
+    if (!k || import != 0 || bannerShown(p))
+        return false;
+    if (!yesnobox(QStringLiteral("The record on the page could not be stored. Leave the page and lose its changes?"),
+                  QStringLiteral("Leave Page")))
+        return false;
+    ScreenState &w = screenState();
+    w.newrec = 0;
+    w.update = 0;
+    clearscreen(k->clearCode);
+    return true;
+}
+
+} // namespace
+
+bool updateorleave() { return updateornot() || givenUp(shownPage()); }
+
+bool leavepage(int page) { return commitpage(page) || givenUp(page); }
+
 // ---- The links ------------------------------------------------------------------------
 
 namespace {

@@ -211,6 +211,9 @@ protected:
 };
 
 const QString kReadOnly = QStringLiteral("This database is read only");
+// Asked when a command that leaves the page meets a record it could not store.
+const QString kGiveUp =
+    QStringLiteral("The record on the page could not be stored. Leave the page and lose its changes?");
 
 // ---- Save, previous and next, Duplicate ----------------------------------------
 
@@ -516,7 +519,9 @@ TEST_P(ServerPageCommands, ARecordAddedUnderANewIdThatTheServerRefusesKeepsItsEd
     ASSERT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
     EXPECT_TRUE(messages().at(0).startsWith("The user \"U2\" could not be stored; your changes are still on the page."))
         << messages().at(0).toStdString();
+    rec.ui.answers.push_back(ui::Answer::No);
     QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+    EXPECT_EQ(rec.ui.questions(), (QStringList{"Are you sure you wish to add a new record", kGiveUp}));
     EXPECT_EQ(shown(), 5);
     EXPECT_EQ(notes->text(), typed);
     EXPECT_EQ(messages().size(), 2) << messages().join("\n---\n").toStdString();
@@ -572,7 +577,9 @@ TEST_P(ServerPageCommands, ARefusedUpdateKeepsThePageAndItsEdits)
             << said.toStdString();
         EXPECT_TRUE(said.contains("Data too long for column")) << said.toStdString();
         EXPECT_TRUE(said.contains("userfield20")) << said.toStdString();
+        rec.ui.answers.push_back(ui::Answer::No);
         QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+        EXPECT_EQ(rec.ui.questions(), QStringList{kGiveUp});
         EXPECT_EQ(messages().size(), 2) << messages().join("\n---\n").toStdString();
         EXPECT_EQ(shown(), 5);
         EXPECT_EQ(id->text(), user);
@@ -585,7 +592,8 @@ TEST_P(ServerPageCommands, ARefusedUpdateKeepsThePageAndItsEdits)
         const auto noQuitHandler = qScopeGuard([] { testutil::onQuit(nullptr); });
         rec.ui.answers.push_back(ui::Answer::No);
         w().close();
-        EXPECT_EQ(rec.ui.questions(), QStringList{"The record on the page could not be stored. Quit and lose its changes?"});
+        EXPECT_EQ(rec.ui.questions(),
+                  (QStringList{kGiveUp, "The record on the page could not be stored. Quit and lose its changes?"}));
         EXPECT_TRUE(quits.isEmpty());
         EXPECT_EQ(messages().size(), 3) << messages().join("\n---\n").toStdString();
         EXPECT_EQ(shown(), 5);
@@ -1114,8 +1122,11 @@ TEST_P(PageCommands, ANewRecordUnderATakenIdKeepsThePageAndWhatWasTyped)
                 .arg(p.noun);
         click(p.update);
         EXPECT_EQ(messages(), QStringList{duplicate});
+        EXPECT_TRUE(rec.ui.questions().isEmpty());
+        rec.ui.answers.push_back(ui::Answer::No);
         QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
         EXPECT_EQ(messages(), (QStringList{duplicate, duplicate}));
+        EXPECT_EQ(rec.ui.questions(), QStringList{kGiveUp});
         EXPECT_EQ(shown(), p.page);
         EXPECT_EQ(w().newrec, 1);
         EXPECT_EQ(p.id->text(), taken);
@@ -1130,6 +1141,143 @@ TEST_P(PageCommands, ANewRecordUnderATakenIdKeepsThePageAndWhatWasTyped)
         EXPECT_EQ(stored(taken), theirs);
         QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3));
         EXPECT_EQ(shown(), 0);
+    }
+}
+
+// New pressed by mistake: with the automatic ids on, the new record is
+// stored as it always was when the page is left. With them off (no digits,
+// no prefix or suffix in the kind's numbering), or with the proposed id
+// cleared, its id is empty: leaving says so and asks whether to leave
+// without the record. No keeps the page as it is; Yes goes on to the main
+// menu, storing nothing.
+TEST_P(PageCommands, NewPressedByMistakeCanBeLeftWithoutItsRecord)
+{
+    addItem("I1");
+    addUser("U1", "Ann");
+    addLocation("L1", "Store");
+    countRecords();
+    const struct {
+        int page;
+        const char *table, *id, *column;
+        QString base;
+        int newButton;
+        QLineEdit *idBox;
+    } pages[] = {
+        {4, "items", "I1", "itemfield", init::dbNames.itemsbase, 30, w().Itemfield(0)},
+        {5, "users", "U1", "userfield", init::dbNames.userbase, 31, w().Userfield(0)},
+        {7, "locations", "L1", "locfield", init::dbNames.locbase, 8, w().Userfield(75)},
+    };
+    const auto menuButton = [] { QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); };
+    for (const char *mode : {"numbered", "cleared", "unnumbered"}) {
+        const bool numbered = QByteArray(mode) == "numbered";
+        for (const auto &p : pages) {
+            SCOPED_TRACE(QStringLiteral("%1 %2").arg(p.table, mode).toStdString());
+            // The numbering as the settings leave it with the automatic ids
+            // off: no digits, no prefix, no suffix.
+            if (QByteArray(mode) == "unnumbered")
+                ASSERT_TRUE(exec(p.base, "UPDATE " + QLatin1String(p.table) + " SET " + p.column + "1 = '0', " +
+                                             p.column + "3 = '', " + p.column + "4 = '' WHERE " + p.column +
+                                             "0 = '*****'"));
+            rec.ui.clear();
+            const int rows = rowsOf(p.base, p.table);
+            show(p.page, p.id, p.table);
+            QTest::mouseClick(w().Box4(p.newButton), Qt::LeftButton, {}, QPoint(3, 3)); // "New"
+            ASSERT_EQ(shown(), p.page);
+            ASSERT_EQ(w().newrec, 1);
+            ASSERT_EQ(p.idBox->text().isEmpty(), QByteArray(mode) == "unnumbered") << p.idBox->text().toStdString();
+            if (QByteArray(mode) == "cleared") {
+                p.idBox->setFocus(Qt::MouseFocusReason);
+                p.idBox->selectAll();
+                QTest::keyClick(p.idBox, Qt::Key_Delete);
+                ASSERT_TRUE(p.idBox->text().isEmpty());
+            }
+            if (numbered) {
+                menuButton();
+                EXPECT_EQ(shown(), 0);
+                EXPECT_TRUE(rec.ui.events.isEmpty()) << messages().join("\n").toStdString();
+                EXPECT_EQ(rowsOf(p.base, p.table), rows + 1);
+                continue;
+            }
+            rec.ui.answers = {ui::Answer::No};
+            menuButton();
+            EXPECT_EQ(messages(), QStringList{"You cannot enter empty id numbers"});
+            EXPECT_EQ(rec.ui.questions(), QStringList{kGiveUp});
+            EXPECT_EQ(shown(), p.page);
+            EXPECT_EQ(w().newrec, 1);
+
+            rec.ui.answers = {ui::Answer::Yes};
+            menuButton();
+            EXPECT_EQ(rec.ui.questions(), (QStringList{kGiveUp, kGiveUp}));
+            EXPECT_EQ(messages().size(), 2) << messages().join("\n").toStdString();
+            EXPECT_EQ(shown(), 0);
+            EXPECT_EQ(w().newrec, 0);
+            EXPECT_EQ(w().update, 0);
+            EXPECT_EQ(rowsOf(p.base, p.table), rows);
+        }
+    }
+}
+
+// A new item under an id another item holds, given up by each command that
+// leaves the page or replaces its record: the refusal is said once, the
+// question asked once, and the command goes on; the other item keeps its
+// values and no row is added.
+TEST_P(PageCommands, EveryCommandThatLeavesARefusedRecordAsksOnceAndGoesOn)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addItem("I2", "IN", "1", "", "Saw");
+    countRecords();
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            QDir(templates).filePath("Item List")));
+    QLineEdit *id = w().Itemfield(0), *name = w().Itemfield(1);
+    const auto typeInto = [](QLineEdit *box, const QString &text) {
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    };
+    const auto click = [](ButtonBox *button) { QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3)); };
+    const struct {
+        const char *route;
+        std::function<void()> act;
+        std::function<bool()> wentOn;
+    } routes[] = {
+        {"Menu", [&] { click(w().Box2(4)); }, [] { return shown() == 0; }},
+        {"Back", [&] { click(w().Box2(8)); }, [] { return shown() == 3; }},
+        {"New", [&] { click(w().Box4(30)); },
+         [&] { return shown() == 4 && w().newrec == 1 && name->text().isEmpty() && id->text() != "I1"; }},
+        {"Search menu's next", [] { menu("SearchShowNextSetOfRecords"); },
+         [&] { return shown() == 4 && w().newrec == 0 && id->text().startsWith("I") && name->text() != "Ladder"; }},
+        {"Search menu's find",
+         [&] {
+             menu("SearchFindinItems");
+             typeInto(w().Search(), "Saw");
+             QTest::keyClick(w().Search(), Qt::Key_Return);
+         },
+         [] { return shown() == 3; }},
+    };
+    const QString duplicate =
+        QStringLiteral("Duplicated number for item. Could not update record.  Please check serial number settings.");
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        w().TabPanel1()->setValue(3);
+        show(4, "I1", "items");
+        click(w().Box4(30)); // "New"
+        ASSERT_EQ(w().newrec, 1);
+        typeInto(id, "I1");
+        typeInto(name, "Ladder");
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        r.act();
+        EXPECT_EQ(messages(), QStringList{duplicate});
+        EXPECT_EQ(rec.ui.questions(), QStringList{kGiveUp});
+        EXPECT_TRUE(r.wentOn()) << "page " << shown() << " id " << id->text().toStdString() << " name "
+                                << name->text().toStdString() << " newrec " << w().newrec;
+        EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill");
+        EXPECT_EQ(rowsOf(init::dbNames.itemsbase, "items"), 2);
+        w().newrec = 0;
+        w().update = 0;
     }
 }
 
@@ -3348,11 +3496,18 @@ TEST_P(PageCommands, ACommandWhoseCommitIsRefusedStopsThere)
         QTest::keyClicks(box, "7");
         ASSERT_EQ(box->text(), before + "7");
         rec.ui.clear();
+        rec.ui.defaultAnswer = ui::Answer::No;
         opened.clear();
         pickerRecorder.opened.clear();
 
         c.run();
         QTest::qWait(100);
+        rec.ui.defaultAnswer = ui::Answer::Yes;
+        // A command that would go to the main menu first offers to leave the
+        // record behind; answered No, it stops there as the others do.
+        const bool leaves = QByteArray(c.command) == "Import from Mobile Reader" ||
+                            QByteArray(c.command) == "Lookup all new items on the internet";
+        EXPECT_EQ(rec.ui.questions(), leaves ? QStringList{kGiveUp} : QStringList{});
         const QString noun = c.page == 4 ? "item" : "user";
         // Said once: the command reached its commit, and said nothing more.
         EXPECT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
@@ -3521,9 +3676,14 @@ TEST_P(PageCommands, ACommandOverTheLayoutsOrImportPageStopsAtARefusedRecord)
         const QString kind = startpages::importKind();
         const app::DefaultList list = app::defaultListKind();
         rec.ui.clear();
+        rec.ui.defaultAnswer = ui::Answer::No;
 
         c.run();
         QTest::qWait(100);
+        rec.ui.defaultAnswer = ui::Answer::Yes;
+        // Each leaves the page: asked whether to leave the record behind,
+        // answered No.
+        EXPECT_EQ(rec.ui.questions(), QStringList{kGiveUp});
         EXPECT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
         EXPECT_TRUE(messages().value(0).startsWith(
             "The item \"I1\" could not be stored; your changes are still on the page."))

@@ -152,21 +152,28 @@ TEST_F(TypedDates, UpdateStoresADateOrNothingAndRefusesTheRest)
 
 // Leaving the page with a date box holding no date: the toolbar's Menu, a
 // change of page and the window's close are refused the same way; the page
-// stays on show with its edits and, answered No to quitting without the
-// record, the program runs on.
+// stays on show with its edits when the user, asked, does not leave the
+// record behind, and, answered No to quitting without the record, the
+// program runs on.
 TEST_F(TypedDates, LeavingThePageWithNoDateKeepsThePageAndItsEdits)
 {
+    const QString giveUp =
+        QStringLiteral("The record on the page could not be stored. Leave the page and lose its changes?");
     LimitedField *warranty = w().Itemfield(20);
     typeInto(w().Itemfield(1), "HAMMER");
     typeInto(warranty, "31/02/2026");
+    rec.ui.answers = {ui::Answer::No};
     press(w().Box2(4)); // "Menu"
+    EXPECT_EQ(rec.ui.questions(), QStringList{giveUp});
     EXPECT_EQ(w().TabPanel1()->value(), 4);
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().first().contains("Warranty Expires"));
     EXPECT_EQ(QApplication::focusWidget(), warranty);
 
     rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
     w().TabPanel1()->setValue(0); // a page change from anywhere
+    EXPECT_EQ(rec.ui.questions(), QStringList{giveUp});
     EXPECT_EQ(w().TabPanel1()->value(), 4);
     EXPECT_EQ(rec.ui.messages().size(), 1);
     EXPECT_EQ(QApplication::focusWidget(), warranty);

@@ -210,8 +210,9 @@ TEST_F(TypedText, AddressesKeepTheLettersTypedWhateverTheirBox)
 
 // The id of a stored record typed over with the id of another one, and
 // the page left through the toolbar's Menu button: the database keeps both
-// records as they were, and the page stays with what was typed, so that the
-// id can be put right; then leaving stores the edit on the record shown.
+// records as they were, and the page stays with what was typed when the user,
+// asked, does not leave the record behind, so that the id can be put right;
+// then leaving stores the edit on the record shown.
 TEST_F(TypedText, AnIdTypedOverWithAnotherRecordsIdKeepsThePageAndItsEdits)
 {
     for (const Page &p : kPages) {
@@ -242,7 +243,10 @@ TEST_F(TypedText, AnIdTypedOverWithAnotherRecordsIdKeepsThePageAndItsEdits)
         QTest::mouseClick(p.box(), Qt::LeftButton);
         QTest::keyClick(p.box(), Qt::Key_End);
         QTest::keyClicks(p.box(), " edited");
+        rec.ui.answers = {ui::Answer::No};
         press(w().Box2(4)); // "Menu"
+        EXPECT_EQ(rec.ui.questions(),
+                  QStringList{"The record on the page could not be stored. Leave the page and lose its changes?"});
         ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
         EXPECT_TRUE(rec.ui.messages()[0].startsWith(QStringLiteral("Duplicated number for ") + p.name))
             << rec.ui.messages()[0].toStdString();

@@ -147,7 +147,7 @@ void openRecord(const QString &id, const QString &table, int row, int page, cons
     // A record the database refused stays shown with its edits. A row whose
     // record has gone since (a user deleted, the history kept) opens nothing:
     // the page would show the record it showed before under this one's title.
-    if (!datastore::updateornot() || !datastore::recordOnFile(id, table))
+    if (!datastore::updateorleave() || !datastore::recordOnFile(id, table))
         return;
     w.currentitem = w.currentperson = w.currentlocation = 0;
     datastore::dbitemgoto(id, table, row);

@@ -109,11 +109,12 @@ void browse(const QString &table, int step)
     if (table == QLatin1String("items")) {
         if (init::keyboardandscreens()->altDown())
             startpages::dbresetitemlog();
-        else if (!datastore::updateornot())
+        else if (!datastore::updateorleave())
             return;
     }
-    // A page that refused a box's value keeps its record and edits.
-    if (!datastore::updateornot())
+    // A page that refused a box's value keeps its record and edits, unless
+    // the user gives it up for the record the step shows.
+    if (!datastore::updateorleave())
         return;
     RecordListSelection &list = recordListSelection();
     int from = list.ListIndexDOD();

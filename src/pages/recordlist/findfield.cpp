@@ -144,7 +144,7 @@ bool findFieldKey(const QString &key)
     // Edits on a details page are saved before the page is replaced; a
     // record the database refused stays shown with its edits.
     const int page = w.TabPanel1()->value();
-    if ((page == ItemPage || page == UserPage || page == LocationPage) && !datastore::updateornot())
+    if ((page == ItemPage || page == UserPage || page == LocationPage) && !datastore::updateorleave())
         return true;
     w.currentitem = w.currentperson = w.currentlocation = 0;
     importstuff::currentstartrecord = 0;

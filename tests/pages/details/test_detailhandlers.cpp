@@ -2530,7 +2530,8 @@ TEST_F(DetailHandlersInProgram, APageWithNothingChangedIsLeftWhileTheFileIsLocke
 // The item's row cannot be read back when the user leaves its page with an
 // edit (another program changed the file: a computed column that fails on
 // that row). The look-up is said once, with what became of the edit; the
-// page stays with it, and stores it once the row can be read again.
+// page stays with it when the user, asked, does not leave it behind, and
+// stores it once the row can be read again.
 TEST_F(DetailHandlersInProgram, AnEditLeftWhenItsRecordCannotBeReadIsSaidOnceAndKept)
 {
     mainwin::main &m = w();
@@ -2542,7 +2543,10 @@ TEST_F(DetailHandlersInProgram, AnEditLeftWhenItsRecordCannotBeReadIsSaidOnceAnd
     ASSERT_TRUE(exec(init::dbNames.itemsbase, "ALTER TABLE items ADD COLUMN unreadable AS "
                                               "(abs(CASE WHEN itemfield0 = 'B2' THEN -9223372036854775807 - 1 ELSE 0 END)) "
                                               "VIRTUAL"));
+    rec.ui.answers = {ui::Answer::No};
     QTest::mouseClick(m.Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+    EXPECT_EQ(rec.ui.questions(),
+              QStringList{"The record on the page could not be stored. Leave the page and lose its changes?"});
     ASSERT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
     EXPECT_TRUE(messages().first().startsWith(
         "The item \"B2\" could not be stored; your changes are still on the page.\n\nCould not check whether the item "
