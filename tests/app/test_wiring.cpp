@@ -3666,26 +3666,46 @@ TEST_P(WiredOverdue, ALoanByTheHourIsOverdueOnceItsHourHasPassed)
     EXPECT_EQ(ids, overdue);
     EXPECT_EQ(w.countfiel()->text(), "4 Listed");
 
+    // The item ids whose text a page's list paints red.
+    const auto paintedRed = [](kinds::Listbox *kept) {
+        EXPECT_TRUE(testutil::waitForPaint(kept->viewport()));
+        const QImage shown = kept->viewport()->grab().toImage();
+        QStringList red;
+        for (int r = 0; r < kept->ListCount(); ++r) {
+            const QRect cell = kept->visualItemRect(kept->item(r, 2));
+            bool painted = false;
+            for (int x = cell.left(); x <= cell.right() && !painted; ++x)
+                for (int y = cell.top(); y <= cell.bottom() && !painted; ++y) {
+                    const QColor c = shown.pixelColor(x, y);
+                    painted = c.red() > 180 && c.green() < 100 && c.blue() < 100;
+                }
+            if (painted)
+                red << kept->Cell(r, 2);
+        }
+        red.sort();
+        return red;
+    };
     // The store room's page paints the same drills red.
     w.TabPanel1()->setValue(7);
     datastore::dbitemgoto(QStringLiteral("L1"), QStringLiteral("locations"), 0);
-    kinds::Listbox *kept = w.ListBox3();
-    ASSERT_TRUE(testutil::waitForPaint(kept->viewport()));
-    const QImage shown = kept->viewport()->grab().toImage();
-    QStringList red;
-    for (int r = 0; r < kept->ListCount(); ++r) {
-        const QRect cell = kept->visualItemRect(kept->item(r, 2));
-        bool painted = false;
-        for (int x = cell.left(); x <= cell.right() && !painted; ++x)
-            for (int y = cell.top(); y <= cell.bottom() && !painted; ++y) {
-                const QColor c = shown.pixelColor(x, y);
-                painted = c.red() > 180 && c.green() < 100 && c.blue() < 100;
-            }
-        if (painted)
-            red << kept->Cell(r, 2);
+    EXPECT_EQ(paintedRed(w.ListBox3()), (QStringList{"DY", "H4"}));
+    // So do the hirers' own pages, in their current items (the drill due
+    // at 11 am stayed black there all afternoon).
+    const struct {
+        const char *user;
+        QStringList listed, red;
+    } hirers[] = {{"U2", {"H12", "H4"}, {"H4"}}, {"U1", {"A", "DT", "DY"}, {"A", "DY"}}};
+    w.TabPanel1()->setValue(5);
+    for (const auto &h : hirers) {
+        SCOPED_TRACE(h.user);
+        datastore::dbitemgoto(QLatin1String(h.user), QStringLiteral("users"), 0);
+        QStringList listed;
+        for (int r = 0; r < w.ListBox4()->ListCount(); ++r)
+            listed << w.ListBox4()->Cell(r, 2);
+        listed.sort();
+        EXPECT_EQ(listed, h.listed);
+        EXPECT_EQ(paintedRed(w.ListBox4()), h.red);
     }
-    red.sort();
-    EXPECT_EQ(red, (QStringList{"DY", "H4"}));
 
     // The report opened from the main menu's "Popular" and printed.
     printOnTheRawQueue();

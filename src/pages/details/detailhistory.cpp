@@ -209,21 +209,11 @@ bool stripes(kinds::Listbox *list, QPainter *g, int row, int column)
     return false;
 }
 
-// A row due back before today in red.
-bool overdueText(kinds::Listbox *list, QPainter *g, int row, int)
-{
-    if (!g || row < 0 || row >= list->ListCount())
-        return false;
-    if (MainMod::isoverdue(list->Cell(row, 4)))
-        g->setPen(QColor(255, 0, 0));
-    return false;
-}
-
-// The location page's list as overdueText, for the items on loan only (the
-// list tags their rows "OUT"): an item brought back keeps the day of its
-// return in its due box. Its hidden last column holds the loan's due moment,
-// so a loan hired by the hour turns red once its hour has passed, and one
-// imported with a dotted date once its moment has.
+// The location page's list: a loan past due in red, for the items on loan
+// only (the list tags their rows "OUT"): an item brought back keeps the day
+// of its return in its due box. Its hidden last column holds the loan's due
+// moment, so a loan hired by the hour turns red once its hour has passed,
+// and one imported with a dotted date once its moment has.
 bool overdueOnLoan(kinds::Listbox *list, QPainter *g, int row, int)
 {
     if (!g || row < 0 || row >= list->ListCount() || list->RowTag(row).toString() != QLatin1String("OUT"))
@@ -233,15 +223,20 @@ bool overdueOnLoan(kinds::Listbox *list, QPainter *g, int row, int)
     return false;
 }
 
-// The user page's list as overdueText, but in the location managers' modes,
-// whose loans have no due date that counts.
-bool overdueUnlessLocations(kinds::Listbox *list, QPainter *g, int row, int column)
+// The user page's list: an overdue loan in red, except in the location
+// managers' modes, whose loans have no due date that counts. Its current items come tagged "O" when
+// overdue, as the booking page's list has them: the due box holds only the
+// loan's day, so the day alone left a drill hired until 11 am black all
+// afternoon. The history and the reservations tag no row overdue.
+bool overdueUnlessLocations(kinds::Listbox *list, QPainter *g, int row, int)
 {
     using datastore::BookingMode;
     const auto mode = BookingMode(lookuputil::prefInt(QStringLiteral("bookingmode")));
     if (mode == BookingMode::LocationManager || mode == BookingMode::BatchLocationManager)
         return false;
-    return overdueText(list, g, row, column);
+    if (g && row >= 0 && row < list->ListCount() && list->RowTag(row).toString() == QLatin1String("O"))
+        g->setPen(QColor(255, 0, 0));
+    return false;
 }
 
 // The booking page's list: an overdue row (tag "O") tinted pink, red when
