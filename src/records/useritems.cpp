@@ -66,6 +66,24 @@ bool overdue(const QString &due, const QDate &today)
     return parsed && parsed->date() < today;
 }
 
+// Whether a loan due by its due text and its due moment (a seconds count, or
+// none) is overdue at now: due today at a time of day, or due in a form
+// other than year-month-day, by the moment; otherwise by the day.
+bool overdueBy(const QString &due, const QString &dueMoment, const QDateTime &now)
+{
+    bool timed = false;
+    const qint64 seconds = dueMoment.trimmed().toLongLong(&timed);
+    if (!timed)
+        return overdue(due, now.date());
+    if (!due.contains(QLatin1Char('-')))
+        return seconds < lu::totalSeconds(now);
+    QDate day;
+    parsesqldate(due, day);
+    if (day == now.date() && seconds % 86400 != 0)
+        return seconds < lu::totalSeconds(now);
+    return overdue(due, now.date());
+}
+
 struct Loan {
     QString date, time, itemId, due, dispnum, units;
 };
@@ -169,12 +187,11 @@ Row rowOf(const Loan &loan, const QString &userId, bool dues, bool described, co
             // item it is the loan of keeps the due moment. Due today at a
             // time of day that has passed, it is overdue, as the user's
             // warning and the overdue report have it (it stayed black until
-            // the next day under "This user has overdue items").
-            if (dues && !r.late && loan.due == lu::sqlDate(now.date()) && lu::same(it->holder, userId)) {
-                bool whole = false;
-                const qint64 due = it->dueSeconds.trimmed().toLongLong(&whole);
-                r.late = whole && due % 86400 != 0 && due < lu::totalSeconds(now);
-            }
+            // the next day under "This user has overdue items"); so is one
+            // imported with its due date in words the day rule cannot read,
+            // once its moment has passed.
+            if (dues && !r.late && lu::same(it->holder, userId))
+                r.late = overdueBy(loan.due, it->dueSeconds, now);
         }
     } else {
         row[5].clear();
@@ -348,21 +365,7 @@ bool parsesqldate(const QString &text, QDate &date)
 
 bool isoverdue(const QString &due) { return overdue(due, lu::now().date()); }
 
-bool isoverdue(const QString &due, const QString &dueMoment)
-{
-    const QDateTime now = lu::now();
-    bool timed = false;
-    const qint64 seconds = dueMoment.trimmed().toLongLong(&timed);
-    if (!timed)
-        return overdue(due, now.date());
-    if (!due.contains(QLatin1Char('-')))
-        return seconds < lu::totalSeconds(now);
-    QDate day;
-    parsesqldate(due, day);
-    if (day == now.date() && seconds % 86400 != 0)
-        return seconds < lu::totalSeconds(now);
-    return overdue(due, now.date());
-}
+bool isoverdue(const QString &due, const QString &dueMoment) { return overdueBy(due, dueMoment, lu::now()); }
 
 void getuseritemscurrent(const QString &userId, kinds::Listbox *list)
 {

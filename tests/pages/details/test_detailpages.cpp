@@ -267,6 +267,8 @@ TEST_F(DetailPagesInProgram, TheUserAndLocationListsShowTheirDatesWhole)
 // due box holds only the day; the hidden last column the moment), and a
 // loan imported with its date in another system's words by its moment,
 // which the day rule could not read (those two stayed black). An item brought back never turns red.
+// The hirer's own page paints its current items by the same rule (the
+// imported loan stayed black there).
 TEST_F(DetailPagesInProgram, TheLocationsItemsAreRedOncePastTheirDueMoment)
 {
     const QDate today(2026, 3, 10);
@@ -293,29 +295,56 @@ TEST_F(DetailPagesInProgram, TheLocationsItemsAreRedOncePastTheirDueMoment)
                          "UPDATE items SET itemfield35 = 'L1', itemfield10 = '2026-03-01', itemfield9 = ?, "
                          "itemfield17 = ? WHERE itemfield0 = ?",
                          {i.due, i.moment, QString(i.id)}));
+        if (QLatin1String(i.status) == QLatin1String("OUT"))
+            addLoan(i.id, "U1", 1, i.due);
     }
     mainwin::main &m = w();
     m.show();
-    m.TabPanel1()->setValue(7);
-    datastore::dbitemgoto(QStringLiteral("L1"), QStringLiteral("locations"), 0);
-    kinds::Listbox *list = m.ListBox3();
-    ASSERT_EQ(list->ListCount(), int(std::size(items)));
-    ASSERT_TRUE(testutil::waitForPaint(list->viewport()));
-    const QImage shown = list->viewport()->grab().toImage();
-    for (int r = 0; r < list->ListCount(); ++r) {
-        const QString id = list->Cell(r, 2);
-        SCOPED_TRACE(id.toStdString());
-        const auto *it = std::find_if(std::begin(items), std::end(items), [&id](const auto &i) { return id == i.id; });
-        ASSERT_NE(it, std::end(items));
-        // A red pixel of the text in the row's item id cell.
-        const QRect cell = list->visualItemRect(list->item(r, 2));
-        bool red = false;
-        for (int x = cell.left(); x <= cell.right() && !red; ++x)
-            for (int y = cell.top(); y <= cell.bottom() && !red; ++y) {
-                const QColor c = shown.pixelColor(x, y);
-                red = c.red() > 180 && c.green() < 100 && c.blue() < 100;
-            }
-        EXPECT_EQ(red, it->red);
+    // The ids a list lists, and those whose id cell holds a red pixel.
+    auto painted = [](kinds::Listbox *list, QStringList &listed, QStringList &red) {
+        ASSERT_TRUE(testutil::waitForPaint(list->viewport()));
+        const QImage shown = list->viewport()->grab().toImage();
+        for (int r = 0; r < list->ListCount(); ++r) {
+            listed << list->Cell(r, 2);
+            const QRect cell = list->visualItemRect(list->item(r, 2));
+            bool found = false;
+            for (int x = cell.left(); x <= cell.right() && !found; ++x)
+                for (int y = cell.top(); y <= cell.bottom() && !found; ++y) {
+                    const QColor c = shown.pixelColor(x, y);
+                    found = c.red() > 180 && c.green() < 100 && c.blue() < 100;
+                }
+            if (found)
+                red << list->Cell(r, 2);
+        }
+        listed.sort();
+        red.sort();
+    };
+    QStringList all, out, late;
+    for (const auto &i : items) {
+        all << i.id;
+        if (QLatin1String(i.status) == QLatin1String("OUT"))
+            out << i.id;
+        if (i.red)
+            late << i.id;
+    }
+    // The fixture's loan of A7, due on 1 March, is U1's too.
+    const struct {
+        const char *id, *table;
+        int page;
+        kinds::Listbox *list;
+        QStringList listed, red;
+    } pages[] = {{"L1", "locations", 7, m.ListBox3(), all, late},
+                 {"U1", "users", 5, m.ListBox4(), out + QStringList{"A7"}, late + QStringList{"A7"}}};
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.table);
+        m.TabPanel1()->setValue(p.page);
+        datastore::dbitemgoto(QLatin1String(p.id), QLatin1String(p.table), 0);
+        QStringList listed, red, want = p.listed, wantRed = p.red;
+        painted(p.list, listed, red);
+        want.sort();
+        wantRed.sort();
+        EXPECT_EQ(listed, want);
+        EXPECT_EQ(red, wantRed);
     }
     testutil::setClock({});
 }
