@@ -138,6 +138,27 @@ std::optional<QDate> parseDateOnly(const QString &text)
         if (d.isValid())
             return d;
     }
+    // What spreadsheets and other programs write besides the user's own
+    // forms: year first with "/" or "." (2025/03/15, 2025.03.15), the
+    // digits alone (20250315) and a month's short name between dashes
+    // (15-Mar-2025, 15-Mar-25). Read last, so a text one of the forms above
+    // reads keeps that reading.
+    static const QRegularExpression yearFirst(QStringLiteral("^(\\d{4})([/.])(\\d{1,2})\\2(\\d{1,2})$"));
+    if (const QRegularExpressionMatch m = yearFirst.match(t); m.hasMatch()) {
+        const QDate d(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+        return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+    }
+    static const QRegularExpression digits(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    if (const QRegularExpressionMatch m = digits.match(t); m.hasMatch()) {
+        const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+    }
+    for (const QLocale &names : {c, user})
+        for (const char *format : {"d-MMM-yyyy", "d-MMM-yy", "d-MMMM-yyyy"}) {
+            const QDate d = centuryFixed(names.toDate(t, QLatin1String(format)), QLatin1String(format));
+            if (d.isValid())
+                return d;
+        }
     return std::nullopt;
 }
 
@@ -146,11 +167,12 @@ std::optional<QDateTime> readDate(const QString &t)
 {
     if (auto d = parseDateOnly(t))
         return QDateTime(*d, QTime(0, 0));
-    // A time of day after the date, after a blank or after the "-" with
+    // A time of day after the date, after a blank, after the "-" with
     // which the page proposes the due time of a loan counted in hours or
-    // minutes ("12/31/26-4:30 PM").
+    // minutes ("12/31/26-4:30 PM"), or after the "T" of an exported moment
+    // ("2025-03-15T14:30:00").
     for (qsizetype at = 1; at + 1 < t.size(); ++at) {
-        if (t.at(at) != QLatin1Char(' ') && t.at(at) != QLatin1Char('-'))
+        if (t.at(at) != QLatin1Char(' ') && t.at(at) != QLatin1Char('-') && t.at(at) != QLatin1Char('T'))
             continue;
         if (const auto time = parseTime(t.mid(at + 1))) {
             if (auto d = parseDateOnly(t.left(at)))

@@ -33,10 +33,11 @@ QString shortdate(const QDate &date);
 QString shorttime(const QTime &time);
 
 // Reads a date typed or shown on the booking page: the system's short and
-// long date forms, "yyyy-MM-dd", and day/month/year with "/", "." or "-".
-// An optional time of day ("14:05" or "14:05:30") may follow after a blank;
-// without one the moment is the start of the day. Nothing when the text is
-// not a date.
+// long date forms, "yyyy-MM-dd", day/month/year with "/", "." or "-", and
+// what spreadsheets write besides ("2025/03/15", "2025.03.15", "20250315",
+// "15-Mar-2025"). An optional time of day ("14:05" or "14:05:30") may
+// follow after a blank or a "T"; without one the moment is the start of
+// the day. Nothing when the text is not a date.
 std::optional<QDateTime> parsedate(const QString &text);
 // Reads a time of day: "14:05" or "14:05:30", or the user's or system's
 // short or long time form ("2:05 PM", "2:05:30 PM"). Nothing when the text

@@ -275,4 +275,47 @@ TEST_F(TypedDates, TheHistoryRangeRefusesWhatIsNoDate)
     }
 }
 
+// The purchase date in the forms users' spreadsheets and fingers give it,
+// under a British, an American and a German setting: typed into its box
+// beside a cost and yearly rates and Update pressed, it is stored as typed
+// and the yearly values begin with the year it names. Year first with "/"
+// or ".", the digits alone and a month's name between dashes were refused
+// as no date, and an imported one gave no values at all.
+TEST_F(TypedDates, APurchaseDateInTheCommonFormsGivesItsYearlyValues)
+{
+    struct Form {
+        const char *locale, *typed;
+        int year;
+    };
+    const Form forms[] = {
+        {"en_GB", "2025/03/15", 2025}, {"en_GB", "20250315", 2025},      {"en_GB", "15-Mar-2025", 2025},
+        {"en_GB", "2025.03.15", 2025}, {"en_GB", "15/03/25", 2025},      {"en_GB", "2025-03-15 14:30", 2025},
+        {"en_US", "3/15/2025", 2025},  {"en_US", "15-Mar-24", 2024},     {"en_US", "2024/3/5", 2024},
+        {"de_DE", "15.03.2025", 2025}, {"de_DE", "20240315", 2024},      {"de_DE", "2025-3-5", 2025},
+        {"de_DE", "2024-03-15T14:30:00", 2024},
+    };
+    struct Restore {
+        QLocale was;
+        ~Restore() { QLocale::setDefault(was); }
+    } restore{QLocale()};
+    press(w().Box5(0)); // "Details": the units in stock and the cost
+    typeInto(w().Itemfield(32), "1000");
+    press(w().Box5(2)); // the depreciation
+    typeInto(w().Itemfield(33), "10,10,10");
+    kinds::Label *values = w().depvalues();
+    ASSERT_NE(values, nullptr);
+    for (const Form &f : forms) {
+        SCOPED_TRACE(std::string(f.locale) + " " + f.typed);
+        QLocale::setDefault(QLocale(QString::fromLatin1(f.locale)));
+        rec.ui.clear();
+        typeInto(w().Itemfield(34), QString::fromLatin1(f.typed));
+        press(update());
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(stored(), QStringList{"DRILL||" + w().Itemfield(34)->text()});
+        EXPECT_EQ(w().Itemfield(34)->text().compare(QLatin1String(f.typed), Qt::CaseInsensitive), 0);
+        EXPECT_TRUE(values->text().startsWith(QStringLiteral("Year %1 Depreciation: ").arg(f.year)))
+            << values->text().toStdString();
+    }
+}
+
 } // namespace

@@ -19,6 +19,7 @@
 
 #include <QPointer>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -501,10 +502,15 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
             // is the system's short date, which has no slash in every
             // country ("15.03.12", "2012-03-15"): one the date parser reads
             // counts as well, or the whole line would become an item's id.
+            // A short date always has marks between its numbers: digits
+            // alone (which the parser also reads as a date, 20250315) are
+            // a code, such as an EAN-8 item's.
             QString code = trimmed;
+            static const QRegularExpression allDigits(QStringLiteral("^\\d+$"));
             if (const QString first = field(trimmed, QLatin1Char(','), 1);
                 trimmed.count(QLatin1Char(',')) >= 2 &&
-                (first.contains(QLatin1Char('/')) || datastore::bookingforms::parsedate(first)))
+                (first.contains(QLatin1Char('/')) ||
+                 (!allDigits.match(first.trimmed()).hasMatch() && datastore::bookingforms::parsedate(first))))
                 code = stampedCode(trimmed);
             // Cancelled while a lookup waited: the codes not looked up stay
             // in the box with it.
