@@ -6,6 +6,7 @@
 #include "db/databaseutils.h"
 #include "prefs/prefslinks.h"
 #include "personality/importmapping.h"
+#include "records/bookingforms.h"
 #include "records/bulkrun.h"
 #include "records/count.h"
 #include "records/datastore.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <climits>
 #include <optional>
 #include <cmath>
@@ -35,12 +37,28 @@ namespace du = databaseutils;
 
 namespace {
 
+// A cell of eight digits that reads as a day (20250315, as many programs
+// export a date): as a count of seconds it would be a day of 1904, which no
+// loan is due on, so it is the day it spells.
+std::optional<QDate> digitsdate(const QString &cell)
+{
+    static const QRegularExpression eight(QStringLiteral("^\\d{8}$"));
+    if (!eight.match(cell.trimmed()).hasMatch())
+        return std::nullopt;
+    const std::optional<QDateTime> d = bookingforms::parsedate(cell);
+    if (!d || d->date().year() < 1905)
+        return std::nullopt;
+    return d->date();
+}
+
 // The moment a cell's count of seconds names; none for an empty cell, "0",
 // text that is no number, or a count no calendar reaches.
 std::optional<QDateTime> importmoment(const QString &seconds)
 {
     if (seconds == QLatin1String("0") || seconds.trimmed().isEmpty())
         return std::nullopt;
+    if (const std::optional<QDate> day = digitsdate(seconds))
+        return QDateTime(*day, QTime(0, 0));
     bool isNumber = false;
     double n = seconds.trimmed().toDouble(&isNumber);
     if (!isNumber)
@@ -550,12 +568,17 @@ private:
                     // due moment goes beside it as its seconds count, as a
                     // booking stores it, so an imported loan that is past
                     // its date is listed as overdue.
-                    if (field == 9 && !mapped(17))
-                        if (const std::optional<QDateTime> due = importmoment(seconds))
-                            set(17, QString::number(databaseutils::totalseconds(due->date(), due->time().hour(),
-                                                                               due->time().minute(),
-                                                                               due->time().second())),
-                                true);
+                    // A date written out is read as the program reads a
+                    // typed date, after its day and month were swapped
+                    // when that was asked for.
+                    std::optional<QDateTime> due = importmoment(seconds);
+                    if (!due && !value.isEmpty())
+                        due = bookingforms::parsedate(value);
+                    if (field == 9 && !mapped(17) && due)
+                        set(17, QString::number(databaseutils::totalseconds(due->date(), due->time().hour(),
+                                                                           due->time().minute(),
+                                                                           due->time().second())),
+                            true);
                 }
             }
             set(field, value);
@@ -732,6 +755,8 @@ QString importdate(const QString &seconds, bool swap)
         return {};
     bool isNumber = false;
     seconds.trimmed().toDouble(&isNumber);
+    if (const std::optional<QDate> day = digitsdate(seconds))
+        return stampdate(QDateTime(*day, QTime(0, 0)));
     if (!isNumber) {
         // A date already written out ("25/12/2026", as the item list's
         // export writes it) is no count of seconds: read as one it would
@@ -741,6 +766,14 @@ QString importdate(const QString &seconds, bool swap)
         const QStringList parts = text.split(QLatin1Char('/'));
         if (swap && parts.size() == 3)
             text = parts.at(1) + QLatin1Char('/') + parts.at(0) + QLatin1Char('/') + parts.at(2);
+        // A due date with a "-" is compared as the tables' day form
+        // (yyyy-MM-dd) by the overdue rules: one written otherwise
+        // ("9-Mar-2026", "2026-3-9") would sort as another day, so it is
+        // stored in that form.
+        static const QRegularExpression dayForm(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}(?!\\d)"));
+        if (text.contains(QLatin1Char('-')) && !dayForm.match(text.trimmed()).hasMatch())
+            if (const std::optional<QDateTime> d = bookingforms::parsedate(text))
+                return bookingforms::sqldate(d->date());
         return text;
     }
     // A count no calendar reaches ("1e30", "inf", "nan") is no date either.

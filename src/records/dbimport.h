@@ -69,9 +69,12 @@ QString reversename(const QString &name);
 
 // The text a due-back or booking date cell of the file (seconds since
 // 1 January 1904) is stored as: "0" gives the empty text, a number the
-// system's short date; a cell that is no number (a date written out) stands
-// as it is. When swap is set, a date of three "/" parts has its first two
-// swapped; any other stays whole.
+// system's short date, as is eight digits that spell a day (20250315, which
+// as seconds would be a day of 1904); a cell that is no number (a date
+// written out) stands as it is, but for one with a "-" that is not the
+// tables' day form (yyyy-MM-dd), which the overdue rules would sort as
+// another day: that is stored in the day form. When swap is set, a date of
+// three "/" parts has its first two swapped; any other stays whole.
 QString importdate(const QString &seconds, bool swap);
 
 } // namespace datastore

@@ -571,6 +571,65 @@ TEST_P(Import, AnImportedLoanPastItsDueDateIsListedAsOverdue)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
+// Due dates written out as spreadsheets write them (year first with "/",
+// the digits alone, a month's name between dashes, a time after the date):
+// each loan gets its due moment beside the date, so "List Overdue Items"
+// lists the ones past their day and not the one due in 2099, and the
+// digits alone are the day they spell (as seconds they were a day of 1904).
+TEST_P(Import, ADueDateWrittenOutCountsForTheOverdueList)
+{
+    ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Overdue Items"));
+    struct Loan {
+        const char *id, *due;
+        QDateTime moment;
+    };
+    const QDateTime day(QDate(2026, 3, 9), QTime(0, 0));
+    const Loan loans[] = {{"L1", "2026/03/09", day},
+                          {"L2", "20260309", day},
+                          {"L3", "9-Mar-2026", day},
+                          {"L4", "2026-03-09 14:30", QDateTime(QDate(2026, 3, 9), QTime(14, 30))},
+                          {"L5", "2099/03/20", QDateTime(QDate(2099, 3, 20), QTime(0, 0))}};
+    QByteArray csv;
+    for (const Loan &l : loans)
+        csv += QByteArray(l.id) + ",Drill,Ann Lee," + l.due + "\n";
+    startpages::openImportWizard("items");
+    chooser.path = file("loans.csv", csv);
+    w().Box4(19)->push();
+    // The map: id, field 1, then Loaned To (row 20) and Due Back (row 21).
+    kinds::Listbox *map = w().ListBox5();
+    for (int r = 2; r < 24; ++r)
+        map->setCell(r, 1, "B");
+    map->setCell(20, 1, "3");
+    map->setCell(21, 1, "4");
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    for (const Loan &l : loans) {
+        SCOPED_TRACE(l.due);
+        const QTime t = l.moment.time();
+        EXPECT_EQ(value(init::dbNames.itemsbase, QStringLiteral("SELECT itemfield17 FROM items WHERE itemfield0 = '%1'")
+                                                     .arg(QLatin1String(l.id))),
+                  QString::number(databaseutils::totalseconds(l.moment.date(), t.hour(), t.minute(), t.second())));
+    }
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield9 FROM items WHERE itemfield0 = 'L2'"),
+              QLocale::system().toString(QDate(2026, 3, 9), QLocale::ShortFormat));
+    // A "-" date written otherwise than the tables' day form is stored in it.
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield9 FROM items WHERE itemfield0 = 'L3'"), "2026-03-09");
+
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1());
+    ASSERT_NE(list, nullptr);
+    list->resize(967, 424);
+    w().TabPanel1()->setValue(0);
+    App::menuCommand("NavigationListOverdueItems");
+    EXPECT_EQ(w().TabPanel1()->value(), 3);
+    QStringList ids;
+    for (int r = 0; r < list->ListCountDOD(); ++r)
+        ids << list->Cell(r, 0);
+    ids.sort();
+    EXPECT_EQ(ids, QStringList({"L1", "L2", "L3", "L4"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
 TEST_P(Import, HoldingControlCancelsAfterTheRecordInHandAndKeepsIt)
 {
     const QString path = file("long.csv", "C1,One\nC2,Two\nC3,Three\n");
