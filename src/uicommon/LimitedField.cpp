@@ -31,9 +31,10 @@ const QString kPopupOnly = QStringLiteral("Popup Only");
 // afterwards (the booking forms' reading, which the depreciation, the
 // fines and the date checks of the page use): the user's short or long
 // form, "yyyy-MM-dd", or three numbers with "/", "." or "-" in the order of
-// the user's short form, day first where only that reads as a date. A
-// two-digit year is read as label::yearOfTwoDigits reads it. Invalid when
-// the text is no date.
+// the user's short form, day first where only that reads as a date; year
+// first with "/" or ".", the digits alone, a month's name, any of them with
+// a time of day after. A two-digit year is read as label::yearOfTwoDigits
+// reads it. Invalid when the text is no date.
 QDate typedDate(const QString &text)
 {
     const QString t = text.trimmed();
@@ -80,6 +81,30 @@ QDate typedDate(const QString &text)
                 return inOrder;
         return QDate(year, second, first);
     }
+    // What spreadsheets write besides, as the program reads it too: year
+    // first with "/" or ".", the digits alone, a month's name.
+    static const QRegularExpression yearFirst(QStringLiteral("^(\\d{4})([/.])(\\d{1,2})\\2(\\d{1,2})$"));
+    if (const QRegularExpressionMatch m = yearFirst.match(t); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    static const QRegularExpression digits(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
+    if (const QRegularExpressionMatch m = digits.match(t); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QLocale c = QLocale::c();
+    for (const char *format : {"d MMM yyyy", "MMM d, yyyy", "d MMMM yyyy", "MMMM d, yyyy"})
+        if (const QDate d = c.toDate(t, QLatin1String(format)); d.isValid())
+            return d;
+    for (const QLocale &names : {c, sys})
+        for (const char *format : {"d-MMM-yyyy", "d-MMM-yy", "d-MMMM-yyyy"})
+            if (QDate d = names.toDate(t, QLatin1String(format)); d.isValid()) {
+                if (!QLatin1String(format).endsWith(QLatin1String("yyyy")))
+                    d = QDate(label::yearOfTwoDigits(d.year() % 100), d.month(), d.day());
+                return d;
+            }
+    // A time of day after the date ("2025-03-15 14:30", "2025-03-15T14:30").
+    static const QRegularExpression timed(
+        QStringLiteral("^(.+?)[ T-]\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\s*[AaPp]\\.?[Mm]\\.?)?$"));
+    if (const QRegularExpressionMatch m = timed.match(t); m.hasMatch())
+        return typedDate(m.captured(1));
     return {};
 }
 

@@ -191,6 +191,10 @@ TEST_F(ItemFieldTypes, TheCalendarOpensOnTheMonthTheProgramReads)
         // day first.
         {"sv_SE", "5/3/2027", QDate(2027, 3, 1)},   {"sv_SE", "5.3.27", QDate(2027, 3, 1)},
         {"sv_SE", "2027-05-03", QDate(2027, 5, 1)},
+        // What spreadsheets write besides, and a time after the date.
+        {"en_GB", "2025/03/15", QDate(2025, 3, 1)}, {"de_DE", "20250315", QDate(2025, 3, 1)},
+        {"en_GB", "15-Mar-2025", QDate(2025, 3, 1)}, {"de_DE", "15 Mar 2025", QDate(2025, 3, 1)},
+        {"en_US", "2025-03-15 14:30", QDate(2025, 3, 1)}, {"en_US", "3/15/2025 2:30 PM", QDate(2025, 3, 1)},
     };
     struct Restore {
         QLocale was;
