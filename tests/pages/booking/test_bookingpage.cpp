@@ -1464,7 +1464,11 @@ TEST_F(BookingPage, TheDueDateFormsThePageReadsAndTheOnesItRefuses)
         {us, "13/13/2026", nullptr, ""},
         {de, "12/31/2026 25:00", nullptr, ""},
         {us, "12/31/2026 4:61", nullptr, ""},
-        {us, "2026/12/31", nullptr, ""},
+        // Year first with "/" is read as spreadsheets write it; a day that
+        // is not in the calendar is still refused.
+        {us, "2026/12/31", "2026-12-31", ""},
+        {us, "20261231", "2026-12-31", ""},
+        {us, "2026/02/30", nullptr, ""},
         {us, "31-12", nullptr, ""},
         {c, "Tomorrow", nullptr, ""},
     };
