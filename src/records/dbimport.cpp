@@ -51,6 +51,16 @@ std::optional<QDate> digitsdate(const QString &cell)
     return d->date();
 }
 
+// A date written out with its day and month swapped when that was asked
+// for: only a date of three "/" parts has them to swap.
+QString swapped(const QString &text, bool swap)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    if (swap && parts.size() == 3)
+        return parts.at(1) + QLatin1Char('/') + parts.at(0) + QLatin1Char('/') + parts.at(2);
+    return text;
+}
+
 // The moment a cell's count of seconds names; none for an empty cell, "0",
 // text that is no number, or a count no calendar reaches.
 std::optional<QDateTime> importmoment(const QString &seconds)
@@ -573,7 +583,7 @@ private:
                     // when that was asked for.
                     std::optional<QDateTime> due = importmoment(seconds);
                     if (!due && !value.isEmpty())
-                        due = bookingforms::parsedate(value);
+                        due = bookingforms::parsedate(swapped(seconds, m_run.swapDates));
                     if (field == 9 && !mapped(17) && due)
                         set(17, QString::number(databaseutils::totalseconds(due->date(), due->time().hour(),
                                                                            due->time().minute(),
@@ -762,15 +772,13 @@ QString importdate(const QString &seconds, bool swap)
         // export writes it) is no count of seconds: read as one it would
         // be 0, and every such date 1 January 1904. It is stored as it
         // stands, its day and month swapped when that was asked for.
-        QString text = seconds;
-        const QStringList parts = text.split(QLatin1Char('/'));
-        if (swap && parts.size() == 3)
-            text = parts.at(1) + QLatin1Char('/') + parts.at(0) + QLatin1Char('/') + parts.at(2);
+        const QString text = swapped(seconds, swap);
         // A due date with a "-" is compared as the tables' day form
         // (yyyy-MM-dd) by the overdue rules: one written otherwise
-        // ("9-Mar-2026", "2026-3-9") would sort as another day, so it is
-        // stored in that form.
-        static const QRegularExpression dayForm(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}(?!\\d)"));
+        // ("9-Mar-2026", "2026-3-9", a time after the day, which the
+        // rules would not take as today) would sort as another day, so it
+        // is stored in that form; its time goes into the due moment.
+        static const QRegularExpression dayForm(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
         if (text.contains(QLatin1Char('-')) && !dayForm.match(text.trimmed()).hasMatch())
             if (const std::optional<QDateTime> d = bookingforms::parsedate(text))
                 return bookingforms::sqldate(d->date());

@@ -615,6 +615,7 @@ TEST_P(Import, ADueDateWrittenOutCountsForTheOverdueList)
               QLocale::system().toString(QDate(2026, 3, 9), QLocale::ShortFormat));
     // A "-" date written otherwise than the tables' day form is stored in it.
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield9 FROM items WHERE itemfield0 = 'L3'"), "2026-03-09");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield9 FROM items WHERE itemfield0 = 'L4'"), "2026-03-09");
 
     auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1());
     ASSERT_NE(list, nullptr);
