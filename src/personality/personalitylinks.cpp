@@ -202,23 +202,36 @@ void usePersonality(const QString &name)
     resetForRecordWords(init::tagora != 1);
 
     const QString english = languageFolder(name);
+    // What could not be put in force is said in one box once the switch is
+    // done: the switch carries on with the rest, but the user must not take
+    // the personality's preferences or layouts to be in use when they are not.
+    QStringList problems;
     if (!english.isEmpty()) {
         const QString prefs = entryPath(entryPath(english, QStringLiteral("Preferences")), QStringLiteral("HXPrefs.prf"));
         if (QFileInfo(prefs).isFile() && !init::prefolder.isEmpty()) {
+            const QString target = QDir(init::prefolder).filePath(QStringLiteral("HXPrefs.prf"));
             QFile in(prefs);
-            if (in.open(QIODevice::ReadOnly)) {
-                QString error;
-                if (!writeFileAtomic(QDir(init::prefolder).filePath(QStringLiteral("HXPrefs.prf")), in.readAll(),
-                                     &error))
-                    qWarning().noquote() << "Cannot copy the personality's preferences:" << error;
+            QString error;
+            if (!in.open(QIODevice::ReadOnly))
+                error = QStringLiteral("\"%1\" cannot be read: %2").arg(QDir::toNativeSeparators(prefs), in.errorString());
+            else if (!writeFileAtomic(target, in.readAll(), &error))
+                error = QStringLiteral("\"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(target), error);
+            if (!error.isEmpty()) {
+                qWarning().noquote() << "Cannot copy the personality's preferences:" << error;
+                problems << QStringLiteral("Its preferences could not be copied: ") + error + QLatin1Char('.');
             }
         }
         const QString templates = entryPath(english, QStringLiteral("LabelTemplates"));
         const QString target = labelTemplatesFolder();
         QString error;
-        if (QFileInfo(templates).isDir() && !target.isEmpty() && !copyFolder(templates, target, &error))
+        if (QFileInfo(templates).isDir() && !target.isEmpty() && !copyFolder(templates, target, &error)) {
             qWarning().noquote() << "Cannot copy the personality's layouts:" << error;
+            problems << QStringLiteral("Its layouts could not all be copied: ") + error + QLatin1Char('.');
+        }
     }
+    if (!problems.isEmpty())
+        ui::msgbox(QStringLiteral("The personality \"%1\" is in use, but not all of it:\n\n").arg(name) +
+                   problems.join(QLatin1Char('\n')));
     init::saveprefs();
 }
 

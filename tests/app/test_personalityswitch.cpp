@@ -10,6 +10,7 @@
 #include "personality/fieldlists.h"
 #include "personality/newpers.h"
 #include "personality/personalityfiles.h"
+#include "prefs/supportfolders.h"
 #include "records/datastore.h"
 #include "settings/settingswindow.h"
 #include "uicommon/ButtonBox.h"
@@ -193,6 +194,54 @@ TEST_F(PersonalitySwitch, CancelAfterThePickLeavesTheBoxesOfThePersonalityInUse)
     }
     EXPECT_EQ(offered, QStringList({"Penguin", "Gallimard"}));
     EXPECT_EQ(w().Itemfield(3)->text(), QStringLiteral("Penguin"));
+}
+
+// A personality brings its own preferences file and layouts. Where either
+// cannot be put in force (here an entry of the same name in the way, which
+// holds even for root), the switch says so, naming the file, once; it
+// used to go to the log only and the window carried on as if both were in use.
+TEST_F(PersonalitySwitch, APreferencesFileOrLayoutThatCannotBeCopiedIsSaid)
+{
+    const QString english = personality::GetPersonalitiesFolder() + QStringLiteral("/Library/English");
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    ASSERT_NO_FATAL_FAILURE(put(english + QStringLiteral("/Preferences/HXPrefs.prf"), "library prefs"));
+    ASSERT_NO_FATAL_FAILURE(put(english + QStringLiteral("/LabelTemplates/Spine.lbl"), "spine layout"));
+    const QString prefs = QDir(init::prefolder).filePath(QStringLiteral("HXPrefs.prf"));
+    const QString spine = datastore::GetLabelTemplatesFolder() + QStringLiteral("/Spine.lbl");
+    const struct {
+        const char *name;
+        QString blocked, says;
+    } cases[] = {
+        {"preferences", prefs, QStringLiteral("Its preferences could not be copied")},
+        {"layouts", spine, QStringLiteral("Its layouts could not all be copied")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.ui.clear();
+        QFile::remove(c.blocked);
+        ASSERT_NO_FATAL_FAILURE(put(c.blocked + QStringLiteral("/in the way"), "x"));
+        ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Library")));
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_TRUE(rec.ui.lastMessage().contains(c.says)) << rec.ui.lastMessage().toStdString();
+        EXPECT_TRUE(rec.ui.lastMessage().contains(QDir::toNativeSeparators(c.blocked)))
+            << rec.ui.lastMessage().toStdString();
+        EXPECT_TRUE(QFileInfo(c.blocked).isDir());
+        ASSERT_TRUE(QDir(c.blocked).removeRecursively());
+    }
+    // With nothing in the way both arrive and nothing is said.
+    rec.ui.clear();
+    ASSERT_NO_FATAL_FAILURE(switchTo(QStringLiteral("Library")));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    for (const auto &[path, bytes] : {std::pair{prefs, QByteArray("library prefs")}, std::pair{spine, QByteArray("spine layout")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_EQ(f.readAll(), bytes);
+    }
 }
 
 // The report wizard opened after the switch offers the kinds under the new
