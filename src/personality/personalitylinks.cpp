@@ -95,7 +95,7 @@ bool loadDataNames()
 
 QString labelTemplatesFolder() { return datastore::GetLabelTemplatesFolder(); }
 
-bool resetDefaultList(const QString &layoutName, bool keepExisting)
+bool resetDefaultList(const QString &layoutName, bool keepExisting, QString *error)
 {
     const QString english = currentLanguageFolder(false);
     if (english.isEmpty())
@@ -103,22 +103,29 @@ bool resetDefaultList(const QString &layoutName, bool keepExisting)
     const QString source = entryPath(entryPath(english, kDefaultLists), layoutName);
     if (!QFileInfo(source).isFile())
         return false;
+    // From here on the personality has the list: not putting it in place is
+    // a failure the caller must hear of, not a list it lacks.
+    const auto failed = [&](const QString &why) {
+        qWarning().noquote() << "Cannot restore the list layout" << layoutName << ":" << why;
+        if (error)
+            *error = why;
+        return false;
+    };
     const QString templates = labelTemplatesFolder();
     if (templates.isEmpty() || !QDir().mkpath(templates))
-        return false;
+        return failed(QStringLiteral("the label templates folder \"%1\" cannot be made")
+                          .arg(QDir::toNativeSeparators(templates)));
     if (keepExisting && QFileInfo(entryPath(templates, layoutName)).isFile())
         return true;
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        return false;
+        return failed(QStringLiteral("\"%1\" cannot be read: %2").arg(QDir::toNativeSeparators(source), in.errorString()));
     const QByteArray data = in.readAll();
     // Replace the layout of that name whatever the letter case of its file.
     QString target = entryPath(templates, layoutName);
-    QString error;
-    if (!writeFileAtomic(target, data, &error)) {
-        qWarning().noquote() << "Cannot replace" << target << ":" << error;
-        return false;
-    }
+    QString why;
+    if (!writeFileAtomic(target, data, &why))
+        return failed(QStringLiteral("\"%1\" cannot be written: %2").arg(QDir::toNativeSeparators(target), why));
     return true;
 }
 
@@ -148,20 +155,33 @@ void resetFieldNames(int kind)
     init::saveprefs();
 }
 
-bool runResetCommand(const QString &command, bool keepLists)
+bool runResetCommand(const QString &command, bool keepLists, QStringList *problems)
 {
     const QString words[3] = {titleCase(init::data1title), titleCase(init::data2title),
                               titleCase(init::data3title)};
     const QString lists[3] = {QStringLiteral("Item List"), QStringLiteral("User List"),
                               QStringLiteral("Location List")};
     auto is = [&](const QString &text) { return command.compare(text, Qt::CaseInsensitive) == 0; };
+    // A list the personality has but that cannot be put in place is said
+    // (or handed to the caller that says it with the rest of its run): the
+    // old list stays in use, and the user must not take it for restored.
+    const auto reset = [&](const QString &list) {
+        QString error;
+        if (resetDefaultList(list, keepLists, &error) || error.isEmpty())
+            return;
+        const QString text = QStringLiteral("The list layout \"%1\" could not be restored: %2.").arg(list, error);
+        if (problems)
+            *problems << text;
+        else
+            ui::msgbox(text);
+    };
     if (is(QStringLiteral("Reset Default Overdue List"))) {
-        resetDefaultList(QStringLiteral("Show Overdue Items"), keepLists);
+        reset(QStringLiteral("Show Overdue Items"));
         return true;
     }
     for (int k = 0; k < 3; ++k) {
         if (is(QStringLiteral("Reset Default ") + words[k] + QStringLiteral(" List"))) {
-            resetDefaultList(lists[k], keepLists);
+            reset(lists[k]);
             return true;
         }
     }
@@ -174,12 +194,18 @@ bool runResetCommand(const QString &command, bool keepLists)
     return false;
 }
 
-void resetForRecordWords(bool allKinds, bool keepLists)
+void resetForRecordWords(bool allKinds, bool keepLists, QStringList *problems)
 {
     if (loadDataNames())
         init::prefsmainwindow().setdatanames();
+    // One box for the run, not one per list: the lists fail together when
+    // the label templates folder is what is wrong.
+    QStringList own;
+    QStringList &said = problems ? *problems : own;
     for (const QString &command : resetCommands(allKinds))
-        runResetCommand(command, keepLists);
+        runResetCommand(command, keepLists, &said);
+    if (!problems && !own.isEmpty())
+        ui::msgbox(own.join(QLatin1Char('\n')));
 }
 
 QStringList resetCommands(bool allKinds)
@@ -199,13 +225,13 @@ QStringList resetCommands(bool allKinds)
 void usePersonality(const QString &name)
 {
     init::prefsdictionary.setValue(QStringLiteral("personality"), name);
-    resetForRecordWords(init::tagora != 1);
-
-    const QString english = languageFolder(name);
     // What could not be put in force is said in one box once the switch is
     // done: the switch carries on with the rest, but the user must not take
     // the personality's preferences or layouts to be in use when they are not.
     QStringList problems;
+    resetForRecordWords(init::tagora != 1, false, &problems);
+
+    const QString english = languageFolder(name);
     if (!english.isEmpty()) {
         const QString prefs = entryPath(entryPath(english, QStringLiteral("Preferences")), QStringLiteral("HXPrefs.prf"));
         if (QFileInfo(prefs).isFile() && !init::prefolder.isEmpty()) {

@@ -86,13 +86,16 @@ bool loadDataNames();
 // Answers false for any other command. keepLists: a list layout that the
 // label templates folder holds already is left as it is (only a missing one
 // is restored), see resetForRecordWords.
-bool runResetCommand(const QString &command, bool keepLists = false);
+// A list layout the personality has that cannot be put in place is said in
+// a box, or added to problems when the caller says it with more.
+bool runResetCommand(const QString &command, bool keepLists = false, QStringList *problems = nullptr);
 // The support folder's "LabelTemplates" (datastore::GetLabelTemplatesFolder).
 QString labelTemplatesFolder();
 // Copies one default list layout of the personality in use into the label
-// templates folder; false when the personality has none or it fails.
+// templates folder; false when the personality has none or it fails, and
+// then error (when given) says why: left empty, the personality has none.
 // keepExisting: a layout of that name already there is left as it is.
-bool resetDefaultList(const QString &layoutName, bool keepExisting = false);
+bool resetDefaultList(const QString &layoutName, bool keepExisting = false, QString *error = nullptr);
 // Writes the captions of a kind from "fieldnames.fil" of the personality in use.
 void resetFieldNames(int kind);
 
@@ -105,7 +108,8 @@ void resetFieldNames(int kind);
 // settings window's OK) restores only the list layouts that are missing, so
 // a list the user set with "Set List" is not undone; a change of
 // personality and the reset commands themselves replace them.
-void resetForRecordWords(bool allKinds, bool keepLists = false);
+// Lists that cannot be restored are said in one box, or added to problems.
+void resetForRecordWords(bool allKinds, bool keepLists = false, QStringList *problems = nullptr);
 // The commands resetForRecordWords runs, in order, with the current words.
 QStringList resetCommands(bool allKinds);
 

@@ -154,6 +154,35 @@ TEST_F(Preferences, TheSettingsListMenuHandsItsRowToTheMainWindow)
     EXPECT_TRUE(window.isNull());
 }
 
+// "Reset Default Item List" from the settings window's list menu, with the
+// list's file held by a folder of that name (which even root cannot write
+// over): the user is told the list was not restored, naming the file, once;
+// the failure used to go to the log only, the menu closing as if done.
+TEST_F(Preferences, AListThatCannotBeRestoredIsSaid)
+{
+    mainwin::main &w = startShown();
+    ASSERT_FALSE(HasFailure());
+    const QString target = support("LabelTemplates/Item List");
+    ASSERT_TRUE(QFileInfo(support("Personalities/Default/English/DefaultLists/Item List")).isFile());
+    ASSERT_TRUE(QFile::remove(target) || !QFileInfo::exists(target));
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(testutil::writeFile(target + QStringLiteral("/in the way"), "x"));
+
+    settingsui::settings *s = settingsui::settings::showStep(0, &w, &app::settingsWindows());
+    ASSERT_NE(s, nullptr);
+    rec.ui.clear();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Reset Default Item List")));
+        QTest::mousePress(s->sectionBtn(9), Qt::LeftButton);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The list layout \"Item List\" could not be restored: ")))
+        << rec.ui.lastMessage().toStdString();
+    EXPECT_TRUE(rec.ui.lastMessage().contains(QDir::toNativeSeparators(target))) << rec.ui.lastMessage().toStdString();
+    EXPECT_TRUE(QFileInfo(target).isDir());
+}
+
 // Lets the event loop run until the condition holds (two seconds at most).
 void settle(const std::function<bool()> &done) { (void)QTest::qWaitFor(done, 2000); }
 
