@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
+#include <utility>
 
 namespace thermalwin {
 
@@ -230,8 +231,10 @@ bool ThermalWin::savethermsettings()
             bytes += l.toUtf8() + '\n';
         ok = f.write(bytes) == bytes.size() && platform::commitWhole(f);
     }
-    if (!ok)
+    if (!ok && !std::exchange(m_saveFailureSaid, true))
         ui::msgbox(QStringLiteral("Unable to save thermal settings"));
+    if (ok)
+        m_saveFailureSaid = false;
     return ok;
 }
 

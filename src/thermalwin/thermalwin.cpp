@@ -585,6 +585,7 @@ void ThermalWin::Event_Open()
     startingup = true;
     ThermalPrinter::opened(); // graphics mode and control strings
     startingup = false;
+    m_saveFailureSaid = false;
     loadthermprefs();
     TabPanel1()->setValue(0);
     if (auto *c = field(QStringLiteral("copies"))) {

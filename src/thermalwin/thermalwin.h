@@ -135,7 +135,9 @@ public:
     static QString prefsPath();
     void loadthermprefs();
     // False (and "Unable to save thermal settings" shown) when the file
-    // could not be written.
+    // could not be written. Shown once while the window is open: a print
+    // saves before and after its run and the close saves again, and the
+    // same failure said three times for one print is noise.
     bool savethermsettings();
     // Selects the row equal to value (letter case ignored) directly; a value
     // that is no row stays as text in an editable box, a serial box keeps
@@ -208,6 +210,8 @@ private:
     const QString m_none;
     QString m_optionsError;
     bool m_closing = false;
+    // The failed save was said and no save has succeeded since.
+    bool m_saveFailureSaid = false;
     static QPointer<ThermalWin> s_window;
 };
 

@@ -1842,6 +1842,33 @@ TEST_F(EditorPrint, PrintCurrentAndThePrintKeysPrintApartFromTheLayoutInTheEdito
     EXPECT_NE(tags, alone[std::size(cases) - 1]);
 }
 
+// A print from the thermal printer window when its settings file cannot be
+// written (a folder of its name in the way): the label still reaches the
+// printer and the failed save is said once, not again after the print.
+TEST_F(EditorPrint, AThermalPrintWhoseSettingsCannotBeSavedSaysSoOnce)
+{
+    w().TabPanel1()->setValue(2);
+    openLayout(sheet(100, 40));
+    const QString prefs = QDir(init::prefolder).filePath("ThermPrefs.prf");
+    QFile::remove(prefs);
+    ASSERT_TRUE(QDir().mkpath(prefs + "/in the way"));
+    rec.ui.clear();
+    app::startupparts()->printHotKey(0);
+    ASSERT_TRUE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible());
+    clickPrint();
+    thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+    ThermalPrinter::gport = "hxraw";
+    t.setText("make", "Zebra ZPL");
+    t.setText("resolution", "203");
+    t.setText("copies", "1");
+    t.labelnum(0)->setText("1");
+    t.labelnum(1)->setText("1");
+    QTest::mouseClick(t.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(queue.nextJob().contains("^XA"));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Unable to save thermal settings"});
+    EXPECT_TRUE(QFileInfo(prefs).isDir());
+}
+
 // The shown item's label after its description is typed into and not yet
 // stored: File > Print and the page's "Print" menu each store the item
 // first and print the label with what the page shows; the item is stored
