@@ -23,6 +23,7 @@
 #include <QScopedValueRollback>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace thermalwin {
 
@@ -61,14 +62,25 @@ void ThermalWin::appendPrintLog()
     if (init::prefolder.isEmpty() || !QDir().mkpath(init::prefolder))
         return;
     QFile f(QDir(init::prefolder).filePath(QStringLiteral("printlog.txt")));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return; // no log, the print goes on
+    // No log, the print goes on; but the user who asked for the log is told
+    // (once while the window is open) that these prints are not in it.
+    const auto refused = [this, &f] {
+        if (!std::exchange(m_printLogFailureSaid, true))
+            ui::msgbox(QStringLiteral("The print log \"%1\" could not be written (%2); the labels print without it.")
+                           .arg(QDir::toNativeSeparators(f.fileName()), f.errorString()));
+    };
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        refused();
+        return;
+    }
     const QDateTime now = QDateTime::currentDateTime();
     QStringList fields = {QLocale::system().toString(now.date(), QLocale::ShortFormat),
                           QLocale::system().toString(now.time(), QLocale::ShortFormat)};
     for (const QString &t : m_side.visibleLabstarts())
         fields << logField(t);
-    f.write((fields.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8());
+    const QByteArray line = (fields.join(QLatin1Char(',')) + QLatin1Char('\n')).toUtf8();
+    if (f.write(line) != line.size() || !f.flush())
+        refused();
 }
 
 void ThermalWin::PushButton10_Action()

@@ -586,6 +586,7 @@ void ThermalWin::Event_Open()
     ThermalPrinter::opened(); // graphics mode and control strings
     startingup = false;
     m_saveFailureSaid = false;
+    m_printLogFailureSaid = false;
     loadthermprefs();
     TabPanel1()->setValue(0);
     if (auto *c = field(QStringLiteral("copies"))) {

@@ -212,6 +212,8 @@ private:
     bool m_closing = false;
     // The failed save was said and no save has succeeded since.
     bool m_saveFailureSaid = false;
+    // The print log could not be written and that was said.
+    bool m_printLogFailureSaid = false;
     static QPointer<ThermalWin> s_window;
 };
 

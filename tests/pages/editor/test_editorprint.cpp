@@ -1842,31 +1842,51 @@ TEST_F(EditorPrint, PrintCurrentAndThePrintKeysPrintApartFromTheLayoutInTheEdito
     EXPECT_NE(tags, alone[std::size(cases) - 1]);
 }
 
-// A print from the thermal printer window when its settings file cannot be
-// written (a folder of its name in the way): the label still reaches the
-// printer and the failed save is said once, not again after the print.
-TEST_F(EditorPrint, AThermalPrintWhoseSettingsCannotBeSavedSaysSoOnce)
+// A print from the thermal printer window when its settings file, or the
+// print log the user asked for, cannot be written (a folder of its name in
+// the way): the label still reaches the printer and the failure is said
+// once for the print. The settings used to be said three times (before the
+// run, after it and at the close), the log not at all.
+TEST_F(EditorPrint, AThermalPrintSaysOnceWhatItCouldNotWrite)
 {
+    const struct {
+        const char *file;
+        bool logged;
+        QString says;
+    } cases[] = {
+        {"ThermPrefs.prf", false, QStringLiteral("Unable to save thermal settings")},
+        {"printlog.txt", true, QStringLiteral("The print log \"%1\" could not be written")},
+    };
     w().TabPanel1()->setValue(2);
     openLayout(sheet(100, 40));
-    const QString prefs = QDir(init::prefolder).filePath("ThermPrefs.prf");
-    QFile::remove(prefs);
-    ASSERT_TRUE(QDir().mkpath(prefs + "/in the way"));
-    rec.ui.clear();
-    app::startupparts()->printHotKey(0);
-    ASSERT_TRUE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible());
-    clickPrint();
-    thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
-    ThermalPrinter::gport = "hxraw";
-    t.setText("make", "Zebra ZPL");
-    t.setText("resolution", "203");
-    t.setText("copies", "1");
-    t.labelnum(0)->setText("1");
-    t.labelnum(1)->setText("1");
-    QTest::mouseClick(t.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(queue.nextJob().contains("^XA"));
-    EXPECT_EQ(rec.ui.messages(), QStringList{"Unable to save thermal settings"});
-    EXPECT_TRUE(QFileInfo(prefs).isDir());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString blocked = QDir(init::prefolder).filePath(QLatin1String(c.file));
+        QFile::remove(blocked);
+        ASSERT_TRUE(QDir().mkpath(blocked + "/in the way"));
+        init::prefsdictionary.setValue(QStringLiteral("savelabelprints"), c.logged);
+        rec.ui.clear();
+        app::startupparts()->printHotKey(0);
+        ASSERT_TRUE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible());
+        clickPrint();
+        thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+        ThermalPrinter::gport = "hxraw";
+        t.setText("make", "Zebra ZPL");
+        t.setText("resolution", "203");
+        t.setText("copies", "1");
+        t.labelnum(0)->setText("1");
+        t.labelnum(1)->setText("1");
+        QTest::mouseClick(t.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(queue.nextJob().contains("^XA"));
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_TRUE(rec.ui.lastMessage().startsWith(c.says.contains("%1") ? c.says.arg(blocked) : c.says))
+            << rec.ui.lastMessage().toStdString();
+        EXPECT_TRUE(QFileInfo(blocked).isDir());
+        ASSERT_TRUE(QDir(blocked).removeRecursively());
+        if (thermalwin::ThermalWin::exists())
+            thermalwin::ThermalWin::instance().close();
+    }
+    init::prefsdictionary.setValue(QStringLiteral("savelabelprints"), false);
 }
 
 // The shown item's label after its description is typed into and not yet
