@@ -116,6 +116,41 @@ protected:
         QTest::mouseRelease(w().Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
         ASSERT_EQ(w().TabPanel1()->value(), 4);
     }
+    // A box's text replaced by what is typed.
+    static void typeOver(QLineEdit *box, const QString &typed)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        if (typed.isEmpty())
+            QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, typed);
+    }
+    // Navigation > Preferences, the Personalities section, "Create New":
+    // the personality editor shown, the name typed.
+    void openNewPersonality(const QString &name, newPers *&editor)
+    {
+        auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        ASSERT_TRUE(settings::isOpen(false));
+        click(settings::instance(false)->sectionBtn(3));
+        QTest::mouseClick(settings::instance(false)->Box2(38), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(newPers::isOpen());
+        editor = newPers::instance();
+        editor->show();
+        typeOver(editor->nameFld(), name);
+    }
+    // The personality editor's Create or Cancel, then the settings window's
+    // OK: both closed.
+    void closeEditorAndSettings(newPers *e, int createOrCancel)
+    {
+        QTest::mouseClick(e->creCanBtn(createOrCancel), Qt::LeftButton, {}, QPoint(5, 5));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(newPers::isOpen()) << rec.ui.messages().join('\n').toStdString();
+        click(settings::instance(false)->Box2(1));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+    }
 };
 
 TEST_F(PersonalitySwitch, TheItemBoxesTakeTheNewTypesAndListsWithoutARestart)
@@ -604,22 +639,10 @@ TEST_F(PersonalitySwitch, TheItemPageOnShowTakesTheNewValueListArrows)
 // through to the record list's headings.
 TEST_F(PersonalitySwitch, AFieldNameItsFilesCannotHoldIsRefusedAtCreate)
 {
-    auto openEditor = [] {
-        auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        ASSERT_TRUE(settings::isOpen(false));
-        click(settings::instance(false)->sectionBtn(3));
-        QTest::mouseClick(settings::instance(false)->Box2(38), Qt::LeftButton, {}, QPoint(5, 5));
-        ASSERT_TRUE(newPers::isOpen());
-        newPers *e = newPers::instance();
-        e->show();
-        e->nameFld()->setFocus();
-        QTest::keyClick(e->nameFld(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(e->nameFld(), "Fleet");
-        e->DbField(0)->setFocus();
-        QTest::keyClick(e->DbField(0), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(e->DbField(0), "vehicle");
+    auto openEditor = [this] {
+        newPers *e = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openNewPersonality(QStringLiteral("Fleet"), e));
+        typeOver(e->DbField(0), QStringLiteral("vehicle"));
         QTest::keyClick(e->DbField(0), Qt::Key_Tab);
     };
     auto rename = [](newPers *e, int row, const QString &name) {
@@ -657,23 +680,13 @@ TEST_F(PersonalitySwitch, AFieldNameItsFilesCannotHoldIsRefusedAtCreate)
         EXPECT_TRUE(rec.ui.lastMessage().contains(QString::fromUtf8(bad), Qt::CaseInsensitive))
             << rec.ui.lastMessage().toStdString();
         EXPECT_FALSE(QFileInfo::exists(fleet));
-        QTest::mouseClick(e->creCanBtn(1), Qt::LeftButton, {}, QPoint(5, 5)); // Cancel
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_FALSE(newPers::isOpen());
-        click(settings::instance(false)->Box2(1));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_FALSE(settings::isOpen(false));
+        ASSERT_NO_FATAL_FAILURE(closeEditorAndSettings(e, 1)); // Cancel
     }
 
     rec.ui.clear();
     ASSERT_NO_FATAL_FAILURE(openEditor());
     ASSERT_NO_FATAL_FAILURE(rename(newPers::instance(), 1, QStringLiteral("Numéro de série")));
-    QTest::mouseClick(newPers::instance()->creCanBtn(0), Qt::LeftButton, {}, QPoint(5, 5));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(newPers::isOpen()) << rec.ui.messages().join('\n').toStdString();
-    click(settings::instance(false)->Box2(1));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(closeEditorAndSettings(newPers::instance(), 0)); // Create
     EXPECT_EQ(importstuff::fieldNamesFromPersonality(QStringLiteral("Item")).mid(0, 3),
               QStringList({"Asset Number", "Numéro de série", "Category"}));
     QFile list(fleet + QStringLiteral("/English/DefaultLists/Item List"));
@@ -693,21 +706,9 @@ TEST_F(PersonalitySwitch, AnEmptyRecordWordIsRefusedAtCreate)
     for (const auto &[word, typed] : {std::pair{0, ""}, std::pair{1, ""}, std::pair{1, "   "}}) {
         SCOPED_TRACE(std::to_string(word) + " '" + typed + "'");
         rec.ui.clear();
-        auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
-        ASSERT_NE(item, nullptr);
-        item->trigger();
-        ASSERT_TRUE(settings::isOpen(false));
-        click(settings::instance(false)->sectionBtn(3));
-        QTest::mouseClick(settings::instance(false)->Box2(38), Qt::LeftButton, {}, QPoint(5, 5));
-        ASSERT_TRUE(newPers::isOpen());
-        newPers *e = newPers::instance();
-        e->show();
-        e->nameFld()->setFocus();
-        QTest::keyClick(e->nameFld(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(e->nameFld(), "Fleet");
-        e->DbField(word)->setFocus();
-        QTest::keyClick(e->DbField(word), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(e->DbField(word), Qt::Key_Delete);
+        newPers *e = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openNewPersonality(QStringLiteral("Fleet"), e));
+        typeOver(e->DbField(word), QString());
         QTest::keyClicks(e->DbField(word), typed);
         QTest::keyClick(e->DbField(word), Qt::Key_Tab);
         ASSERT_TRUE(e->creCanBtn(0)->isEnabled());
@@ -717,12 +718,7 @@ TEST_F(PersonalitySwitch, AnEmptyRecordWordIsRefusedAtCreate)
         ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
         EXPECT_TRUE(rec.ui.lastMessage().contains(QLatin1String("Database 1"))) << rec.ui.lastMessage().toStdString();
         EXPECT_FALSE(QFileInfo::exists(fleet));
-        QTest::mouseClick(e->creCanBtn(1), Qt::LeftButton, {}, QPoint(5, 5)); // Cancel
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_FALSE(newPers::isOpen());
-        click(settings::instance(false)->Box2(1));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(closeEditorAndSettings(e, 1)); // Cancel
         EXPECT_EQ(w().Box2(1)->text(), toolbar);
     }
 }
@@ -733,28 +729,11 @@ TEST_F(PersonalitySwitch, AnEmptyRecordWordIsRefusedAtCreate)
 // the toolbar names the kind.
 TEST_F(PersonalitySwitch, ARecordWordTypedWithSpacesTitlesTheListsWithoutThem)
 {
-    auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    ASSERT_TRUE(settings::isOpen(false));
-    click(settings::instance(false)->sectionBtn(3));
-    QTest::mouseClick(settings::instance(false)->Box2(38), Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_TRUE(newPers::isOpen());
-    newPers *e = newPers::instance();
-    e->show();
-    e->nameFld()->setFocus();
-    QTest::keyClick(e->nameFld(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(e->nameFld(), "Fleet");
-    e->DbField(0)->setFocus();
-    QTest::keyClick(e->DbField(0), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(e->DbField(0), "vehicle ");
+    newPers *e = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openNewPersonality(QStringLiteral("Fleet"), e));
+    typeOver(e->DbField(0), QStringLiteral("vehicle "));
     QTest::keyClick(e->DbField(0), Qt::Key_Tab);
-    QTest::mouseClick(e->creCanBtn(0), Qt::LeftButton, {}, QPoint(5, 5));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(newPers::isOpen()) << rec.ui.messages().join('\n').toStdString();
-    click(settings::instance(false)->Box2(1));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(closeEditorAndSettings(e, 0)); // Create
 
     const QString lists = personality::GetPersonalitiesFolder() + QStringLiteral("/Fleet/English/DefaultLists/");
     const struct {
@@ -778,18 +757,8 @@ TEST_F(PersonalitySwitch, ARecordWordTypedWithSpacesTitlesTheListsWithoutThem)
 // when the edit began, and Create writes that name, not the abandoned one.
 TEST_F(PersonalitySwitch, EscapeInAFieldNameEditGivesTheNameBack)
 {
-    auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
-    ASSERT_NE(item, nullptr);
-    item->trigger();
-    ASSERT_TRUE(settings::isOpen(false));
-    click(settings::instance(false)->sectionBtn(3));
-    QTest::mouseClick(settings::instance(false)->Box2(38), Qt::LeftButton, {}, QPoint(5, 5));
-    ASSERT_TRUE(newPers::isOpen());
-    newPers *e = newPers::instance();
-    e->show();
-    e->nameFld()->setFocus();
-    QTest::keyClick(e->nameFld(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(e->nameFld(), "Fleet");
+    newPers *e = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openNewPersonality(QStringLiteral("Fleet"), e));
     QTest::keyClick(e->nameFld(), Qt::Key_Tab);
     newPersTable *table = e->fldTbl();
     ASSERT_GT(table->rowCount(), 2);
