@@ -131,6 +131,27 @@ QByteArray numberedSheet(const char *element);
 
 class EditorPrint : public WiredPages {
 protected:
+    // The layout chosen as the layouts page's list chooses it, and the
+    // print-time list the inspector shows for it, its first row's field
+    // checked.
+    void choosePrintTimeList(const QString &layout, const QString &firstField, sidebar::PrintTimeList *&list)
+    {
+        ASSERT_TRUE(app::runLayoutChoice(34, layout));
+        auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+        ASSERT_NE(shell, nullptr);
+        list = shell->findChild<sidebar::PrintTimeList *>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->Cell(0, 0), firstField);
+    }
+    // An answer typed into a row of the print-time list, ended with Return.
+    static void answerPrintTime(sidebar::PrintTimeList *list, int row, const QString &typed)
+    {
+        testutil::clickCell(list, row, 1);
+        QLineEdit *editor = testutil::openCellEditor(list);
+        ASSERT_NE(editor, nullptr) << row;
+        testutil::typeOver(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
     // The items of the overfull sheet's records past the three every case
     // stores, and that sheet opened on the shown page.
     void openOverfull(const QStringList &ids)
@@ -2054,17 +2075,9 @@ TEST_F(EditorPrint, AReportsCalculationReadsAPrintTimeAnswerTypedInTheUsersOwnFo
                                         "Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
     pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
     w().TabPanel1()->setValue(2);
-    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Factor")));
-    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
-    ASSERT_NE(shell, nullptr);
-    auto *list = shell->findChild<sidebar::PrintTimeList *>();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->Cell(0, 0), QStringLiteral("Factor"));
-    testutil::clickCell(list, 0, 1);
-    QLineEdit *editor = testutil::openCellEditor(list);
-    ASSERT_NE(editor, nullptr);
-    testutil::typeOver(editor, QStringLiteral("1,5"));
-    QTest::keyClick(editor, Qt::Key_Return);
+    sidebar::PrintTimeList *list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(choosePrintTimeList(QStringLiteral("Factor"), QStringLiteral("Factor"), list));
+    ASSERT_NO_FATAL_FAILURE(answerPrintTime(list, 0, QStringLiteral("1,5")));
     rec.ui.clear();
     clickPrint();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
@@ -2723,20 +2736,11 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
                                         "<Text|X=2|Y=2|W=50|H=8|Data=%*i%|Font=Arial|Size=12|Style=|Align=Left|>\r"
                                         "<Footer=0>\r</Footer>\r"));
     pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
-    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Serials")));
-    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
-    ASSERT_NE(shell, nullptr);
-    auto *list = shell->findChild<sidebar::PrintTimeList *>();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->Cell(0, 0), QStringLiteral("First"));
+    sidebar::PrintTimeList *list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(choosePrintTimeList(QStringLiteral("Serials"), QStringLiteral("First"), list));
     ASSERT_EQ(list->Cell(1, 0), QStringLiteral("Last"));
-    for (const auto &[row, value] : {std::pair{0, "0041"}, std::pair{1, "0043"}}) {
-        testutil::clickCell(list, row, 1);
-        QLineEdit *editor = testutil::openCellEditor(list);
-        ASSERT_NE(editor, nullptr) << row;
-        testutil::typeOver(editor, QString::fromLatin1(value));
-        QTest::keyClick(editor, Qt::Key_Return);
-    }
+    for (const auto &[row, value] : {std::pair{0, "0041"}, std::pair{1, "0043"}})
+        ASSERT_NO_FATAL_FAILURE(answerPrintTime(list, row, QString::fromLatin1(value)));
     QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("serials.pdf")), "1,1: 0041\n1,2: 0042\n1,3: 0043");
@@ -2912,12 +2916,8 @@ TEST_F(EditorPrint, APrintTimeSelectionTypedOnTheLayoutPageSelectsTheRecords)
     pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
     w().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
-    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("By status")));
-    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
-    ASSERT_NE(shell, nullptr);
-    auto *list = shell->findChild<sidebar::PrintTimeList *>();
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(list->Cell(0, 0), QStringLiteral("Status wanted"));
+    sidebar::PrintTimeList *list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(choosePrintTimeList(QStringLiteral("By status"), QStringLiteral("Status wanted"), list));
     const struct {
         const char *typed;
         QStringList printed, left;
@@ -2927,11 +2927,7 @@ TEST_F(EditorPrint, APrintTimeSelectionTypedOnTheLayoutPageSelectsTheRecords)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
-        testutil::clickCell(list, 0, 1);
-        QLineEdit *editor = testutil::openCellEditor(list);
-        ASSERT_NE(editor, nullptr);
-        testutil::typeOver(editor, QString::fromLatin1(c.typed));
-        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_NO_FATAL_FAILURE(answerPrintTime(list, 0, QString::fromLatin1(c.typed)));
         canvas->repaint();
         rec.ui.clear();
         clickPrint();
@@ -2979,17 +2975,9 @@ TEST_F(EditorPrint, APrintTimeDateTypedInTheUsersFormPrintsThatDay)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString() + " " + c.typed);
         QLocale::setDefault(c.locale);
-        ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Due")));
-        auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
-        ASSERT_NE(shell, nullptr);
-        auto *list = shell->findChild<sidebar::PrintTimeList *>();
-        ASSERT_NE(list, nullptr);
-        ASSERT_EQ(list->Cell(0, 0), QStringLiteral("Due"));
-        testutil::clickCell(list, 0, 1);
-        QLineEdit *editor = testutil::openCellEditor(list);
-        ASSERT_NE(editor, nullptr);
-        testutil::typeOver(editor, QString::fromLatin1(c.typed));
-        QTest::keyClick(editor, Qt::Key_Return);
+        sidebar::PrintTimeList *list = nullptr;
+        ASSERT_NO_FATAL_FAILURE(choosePrintTimeList(QStringLiteral("Due"), QStringLiteral("Due"), list));
+        ASSERT_NO_FATAL_FAILURE(answerPrintTime(list, 0, QString::fromLatin1(c.typed)));
         rec.ui.clear();
         QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
