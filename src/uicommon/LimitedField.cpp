@@ -12,7 +12,7 @@
 
 #include "uicommon/CalBlock.h"
 #include "uicommon/uicommon.h"
-#include "state/clock.h"
+#include "state/dayoftext.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -28,78 +28,14 @@ const QString kDate = QStringLiteral("Date");
 const QString kPopupOnly = QStringLiteral("Popup Only");
 
 // The date a date box holds, read as the program reads the stored date
-// afterwards (the booking forms' reading, which the depreciation, the
-// fines and the date checks of the page use): the user's short or long
-// form, "yyyy-MM-dd", or three numbers with "/", "." or "-" in the order of
-// the user's short form, day first where only that reads as a date; year
-// first with "/" or ".", the digits alone, a month's name, any of them with
-// a time of day after. A two-digit year is read as label::yearOfTwoDigits
-// reads it. Invalid when the text is no date.
+// afterwards (label::dayOfText, which the booking forms, the depreciation
+// and the fines read through), also with a time of day after it. Invalid
+// when the text is no date.
 QDate typedDate(const QString &text)
 {
+    if (const std::optional<QDate> day = label::dayOfText(text))
+        return *day;
     const QString t = text.trimmed();
-    if (t.isEmpty())
-        return {};
-    const QLocale sys;
-    for (QLocale::FormatType f : {QLocale::ShortFormat, QLocale::LongFormat}) {
-        const QString format = sys.dateFormat(f);
-        QDate d = sys.toDate(t, format);
-        if (d.isValid()) {
-            if (!format.contains(QLatin1String("yyyy")))
-                d = QDate(label::yearOfTwoDigits(d.year() % 100), d.month(), d.day());
-            return d;
-        }
-        // The system's form with the year written out ("12/31/2027" where
-        // the form is "M/d/yy").
-        if (!format.contains(QLatin1String("yyyy")) && format.contains(QLatin1String("yy"))) {
-            QString wide = format;
-            wide.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-            if (const QDate w = sys.toDate(t, wide); w.isValid())
-                return w;
-        }
-    }
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    if (const QRegularExpressionMatch m = iso.match(t); m.hasMatch())
-        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    // Under a month-first form (12/31/2027) "5.3.2027" is the 3rd of May,
-    // as the program takes it when it reads the box; the calendar opened on
-    // March would show another date than the one stored.
-    static const QRegularExpression numbers(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
-    if (const QRegularExpressionMatch m = numbers.match(t); m.hasMatch()) {
-        const int year = m.capturedLength(3) == 2 ? label::yearOfTwoDigits(m.captured(3).toInt()) : m.captured(3).toInt();
-        const int first = m.captured(1).toInt(), second = m.captured(2).toInt();
-        const QString shortForm = sys.dateFormat(QLocale::ShortFormat);
-        // Month first only where the user's form begins with the month
-        // ("M/d/yy"); under a year-first form (Sweden's "yyyy-MM-dd") three
-        // numbers ending in the year are written day first, as "5/3/2027" is
-        // the 5th of March there.
-        const qsizetype month = shortForm.indexOf(QLatin1Char('M'));
-        const bool monthFirst =
-            month < shortForm.indexOf(QLatin1Char('d')) && month < shortForm.indexOf(QLatin1Char('y'));
-        if (monthFirst)
-            if (const QDate inOrder(year, first, second); inOrder.isValid())
-                return inOrder;
-        return QDate(year, second, first);
-    }
-    // What spreadsheets write besides, as the program reads it too: year
-    // first with "/" or ".", the digits alone, a month's name.
-    static const QRegularExpression yearFirst(QStringLiteral("^(\\d{4})([/.])(\\d{1,2})\\2(\\d{1,2})$"));
-    if (const QRegularExpressionMatch m = yearFirst.match(t); m.hasMatch())
-        return QDate(m.captured(1).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
-    static const QRegularExpression digits(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})$"));
-    if (const QRegularExpressionMatch m = digits.match(t); m.hasMatch())
-        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QLocale c = QLocale::c();
-    for (const char *format : {"d MMM yyyy", "MMM d, yyyy", "d MMMM yyyy", "MMMM d, yyyy"})
-        if (const QDate d = c.toDate(t, QLatin1String(format)); d.isValid())
-            return d;
-    for (const QLocale &names : {c, sys})
-        for (const char *format : {"d-MMM-yyyy", "d-MMM-yy", "d-MMMM-yyyy"})
-            if (QDate d = names.toDate(t, QLatin1String(format)); d.isValid()) {
-                if (!QLatin1String(format).endsWith(QLatin1String("yyyy")))
-                    d = QDate(label::yearOfTwoDigits(d.year() % 100), d.month(), d.day());
-                return d;
-            }
     // A time of day after the date ("2025-03-15 14:30", "2025-03-15T14:30").
     static const QRegularExpression timed(
         QStringLiteral("^(.+?)[ T-]\\d{1,2}:\\d{2}(?::\\d{2})?(?:\\s*[AaPp]\\.?[Mm]\\.?)?$"));
