@@ -18,6 +18,7 @@
 #include "pages/booking/bookingpage.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -135,6 +136,22 @@ struct Values {
     QString report;  // HTML already
 };
 
+// The name a page gives the forms it shows ("%formtoken", sent back as the
+// field "formtoken"): a fresh one each time a page is filled, so that a
+// form sent twice from one showing of its page (a double click on its
+// button, the browser posting again as the first answer arrives) is known
+// as the same form, while the same values sent from a fresh page are a
+// booking of their own.
+const QString kTokenField = QStringLiteral("formtoken");
+constexpr int kTokenChars = 32;
+
+QString newFormToken()
+{
+    return QStringLiteral("%1%2")
+        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+        .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+}
+
 // Fills the tags of an HTML page: the shared menu first (its own tags are
 // filled with the page's), then, in one pass so that no value is read
 // again as a tag, the kind words and the values, HTML-escaped.
@@ -155,6 +172,7 @@ QByteArray fill(const QByteArray &page, const Values &v)
         {QStringLiteral("%message"), htmlEscape(v.message) + QStringLiteral("<BR><BR>")},
         {QStringLiteral("%dueback"), htmlEscape(due)},
         {QStringLiteral("%report"), v.report},
+        {QStringLiteral("%formtoken"), newFormToken()},
     };
     QString out;
     out.reserve(text.size());
@@ -210,6 +228,44 @@ QByteArray keepOutcome(const Values &v)
     return name;
 }
 
+// The forms done lately, by the name their page gave them: the form's bytes
+// and the name its outcome is kept under. A form that comes again under
+// the same name with the same bytes is the same press of its button, and
+// is answered with the outcome of the first, not done again; changed on a
+// page the browser stepped back to, it is a form of its own. Let go
+// oldest first past the number of outcomes kept.
+struct DoneForm {
+    QByteArray digest;
+    QByteArray outcome;
+};
+QHash<QString, DoneForm> g_doneForms;
+QList<QString> g_doneOrder;
+
+QString formTokenOf(const QList<QPair<QString, QString>> &fields)
+{
+    QString token;
+    for (const auto &field : fields)
+        if (field.first.compare(kTokenField, Qt::CaseInsensitive) == 0)
+            token = field.second;
+    if (token.size() != kTokenChars)
+        return {};
+    for (const QChar c : std::as_const(token))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return {};
+    return token;
+}
+
+void rememberForm(const QString &token, const QByteArray &digest, const QByteArray &outcome)
+{
+    if (token.isEmpty())
+        return;
+    if (!g_doneForms.contains(token))
+        g_doneOrder << token;
+    g_doneForms.insert(token, {digest, outcome});
+    while (g_doneOrder.size() > kOutcomesKept)
+        g_doneForms.remove(g_doneOrder.takeFirst());
+}
+
 // The outcome a page's address names, if it is still kept.
 std::optional<Values> keptOutcome(const QByteArray &target)
 {
@@ -232,6 +288,23 @@ QByteArray outcomePage(const QString &file, const QByteArray &bytes, const Value
     const QByteArray body = isHtml(file) ? fill(bytes, v) : bytes;
     return "HTTP/1.1 200 OK\r\n" + (isHtml(file) ? kFilledType : contentType(file)) +
            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// The answer to a form: the browser is sent on to the page that shows its
+// outcome (303: it asks for it with a GET), so that its history holds no
+// post to be sent again by a refresh or by going back.
+QByteArray seeOther(const QStringList &parts, const QByteArray &outcome, const QString &message)
+{
+    QByteArray location;
+    for (const QString &part : parts)
+        location += '/' + QUrl::toPercentEncoding(part);
+    if (location.isEmpty())
+        location = "/";
+    location += '?' + kOutcomeKey + outcome;
+    const QByteArray body =
+        "<html><body><p><a href=\"" + location + "\">" + htmlEscape(message).toUtf8() + "</a></p></body></html>";
+    return "HTTP/1.1 303 See Other\r\nLocation: " + location + "\r\n" + kFilledType + "\r\nContent-Length: " +
+           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 // The error page with status 404: the folder's "htmlfile2.html", or our own.
@@ -567,6 +640,15 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
     const QString file = pageFile(parts);
     if (file.isEmpty())
         return errorPage();
+    // The same form again (the button pressed twice before the first answer
+    // came): the first one's outcome, nothing done a second time.
+    const QString token = formTokenOf(fields);
+    const QByteArray digest = QCryptographicHash::hash(request.body, QCryptographicHash::Sha256);
+    if (const auto done = g_doneForms.constFind(token); !token.isEmpty() && done != g_doneForms.cend() &&
+                                                        done->digest == digest) {
+        const auto kept = g_outcomes.constFind(done->outcome);
+        return seeOther(parts, done->outcome, kept != g_outcomes.cend() ? kept->message : QString());
+    }
     if (datastore::readonlymode()) {
         v.message = QStringLiteral("This database is read only");
     } else if (insert) {
@@ -602,19 +684,9 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
     v.report = itemReport(v.item);
     if (!readPage(file))
         return errorPage();
-    // The browser is sent on to the page that shows the outcome (303: it
-    // asks for it with a GET), so that its history holds no post to be
-    // sent again by a refresh or by going back.
-    QByteArray location;
-    for (const QString &part : std::as_const(parts))
-        location += '/' + QUrl::toPercentEncoding(part);
-    if (location.isEmpty())
-        location = "/";
-    location += '?' + kOutcomeKey + keepOutcome(v);
-    const QByteArray body = "<html><body><p><a href=\"" + location + "\">" +
-                            htmlEscape(v.message).toUtf8() + "</a></p></body></html>";
-    return "HTTP/1.1 303 See Other\r\nLocation: " + location + "\r\n" + kFilledType + "\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const QByteArray outcome = keepOutcome(v);
+    rememberForm(token, digest, outcome);
+    return seeOther(parts, outcome, v.message);
 }
 
 QByteArray WebShareServer::answer(const HttpRequest &request) const

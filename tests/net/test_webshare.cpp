@@ -19,6 +19,7 @@
 #include <QHostInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -875,6 +876,106 @@ print(json.dumps(out))
     const QByteArray gone = get("/Bookout.html?outcome=0123456789abcdef");
     EXPECT_TRUE(gone.startsWith("HTTP/1.1 200 ")) << gone.left(100).toStdString();
     EXPECT_TRUE(gone.contains("<p><BR><BR></p>")) << gone.toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A browser's button pressed twice before the first answer came: the
+// browser sends the form twice and shows the answer to the second. The
+// form is done once and both answers show its outcome; the same values sent
+// again from a fresh showing of the page, or changed on a page the browser
+// stepped back to, are bookings of their own. The client reads the page's
+// form as a browser does and sends every field it holds.
+TEST_F(WebShare, AFormSentTwiceByADoubleClickIsDoneOnce)
+{
+    addItem("S5", {{7, "IN"}, {29, "3"}});
+    const QString browser = QStringLiteral(R"(
+import http.client, json, re, socket, sys
+from html.parser import HTMLParser
+from urllib.parse import urlencode
+class Form(HTMLParser):
+    def __init__(self, page):
+        super().__init__()
+        self.fields = []
+        self.feed(page)
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == 'input' and 'name' in a:
+            self.fields.append([a['name'], a.get('value', '')])
+def get(path):
+    c = http.client.HTTPConnection('127.0.0.1', 2080, timeout=10)
+    c.request('GET', path)
+    r = c.getresponse()
+    page = r.read().decode('utf-8')
+    c.close()
+    return page
+def said(page):
+    m = re.search(r'<p>(.*?)<BR><BR></p>', page)
+    return m.group(1) if m else '-'
+def press(page, fields, values, times):
+    body = urlencode([(n, values.get(n, v)) for n, v in fields]).encode()
+    request = ('POST /%s HTTP/1.1\r\nHost: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\n'
+               'Referer: http://127.0.0.1:2080/%s\r\nContent-Type: application/x-www-form-urlencoded\r\n'
+               'Content-Length: %d\r\n\r\n' % (page, page, len(body))).encode() + body
+    sent = []
+    for _ in range(times):
+        s = socket.create_connection(('127.0.0.1', 2080), timeout=10)
+        s.sendall(request)
+        sent.append(s)
+    out = []
+    for s in sent:
+        reply = b''
+        while True:
+            chunk = s.recv(65536)
+            if not chunk:
+                break
+            reply += chunk
+        s.close()
+        location = re.search(rb'\r\nLocation: (\S+)\r\n', reply)
+        out.append(said(get(location.group(1).decode())) if location else reply.split(b'\r\n')[0].decode())
+    return out
+out, forms = [], {}
+for page, values, times, fresh in json.loads(sys.argv[1]):
+    if fresh or page not in forms:
+        forms[page] = Form(get('/' + page)).fields
+    out.append(press(page, forms[page], values, times))
+print(json.dumps(out))
+)");
+    const struct {
+        const char *page, *user, *item;
+        int times;
+        bool fresh;  // the page shown anew before the press, else the one shown before
+        const char *says;
+    } cases[] = {
+        {"Bookout.html", "U1", "I7", 2, true, "Last Item Booked Out"},
+        {"Bookout.html", "U1", "S5", 2, true, "Last Item Booked Out"},
+        {"Newitem.html", "", "N5", 2, true, "Last Item Added"},
+        {"Bookin.html", "U1", "I7", 2, true, "Last Item Booked In"},
+        {"Bookout.html", "U1", "S5", 1, true, "Last Item Booked Out"},   // the same values again, a fresh page
+        {"Bookout.html", "U2", "S5", 1, false, "Last Item Booked Out"},  // back to that page, the user changed
+    };
+    addUser("U2", {{2, "Bob"}});
+    QJsonArray steps;
+    for (const auto &c : cases) {
+        QJsonObject values{{"itemid", c.item}, {"dueback", "01/02/2030"}};
+        if (*c.user)
+            values.insert("userid", c.user);
+        steps.append(QJsonArray{QString(c.page), values, c.times, c.fresh});
+    }
+    const QByteArray printed = nettest::runServed(
+        nettest::python(), {QStringLiteral("-c"), browser, QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
+    const QJsonArray said = QJsonDocument::fromJson(printed).array();
+    ASSERT_EQ(said.size(), int(std::size(cases))) << printed.toStdString();
+    for (int i = 0; i < said.size(); ++i) {
+        QStringList shown(cases[i].times, QString(cases[i].says));
+        EXPECT_EQ(said.at(i).toVariant().toStringList(), shown) << cases[i].page << " " << cases[i].item;
+    }
+    EXPECT_EQ(sql(init::dbNames.logbase,
+                  "select itemid, userid, status, sum(units), count(*) from log group by itemid, userid, status "
+                  "order by itemid, userid, status"),
+              "I7|U1|IN|1|1\nI7|U1|OUT|1|1\nS5|U1|OUT|2|2\nS5|U2|OUT|1|1");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7, itemfield29 from items where itemfield0 = 'S5'"), "OUT|0");
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = 'N5'"), "1");
+    EXPECT_EQ(item("itemfield7"), "IN");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
