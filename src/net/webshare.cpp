@@ -8,6 +8,7 @@
 #include "state/wordforms.h"
 #include "db/databaseutils.h"
 #include "db/quiet.h"
+#include "records/bookingforms.h"
 #include "records/commit.h"
 #include "records/datastore.h"
 #include "records/save.h"
@@ -505,7 +506,9 @@ QString itemReport(const QString &id)
     if (!db)
         return {};
     databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(
-        db, QStringLiteral("SELECT itemfield0, itemfield1, itemfield7, itemfield9, itemfield12 FROM items WHERE itemfield0 = ?"),
+        db,
+        QStringLiteral(
+            "SELECT itemfield0, itemfield1, itemfield7, itemfield9, itemfield12, itemfield17 FROM items WHERE itemfield0 = ?"),
         {id});
     const lookuputil::ClosesOnExit closes(rs, db);
     if (!lookuputil::hasRow(rs))
@@ -521,9 +524,10 @@ QString itemReport(const QString &id)
     if (field(3).compare(QLatin1String("OUT"), Qt::CaseInsensitive) == 0) {
         if (!field(5).isEmpty())
             text += QStringLiteral(", ") + wordforms::titleCase(init::data2title) + QLatin1Char(' ') + field(5);
-        const QDate due = QDate::fromString(field(4).left(10), Qt::ISODate);
-        if (due.isValid())
-            text += QStringLiteral(", due back ") + itemlookup::duebacktext(QDateTime(due, QTime(0, 0)), false);
+        // Read as the booking page reads it, so that a loan an import
+        // wrote in another date form shows the day the desk shows.
+        if (const std::optional<QDate> due = itemlookup::dueday(field(4), field(6)))
+            text += QStringLiteral(", due back ") + datastore::bookingforms::shortdate(*due);
     }
     return htmlEscape(text);
 }

@@ -125,6 +125,19 @@ std::optional<QDate> storeddue(const QString &text)
     return d;
 }
 
+std::optional<QDate> dueday(const QString &dueField, const QString &dueMoment)
+{
+    if (const std::optional<QDate> due = storeddue(dueField))
+        return due;
+    bool timed = false;
+    const qint64 dueSeconds = dueMoment.trimmed().toLongLong(&timed);
+    if (timed && !dueField.contains(QLatin1Char('-')))
+        return datastore::bookingforms::fromtotalseconds(double(dueSeconds)).date();
+    if (const std::optional<QDateTime> due = datastore::bookingforms::parsedate(dueField))
+        return due->date();
+    return std::nullopt;
+}
+
 ItemRecord find(const QString &id, bool withPicture) { return find(id, withPicture, datastore::runSettings()); }
 
 ItemRecord find(const QString &id, bool withPicture, const datastore::RunSettings &settings)

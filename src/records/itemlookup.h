@@ -69,5 +69,12 @@ QString duebacktext(const QDateTime &due, bool timed);
 // A stored due date (itemfield9): the SQL date form, or the system's date
 // form when it holds "/". Nothing when it is not a date.
 std::optional<QDate> storeddue(const QString &text);
+// The day a loan is due back, from its due date (itemfield9) and its due
+// moment (itemfield17, a seconds count), as the booking page shows it:
+// the stored date when it reads so; a date in another form (an import's
+// dotted or worded one) the day of its moment; without a moment, the day
+// the text names in any form the program reads a date. Nothing when
+// neither says a day.
+std::optional<QDate> dueday(const QString &dueField, const QString &dueMoment);
 
 } // namespace itemlookup

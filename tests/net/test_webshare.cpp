@@ -12,6 +12,7 @@
 #include "records/itemlookup.h"
 #include "records/bookingtables.h"
 #include "records/lookupfixture.h"
+#include "records/lookuputil.h"
 #include "settings/settingswindow.h"
 #include "support/mariadb.h"
 
@@ -977,6 +978,46 @@ print(json.dumps(out))
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = 'N5'"), "1");
     EXPECT_EQ(item("itemfield7"), "IN");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// The report of an item on loan shows the day it is due back as the
+// booking page shows it, whatever form the date was stored in: an import
+// writes dates in the user's own form, dotted, with the month's name, or
+// leaves the day to the due moment beside it.
+TEST_F(WebShare, TheReportShowsTheDueDayOfALoanInAnyStoredForm)
+{
+    addUser("U2", {{2, "Bob"}});
+    const QString moment = QString::number(lookuputil::totalSeconds(QDateTime(QDate(2026, 3, 9), QTime(17, 0))));
+    const struct {
+        const char *locale, *due;
+        QString moment;
+        QDate shows;  // none: no due day in the report
+    } cases[] = {
+        {"en_US", "2026-03-09", "", QDate(2026, 3, 9)},
+        {"en_US", "15/03/2025", "", QDate(2025, 3, 15)},
+        {"en_GB", "09/03/2026", "", QDate(2026, 3, 9)},
+        {"en_US", "09.03.26", moment, QDate(2026, 3, 9)},
+        {"de_DE", "09.03.26", "", QDate(2026, 3, 9)},
+        {"en_US", "15-Mar-2025", "", QDate(2025, 3, 15)},
+        {"en_US", "9 March 2026", "", QDate(2026, 3, 9)},
+        {"en_US", "soon", "", QDate()},
+    };
+    const QLocale was;
+    for (const auto &c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        exec(init::dbNames.itemsbase, "update items set itemfield7 = 'OUT', itemfield9 = ?, itemfield17 = ?, "
+                                      "itemfield12 = 'U1', itemfield29 = '0' where itemfield0 = 'I7'",
+             {c.due, c.moment});
+        const nettest::Reply r = post("action=bookout&userid=U2&itemid=I7&dueback=01%2f04%2f2026&send=Book", kSameSite);
+        const QByteArray report = "<p class=\"report\">I7: OUT, User U1" +
+                                  (c.shows.isValid()
+                                       ? ", due back " + datastore::bookingforms::shortdate(c.shows).toUtf8()
+                                       : QByteArray()) +
+                                  "</p>";
+        EXPECT_TRUE(r.bytes.contains(report)) << c.locale << " " << c.due << "\n" << r.bytes.toStdString();
+    }
+    QLocale::setDefault(was);
+    EXPECT_EQ(item("itemfield7, itemfield12"), "OUT|U1");
 }
 
 // A browser that sends no Referer (its owner turned it off) still sends

@@ -126,11 +126,9 @@ void duedate(bookingpage::Page &p, int mode, const QString &status, const QStrin
     bool timed = false;
     const qint64 dueSeconds = dueMoment.trimmed().toLongLong(&timed);
     const bool dayForm = dueField.contains(QLatin1Char('-'));
-    auto due = itemlookup::storeddue(dueField);
     // A date in the system's own short form that its parser cannot read
     // (one an import wrote with dots or words) is the day of its moment.
-    if (!due && !dayForm && timed)
-        due = datastore::bookingforms::fromtotalseconds(double(dueSeconds)).date();
+    const std::optional<QDate> due = itemlookup::dueday(dueField, dueMoment);
     if (mode == 0 && !contains(p.Toplabel->text(), QStringLiteral("Reserve")))
         p.dueback->setText(due ? datastore::bookingforms::shortdate(*due) : QString());
     // An item is due back by the end of its due day; as the user's warning
