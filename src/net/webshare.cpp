@@ -229,8 +229,8 @@ QByteArray keepOutcome(const Values &v)
     return name;
 }
 
-// The forms done lately, by the name their page gave them: the form's bytes
-// and the name its outcome is kept under. A form that comes again under
+// The forms done lately (booked or added), by the name their page gave
+// them: the form's bytes and the name its outcome is kept under. A form that comes again under
 // the same name with the same bytes is the same press of its button, and
 // is answered with the outcome of the first, not done again; changed on a
 // page the browser stepped back to, it is a form of its own. Let go
@@ -645,7 +645,8 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
     if (file.isEmpty())
         return errorPage();
     // The same form again (the button pressed twice before the first answer
-    // came): the first one's outcome, nothing done a second time.
+    // came) after it was done: the first one's outcome, nothing done a second
+    // time. A form that was refused changed nothing and is tried again.
     const QString token = formTokenOf(fields);
     const QByteArray digest = QCryptographicHash::hash(request.body, QCryptographicHash::Sha256);
     if (const auto done = g_doneForms.constFind(token); !token.isEmpty() && done != g_doneForms.cend() &&
@@ -653,6 +654,7 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         const auto kept = g_outcomes.constFind(done->outcome);
         return seeOther(parts, done->outcome, kept != g_outcomes.cend() ? kept->message : QString());
     }
+    bool done = false;
     if (datastore::readonlymode()) {
         v.message = QStringLiteral("This database is read only");
     } else if (insert) {
@@ -666,9 +668,9 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
             v.message = QStringLiteral("The id is longer than %1 characters").arg(kIdLimit);
             v.item.clear();
         } else {
-            v.message = addItem(v.item, message) ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) +
-                                                       QStringLiteral(" Added")
-                                                 : message;
+            done = addItem(v.item, message);
+            v.message = done ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) + QStringLiteral(" Added")
+                             : message;
         }
     } else if (bookingDatabaseKnownClosed()) {
         v.message = kNotBooked;
@@ -681,6 +683,7 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         // The booking page on this screen lists what its user holds now.
         if (booked)
             bookingpage::relistUserItems();
+        done = booked;
         v.message = booked ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) +
                                  (out ? QStringLiteral(" Booked Out") : QStringLiteral(" Booked In"))
                            : message;
@@ -689,7 +692,8 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
     if (!readPage(file))
         return errorPage();
     const QByteArray outcome = keepOutcome(v);
-    rememberForm(token, digest, outcome);
+    if (done)
+        rememberForm(token, digest, outcome);
     return seeOther(parts, outcome, v.message);
 }
 

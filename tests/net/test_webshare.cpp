@@ -884,8 +884,10 @@ print(json.dumps(out))
 // browser sends the form twice and shows the answer to the second. The
 // form is done once and both answers show its outcome; the same values sent
 // again from a fresh showing of the page, or changed on a page the browser
-// stepped back to, are bookings of their own. The client reads the page's
-// form as a browser does and sends every field it holds.
+// stepped back to, are bookings of their own; a refused form sent again
+// from its page is tried again. The client reads the page's form as a
+// browser does and sends every field it holds; it keeps the pages it
+// showed between its runs, as a browser's history does.
 TEST_F(WebShare, AFormSentTwiceByADoubleClickIsDoneOnce)
 {
     addItem("S5", {{7, "IN"}, {29, "3"}});
@@ -934,49 +936,67 @@ def press(page, fields, values, times):
         location = re.search(rb'\r\nLocation: (\S+)\r\n', reply)
         out.append(said(get(location.group(1).decode())) if location else reply.split(b'\r\n')[0].decode())
     return out
-out, forms = [], {}
+try:
+    forms = json.load(open(sys.argv[2]))
+except FileNotFoundError:
+    forms = {}
+out = []
 for page, values, times, fresh in json.loads(sys.argv[1]):
     if fresh or page not in forms:
         forms[page] = Form(get('/' + page)).fields
     out.append(press(page, forms[page], values, times))
+json.dump(forms, open(sys.argv[2], 'w'))
 print(json.dumps(out))
 )");
-    const struct {
+    struct Press {
         const char *page, *user, *item;
         int times;
         bool fresh;  // the page shown anew before the press, else the one shown before
-        const char *says;
-    } cases[] = {
-        {"Bookout.html", "U1", "I7", 2, true, "Last Item Booked Out"},
-        {"Bookout.html", "U1", "S5", 2, true, "Last Item Booked Out"},
-        {"Newitem.html", "", "N5", 2, true, "Last Item Added"},
-        {"Bookin.html", "U1", "I7", 2, true, "Last Item Booked In"},
-        {"Bookout.html", "U1", "S5", 1, true, "Last Item Booked Out"},   // the same values again, a fresh page
-        {"Bookout.html", "U2", "S5", 1, false, "Last Item Booked Out"},  // back to that page, the user changed
+        QString says;
+    };
+    const QString noUser = "No such " + init::data2title;
+    const QList<QList<Press>> runs{
+        {
+            {"Bookout.html", "U1", "I7", 2, true, "Last Item Booked Out"},
+            {"Bookout.html", "U1", "S5", 2, true, "Last Item Booked Out"},
+            {"Newitem.html", "", "N5", 2, true, "Last Item Added"},
+            {"Bookin.html", "U1", "I7", 2, true, "Last Item Booked In"},
+            {"Bookout.html", "U1", "S5", 1, true, "Last Item Booked Out"},   // the same values again, a fresh page
+            {"Bookout.html", "U2", "S5", 1, false, "Last Item Booked Out"},  // back to that page, the user changed
+            {"Bookout.html", "U9", "I7", 1, true, noUser},
+        },
+        // The user added at the desk meanwhile; back to the page of the refusal.
+        {{"Bookout.html", "U9", "I7", 1, false, "Last Item Booked Out"}},
     };
     addUser("U2", {{2, "Bob"}});
-    QJsonArray steps;
-    for (const auto &c : cases) {
-        QJsonObject values{{"itemid", c.item}, {"dueback", "01/02/2030"}};
-        if (*c.user)
-            values.insert("userid", c.user);
-        steps.append(QJsonArray{QString(c.page), values, c.times, c.fresh});
-    }
-    const QByteArray printed = nettest::runServed(
-        nettest::python(), {QStringLiteral("-c"), browser, QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact))});
-    const QJsonArray said = QJsonDocument::fromJson(printed).array();
-    ASSERT_EQ(said.size(), int(std::size(cases))) << printed.toStdString();
-    for (int i = 0; i < said.size(); ++i) {
-        QStringList shown(cases[i].times, QString(cases[i].says));
-        EXPECT_EQ(said.at(i).toVariant().toStringList(), shown) << cases[i].page << " " << cases[i].item;
+    QTemporaryDir history;
+    for (const QList<Press> &run : runs) {
+        if (&run != &runs.first())
+            addUser("U9", {{2, "Di"}});
+        QJsonArray steps;
+        for (const Press &c : run) {
+            QJsonObject values{{"itemid", c.item}, {"dueback", "01/02/2030"}};
+            if (*c.user)
+                values.insert("userid", c.user);
+            steps.append(QJsonArray{QString(c.page), values, c.times, c.fresh});
+        }
+        const QByteArray printed =
+            nettest::runServed(nettest::python(), {QStringLiteral("-c"), browser,
+                                                   QString::fromUtf8(QJsonDocument(steps).toJson(QJsonDocument::Compact)),
+                                                   history.filePath("forms.json")});
+        const QJsonArray said = QJsonDocument::fromJson(printed).array();
+        ASSERT_EQ(said.size(), run.size()) << printed.toStdString();
+        for (int i = 0; i < said.size(); ++i)
+            EXPECT_EQ(said.at(i).toVariant().toStringList(), QStringList(run[i].times, run[i].says))
+                << run[i].page << " " << run[i].user << " " << run[i].item;
     }
     EXPECT_EQ(sql(init::dbNames.logbase,
                   "select itemid, userid, status, sum(units), count(*) from log group by itemid, userid, status "
                   "order by itemid, userid, status"),
-              "I7|U1|IN|1|1\nI7|U1|OUT|1|1\nS5|U1|OUT|2|2\nS5|U2|OUT|1|1");
+              "I7|U1|IN|1|1\nI7|U1|OUT|1|1\nI7|U9|OUT|1|1\nS5|U1|OUT|2|2\nS5|U2|OUT|1|1");
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7, itemfield29 from items where itemfield0 = 'S5'"), "OUT|0");
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = 'N5'"), "1");
-    EXPECT_EQ(item("itemfield7"), "IN");
+    EXPECT_EQ(item("itemfield7, itemfield12"), "OUT|U9");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
