@@ -27,6 +27,7 @@
 #include <QHash>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace net {
@@ -162,6 +163,24 @@ QByteArray fill(const QByteArray &page, const Values &v)
     if (text.contains(QLatin1String("%include"), Qt::CaseInsensitive)) {
         const std::optional<QByteArray> menu = readPage(pageFile({QStringLiteral("menu.html")}));
         text.replace(QLatin1String("%include"), menu ? QString::fromUtf8(*menu) : QString(), Qt::CaseInsensitive);
+    }
+    // A page written before forms were named (a folder kept from an older
+    // installation) gets the name in each form it posts, so that a double
+    // click on its button books once there too. It goes at the form's end:
+    // a form's first field is its action.
+    if (!text.contains(QLatin1String("%formtoken"), Qt::CaseInsensitive)) {
+        static const QRegularExpression postForm(
+            QStringLiteral("<form\\b[^>]*\\bmethod\\s*=\\s*[\"']?post\\b[^>]*>"),
+            QRegularExpression::CaseInsensitiveOption);
+        static const QString field = QStringLiteral("<input type=\"hidden\" name=\"formtoken\" value=\"%formtoken\">");
+        qsizetype from = 0;
+        for (QRegularExpressionMatch m = postForm.match(text); m.hasMatch(); m = postForm.match(text, from)) {
+            const qsizetype end = text.indexOf(QLatin1String("</form"), m.capturedEnd(), Qt::CaseInsensitive);
+            if (end < 0)
+                break;
+            text.insert(end, field);
+            from = end + field.size();
+        }
     }
     QString due = v.due;
     due.replace(QLatin1String("%2F"), QLatin1String("/"), Qt::CaseInsensitive);

@@ -887,10 +887,23 @@ print(json.dumps(out))
 // stepped back to, are bookings of their own; a refused form sent again
 // from its page is tried again. The client reads the page's form as a
 // browser does and sends every field it holds; it keeps the pages it
-// showed between its runs, as a browser's history does.
+// showed between its runs, as a browser's history does. A page of the
+// folder written without the form's name ("Lend.html") gets it too.
 TEST_F(WebShare, AFormSentTwiceByADoubleClickIsDoneOnce)
 {
     addItem("S5", {{7, "IN"}, {29, "3"}});
+    addItem("L4", {{7, "IN"}, {29, "1"}});
+    QTemporaryDir pages;
+    for (const QString &f : QDir(net::WebShareServer::pagesFolder()).entryList(QDir::Files))
+        QFile::copy(net::WebShareServer::pagesFolder() + "/" + f, pages.filePath(f));
+    QFile older(pages.filePath("Lend.html"));
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("<html><body><p>%message</p><FORM Method=POST action=\"/Lend.html\">"
+                "<input type=\"hidden\" name=\"action\" value=\"bookout\"><input name=\"userid\">"
+                "<input name=\"itemid\"><input name=\"dueback\"><input type=\"submit\" name=\"send\" value=\"Lend\">"
+                "</FORM></body></html>");
+    older.close();
+    net::WebShareServer::setPagesFolder(pages.path());
     const QString browser = QStringLiteral(R"(
 import http.client, json, re, socket, sys
 from html.parser import HTMLParser
@@ -964,6 +977,7 @@ print(json.dumps(out))
             {"Bookout.html", "U1", "S5", 1, true, "Last Item Booked Out"},   // the same values again, a fresh page
             {"Bookout.html", "U2", "S5", 1, false, "Last Item Booked Out"},  // back to that page, the user changed
             {"Bookout.html", "U9", "I7", 1, true, noUser},
+            {"Lend.html", "U1", "L4", 2, true, "Last Item Booked Out"},
         },
         // The user added at the desk meanwhile; back to the page of the refusal.
         {{"Bookout.html", "U9", "I7", 1, false, "Last Item Booked Out"}},
@@ -993,7 +1007,7 @@ print(json.dumps(out))
     EXPECT_EQ(sql(init::dbNames.logbase,
                   "select itemid, userid, status, sum(units), count(*) from log group by itemid, userid, status "
                   "order by itemid, userid, status"),
-              "I7|U1|IN|1|1\nI7|U1|OUT|1|1\nI7|U9|OUT|1|1\nS5|U1|OUT|2|2\nS5|U2|OUT|1|1");
+              "I7|U1|IN|1|1\nI7|U1|OUT|1|1\nI7|U9|OUT|1|1\nL4|U1|OUT|1|1\nS5|U1|OUT|2|2\nS5|U2|OUT|1|1");
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7, itemfield29 from items where itemfield0 = 'S5'"), "OUT|0");
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = 'N5'"), "1");
     EXPECT_EQ(item("itemfield7, itemfield12"), "OUT|U9");
