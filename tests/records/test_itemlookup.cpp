@@ -124,8 +124,9 @@ TEST_F(ItemLookup, ALoanPastItsDueDayIsMarkedOverdueAndOneDueTodayIsNot)
 // At 10:30 on 4 March: a loan hired by the hour and due back today is
 // overdue once its hour has passed, one due back today by the day is not;
 // a loan imported on a system that writes its dates with dots shows its
-// due day and is overdue by its due moment. (Only the due day was
-// compared, and a dotted date was no date at all: no due day, no note.)
+// due day and is overdue by its due moment; one imported with no moment
+// shows the day its text names. (Only the due day was compared, and a
+// dotted date was no date at all: no due day, no note.)
 TEST_F(ItemLookup, ALoanDueAtATimeOfDayOrImportedIsOverdueByItsDueMoment)
 {
     auto seconds = [](const QDate &d, const QTime &t) {
@@ -137,17 +138,20 @@ TEST_F(ItemLookup, ALoanDueAtATimeOfDayOrImportedIsOverdueByItsDueMoment)
         QDate day;
         QTime at;
         const char *comment;
+        bool moment = true;
     } cases[] = {
         {"H9", "2026-03-04", today, QTime(9, 0), "This item is overdue"},
         {"H11", "2026-03-04", today, QTime(11, 0), ""},
         {"DAY", "2026-03-04", today, QTime(0, 0), ""},
         {"IM3", "03.03.26", QDate(2026, 3, 3), QTime(0, 0), "This item is overdue"},
         {"IM5", "05.03.26", QDate(2026, 3, 5), QTime(0, 0), ""},
+        {"IMW", "9 March 2026", QDate(2026, 3, 9), QTime(0, 0), "", false},
+        {"IMD", "2 Mar 2026", QDate(2026, 3, 2), QTime(0, 0), "This item is overdue", false},
     };
     w().Toplabel()->setText("Book In/Out");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);
-        addItem(c.id, {{7, "OUT"}, {9, c.due}, {17, seconds(c.day, c.at)}});
+        addItem(c.id, {{7, "OUT"}, {9, c.due}, {17, c.moment ? seconds(c.day, c.at) : QString()}});
         w().itemid()->setText(c.id);
         ASSERT_TRUE(MainMod::lookupitem(0, QString()));
         EXPECT_EQ(w().comment1()->text(), QString(c.comment));
