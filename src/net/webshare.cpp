@@ -249,11 +249,11 @@ QByteArray keepOutcome(const Values &v)
 }
 
 // The forms done lately (booked or added), by the name their page gave
-// them: the form's bytes and the name its outcome is kept under. A form that comes again under
-// the same name with the same bytes is the same press of its button, and
-// is answered with the outcome of the first, not done again; changed on a
-// page the browser stepped back to, it is a form of its own. Let go
-// oldest first past the number of outcomes kept.
+// them: the form's bytes and the name its outcome is kept under. A form
+// that comes again under the same name with the same bytes is the same
+// press of its button, and is answered with the outcome of the first, not
+// done again; changed on a page the browser stepped back to, it is a form
+// of its own. Let go oldest first past the number of outcomes kept.
 struct DoneForm {
     QByteArray digest;
     QByteArray outcome;
