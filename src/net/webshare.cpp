@@ -686,6 +686,13 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         } else if (v.item.size() > kIdLimit) {
             v.message = QStringLiteral("The id is longer than %1 characters").arg(kIdLimit);
             v.item.clear();
+        } else if (v.item == datastore::savekinds::numberingRowId()) {
+            // That row keeps the numbering of new ids: an item added under
+            // it would be read as the numbering, and the next new ids given
+            // from its empty fields.
+            v.message = QStringLiteral("The id %1 is kept for the numbering of new ids; choose another id")
+                            .arg(datastore::savekinds::numberingRowId());
+            v.item.clear();
         } else {
             done = addItem(v.item, message);
             v.message = done ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) + QStringLiteral(" Added")

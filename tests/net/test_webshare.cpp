@@ -537,8 +537,8 @@ TEST_F(WebShare, ConcurrentFormsAllLand)
 }
 
 // An id the form cannot store as the scanner would type it (a control
-// character, a line end, bad UTF-8, longer than the column) is refused on
-// the page and nothing is added.
+// character, a line end, bad UTF-8, longer than the column), or the id of
+// the numbering row, is refused on the page and nothing is added.
 TEST_F(WebShare, TheInsertFormRefusesIdsThatCannotBeStored)
 {
     const QString count = sql(init::dbNames.itemsbase, "select count(*) from items");
@@ -559,6 +559,9 @@ TEST_F(WebShare, TheInsertFormRefusesIdsThatCannotBeStored)
         {"a%E2%80%AEb", "The id holds characters that cannot be stored"},
         {"a%E2%80%8Bb", "The id holds characters that cannot be stored"},
         {"a%E2%80%A8b", "The id holds characters that cannot be stored"},
+        // The id of the row that keeps the numbering of new ids, as typed.
+        {"*****", "The id ***** is kept for the numbering of new ids; choose another id"},
+        {"+%2A%2A%2A%2A%2A+", "The id ***** is kept for the numbering of new ids; choose another id"},
     };
     for (const Case &c : cases) {
         const QByteArray body = "action=insert&itemid=" + c.id + "&send=Add";
@@ -568,6 +571,7 @@ TEST_F(WebShare, TheInsertFormRefusesIdsThatCannotBeStored)
                                                                         << page.left(300).toStdString();
     }
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items"), count);
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = '*****'"), "0");
 }
 
 // Pages of 4 MB asked for by many connections that read nothing: the
