@@ -619,9 +619,20 @@ void Run::page()
             passOver(qint64(down) - row + 1 + qint64(across - column) * down);
         restUnseen = true;
     };
-    double originX = labelRow ? doc.lmarg.value : pl::toPoints(doc.lleft.mm.value, state.scaler) + doc.lmarg.value + nacross * width;
+    // Each place is measured from the sheet's edge in millimetres, not
+    // stepped from the place before it in whole output units: a pitch that
+    // is no whole number of units (two thirds of an inch, 19 mm) lost its
+    // fraction at every step, and the last rows and columns of a sheet
+    // crept off their labels.
+    const double leftMm = labelRow ? 0 : doc.lleft.mm.value, topMm = labelRow ? 0 : doc.ltop.mm.value;
+    const auto placeX = [&](int column) {
+        return pl::toPoints(leftMm + (column - 1) * doc.lwidth.mm.value, state.scaler) + doc.lmarg.value;
+    };
+    const auto placeY = [&](int row) {
+        return pl::toPoints(topMm + (row - 1) * doc.lheight.mm.value, state.scaler) + doc.tmarg.value;
+    };
     for (int column = nacross + 1; column <= across && !stopped && !restUnseen; ++column) {
-        double originY = labelRow ? doc.tmarg.value : pl::toPoints(doc.ltop.mm.value, state.scaler) + doc.tmarg.value + ndown * height;
+        const double originX = placeX(column);
         // This column and every one after it lie right of what shows.
         if (passing && originX - width >= shown.right()) {
             nothingMoreShows(column, ndown + 1);
@@ -632,6 +643,7 @@ void Run::page()
             passOver(down - ndown);
         } else {
             for (int row = ndown + 1; row <= down && !stopped; ++row) {
+                const double originY = placeY(row);
                 if (passing && originY - height >= shown.bottom()) {
                     // The rest of the column lies below what shows: passed
                     // over when a column after it shows, else the page is
@@ -644,7 +656,6 @@ void Run::page()
                 }
                 if (passing && originY + 2 * height <= shown.top()) {
                     passOver(1);
-                    originY += height;
                     continue;
                 }
                 const bool firstCopy = copiesLeft <= 0;
@@ -660,7 +671,6 @@ void Run::page()
                                                   mode == -4 ? csvtext::Kind::Tab : csvtext::Kind::Comma));
                 if (--copiesLeft <= 0)
                     advance();
-                originY += height;
                 watch();
                 yieldSliced();
             }
@@ -670,7 +680,6 @@ void Run::page()
         if (!stopped && doc.source.serialnumbermode == 1 && rangeHasEnd() &&
             compareNumbers(state.serialstring, rangeEnd()) > 0)
             stop();
-        originX += width;
         yieldSliced();
     }
     endOfPage(p);
@@ -717,8 +726,9 @@ void Run::endOfPage(QPainter *p)
 QPoint labelOrigin(const label::Document &doc, const pl::RunState &run, int column, int row)
 {
     const double scaler = run.scaler;
-    return QPoint(pl::toPoints(doc.lleft.mm.value, scaler) + int(doc.lmarg.value) + (column - 1) * pl::toPoints(doc.lwidth.mm.value, scaler),
-                  pl::toPoints(doc.ltop.mm.value, scaler) + int(doc.tmarg.value) + (row - 1) * pl::toPoints(doc.lheight.mm.value, scaler));
+    // Measured from the sheet's edge, as the print places its labels.
+    return QPoint(pl::toPoints(doc.lleft.mm.value + (column - 1) * doc.lwidth.mm.value, scaler) + int(doc.lmarg.value),
+                  pl::toPoints(doc.ltop.mm.value + (row - 1) * doc.lheight.mm.value, scaler) + int(doc.tmarg.value));
 }
 
 QSize placesOnPaper(const label::Document &doc, QSizeF paperMm)
