@@ -187,6 +187,19 @@ bool carriesCharacterSet(int zint)
            zint == BARCODE_MICROPDF417 || zint == BARCODE_CODEONE;
 }
 
+// Code 39 and HIBC have capitals only, and the encoder turns small letters
+// into capitals without a word: "shelf-7b" printed bars that every reader
+// reads as "SHELF-7B", another code than the one typed.
+bool capitalsOnly(int zint) { return zint == BARCODE_CODE39 || zint == BARCODE_HIBC_39; }
+
+bool hasSmallLetters(const QString &text)
+{
+    for (QChar c : text)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            return true;
+    return false;
+}
+
 bool beyondLatin1(const QString &text)
 {
     for (QChar c : text)
@@ -694,6 +707,12 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
     }
     if (!fault.isEmpty())
         return s;
+    if (capitalsOnly(row->zint) && hasSmallLetters(coded)) {
+        fault = QStringLiteral("%1 has no small letters: type the text in capitals, or choose Code 128, which keeps "
+                               "them")
+                    .arg(QString::fromLatin1(row->name));
+        return s;
+    }
 
     thread_local ReusedSymbol reused;
     zint_symbol *const sym = reused.take();

@@ -102,9 +102,13 @@ void drawBarcode(const Element &e)
     // while the layout is edited; a print encodes the value as it is.
     const bool editing = editingOnScreen(*e.run);
     if (editing) {
-        if ((is(text, "databasefield") || text.contains(QLatin1String("csv"), Qt::CaseInsensitive)) &&
-            !is(type, "Code 128") && !is(type, "Code 39"))
+        const bool placeholder = is(text, "databasefield") || text.contains(QLatin1String("csv"), Qt::CaseInsensitive);
+        if (placeholder && !is(type, "Code 128") && !is(type, "Code 39"))
             text = sampleDigits(text.size());
+        // Code 39 takes no small letters, and a field's placeholder stands
+        // for data, not for a text to refuse: it shows in capitals.
+        if (placeholder && is(type, "Code 39"))
+            text = text.toUpper();
         static const QRegularExpression nonDigit(QStringLiteral("[^0-9]"));
         if (!is(type, "Code 128") && !is(type, "Code 39") && !is(type, "Datamatrix") && !is(type, "QRCode") &&
             !is(type, "EAN 128") && text.contains(nonDigit))

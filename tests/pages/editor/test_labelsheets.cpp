@@ -166,4 +166,31 @@ TEST_F(LabelSheets, EveryLabelOfALetterSheetLiesWhereItsPitchPutsIt)
     }
 }
 
+// A Code 39 barcode of an item's id: an id in capitals prints bars that
+// read as the id; an id with small letters, which Code 39 does not have,
+// is said and prints no bars, where it printed bars that read as another
+// id in capitals.
+TEST_F(LabelSheets, ACode39OfAnIdWithSmallLettersIsSaidAndNotPrintedAsCapitals)
+{
+    addItem("SHELF-7B");
+    addItem("shelf-7c");
+    choose(QStringLiteral("Code 39"),
+           QStringLiteral("<Label|T=10|L=10|A=1|D=2|W=90|H=40|SELECT * FROM items WHERE itemfield0 LIKE 'shelf%' "
+                          "ORDER BY itemfield0|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Code 39>\r"
+                          "<Header=0>\r</Header>\r<Barcode|X=5|Y=5|W=100%|H=25|Data=[itemfield0]|Type=Code 39|"
+                          "Width=80|Align=Left|Item=100|Humans=1|>\r<Footer=0>\r</Footer>\r"));
+    const QString pdf = print(QStringLiteral("code39"));
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString said = rec.ui.messages().join('\n');
+    EXPECT_TRUE(said.contains("\"shelf-7c\" as Code 39: Code 39 has no small letters: type the text in capitals, or "
+                              "choose Code 128, which keeps them"))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains("SHELF-7B")) << said.toStdString();
+    const QString page = dir.filePath(QStringLiteral("code39"));
+    ASSERT_EQ(testutil::run("pdftoppm", {"-r", "300", "-gray", "-png", "-singlefile", pdf, page}), 0);
+    QByteArray decoded;
+    testutil::run("zbarimg", {"-q", page + ".png"}, &decoded);
+    EXPECT_EQ(decoded.trimmed(), QByteArray("CODE-39:SHELF-7B"));
+}
+
 } // namespace
