@@ -679,13 +679,19 @@ void impexpLabels::exportBtn_Action(const QString &chosen)
     if (folder.isEmpty())
         return;
     const QString from = folderOf(selectedText(groupsLst())) + name;
-    if (!mayReplace(folder, name, this))
+    // Outside the templates folder a layout file is known by its ".lbl":
+    // the import's file window offers those files alone, and the import
+    // takes the ".lbl" off again, so the layout comes back under its name.
+    // Exported under the bare name it could not be chosen to come back.
+    const QString exported = name.endsWith(QLatin1String(".lbl"), Qt::CaseInsensitive) ? name
+                                                                                      : name + QStringLiteral(".lbl");
+    if (!mayReplace(folder, exported, this))
         return;
-    const QString replaced = layoutfiles::existingEntry(folder, name);
-    const layoutfiles::Outcome copied = layoutfiles::copyLayout(from, QDir(folder).filePath(name));
+    const QString replaced = layoutfiles::existingEntry(folder, exported);
+    const layoutfiles::Outcome copied = layoutfiles::copyLayout(from, QDir(folder).filePath(exported));
     report(copied);
     if (copied.ok)
-        report(layoutfiles::dropCaseTwin(folder, name, replaced));
+        report(layoutfiles::dropCaseTwin(folder, exported, replaced));
 }
 
 impexpLabels *impexpLabels::instance(layoutwin::LibraryOpen &opens) { return sharedWindow(g_impexp, 3, opens); }

@@ -274,10 +274,10 @@ TEST_F(Library, AnOverwrittenNameIsOneFileAndOneRowInAnyLetterCase)
     library->closeWindow();
     settle();
 
-    // The export: the chosen folder holds "asset tag"; Yes leaves the
-    // exported "Asset Tag" alone there.
+    // The export: the chosen folder holds "asset tag.lbl"; Yes leaves the
+    // exported "Asset Tag.lbl" alone there.
     QTemporaryDir outside;
-    ASSERT_TRUE(testutil::writeFile(QDir(outside.path()).filePath(QStringLiteral("asset tag")), "older"));
+    ASSERT_TRUE(testutil::writeFile(QDir(outside.path()).filePath(QStringLiteral("asset tag.lbl")), "older"));
     impexpLabels *porter = openImportExport();
     ASSERT_NE(porter, nullptr);
     clickRow(porter->layoutLst(), QStringLiteral("Asset Tag"));
@@ -290,8 +290,8 @@ TEST_F(Library, AnOverwrittenNameIsOneFileAndOneRowInAnyLetterCase)
     }
     EXPECT_EQ(rec.ui.questions(), QStringList{kOverwrite});
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
-    EXPECT_EQ(entries(outside.path()), QStringList{"Asset Tag"});
-    EXPECT_EQ(testutil::readFile(QDir(outside.path()).filePath(QStringLiteral("Asset Tag"))), kAssetTag);
+    EXPECT_EQ(entries(outside.path()), QStringList{"Asset Tag.lbl"});
+    EXPECT_EQ(testutil::readFile(QDir(outside.path()).filePath(QStringLiteral("Asset Tag.lbl"))), kAssetTag);
 }
 
 // A duplicate named as a group, in any letter case, is refused with a
@@ -580,8 +580,10 @@ TEST_F(Library, AnImportIntoAGroupThatCannotBeWrittenSaysWhy)
         << said[0].toStdString();
 }
 
-// Layouts exported are brought back by a folder import as they are: the
-// export keeps the stored name (no ".lbl") and a wizard layout's header is
+// Layouts exported are brought back by an import as they are: the export
+// names the file with ".lbl", the one kind of file "Import Single Layout"
+// offers (exported under its bare name it could not be chosen there), and
+// the import takes the ".lbl" off again; a wizard layout's header is
 // "<Label|", which the folder import once passed over while it said the
 // layouts were imported. A folder with no layout in it says so.
 TEST_F(Library, AFolderOfExportedLayoutsImportsBackAndAnEmptyOneSaysSo)
@@ -594,7 +596,28 @@ TEST_F(Library, AFolderOfExportedLayoutsImportsBackAndAnEmptyOneSaysSo)
         ChooserAnswers chooser(outside.path());
         click(porter->findChild<ButtonBox *>(QStringLiteral("exportBtn")));
     }
-    ASSERT_EQ(entries(outside.path()), QStringList{"Asset Tag"});
+    ASSERT_EQ(entries(outside.path()), QStringList{"Asset Tag.lbl"});
+
+    // "Import Single Layout" offers the exported file and brings it back
+    // under the layout's own name.
+    clickRow(porter->groupsLst(), QStringLiteral("Bins"));
+    rec.ui.clear();
+    QStringList offered;
+    {
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); d && offered.isEmpty())
+                offered = d->nameFilters();
+        });
+        look.start(20);
+        ChooserAnswers chooser(QDir(outside.path()).filePath(QStringLiteral("Asset Tag.lbl")));
+        click(porter->findChild<ButtonBox *>(QStringLiteral("importBtn")));
+    }
+    ASSERT_EQ(offered, QStringList{"label (*.lbl)"});
+    EXPECT_TRUE(QDir::match(QStringLiteral("*.lbl"), QStringLiteral("Asset Tag.lbl")));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The label(s) have been imported into the software"});
+    EXPECT_EQ(testutil::readFile(templates + QStringLiteral("/Bins/Asset Tag")), kAssetTag);
+    ASSERT_TRUE(QFile::remove(templates + QStringLiteral("/Bins/Asset Tag")));
 
     clickRow(porter->groupsLst(), QStringLiteral("Bins"));
     rec.ui.clear();

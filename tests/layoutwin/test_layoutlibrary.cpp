@@ -536,7 +536,7 @@ TEST_F(LayoutLibrary, APlainPasswordGivesWayToItsHashAfterARightEntry)
 TEST_F(LayoutLibrary, ExportAsksBeforeReplacingAFile)
 {
     QTemporaryDir outside;
-    testutil::writeFile(QDir(outside.path()).filePath(QStringLiteral("Item List")), "mine");
+    testutil::writeFile(QDir(outside.path()).filePath(QStringLiteral("Item List.lbl")), "mine");
     impexpLabels *w = impexpLabels::instance();
     EXPECT_TRUE(w->buildIssues().isEmpty()) << w->buildIssues().join(", ").toStdString();
     ASSERT_EQ(rows(w->layoutLst()).value(0), QStringLiteral("Item List"));
@@ -544,10 +544,10 @@ TEST_F(LayoutLibrary, ExportAsksBeforeReplacingAFile)
     mainSide.exportFolder = outside.path();
     w->exportBtn_Action();
     EXPECT_EQ(rec.ui.questions().size(), 1);
-    EXPECT_EQ(testutil::readFile(QDir(outside.path()).filePath(QStringLiteral("Item List"))), QByteArray("mine"));
+    EXPECT_EQ(testutil::readFile(QDir(outside.path()).filePath(QStringLiteral("Item List.lbl"))), QByteArray("mine"));
     rec.ui.defaultAnswer = ui::Answer::Yes;
     w->exportBtn_Action();
-    EXPECT_EQ(testutil::readFile(QDir(outside.path()).filePath(QStringLiteral("Item List"))), kItemList);
+    EXPECT_EQ(testutil::readFile(QDir(outside.path()).filePath(QStringLiteral("Item List.lbl"))), kItemList);
 
     // A group added here: made, the name kept in its field.
     w->groupNameTxt()->setText(QStringLiteral("Racks"));
