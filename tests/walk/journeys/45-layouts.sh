@@ -221,17 +221,17 @@ export_btn; shot 45-07-export-chooser; give_path "$moved"
 pick Bin; export_btn; give_path "$moved"
 close_messages 45-08-exported
 echo "  exported: $(ls -1 "$moved" | tr '\n' '|')"
-check "the exported file of $desk" "$(cmp "$out/desk.orig" "$moved/$desk" 2>&1 && echo same)" same
-check "the exported file of $bins" "$(cmp "$out/bins.orig" "$moved/$bins" 2>&1 && echo same)" same
-cp "$moved/$bins" "$out/bins.moved"; printf '\r' >>"$moved/$bins"   # the copy there differs from the layout now
+check "the exported file of $desk" "$(cmp "$out/desk.orig" "$moved/$desk.lbl" 2>&1 && echo same)" same
+check "the exported file of $bins" "$(cmp "$out/bins.orig" "$moved/$bins.lbl" 2>&1 && echo same)" same
+cp "$moved/$bins.lbl" "$out/bins.moved"; printf '\r' >>"$moved/$bins.lbl"   # the copy there differs from the layout now
 pick Bin; export_btn; give_path "$moved"
 said 45-09-export-again
 answer No
-check "No keeps the file in the export folder" "$(cmp "$out/bins.orig" "$moved/$bins" >/dev/null 2>&1 && echo replaced || echo kept)" kept
+check "No keeps the file in the export folder" "$(cmp "$out/bins.orig" "$moved/$bins.lbl" >/dev/null 2>&1 && echo replaced || echo kept)" kept
 pick Bin; export_btn; give_path "$moved"
 said 45-10-export-again-yes
 answer Yes
-check "Yes replaces it" "$(cmp "$out/bins.orig" "$moved/$bins" >/dev/null 2>&1 && echo replaced || echo kept)" replaced
+check "Yes replaces it" "$(cmp "$out/bins.orig" "$moved/$bins.lbl" >/dev/null 2>&1 && echo replaced || echo kept)" replaced
 mkdir -p "$D/home/locked"; chattr +i "$D/home/locked"
 pick Bin; export_btn; give_path "$D/home/locked"
 said 45-11-export-locked; close_messages 45-11-export-locked
@@ -259,11 +259,11 @@ items "DELETE FROM items WHERE itemfield0 <> '*****'"
 items "INSERT INTO items (itemfield0, itemfield1) VALUES ('DK1001', 'Desk A'), ('DK1002', 'Desk B')"
 check "the new installation has neither layout" "$(ls "$(lt)" | grep -c -e bureau -e 'Bin tags')" 0
 
-# --- "Import Multiple Layouts" on the export folder as it is: the files
-# have no ".lbl", and their first line is the "<Label|T=" header the
-# wizard writes, which the folder import takes as a layout (a folder of
-# exported layouts imports back). The two are removed again, so that the
-# ".lbl" imports below start from a folder without them.
+# --- "Import Multiple Layouts" on the export folder as it is: the export
+# names its files with ".lbl", which the folder import takes and drops (a
+# folder of exported layouts imports back under the layouts' names). The
+# two are removed again, so that the ".lbl" imports below start from a
+# folder without them.
 impexp; group_row 0
 folder_btn; shot 45-13-folder-chooser; give_path "$moved"
 said 45-14-folder-as-exported; close_messages 45-14-folder-as-exported
@@ -273,7 +273,7 @@ rm -f "$(lt)/$desk" "$(lt)/$bins"
 # --- Named ".lbl" as the open dialog asks: one by "Import Single Layout",
 # one from a folder by "Import Multiple Layouts".
 mkdir -p "$D/home/lbl" "$D/home/lbl2"
-cp "$moved/$desk" "$D/home/lbl/$desk.lbl"; cp "$moved/$bins" "$D/home/lbl2/$bins.lbl"
+cp "$moved/$desk.lbl" "$D/home/lbl/$desk.lbl"; cp "$moved/$bins.lbl" "$D/home/lbl2/$bins.lbl"
 single_btn; shot 45-15-open-dialog; give_path "$D/home/lbl/$desk.lbl"
 said 45-16-single-imported; close_messages 45-16-single-imported
 folder_btn; give_path "$D/home/lbl2"
