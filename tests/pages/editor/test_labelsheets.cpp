@@ -8,6 +8,8 @@
 #include "layout/templates.h"
 #include "layoutwin/recordprintsel.h"
 #include "pages/editor/editorpage.h"
+#include "pages/editor/labelcanvas.h"
+#include "uicommon/GridDisplayListbox.h"
 #include "pages/editor/layoutcommands.h"
 #include "support/cupsjobs.h"
 #include "uicommon/ButtonBox.h"
@@ -191,6 +193,22 @@ TEST_F(LabelSheets, ACode39OfAnIdWithSmallLettersIsSaidAndNotPrintedAsCapitals)
     QByteArray decoded;
     testutil::run("zbarimg", {"-q", page + ".png"}, &decoded);
     EXPECT_EQ(decoded.trimmed(), QByteArray("CODE-39:SHELF-7B"));
+
+    // In Design the field's placeholder stands for the id and shows in
+    // capitals: it is no text typed in small letters to refuse.
+    auto *canvas = dynamic_cast<app::LabelCanvas *>(w().canvas6());
+    ASSERT_NE(canvas, nullptr);
+    GridDisplayListbox *tabs = w().editPrevTabs();
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                      QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    w().scaleg(0)->push(); // zoomed out, for the whole symbol to show
+    canvas->repaint();
+    const QString design = dir.filePath(QStringLiteral("design.png"));
+    ASSERT_TRUE(canvas->Buffer.save(design));
+    decoded.clear();
+    testutil::run("zbarimg", {"-q", design}, &decoded);
+    EXPECT_EQ(decoded.trimmed(), QByteArray("CODE-39:DATABASEFIELD"));
 }
 
 } // namespace
