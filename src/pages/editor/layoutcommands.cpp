@@ -11,6 +11,7 @@
 #include "db/csvrecordset.h"
 #include "layout/korvanerecordset.h"
 #include "layout/excelimport.h"
+#include "layout/inspector.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
 #include "layout/layoutlinks.h"
@@ -344,6 +345,18 @@ void setAsDefaultLayout(const label::Document &doc)
     if (doc.file.labellayoutname.isEmpty()) {
         ui::msgbox(QStringLiteral("You have not chosen a layout"));
         return;
+    }
+    // The copy is of the layout's file: edits made since it was last
+    // written (a value still being typed among them) would be left out of
+    // the default, unseen. They are asked about first, as leaving edit mode
+    // asks; one that could not be written copies nothing.
+    if (editorpage::pageLayout().editor->editmode) {
+        parselabels::inspector()->CommitPending();
+        if (mainwin::layoutEditsUnsaved()) {
+            runLayoutOption(QStringLiteral("Save Layout"));
+            if (editorpage::pageLayout().editor->editmode)
+                return;
+        }
     }
     const QFileInfo current(doc.file.labellayoutname);
     // A layout moved or deleted since it was opened has nothing to copy:

@@ -1748,4 +1748,65 @@ TEST_F(EditorClicks, ABarcodeScaledBelowAPixelCanBePressedOnAgain)
         << saved.toStdString();
 }
 
+// Layout Options > Set As Default Layout while the layout shown has edits
+// not yet saved (the block nudged a point right with the arrow key, or a
+// line size typed with no Return): the default that start-up opens is to
+// be the layout the user sees, so the edits are asked about first. Yes
+// writes them and the default holds them; No lets them go, and the default
+// is the layout as its file holds it. With nothing changed nothing is
+// asked and edit mode stays.
+TEST_F(EditorClicks, SetAsDefaultLayoutAsksAboutTheEditsNotYetSaved)
+{
+    const auto layoutOption = [](const char *row) {
+        w().navlistchoice = 0;
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QLatin1String(row)));
+        QTest::mouseClick(w().Box4(0), Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    const auto nudge = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); };
+    const auto typeLineSize = [] {
+        kinds::TextField *size =
+            shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->LineSizeSidebar1()->LineSizeFld();
+        size->setFocus();
+        size->selectAll();
+        QTest::keyClicks(size, QStringLiteral("3"));
+    };
+    const struct {
+        const char *name;
+        std::function<void()> edit;
+        const char *edited; // what the edit writes into the block's line
+        ui::Answer answer;
+        bool kept;          // the default and the file hold the edit
+    } cases[] = {
+        {"nudged, Yes", nudge, "<Rectangle|X=2.353|Y=2", ui::Answer::Yes, true},
+        {"nudged, No", nudge, "<Rectangle|X=2.353|Y=2", ui::Answer::No, false},
+        {"line size typed, Yes", typeLineSize, "|WW=3|", ui::Answer::Yes, true},
+        {"nothing changed", nullptr, "|WW=3|", ui::Answer::Yes, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path("Default Layout"));
+        ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
+        QApplication::setActiveWindow(&w());
+        click(10, 6);
+        ASSERT_TRUE(canvas->hasFocus());
+        if (c.edit)
+            c.edit();
+        rec.ui.clear();
+        rec.ui.answers = {c.answer};
+        layoutOption("Set As Default Layout");
+        EXPECT_EQ(rec.ui.questions(), c.edit ? QStringList{"Save any changes to the layout?"} : QStringList{});
+        const QByteArray copied = readAll(path("Default Layout"));
+        EXPECT_TRUE(copied.contains("<Title=Pending>")) << copied.constData();
+        EXPECT_EQ(copied.contains(c.edited), c.kept) << copied.constData();
+        EXPECT_EQ(readAll(path("Pending")).contains(c.edited), c.kept);
+        // Asked, the question ends edit mode as leaving it does.
+        EXPECT_EQ(editorpage::pageEditor().editmode, !c.edit);
+        if (editorpage::pageEditor().editmode) {
+            rec.ui.answers = {ui::Answer::No};
+            app::runLayoutOption(QStringLiteral("Save Layout"));
+        }
+    }
+}
+
 } // namespace
+
