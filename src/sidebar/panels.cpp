@@ -19,7 +19,9 @@
 #include <QIcon>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 
@@ -511,7 +513,57 @@ void TextSidebar::textChanged()
     // The field's own undo and redo restyle its text with the caret where
     // it was, so no selection change follows: the font panel is shown the
     // caret's style again here, or it would keep showing the style undone.
+    const bool bold = m_font->Bold(), italic = m_font->Italics(), underline = m_font->Underline();
+    const int size = m_font->FontSize();
+    const QString font = m_font->FontName();
     selectionChanged();
+    followWholeTextsLook(bold, italic, underline, size, font);
+}
+
+// A font, size or style given to the whole text is written into the
+// element's own fields as well (the font panel's change does both); when an
+// edit in the field itself (its undo or redo, a run deleted) leaves the
+// whole text in another look, those fields follow it, or the layout would
+// keep the look undone for the readers that go by them. Only a look every
+// character shares is taken: the caret's place in a text of mixed looks
+// says nothing about the element's.
+void TextSidebar::followWholeTextsLook(bool bold, bool italic, bool underline, int size, const QString &font)
+{
+    QList<QTextCharFormat> formats;
+    for (QTextBlock b = m_field->document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().isValid() && it.fragment().length() > 0)
+                formats << it.fragment().charFormat();
+    if (formats.isEmpty())
+        return;
+    auto shared = [&formats](auto valueOf) {
+        for (const QTextCharFormat &f : formats)
+            if (valueOf(f) != valueOf(formats.first()))
+                return false;
+        return true;
+    };
+    auto changed = [this](const char *name, const QVariant &value) {
+        Q_EMIT Changed(QLatin1String(name), value);
+    };
+    const QTextCharFormat &first = formats.first();
+    const int wholeSize = int(std::lround(first.fontPointSize()));
+    if (m_font->FontSize() != size && wholeSize > 0 &&
+        shared([](const QTextCharFormat &f) { return std::lround(f.fontPointSize()); })) {
+        m_elementSize = wholeSize;
+        changed("FontSize", wholeSize);
+    }
+    const QStringList families = first.fontFamilies().toStringList();
+    if (m_font->FontName() != font && !families.isEmpty() &&
+        shared([](const QTextCharFormat &f) { return f.fontFamilies().toStringList().value(0); })) {
+        m_elementFont = families.first();
+        changed("FontName", families.first());
+    }
+    if (m_font->Bold() != bold && shared([](const QTextCharFormat &f) { return f.fontWeight() >= QFont::Bold; }))
+        changed("FontBold", first.fontWeight() >= QFont::Bold);
+    if (m_font->Italics() != italic && shared([](const QTextCharFormat &f) { return f.fontItalic(); }))
+        changed("FontItalic", first.fontItalic());
+    if (m_font->Underline() != underline && shared([](const QTextCharFormat &f) { return f.fontUnderline(); }))
+        changed("FontUnderline", first.fontUnderline());
 }
 
 void TextSidebar::selectionChanged()

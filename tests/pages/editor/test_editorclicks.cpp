@@ -1808,5 +1808,58 @@ TEST_F(EditorClicks, SetAsDefaultLayoutAsksAboutTheEditsNotYetSaved)
     }
 }
 
+// A font, size or style given to the whole text and then taken back with
+// Control-Z in its data field (and given again with Control-Shift-Z): the
+// element's font, size and style fields follow the text the field shows,
+// as the font panel does, so the layout saved (and a printer's own font
+// commands, which read those fields) does not keep what was undone.
+TEST_F(EditorClicks, TheDataFieldsUndoTakesBackTheFontSizeAndStyleItGave)
+{
+    sidebar::FontSidebarContainer *font = textSidebar()->FontSidebarContainer1();
+    const auto typeSize = [font] {
+        QLineEdit *size = font->fontSizePop()->lineEdit();
+        size->setFocus();
+        QTest::keyClick(size, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(size, QStringLiteral("20"));
+        QTest::keyClick(size, Qt::Key_Return);
+    };
+    const auto chooseFont = [font] {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("Liberation Serif"));
+        QTest::mouseClick(font->fontButton(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    };
+    const auto clickBold = [font] {
+        QTest::mouseClick(font->fontStyle(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 12));
+    };
+    const struct {
+        const char *change;
+        std::function<void()> act;
+        const char *field, *before, *after, *undone;
+    } cases[] = {
+        {"size typed", typeSize, "Size", "Size=12", "Size=20", "Size=12"},
+        {"font chosen", chooseFont, "Font", "Font=Arial", "Font=Liberation Serif", "Font=Arial"},
+        // No style is written as no style word at all.
+        {"bold clicked", clickBold, "Style", "Style=Plain", "Style=Bold", "Style="},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_NO_FATAL_FAILURE(editLayout("Shelf", kShelf));
+        QApplication::setActiveWindow(&w());
+        click(40, 6);
+        ASSERT_EQ(selectedField(c.field), QLatin1String(c.before));
+        c.act();
+        ASSERT_EQ(selectedField(c.field), QLatin1String(c.after));
+        QWidget *data = textSidebar()->dataField();
+        QTest::keyClick(data, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(selectedField(c.field), QLatin1String(c.undone)) << "undone";
+        QTest::keyClick(data, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(selectedField(c.field), QLatin1String(c.after)) << "redone";
+        QTest::keyClick(data, Qt::Key_Z, Qt::ControlModifier);
+        rec.ui.answers = {ui::Answer::Yes};
+        app::runLayoutOption(QStringLiteral("Save Layout"));
+        const QByteArray saved = readAll(path("Shelf"));
+        EXPECT_TRUE(saved.contains(QByteArray("|") + c.undone + "|")) << saved.constData();
+    }
+}
+
 } // namespace
 
