@@ -514,10 +514,10 @@ void TextSidebar::textChanged()
     // it was, so no selection change follows: the font panel is shown the
     // caret's style again here, or it would keep showing the style undone.
     const bool bold = m_font->Bold(), italic = m_font->Italics(), underline = m_font->Underline();
-    const int size = m_font->FontSize();
+    const int size = m_font->FontSize(), alignment = m_font->Alignment();
     const QString font = m_font->FontName();
     selectionChanged();
-    followWholeTextsLook(bold, italic, underline, size, font);
+    followWholeTextsLook(bold, italic, underline, size, font, alignment);
 }
 
 // A font, size or style given to the whole text is written into the
@@ -527,13 +527,18 @@ void TextSidebar::textChanged()
 // keep the look undone for the readers that go by them. Only a look every
 // character shares is taken: the caret's place in a text of mixed looks
 // says nothing about the element's.
-void TextSidebar::followWholeTextsLook(bool bold, bool italic, bool underline, int size, const QString &font)
+void TextSidebar::followWholeTextsLook(bool bold, bool italic, bool underline, int size, const QString &font,
+                                       int alignment)
 {
     QList<QTextCharFormat> formats;
-    for (QTextBlock b = m_field->document()->begin(); b.isValid(); b = b.next())
+    QList<int> alignments;
+    for (QTextBlock b = m_field->document()->begin(); b.isValid(); b = b.next()) {
+        const Qt::Alignment a = b.blockFormat().alignment();
+        alignments << (a & Qt::AlignHCenter ? 1 : a & Qt::AlignRight ? 2 : 0);
         for (auto it = b.begin(); !it.atEnd(); ++it)
             if (it.fragment().isValid() && it.fragment().length() > 0)
                 formats << it.fragment().charFormat();
+    }
     if (formats.isEmpty())
         return;
     auto shared = [&formats](auto valueOf) {
@@ -564,6 +569,8 @@ void TextSidebar::followWholeTextsLook(bool bold, bool italic, bool underline, i
         changed("FontItalic", first.fontItalic());
     if (m_font->Underline() != underline && shared([](const QTextCharFormat &f) { return f.fontUnderline(); }))
         changed("FontUnderline", first.fontUnderline());
+    if (m_font->Alignment() != alignment && alignments.count(alignments.first()) == alignments.size())
+        changed("FontAlign", alignments.first());
 }
 
 void TextSidebar::selectionChanged()

@@ -152,7 +152,7 @@ private:
     void textChanged();
     void selectionChanged();
     void fontChanged(const QString &name, const QVariant &value);
-    void followWholeTextsLook(bool bold, bool italic, bool underline, int size, const QString &font);
+    void followWholeTextsLook(bool bold, bool italic, bool underline, int size, const QString &font, int alignment);
     QString fieldRtf() const;
     QString mData;
     bool m_showing = false;

@@ -1808,12 +1808,13 @@ TEST_F(EditorClicks, SetAsDefaultLayoutAsksAboutTheEditsNotYetSaved)
     }
 }
 
-// A font, size or style given to the whole text and then taken back with
-// Control-Z in its data field (and given again with Control-Shift-Z): the
-// element's font, size and style fields follow the text the field shows,
-// as the font panel does, so the layout saved (and a printer's own font
-// commands, which read those fields) does not keep what was undone.
-TEST_F(EditorClicks, TheDataFieldsUndoTakesBackTheFontSizeAndStyleItGave)
+// A font, size, style or alignment given to the whole text and then taken
+// back with Control-Z in its data field (and given again with
+// Control-Shift-Z): the element's font, size, style and alignment fields
+// follow the text the field shows, as the font panel does, so the layout
+// saved (and a printer's own font commands, which read those fields) does
+// not keep what was undone.
+TEST_F(EditorClicks, TheDataFieldsUndoTakesBackTheLookItGaveTheWholeText)
 {
     sidebar::FontSidebarContainer *font = textSidebar()->FontSidebarContainer1();
     const auto typeSize = [font] {
@@ -1830,6 +1831,9 @@ TEST_F(EditorClicks, TheDataFieldsUndoTakesBackTheFontSizeAndStyleItGave)
     const auto clickBold = [font] {
         QTest::mouseClick(font->fontStyle(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 12));
     };
+    const auto clickCentre = [font] {
+        QTest::mouseClick(font->fontAlign(), Qt::LeftButton, Qt::NoModifier, QPoint(font->fontAlign()->width() / 2, 12));
+    };
     const struct {
         const char *change;
         std::function<void()> act;
@@ -1839,6 +1843,7 @@ TEST_F(EditorClicks, TheDataFieldsUndoTakesBackTheFontSizeAndStyleItGave)
         {"font chosen", chooseFont, "Font", "Font=Arial", "Font=Liberation Serif", "Font=Arial"},
         // No style is written as no style word at all.
         {"bold clicked", clickBold, "Style", "Style=Plain", "Style=Bold", "Style="},
+        {"centred", clickCentre, "Align", "Align=Left", "Align=Centre", "Align=Left"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.change);
