@@ -520,13 +520,13 @@ void TextSidebar::textChanged()
     followWholeTextsLook(bold, italic, underline, size, font, alignment);
 }
 
-// A font, size or style given to the whole text is written into the
-// element's own fields as well (the font panel's change does both); when an
-// edit in the field itself (its undo or redo, a run deleted) leaves the
-// whole text in another look, those fields follow it, or the layout would
-// keep the look undone for the readers that go by them. Only a look every
-// character shares is taken: the caret's place in a text of mixed looks
-// says nothing about the element's.
+// A font, size, style or alignment given to the whole text is written into
+// the element's own fields as well (the font panel's change does both);
+// when an edit in the field itself (its undo or redo, a run deleted) leaves
+// the whole text in another look, those fields follow it, or the layout
+// would keep the look undone for the readers that go by them. Only a look
+// every character (every paragraph, for the alignment) shares is taken: the
+// caret's place in a text of mixed looks says nothing about the element's.
 void TextSidebar::followWholeTextsLook(bool bold, bool italic, bool underline, int size, const QString &font,
                                        int alignment)
 {
