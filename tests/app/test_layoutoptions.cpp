@@ -1135,6 +1135,32 @@ TEST_F(LayoutOptions, CreateNewLayoutAsksAboutTheEditedLayoutFirst)
     EXPECT_FALSE(wizardShown);
 }
 
+// "Create or Edit QuickReport/Label" while a changed layout is edited: the
+// report wizard takes the page, so the layout is asked about first and the
+// wizard then shows as it does from print mode. A save that cannot write
+// keeps the editor in edit mode under its own heading, with no wizard's
+// heading over it.
+TEST_F(LayoutOptions, TheQuickReportRowAsksAboutTheEditedLayoutFirst)
+{
+    {
+        SCOPED_TRACE("a save that cannot write");
+        const QString heading = w().Toplabel()->text();
+        leaveWithASaveThatCannotWrite(kShelf, [this] { press("Create or Edit QuickReport/Label"); });
+        EXPECT_EQ(w().TabPanel1()->value(), 2);
+        EXPECT_EQ(w().Toplabel()->text(), heading);
+        EXPECT_EQ(title(), "Edit Mode - Main > Shelf");
+    }
+    // Writes work again: asked, written, and the wizard shows.
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    press("Create or Edit QuickReport/Label");
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Save any changes to the layout?"});
+    EXPECT_TRUE(testutil::readFile(path("Shelf")).contains("<Rectangle|X=3|Y=2|"));
+    EXPECT_FALSE(editorpage::pageEditor().editmode);
+    EXPECT_EQ(w().TabPanel1()->value(), 12);
+    EXPECT_EQ(w().Toplabel()->text(), "QuickReport Editor");
+}
+
 // Under an X server: a real press pops the real menu over the page (its
 // picture kept in the build tree), and the row chosen with the keys runs.
 class LayoutOptionsX11 : public LayoutOptions {

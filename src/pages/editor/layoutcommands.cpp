@@ -432,6 +432,15 @@ void runLayoutOption(const QString &command)
     if (is(command, "Adjust Margins") || is(command, "Hide Margins")) {
         toggleMargins(doc);
     } else if (is(command, "Create or Edit QuickReport/Label")) {
+        // The wizard takes the page: edit mode ends with its save question
+        // first, as the page change would end it. A layout that could not be
+        // written keeps the editor, under its own heading, and no wizard
+        // opens over it.
+        if (layout.editor->editmode) {
+            runLayoutOption(QStringLiteral("Save Layout"));
+            if (layout.editor->editmode)
+                return;
+        }
         startpages::openReportWizard();
     } else if (is(command, "Edit Layout Settings")) {
         editLayoutSettings(doc);
