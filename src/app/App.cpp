@@ -228,7 +228,12 @@ void App::Event_Open()
         return;
 
     step(17, "backup check");
-    databaseutils::dbbackupprep(false);
+    {
+        // The backup's date is the start's own save: a preferences file
+        // that takes no write is told at the first save the user makes.
+        const init::QuietPrefsSaves quiet;
+        databaseutils::dbbackupprep(false);
+    }
 
     step(18, "templates");
     init::loadTemplatesArray(parselabels::libraryWindowLists());

@@ -139,7 +139,16 @@ void steps(int flag)
     if (quitting())
         return;
 
-    saveprefs();
+    {
+        // The start's own save of what it set up is quiet: a file that takes
+        // no write is told at the first save a user's action makes. A
+        // database chosen in the settings or the connection window is such
+        // an action.
+        std::optional<QuietPrefsSaves> quiet;
+        if (flag == 0)
+            quiet.emplace();
+        saveprefs();
+    }
     setpagingcaptions();
 
     if (Dictionary::boolOf(prefsdictionary.Lookup(QStringLiteral("enablepass"), false))) {

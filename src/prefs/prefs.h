@@ -53,7 +53,8 @@ void loadprefs(const LoadSteps &steps = {});
 int loadcount();
 // Writes the whole dictionary to "HXEPrefs.prf" (secret keys with empty
 // values) and the secret keys to the credential store. A failed write is
-// logged and leaves the old file whole.
+// logged and leaves the old file whole; the first since the last write that
+// worked is also told to the user, unless a QuietPrefsSaves stands.
 void saveprefs();
 // The same, telling whether the file was written; when it was not for a
 // reason the user can put right, why says it.
@@ -68,6 +69,16 @@ public:
     ~HeldPrefsWrites();
     HeldPrefsWrites(const HeldPrefsWrites &) = delete;
     HeldPrefsWrites &operator=(const HeldPrefsWrites &) = delete;
+};
+// While one stands, a save that fails is logged but not told: the start's
+// own saves of what it loads and sets up, which no user asked for. The
+// first save after it that fails is told.
+class QuietPrefsSaves {
+public:
+    QuietPrefsSaves();
+    ~QuietPrefsSaves();
+    QuietPrefsSaves(const QuietPrefsSaves &) = delete;
+    QuietPrefsSaves &operator=(const QuietPrefsSaves &) = delete;
 };
 // The settings in memory as they stood when one was made: the dictionary,
 // which level passwords the load could not read, the next ids and the

@@ -19,6 +19,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace init {
 
 QString prefssecretservice = QStringLiteral("HalvexPro Preferences");
@@ -38,6 +40,9 @@ int g_loads = 0;
 QString g_unreadFile;
 // The unreadable key/value file the user was last told about.
 QString g_saidUnreadFile;
+// The key/value file the user was told a save could not write, since the
+// last write that could.
+QString g_saidUnsavedFile;
 
 // Copies a folder with everything in it; failures are left to the caller's
 // later reads and writes to notice.
@@ -205,6 +210,9 @@ bool writeprefs(QString *why)
     if (!g_unreadFile.isEmpty() && g_unreadFile == path && QFileInfo::exists(path)) {
         prefsio::log(QStringLiteral("Can't save prefs at: ") + path +
                      QStringLiteral(" (the file could not be read at the start, so it is kept as it was)"));
+        if (why)
+            *why = QStringLiteral("it could not be read when Halvex started, so it is kept as it was; move it "
+                                  "out of its folder and start Halvex again");
         return false;
     }
     // The file first, the credential store after it: a write refused
@@ -243,6 +251,7 @@ bool writeprefs(QString *why)
     }
     if (!prefsio::writeAtomic(path, bytes))
         return false;
+    g_saidUnsavedFile.clear();
     for (const QString &key : secrets) {
         const QString value = Dictionary::textOf(d.Value(key));
         QString error;
@@ -263,16 +272,39 @@ bool writeprefs(QString *why)
 
 namespace {
 int g_writesHeld = 0;
+int g_quietSaves = 0;
 } // namespace
 
 HeldPrefsWrites::HeldPrefsWrites() { ++g_writesHeld; }
 HeldPrefsWrites::~HeldPrefsWrites() { --g_writesHeld; }
 
+QuietPrefsSaves::QuietPrefsSaves() { ++g_quietSaves; }
+QuietPrefsSaves::~QuietPrefsSaves() { --g_quietSaves; }
+
 void saveprefs()
 {
     if (g_writesHeld > 0)
         return;
-    writeprefs();
+    QString why;
+    if (writeprefs(&why) || g_quietSaves > 0)
+        return;
+    // Many actions save (a caption, a personality, a backup's date, a
+    // print's serial number), some of them several times over: a folder
+    // that takes no file is said at the first of them, not at each. The
+    // whole dictionary stays in memory and the quit saves it again, so a
+    // user who frees the disk or the folder meanwhile loses nothing.
+    const QString file = prefsio::prefpath(kKeyValueFile);
+    if (std::exchange(g_saidUnsavedFile, file) == file)
+        return;
+    const QString path = QDir::toNativeSeparators(file);
+    if (!why.isEmpty()) {
+        ui::msgbox(QStringLiteral("The settings could not be saved in the preferences file \"%1\": %2.").arg(path, why));
+        return;
+    }
+    ui::msgbox(QStringLiteral("The settings could not be saved: the preferences file \"%1\" could not be written. "
+                              "Make room on the disk and make sure the file and its folder can be written before "
+                              "you quit Halvex, or the settings changed since it started are lost.")
+                   .arg(path));
 }
 
 struct KeptPrefs::Held {
@@ -306,6 +338,9 @@ int loadcount() { return g_loads; }
 void loadprefs(const LoadSteps &steps)
 {
     ++g_loads;
+    // What the load's steps save (the personality's captions) is the load's
+    // own write: quiet, as the load's is.
+    const QuietPrefsSaves quiet;
     datastore::startingup = true;
     try {
         checkandmoveprefs();

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include <functional>
+#include <optional>
 
 using namespace apptest;
 using settingsui::settings;
@@ -276,6 +277,45 @@ TEST_F(PersonalitySwitch, APreferencesFileOrLayoutThatCannotBeCopiedIsSaid)
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
         EXPECT_EQ(f.readAll(), bytes);
+    }
+}
+
+// A personality put in use while the preferences file cannot be written
+// (made immutable here, which holds even for root): the pick says so once,
+// naming the file, and says it again only after a save that worked. It used
+// to go to the log only, and the personality chosen was gone at the next
+// start.
+TEST_F(PersonalitySwitch, APreferencesFileThatCannotBeWrittenIsSaidOnce)
+{
+    const QString file = QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"));
+    const QByteArray before = testutil::readFile(file);
+    ASSERT_TRUE(before.contains("<!!!personality!!!>Default"));
+    const QString said = QStringLiteral("The settings could not be saved: the preferences file \"%1\" could not be "
+                                        "written. Make room on the disk and make sure the file and its folder can be "
+                                        "written before you quit Halvex, or the settings changed since it started "
+                                        "are lost.")
+                             .arg(QDir::toNativeSeparators(file));
+    std::optional<Immutable> locked(std::in_place, file);
+    ASSERT_TRUE(locked->ok());
+    // Each pick closed with Cancel: what is said is the pick's own save.
+    const struct {
+        const char *personality;
+        bool locked, says;
+    } steps[] = {{"Library", true, true}, {"Default", true, false}, {"Library", false, false}, {"Default", true, true}};
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.personality);
+        if (!s.locked)
+            locked.reset();
+        else if (!locked)
+            ASSERT_TRUE(locked.emplace(file).ok());
+        const QByteArray held = testutil::readFile(file);
+        rec.ui.clear();
+        ASSERT_NO_FATAL_FAILURE(switchTo(QString::fromLatin1(s.personality), 0));
+        EXPECT_EQ(rec.ui.messages(), s.says ? QStringList{said} : QStringList{});
+        if (s.locked)
+            EXPECT_EQ(testutil::readFile(file), held);
+        else
+            EXPECT_TRUE(testutil::readFile(file).contains("<!!!personality!!!>Library"));
     }
 }
 

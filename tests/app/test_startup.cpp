@@ -52,6 +52,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 #include <QTimer>
 #include <QUuid>
 
@@ -511,6 +513,34 @@ TEST_F(Startup, APreferencesFileThatCannotBeReadIsSaid)
         << rec.ui.messages().join(QLatin1Char('|')).toStdString();
     init::closeapp();
     EXPECT_EQ(QFileInfo(file.fileName()).size(), 5 * 1024 * 1024);
+}
+
+// A preferences file the program cannot write (made immutable here, which
+// holds even for root): the start's own saves of what it set up say
+// nothing, and the first save a user's action makes says it, once.
+TEST_F(Startup, APreferencesFileThatCannotBeWrittenIsNotSaidByTheStart)
+{
+    prepareDatabaseSettings();
+    app::installMenuCommands();
+    const QString file = support(QStringLiteral("Preferences/HXEPrefs.prf"));
+    ASSERT_TRUE(testutil::writeFile(file, "<!!!vatrate!!!>17"));
+    std::optional<Immutable> locked(std::in_place, file);
+    ASSERT_TRUE(locked->ok());
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("vatrate")), QStringLiteral("17"));
+    // File > Quit saves what the run changed, and says it cannot.
+    QAction *quit = mainwin::instance().menuItem(QStringLiteral("FileQuit"));
+    ASSERT_NE(quit, nullptr);
+    quit->trigger();
+    EXPECT_EQ(quitCodes, QList<int>{0});
+    ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The settings could not be saved: the preferences "
+                                                               "file \"%1\" could not be written.")
+                                                    .arg(QDir::toNativeSeparators(file))))
+        << rec.ui.lastMessage().toStdString();
+    EXPECT_EQ(testutil::readFile(file), QByteArray("<!!!vatrate!!!>17"));
 }
 
 // A mail password typed on the Email Settings page with a letter too long
