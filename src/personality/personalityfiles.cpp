@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -306,16 +307,34 @@ bool copyFolder(const QString &from, const QString &to, QString *error)
     return true;
 }
 
-std::optional<QStringList> readValueList(const QString &path)
+std::optional<QStringList> readValueList(const QString &path, QString *problem)
 {
-    const std::optional<QString> text = readText(path);
-    if (!text)
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return std::nullopt;
+    const auto refuse = [problem](const QString &why) -> std::optional<QStringList> {
+        if (problem)
+            *problem = why;
+        return std::nullopt;
+    };
+    QFile file(path);
+    // A value list is a short text: a file too large for one, or one that is
+    // not text (a NUL byte, or no valid UTF-8), offers nothing.
+    if (file.size() > kMostValueListBytes)
+        return refuse(QStringLiteral("it is larger than the %1 MB a list may hold").arg(kMostValueListBytes >> 20));
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    const QByteArray bytes = file.read(kMostValueListBytes);
+    if (file.error() != QFileDevice::NoError)
+        return refuse(file.errorString());
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (bytes.contains('\0') || utf8.hasError())
+        return refuse(QStringLiteral("it is not a text file"));
     // A box's own list and its arrow's menu offer the same rows: a blank
     // line is no value (picking it would empty the box), and the blanks
     // round a value are not part of it (the arrow stores it trimmed).
     QStringList values;
-    for (const QString &line : crLineEnds(*text).split(QLatin1Char('\r')))
+    for (const QString &line : crLineEnds(text).split(QLatin1Char('\r')))
         if (const QString value = line.trimmed(); !value.isEmpty())
             values << value;
     if (values.isEmpty())

@@ -120,8 +120,11 @@ bool copyFolder(const QString &from, const QString &to, QString *error = nullptr
 // The values of a value-list file: LF and CR LF read as CR, split at CR,
 // each line trimmed and the blank ones left out, in file order, as the
 // arrow beside the box offers the same list. Nothing when the file is
-// missing or blank.
-std::optional<QStringList> readValueList(const QString &path);
+// missing or blank, nor when it is there but cannot be read (larger than
+// kMostValueListBytes, not UTF-8 text, refused): then problem, when given,
+// says why.
+inline constexpr qint64 kMostValueListBytes = 1 << 20;
+std::optional<QStringList> readValueList(const QString &path, QString *problem = nullptr);
 
 // Title case: the first letter of every blank-separated word upper case,
 // every other letter lower case.

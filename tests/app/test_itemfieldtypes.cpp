@@ -375,6 +375,46 @@ TEST_F(ItemFieldTypes, ABoxsListAndItsArrowOfferTheSameValues)
 }
 
 
+// A value list that is there but cannot be read (not text, or larger than
+// any list): its arrow says so, naming the file, and offers no menu. It
+// used to open nothing and say nothing.
+TEST_F(ItemFieldTypes, AValueListThatCannotBeReadIsSaidAtItsArrow)
+{
+    const QString path = QDir(personality::GetDataListFolder(QString())).filePath(QStringLiteral("datalist2"));
+    ASSERT_TRUE(QFileInfo(path).isFile());
+    kinds::PopupArrow *arrow = w().PopupArrow1(1);
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_FALSE(arrow->isHidden());
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *why;
+    } cases[] = {
+        {"a NUL byte", QByteArray("Desk\0Chair", 10), "it is not a text file"},
+        {"no UTF-8", QByteArray("Caf\xe9\r\nDesk"), "it is not a text file"},
+        {"too large", QByteArray((1 << 20) + 1, 'x'), "it is larger than the 1 MB a list may hold"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testutil::writeFile(path, c.bytes));
+        rec.ui.clear();
+        bool offered = false;
+        {
+            uicommon::ScopedMenuChooser chooser([&](QMenu *, const QPoint &) -> QAction * {
+                offered = true;
+                return nullptr;
+            });
+            QTest::mousePress(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+            QTest::mouseRelease(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+        }
+        EXPECT_FALSE(offered);
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{QStringLiteral("The list of values for this field could not be read from \"%1\": %2. "
+                                             "Make it a plain text file with one value a line.")
+                                  .arg(QDir::toNativeSeparators(path), QLatin1String(c.why))});
+    }
+}
+
 // The list a pick-only box offers is the one its list editor stored: the
 // user edits the Category list in the popup-list mode, goes back to entry
 // and clicks the box.

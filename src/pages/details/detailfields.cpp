@@ -35,7 +35,6 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QStringDecoder>
 
 #include <algorithm>
 #include <memory>
@@ -411,24 +410,23 @@ void valueListArrow(const char *kind, int member)
     if (!menu)
         return;
     const QString folder = personality::GetDataListFolder(QString());
-    QFile file(personality::entryPath(folder, QLatin1String(kind) + QString::number(w.popuplistchoice)));
-    // A value list is a short text: a file too large for one, or one that is
-    // not text (a NUL byte, or no valid UTF-8), offers nothing.
-    constexpr qint64 kMostBytes = 1 << 20;
-    if (folder.isEmpty() || file.size() > kMostBytes || !file.open(QIODevice::ReadOnly))
+    if (folder.isEmpty())
         return;
-    const QByteArray bytes = file.read(kMostBytes);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(bytes);
-    if (bytes.contains('\0') || utf8.hasError())
-        return;
-    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    if (text.trimmed().isEmpty())
+    // The box's own list reads the file the same way: both offer the same
+    // rows, and a file that is there but cannot be read is said, not met
+    // with an arrow that opens nothing.
+    const QString path = personality::entryPath(folder, QLatin1String(kind) + QString::number(w.popuplistchoice));
+    QString problem;
+    const std::optional<QStringList> values = personality::readValueList(path, &problem);
+    if (!problem.isEmpty())
+        ui::msgbox(QStringLiteral("The list of values for this field could not be read from \"%1\": %2. Make it a "
+                                  "plain text file with one value a line.")
+                       .arg(QDir::toNativeSeparators(path), problem));
+    if (!values)
         return;
     menu->DeleteAllRows();
-    for (const QString &line : text.split(QLatin1Char('\r')))
-        if (!line.trimmed().isEmpty())
-            menu->Addrow(line.trimmed());
+    for (const QString &value : *values)
+        menu->Addrow(value);
     menu->open(&w);
     w.update = 1;
 }
