@@ -118,7 +118,13 @@ void ThermalWin::loadthermprefs()
     }
     QFile f(path);
     if (info.isDir() || !f.open(QIODevice::ReadOnly)) {
-        // There but not readable: nothing read, nothing said.
+        // There but not readable: nothing read. The window's boxes are not
+        // the user's settings then, and a print would go out with them
+        // unnoticed.
+        ui::msgbox(QStringLiteral("The thermal printer settings could not be read from \"%1\" (%2), so the window "
+                                  "does not show them. Check the printer and label settings before you print.")
+                       .arg(QDir::toNativeSeparators(path),
+                            info.isDir() ? QStringLiteral("a folder of that name is in its place") : f.errorString()));
         setpops(text(QStringLiteral("make")));
         return;
     }

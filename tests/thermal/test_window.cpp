@@ -183,12 +183,17 @@ TEST_F(WindowTest, NumberLinesAndTheLinesNobodyReadsAreWrittenSound)
     EXPECT_EQ(saved[14], "0");
 }
 
-TEST_F(WindowTest, AFolderInThePlaceOfTheFileIsPassedOverAndTheSaveSaysItFailed)
+TEST_F(WindowTest, AFolderInThePlaceOfTheFileIsSaidAtTheOpeningAndTheSaveSaysItFailed)
 {
     ASSERT_TRUE(QDir().mkpath(prefs()));
     ThermalWin &w = win();
     EXPECT_EQ(setting("make"), "C.ITOH EZ Series"); // nothing read, no defaults
-    EXPECT_TRUE(rec.ui.messages().isEmpty());
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral("The thermal printer settings could not be read from \"%1\" (a folder of that "
+                                         "name is in its place), so the window does not show them. Check the printer "
+                                         "and label settings before you print.")
+                              .arg(QDir::toNativeSeparators(prefs()))});
+    rec.ui.clear();
     EXPECT_FALSE(w.savethermsettings());
     EXPECT_EQ(rec.ui.messages(), QStringList{"Unable to save thermal settings"});
 }

@@ -1866,8 +1866,9 @@ TEST_F(EditorPrint, PrintCurrentAndThePrintKeysPrintApartFromTheLayoutInTheEdito
 // A print from the thermal printer window when its settings file, or the
 // print log the user asked for, cannot be written (a folder of its name in
 // the way): the label still reaches the printer and the failure is said
-// once for the print. The settings used to be said three times (before the
-// run, after it and at the close), the log not at all.
+// once for the print, a settings file it could not read once at the
+// opening. The settings used to be said three times (before the run, after
+// it and at the close), the log not at all, the unread settings never.
 TEST_F(EditorPrint, AThermalPrintSaysOnceWhatItCouldNotWrite)
 {
     const struct {
@@ -1890,6 +1891,11 @@ TEST_F(EditorPrint, AThermalPrintSaysOnceWhatItCouldNotWrite)
         app::startupparts()->printHotKey(0);
         ASSERT_TRUE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible());
         clickPrint();
+        // A settings file that cannot be read is said as the window opens,
+        // once; the print then says only what it could not write.
+        const QStringList unread = rec.ui.messages().filter(QStringLiteral("could not be read from"));
+        EXPECT_EQ(unread.size(), c.logged ? 0 : 1) << rec.ui.messages().join('\n').toStdString();
+        rec.ui.clear();
         thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
         ThermalPrinter::gport = "hxraw";
         t.setText("make", "Zebra ZPL");
