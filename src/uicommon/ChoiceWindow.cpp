@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include "uicommon/ButtonBox.h"
 #include "uicommon/commondialogs.h"
@@ -39,14 +40,46 @@ QString ChoiceWindow::listFile() const
     return dir.filePath(name);
 }
 
-void ChoiceWindow::populatelist()
+bool ChoiceWindow::populatelist()
 {
     if (listchoice <= 0)
-        return;
-    QFile f(listFile());
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QString text = QString::fromUtf8(f.readAll());
+        return true;
+    const QString path = listFile();
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        // A list not made yet: the editor starts it empty.
+        m_lineEnd = QStringLiteral("\n");
+        m_text->clear();
+        return true;
+    }
+    // A list is a short text. One that cannot be read whole as text is
+    // not edited: its Save would put the editor's text in place of what
+    // the file holds.
+    constexpr qint64 kMostBytes = 1 << 20;
+    QFile f(path);
+    QString problem;
+    QString text;
+    if (!info.isFile()) {
+        problem = QStringLiteral("a folder of that name is in its place");
+    } else if (info.size() > kMostBytes) {
+        problem = QStringLiteral("it is larger than the %1 MB a list may hold").arg(kMostBytes >> 20);
+    } else if (!f.open(QIODevice::ReadOnly)) {
+        problem = f.errorString();
+    } else {
+        const QByteArray bytes = f.readAll();
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8.decode(bytes);
+        if (f.error() != QFileDevice::NoError)
+            problem = f.errorString();
+        else if (bytes.contains('\0') || utf8.hasError())
+            problem = QStringLiteral("it is not a text file");
+    }
+    if (!problem.isEmpty()) {
+        ui::msgbox(QStringLiteral("The list \"%1\" could not be read (%2), so it cannot be edited here. Make it a "
+                                  "plain text file with one value a line.")
+                       .arg(QDir::toNativeSeparators(path), problem));
+        return false;
+    }
     // The text area keeps lines, not line-end characters; remember the
     // file's own so that a save writes them back the same way.
     if (text.contains(QLatin1String("\r\n")))
@@ -56,13 +89,22 @@ void ChoiceWindow::populatelist()
     else
         m_lineEnd = QStringLiteral("\n");
     m_text->setPlainText(commondialogs::linesForDisplay(text));
+    return true;
 }
 
 void ChoiceWindow::openList(int list, const QString &folder, const QPoint &topLeft, QWidget *mainWindow)
 {
+    // Refused, the editor stays as it was: open on the list it had, with
+    // what was typed there, or closed.
+    const int before = listchoice;
+    const QString beforeFolder = m_folder;
     listchoice = list;
     m_folder = folder;
-    populatelist();
+    if (!populatelist()) {
+        listchoice = before;
+        m_folder = beforeFolder;
+        return;
+    }
     showWithin(mainWindow);
     move(topLeft);
 }

@@ -46,9 +46,10 @@ Q_SIGNALS:
 
 private:
     explicit ChoiceWindow(QWidget *parent = nullptr);
-    // Loads the list's file into the text area; a file that cannot be read
-    // leaves the text area as it is.
-    void populatelist();
+    // Loads the list's file into the text area (empty when there is none).
+    // A file that cannot be read as text is said and false returned: the
+    // editor is not opened over it.
+    bool populatelist();
 
     // The value-list folder the list's file is in.
     QString m_folder;

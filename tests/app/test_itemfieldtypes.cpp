@@ -415,6 +415,47 @@ TEST_F(ItemFieldTypes, AValueListThatCannotBeReadIsSaidAtItsArrow)
     }
 }
 
+// The same list met in the popup-list mode, whose arrow opens the list's
+// editor: the editor is not opened over it (its Save would have put the
+// text it showed, the bytes it could not read dropped or replaced, in
+// place of the file), and the file stays as it was.
+TEST_F(ItemFieldTypes, AValueListThatCannotBeReadIsNotOpenedInItsEditor)
+{
+    const QString path = QDir(personality::GetDataListFolder(QString())).filePath(QStringLiteral("datalist2"));
+    app::menuparts()->dopreferences(QStringLiteral("Set Item Popup Lists"));
+    ASSERT_FALSE(w().itemlabels()->isHidden());
+    kinds::PopupArrow *arrow = w().PopupArrow1(1);
+    ASSERT_NE(arrow, nullptr);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        const char *why;
+    } cases[] = {
+        {"Latin-1", QByteArray("Caf\xe9\r\nDesk"), "it is not a text file"},
+        {"a folder", QByteArray(), "a folder of that name is in its place"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        if (c.bytes.isEmpty())
+            ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/in the way")));
+        else
+            ASSERT_TRUE(testutil::writeFile(path, c.bytes));
+        rec.ui.clear();
+        QTest::mousePress(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_TRUE(!ChoiceWindow::openWindow() || !ChoiceWindow::openWindow()->isVisible());
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{QStringLiteral("The list \"%1\" could not be read (%2), so it cannot be edited here. "
+                                             "Make it a plain text file with one value a line.")
+                                  .arg(QDir::toNativeSeparators(path), QLatin1String(c.why))});
+        if (c.bytes.isEmpty())
+            EXPECT_TRUE(QDir(path).removeRecursively());
+        else
+            EXPECT_EQ(testutil::readFile(path), c.bytes);
+    }
+}
+
 // The list a pick-only box offers is the one its list editor stored: the
 // user edits the Category list in the popup-list mode, goes back to entry
 // and clicks the box.

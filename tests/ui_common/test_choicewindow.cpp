@@ -168,14 +168,28 @@ TEST_F(ChoiceList, AFailedWriteIsShownTheWindowStaysAndTheOldFileStaysWhole)
 
 TEST_F(ChoiceList, FailuresToDeleteOrCreateAreShownAndKeepTheWindow)
 {
-    // The list's name is taken by a folder that cannot be removed as a file.
+    // The list's name is taken by a folder: there is no list to edit, and
+    // the editor is not opened over it.
     QDir().mkpath(list(6) + QStringLiteral("/inside"));
     ChoiceWindow *w = open(6);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The list \"%1\" could not be read (a folder of that "
+                                                               "name is in its place)")
+                                                    .arg(QDir::toNativeSeparators(list(6)))))
+        << rec.ui.lastMessage();
+    ASSERT_TRUE(QDir(list(6)).removeRecursively());
+
+    // A list that cannot be removed (immutable, which holds even for root).
+    ASSERT_TRUE(testutil::writeFile(list(6), "Old"));
+    ASSERT_EQ(testutil::run(QStringLiteral("chattr"), {QStringLiteral("+i"), list(6)}), 0);
+    w = open(6);
     w->EditField1()->setPlainText(QStringLiteral("  "));
     EXPECT_FALSE(w->PushButton1_Action());
+    testutil::run(QStringLiteral("chattr"), {QStringLiteral("-i"), list(6)});
     EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("Could not delete the list \"datalist6\"")))
         << rec.ui.lastMessage();
     EXPECT_EQ(ChoiceWindow::openWindow(), w);
+    EXPECT_EQ(testutil::readFile(list(6)), QByteArray("Old"));
     w->PushButton2_Action();
     dialogtest::flush();
 
