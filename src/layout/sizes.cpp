@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,10 +27,24 @@ QList<StockSize> labelSizes()
         return out;
     const QString folder = QDir(templates).filePath(QStringLiteral("Templates"));
     QDir().mkpath(folder);
-    QFile file(QDir(folder).filePath(QStringLiteral("Labels.tmp")));
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = QDir(folder).filePath(QStringLiteral("Labels.tmp"));
+    const QFileInfo info(path);
+    if (!info.exists())
         return out;
-    const QString text = QString::fromUtf8(file.readAll());
+    QFile file(path);
+    QByteArray bytes;
+    if (info.isFile() && file.open(QIODevice::ReadOnly))
+        bytes = file.readAll();
+    if (!info.isFile() || !file.isOpen() || file.error() != QFileDevice::NoError) {
+        // The list is there but gives nothing: without a word the wizard
+        // would look as if no stock sizes had ever been set up.
+        ui::msgbox(QStringLiteral("The list of label sizes could not be read from \"%1\" (%2), so no stock sizes are "
+                                  "offered. Type the size of your labels instead, or put the file right.")
+                       .arg(QDir::toNativeSeparators(path),
+                            info.isFile() ? file.errorString() : QStringLiteral("a folder of that name is in its place")));
+        return out;
+    }
+    const QString text = QString::fromUtf8(bytes);
     const bool comma = QLocale().decimalPoint() == QLatin1String(",");
     auto shown = [comma](QStringView v) {
         QString s = v.toString();

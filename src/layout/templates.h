@@ -38,6 +38,7 @@ void deleteintemplatesarray(const QString &name, int rowFlag, int row, parselabe
 
 // The label stock sizes of Templates/Labels.tmp: per size the three cells
 // shown (name, "W x H", "A across x D down") and the whole line as its tag.
+// A file that is there but cannot be read is said, and gives none.
 struct StockSize {
     QStringList cells;
     QString tag;

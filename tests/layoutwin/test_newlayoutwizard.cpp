@@ -414,6 +414,24 @@ TEST_F(Wizard, TheStockListHoldsEveryLineAndARefillReplacesIt)
     EXPECT_TRUE(list->Cell(1, 2).isEmpty()) << "a third column's old cell left behind";
 }
 
+// The stock sizes file there but not readable (a folder in its place,
+// which holds even for root): the wizard opens with no stock and says why,
+// where it looked as if none had ever been set up.
+TEST_F(Wizard, AStockListThatCannotBeReadIsSaid)
+{
+    const QString stock = QDir(templates).filePath(QStringLiteral("Templates/Labels.tmp"));
+    QFile::remove(stock);
+    ASSERT_TRUE(QDir().mkpath(stock + QStringLiteral("/in the way")));
+    rec.ui.clear();
+    LabelCreateNew1 *w = wizard();
+    EXPECT_EQ(w->LabelCreateNewSize1()->sizesLst()->ListCount(), 0);
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral("The list of label sizes could not be read from \"%1\" (a folder of that name "
+                                         "is in its place), so no stock sizes are offered. Type the size of your "
+                                         "labels instead, or put the file right.")
+                              .arg(QDir::toNativeSeparators(stock))});
+}
+
 TEST_F(Wizard, PreviewDrawsTheA4SheetScaledIntoItsCanvas)
 {
     LabelCreateNew1 *w = wizard();
