@@ -511,7 +511,17 @@ TEST_F(Startup, APreferencesFileThatCannotBeReadIsSaid)
     runOpenEvent();
     EXPECT_EQ(rec.ui.messages().filter(QStringLiteral("loadprefs error")).size(), 1)
         << rec.ui.messages().join(QLatin1Char('|')).toStdString();
-    init::closeapp();
+    // The quit keeps the file for what it holds, and says what to do so
+    // that settings are kept again.
+    rec.ui.clear();
+    QAction *quit = mainwin::instance().menuItem(QStringLiteral("FileQuit"));
+    ASSERT_NE(quit, nullptr);
+    quit->trigger();
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral("The settings could not be saved in the preferences file \"%1\": it could "
+                                         "not be read when Halvex started, so it is kept as it was; move it out of "
+                                         "its folder and start Halvex again.")
+                              .arg(QDir::toNativeSeparators(file.fileName()))});
     EXPECT_EQ(QFileInfo(file.fileName()).size(), 5 * 1024 * 1024);
 }
 
