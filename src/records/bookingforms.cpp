@@ -47,32 +47,6 @@ QString shorttime(const QTime &time) { return QLocale::system().toString(time, Q
 
 namespace {
 
-std::optional<QTime> parseTime(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2}))?$"));
-    const QRegularExpressionMatch m = re.match(text.trimmed());
-    if (m.hasMatch()) {
-        const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.capturedLength(3) ? m.captured(3).toInt() : 0);
-        if (!t.isValid())
-            return std::nullopt;
-        return t;
-    }
-    // The user's own forms, as shorttime() writes a due time ("4:30 PM")
-    // and a reader's dump its scans' times ("3:04:02 PM"): the long form is
-    // read without its time zone, which those texts do not carry.
-    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
-    for (const QLocale &user : {QLocale(), QLocale::system()})
-        for (const QLocale::FormatType form : {QLocale::ShortFormat, QLocale::LongFormat}) {
-            if (const QTime t = user.toTime(text.trimmed(), form); t.isValid())
-                return t;
-            QString withoutZone = user.timeFormat(form);
-            withoutZone.remove(zone);
-            if (const QTime t = user.toTime(text.trimmed(), withoutZone.trimmed()); t.isValid())
-                return t;
-        }
-    return std::nullopt;
-}
-
 std::optional<QDate> parseDateOnly(const QString &text) { return label::dayOfText(text); }
 
 // parsedate's own reading, every form tried in turn.
@@ -83,13 +57,14 @@ std::optional<QDateTime> readDate(const QString &t)
     // A time of day after the date, after a blank, after the "-" with
     // which the page proposes the due time of a loan counted in hours or
     // minutes ("12/31/26-4:30 PM"), or after the "T" of an exported moment
-    // ("2025-03-15T14:30:00").
+    // ("2025-03-15T14:30:00.000Z"). A moment written in another zone is
+    // the local moment it names: the loan is due when that instant comes.
     for (qsizetype at = 1; at + 1 < t.size(); ++at) {
         if (t.at(at) != QLatin1Char(' ') && t.at(at) != QLatin1Char('-') && t.at(at) != QLatin1Char('T'))
             continue;
-        if (const auto time = parseTime(t.mid(at + 1))) {
+        if (const auto time = label::timeOfText(t.mid(at + 1))) {
             if (auto d = parseDateOnly(t.left(at)))
-                return QDateTime(*d, *time);
+                return label::localMoment(*d, *time);
         }
     }
     return std::nullopt;
@@ -97,7 +72,14 @@ std::optional<QDateTime> readDate(const QString &t)
 
 } // namespace
 
-std::optional<QTime> parsetime(const QString &text) { return parseTime(text); }
+std::optional<QTime> parsetime(const QString &text)
+{
+    const std::optional<label::TimeOfText> t = label::timeOfText(text);
+    if (!t)
+        return std::nullopt;
+    // A time in another zone is the local time of the same instant today.
+    return label::localMoment(label::now().date(), *t).time();
+}
 
 // The page reads one due date several times a booking (checked before the
 // booking is made, then by the booking itself) and the loans it lists share

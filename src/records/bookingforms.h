@@ -36,12 +36,15 @@ QString shorttime(const QTime &time);
 // long date forms, "yyyy-MM-dd", day/month/year with "/", "." or "-", and
 // what spreadsheets write besides ("2025/03/15", "2025.03.15", "20250315",
 // "15-Mar-2025"). An optional time of day ("14:05" or "14:05:30") may
-// follow after a blank or a "T"; without one the moment is the start of
-// the day. Nothing when the text is not a date.
+// follow after a blank or a "T", with a fraction of a second and a zone
+// ("14:05:30.000Z", "14:05+01:00"; a zoned moment is read as the local
+// moment of the same instant); without one the moment is the start of the
+// day. Nothing when the text is not a date.
 std::optional<QDateTime> parsedate(const QString &text);
-// Reads a time of day: "14:05" or "14:05:30", or the user's or system's
-// short or long time form ("2:05 PM", "2:05:30 PM"). Nothing when the text
-// is not a time of day.
+// Reads a time of day as label::timeOfText does: "14:05", "14:05:30",
+// "14:05:30.250", the user's or system's short or long time form ("2:05
+// PM"), any of them with a zone after it (the local time of that instant
+// today). Nothing when the text is not a time of day.
 std::optional<QTime> parsetime(const QString &text);
 
 // A quantity or stock text read as a number in the system's number format

@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTimeZone>
 
 namespace label {
 namespace {
@@ -97,6 +98,72 @@ std::optional<QDate> dayOfText(const QString &text)
                 return d;
         }
     return std::nullopt;
+}
+
+namespace {
+
+// The time of day alone, in the forms without a zone.
+std::optional<QTime> clockOfText(const QString &text)
+{
+    // A fraction of a second is read and let go: bookings, due moments and
+    // stamps are counted in whole seconds, and "14:30:00.000" is the
+    // half-past-two a spreadsheet or a database writes.
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,]\\d{1,9})?)?$"));
+    if (const QRegularExpressionMatch m = re.match(text); m.hasMatch()) {
+        const QTime t(m.captured(1).toInt(), m.captured(2).toInt(), m.capturedLength(3) ? m.captured(3).toInt() : 0);
+        return t.isValid() ? std::optional<QTime>(t) : std::nullopt;
+    }
+    // The user's own forms, as the page writes a due time ("4:30 PM") and a
+    // reader's dump its scans' times ("3:04:02 PM"): the long form is read
+    // without its time zone, which those texts do not carry.
+    static const QRegularExpression zone(QStringLiteral("\\s*t+\\s*"));
+    for (const QLocale &user : {QLocale(), QLocale::system()})
+        for (const QLocale::FormatType form : {QLocale::ShortFormat, QLocale::LongFormat}) {
+            if (const QTime t = user.toTime(text, form); t.isValid())
+                return t;
+            QString withoutZone = user.timeFormat(form);
+            withoutZone.remove(zone);
+            if (const QTime t = user.toTime(text, withoutZone.trimmed()); t.isValid())
+                return t;
+        }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<TimeOfText> timeOfText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    if (const std::optional<QTime> local = clockOfText(t))
+        return TimeOfText{*local, std::nullopt};
+    // A zone after the time, as an exported moment carries it: "Z" or
+    // "UTC" for UTC itself, or the hours (and minutes) ahead of it.
+    static const QRegularExpression zoned(
+        QStringLiteral("^(.*\\d(?:\\s*[AaPp]\\.?[Mm]\\.?)?)\\s*(?:([Zz]|UTC|GMT)|(?:UTC|GMT)?([+-])(\\d{2})(?::?(\\d{2}))?)$"));
+    const QRegularExpressionMatch m = zoned.match(t);
+    if (!m.hasMatch())
+        return std::nullopt;
+    int offset = 0;
+    if (!m.capturedLength(2)) {
+        const int hours = m.captured(4).toInt();
+        const int minutes = m.capturedLength(5) ? m.captured(5).toInt() : 0;
+        if (hours > 14 || minutes > 59 || hours * 3600 + minutes * 60 > 14 * 3600)
+            return std::nullopt;
+        offset = (hours * 3600 + minutes * 60) * (m.captured(3) == QLatin1String("-") ? -1 : 1);
+    }
+    const std::optional<QTime> clock = clockOfText(m.captured(1).trimmed());
+    if (!clock)
+        return std::nullopt;
+    return TimeOfText{*clock, offset};
+}
+
+QDateTime localMoment(const QDate &day, const TimeOfText &time)
+{
+    if (!time.utcOffset)
+        return QDateTime(day, time.time);
+    return QDateTime(day, time.time, QTimeZone(*time.utcOffset)).toLocalTime();
 }
 
 } // namespace label

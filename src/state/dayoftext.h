@@ -6,6 +6,8 @@
 // 15-Mar-2025). The booking forms, the fines, the depreciation and the
 // date boxes' calendar read dates through it, so that they agree.
 #include <QDate>
+#include <QDateTime>
+#include <QTime>
 #include <QString>
 
 #include <optional>
@@ -14,5 +16,25 @@ namespace label {
 
 // Nothing when the text, trimmed, is no date.
 std::optional<QDate> dayOfText(const QString &text);
+
+// A time of day as a text gives it, and the zone it names, if any.
+struct TimeOfText {
+    QTime time;
+    // Seconds ahead of UTC of a zone written after the time ("Z", "UTC",
+    // "+01:00", "-0500", "+01"); none for a time on the local clock.
+    std::optional<int> utcOffset;
+};
+
+// The time of day a text names: "14:05" or "14:05:30", with a fraction of
+// a second ("14:05:30.250", "14:05:30,5", dropped: the program counts whole
+// seconds) and a zone after it, as databases and spreadsheets export a
+// moment; or the user's or the system's short or long time form ("2:05 PM",
+// "2:05:30 PM"), also with a zone after it. Nothing when the text, trimmed,
+// is no time of day or names a zone no clock keeps (beyond 14 hours).
+std::optional<TimeOfText> timeOfText(const QString &text);
+
+// The moment on the local wall clock of a day and a time read on it: a time
+// in a zone is moved to the local clock, which may change its day.
+QDateTime localMoment(const QDate &day, const TimeOfText &time);
 
 } // namespace label

@@ -29,6 +29,7 @@
 #include <QScopeGuard>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 namespace {
 
@@ -588,6 +589,13 @@ TEST_P(Import, ADueDateWrittenOutCountsForTheOverdueList)
                           {"L2", "20260309", day},
                           {"L3", "9-Mar-2026", day},
                           {"L4", "2026-03-09 14:30", QDateTime(QDate(2026, 3, 9), QTime(14, 30))},
+                      // A moment exported with its fraction of a second and
+                      // its zone: due at the local moment of that instant.
+                      {"L6", "2026-03-09T14:30:00.000", QDateTime(QDate(2026, 3, 9), QTime(14, 30))},
+                      {"L7", "2026-03-09T14:30:00Z",
+                       QDateTime(QDate(2026, 3, 9), QTime(14, 30), QTimeZone(0)).toLocalTime()},
+                      {"L8", "2026-03-09 14:30+01:00",
+                       QDateTime(QDate(2026, 3, 9), QTime(14, 30), QTimeZone(3600)).toLocalTime()},
                           {"L5", "2099/03/20", QDateTime(QDate(2099, 3, 20), QTime(0, 0))}};
     QByteArray csv;
     for (const Loan &l : loans)
@@ -616,6 +624,11 @@ TEST_P(Import, ADueDateWrittenOutCountsForTheOverdueList)
     // A "-" date written otherwise than the tables' day form is stored in it.
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield9 FROM items WHERE itemfield0 = 'L3'"), "2026-03-09");
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield9 FROM items WHERE itemfield0 = 'L4'"), "2026-03-09");
+    for (const char *id : {"L6", "L7", "L8"})
+        EXPECT_EQ(value(init::dbNames.itemsbase,
+                        QStringLiteral("SELECT itemfield9 FROM items WHERE itemfield0 = '%1'").arg(QLatin1String(id))),
+                  "2026-03-09")
+            << id;
 
     auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1());
     ASSERT_NE(list, nullptr);
@@ -627,7 +640,7 @@ TEST_P(Import, ADueDateWrittenOutCountsForTheOverdueList)
     for (int r = 0; r < list->ListCountDOD(); ++r)
         ids << list->Cell(r, 0);
     ids.sort();
-    EXPECT_EQ(ids, QStringList({"L1", "L2", "L3", "L4"}));
+    EXPECT_EQ(ids, QStringList({"L1", "L2", "L3", "L4", "L6", "L7", "L8"}));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 

@@ -53,6 +53,7 @@
 #include <QStyleOptionSlider>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimeZone>
 #include <QWindow>
 #include <QScopeGuard>
 #include <QTimer>
@@ -1437,6 +1438,9 @@ TEST_F(BookingPage, TheDueDateFormsThePageReadsAndTheOnesItRefuses)
         const char *typed;
         const char *due;  // curlist's day; nullptr: refused
         const char *time; // the time of day stored with it, "" for none
+        // The zone the day and time are written in, in seconds ahead of
+        // UTC; the loan is due at the local moment of that instant.
+        std::optional<int> zone = std::nullopt;
     };
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QLocale de(QLocale::German, QLocale::Germany);
@@ -1460,6 +1464,20 @@ TEST_F(BookingPage, TheDueDateFormsThePageReadsAndTheOnesItRefuses)
         {us, "12/31/26-4:30 PM", "2026-12-31", "16:30"},
         {de, "31.12.26 16:30", "2026-12-31", "16:30"},
         {us, "2026-12-31 9:07:30", "2026-12-31", "09:07:30"},
+        // Moments as databases and spreadsheets export them: a fraction of
+        // a second (let go, the loan is counted in whole seconds) and a
+        // zone, which puts the loan at the local moment of that instant.
+        {us, "2026-12-31T14:30:00.000", "2026-12-31", "14:30"},
+        {de, "31.12.26 14:30:59,75", "2026-12-31", "14:30:59"},
+        {us, "2026-12-31T14:30:00Z", "2026-12-31", "14:30", 0},
+        {us, "2026-12-31 14:30:00.000Z", "2026-12-31", "14:30", 0},
+        {de, "31.12.2026 14:30+01:00", "2026-12-31", "14:30", 3600},
+        {us, "2026-12-31T23:30:00-05:00", "2026-12-31", "23:30", -5 * 3600},
+        {us, "12/31/26 4:30 PM +0530", "2026-12-31", "16:30", 5 * 3600 + 1800},
+        {us, "2026-12-31 14:30 UTC", "2026-12-31", "14:30", 0},
+        {us, "2026-12-31 14:30+15:00", nullptr, ""},
+        {us, "2026-12-31 14:30:00.", nullptr, ""},
+        {us, "2026-12-31 14:30+1", nullptr, ""},
         {us, "2026-02-30", nullptr, ""},
         {us, "13/13/2026", nullptr, ""},
         {de, "12/31/2026 25:00", nullptr, ""},
@@ -1487,11 +1505,13 @@ TEST_F(BookingPage, TheDueDateFormsThePageReadsAndTheOnesItRefuses)
             EXPECT_EQ(loan, "<none>");
         } else {
             EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
-            EXPECT_EQ(loan, k.due);
             const QDate day = QDate::fromString(QString::fromLatin1(k.due), Qt::ISODate);
             const QTime at = *k.time ? QTime::fromString(QString::fromLatin1(k.time), Qt::ISODate) : QTime(0, 0);
+            const QDateTime due =
+                k.zone ? QDateTime(day, at, QTimeZone(*k.zone)).toLocalTime() : QDateTime(day, at);
+            EXPECT_EQ(loan, due.date().toString(Qt::ISODate));
             EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield17 FROM items WHERE itemfield0 = ?", {item}),
-                      datastore::bookingforms::secondstext(QDateTime(day, at)));
+                      datastore::bookingforms::secondstext(due));
         }
         rec.ui.clear();
         // A refused booking leaves the page on its due date: cleared for
