@@ -130,6 +130,23 @@ void fillimportlist(QTableWidget *list, const QString &table)
             for (int i = 0; i < 4; ++i)
                 appendRow(list, QString::fromLatin1(booking[i]),
                           QString::number(report ? reportColumns[i] : importCodes[i]));
+            // The purchase date of the depreciation pane, which the yearly
+            // values are reckoned from: a file's purchase dates go there,
+            // read as the due dates are. Its caption is told from a field
+            // of the main column captioned alike ("Purchase Date" is also
+            // the first captions' default for item field 6), so the two
+            // rows are not taken for one another.
+            if (!report) {
+                QString purchase = caption(34);
+                if (purchase.trimmed().isEmpty())
+                    purchase = QStringLiteral("Purchase Date");
+                for (int r = 0; r < list->rowCount(); ++r)
+                    if (list->item(r, 0) && list->item(r, 0)->text().compare(purchase, Qt::CaseInsensitive) == 0) {
+                        purchase += QStringLiteral(" (Depreciation)");
+                        break;
+                    }
+                appendRow(list, purchase, QStringLiteral("34"));
+            }
         }
     } else if (users) {
         for (int slot = 9; slot <= 26; ++slot) {

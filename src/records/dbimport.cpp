@@ -553,9 +553,12 @@ private:
     void itemFields()
     {
         const int rows = m_run.fieldNumbers.size();
-        for (int r = 1; r <= 23 && r < rows; ++r) {
+        for (int r = 1; r < rows; ++r) {
+            // The booking rows carry numbers of their own (40 to 43), the
+            // columns they fill less 31 and Loaned To's 12.
             int field = m_fieldNo.value(r);
-            if (r >= 20)
+            const bool booking = field >= 40 && field <= 43;
+            if (booking)
                 field = field == 43 ? 12 : field - 31;
             int col = 0;
             if (!column(r, INT_MAX, col) || field < 1 || field >= 37)
@@ -563,7 +566,12 @@ private:
             QString value = cellValue(m_rs, col);
             if (r <= 10 && m_run.reverseField > 0 && field == m_run.reverseField)
                 value = reversename(value);
-            if (r >= 20) {
+            // The purchase date is read as the due dates are: a count of
+            // seconds or a date written out, its day and month swapped
+            // when that was asked for.
+            if (!booking && field == 34)
+                value = importdate(value, m_run.swapDates);
+            if (booking) {
                 if (field == 12) {
                     // Who holds it decides its status; the change is stamped
                     // with the run's moment, as a new row is (stampNow).

@@ -6,6 +6,7 @@
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
+#include "db/databaseutils.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "startpages/importwizard.h"
@@ -379,20 +380,30 @@ TEST_F(ImportWizard, ASpreadsheetsUnicodeTextIsPreviewedAndStored)
 // page. A user's column facing "Email" is the address the reminders mail
 // and the one facing "Notes" the notes; an item's column facing "Units In
 // Stock" is the units in stock the bookings count, "Location" the location
-// and "Reorder Level" the re-order level.
+// and "Reorder Level" the re-order level. The purchase date the
+// depreciation is reckoned from has its row and is read as the due dates
+// are: a count of seconds is its day in the system's form, a day written
+// with a month's name is stored year first.
 TEST_F(ImportWizard, EachColumnIsStoredInTheFieldItsRowIsCaptionedFor)
 {
+    const QString purchased = QLocale::system().toString(QDate(2024, 3, 15), QLocale::ShortFormat);
+    const QByteArray seconds = QByteArray::number(databaseutils::totalseconds(QDate(2024, 3, 15), 0, 0, 0));
     const struct {
         const char *kind, *id;
         std::vector<std::pair<const char *, const char *>> cells; // the row's caption, the column's value
         QString base;
-        const char *query, *stored;
+        const char *query;
+        QString stored;
     } cases[] = {
         {"users", "U7", {{"Mobile", "07700 900123"}, {"Email", "ann@example.com"}, {"Notes", "Likes tea"}},
          init::dbNames.userbase, "SELECT userfield13, userfield18, userfield19, userfield20 FROM users WHERE userfield0 = 'U7'",
          "07700 900123||ann@example.com|Likes tea"},
         {"items", "S7", {{"Units In Stock", "12"}, {"Location", "Bay 4"}, {"Reorder Level", "3"}}, init::dbNames.itemsbase,
          "SELECT itemfield29, itemfield35, itemfield15 FROM items WHERE itemfield0 = 'S7'", "12|Bay 4|3"},
+        {"items", "S8", {{"Purchase Date", "15-Mar-2024"}, {"Serial Number", "SN-1"}}, init::dbNames.itemsbase,
+         "SELECT itemfield34, itemfield5 FROM items WHERE itemfield0 = 'S8'", "2024-03-15|SN-1"},
+        {"items", "S9", {{"Purchase Date", seconds.constData()}}, init::dbNames.itemsbase,
+         "SELECT itemfield34 FROM items WHERE itemfield0 = 'S9'", purchased},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
@@ -413,7 +424,7 @@ TEST_F(ImportWizard, EachColumnIsStoredInTheFieldItsRowIsCaptionedFor)
         rec.ui.clear();
         w().BevelButton1(17)->push();
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-        EXPECT_EQ(rows(c.base, c.query), QStringList{QLatin1String(c.stored)});
+        EXPECT_EQ(rows(c.base, c.query), QStringList{c.stored});
     }
 }
 

@@ -64,12 +64,14 @@ TEST_F(ImportTest, ItemRowsInImportAndReportModes)
     importstuff::fillimportlist(mapping, QStringLiteral("items"));
     EXPECT_EQ(col(mapping, 0), QStringList({"C0", "C1", "C2", "C3", "C4", "", "C6", "C8", "C7", "C119", "C120", "C121",
                                             "C122", "C123", "C124", "C125", "C29", "C31", "C32", "C35", "Loaned To",
-                                            "Due Back", "Booking Date", "Booking Time"}));
+                                            "Due Back", "Booking Date", "Booking Time", "Purchase Date"}));
     // The stock pane's captions name the boxes they stand beside on the
     // item page: "Location" (29) itemfield35, "Reorder Level" (32)
-    // itemfield15, "Units In Stock" (35) itemfield29.
+    // itemfield15, "Units In Stock" (35) itemfield29. The depreciation
+    // pane's purchase date (34) is imported too; a report lists no such
+    // row.
     EXPECT_EQ(col(mapping, 1), QStringList({"0", "1", "2", "3", "4", "5", "6", "36", "16", "19", "20", "21", "22", "23",
-                                            "24", "25", "35", "31", "15", "29", "43", "40", "41", "42"}));
+                                            "24", "25", "35", "31", "15", "29", "43", "40", "41", "42", "34"}));
 
     auto *report = main.get<QTableWidget>("ListBox6");
     importstuff::fillimportlist(report, QStringLiteral("items"));
@@ -77,6 +79,14 @@ TEST_F(ImportTest, ItemRowsInImportAndReportModes)
     EXPECT_EQ(report->item(9, 0)->text(), QStringLiteral("Status"));
     EXPECT_EQ(report->item(9, 1)->text(), QStringLiteral("7"));
     EXPECT_EQ(col(report, 1).mid(21), QStringList({"12", "9", "10", "11"}));
+
+    // Captioned as a field of the main column is, the purchase date's row
+    // says which of the two it is.
+    init::prefsmainwindow().setFieldLabel(6, QStringLiteral("Purchase Date"));
+    init::prefsmainwindow().setFieldLabel(34, QStringLiteral("Purchase Date"));
+    importstuff::fillimportlist(mapping, QStringLiteral("items"));
+    EXPECT_EQ(col(mapping, 0).at(6), QStringLiteral("Purchase Date"));
+    EXPECT_EQ(col(mapping, 0).last(), QStringLiteral("Purchase Date (Depreciation)"));
 
     init::tagora = 1;
     importstuff::fillimportlist(mapping, QStringLiteral("items"));
