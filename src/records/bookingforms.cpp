@@ -1,6 +1,7 @@
 #include "records/bookingforms.h"
 #include "state/clock.h"
 #include "state/dayoftext.h"
+#include "state/numbertext.h"
 
 #include "state/dictionary.h"
 #include "db/schema.h"
@@ -137,6 +138,8 @@ int wholeunits(const QString &text)
 std::optional<double> typedvalue(const QString &text)
 {
     const QString t = text.trimmed();
+    if (!::numbertext::writtenOut(t))
+        return std::nullopt;
     bool ok = false;
     double v = QLocale().toDouble(t, &ok);
     if (!ok)

@@ -69,8 +69,8 @@ int wholeunits(const QString &text);
 std::optional<int> typedunits(const QString &text);
 
 // A number as a user types it: the user's format first, then with a "."
-// decimal point; nothing when it is neither (an empty text included) or
-// not finite.
+// decimal point; nothing when it is neither (an empty text included), not
+// finite, or written with an exponent ("1e1": numbertext::writtenOut).
 std::optional<double> typedvalue(const QString &text);
 // Whether a typed quantity reads as a number at all (empty counts as one);
 // a number that typedunits refuses is then the wrong size, not no number.

@@ -27,12 +27,26 @@ template <class Int> Int wholeNumber(double value)
     return Int(v);
 }
 
+// Whether a number a user typed is written out in full, without an
+// exponent ("1e1", "2E3"). Counts and amounts are typed digit by digit; an
+// exponent in one is a slip or a code scanned into the wrong box, and the
+// readers of such texts did not agree on it (the till read "1e1" as 1, the
+// booking page and the settings as 10). It is refused as no number, so
+// the user sees what was typed and types the number meant.
+inline bool writtenOut(const QString &typed)
+{
+    return !typed.contains(QLatin1Char('e'), Qt::CaseInsensitive);
+}
+
 // An amount as a user types it into a setting: in the user's number form,
 // with a point, or with a single comma (and no point) meant as the decimal
-// point ("12,50" under a decimal point); nothing when it is no number.
+// point ("12,50" under a decimal point); nothing when it is no number or
+// is not written out (writtenOut).
 inline std::optional<double> typedAmount(const QString &typed)
 {
     const QString t = typed.trimmed();
+    if (!writtenOut(t))
+        return std::nullopt;
     bool ok = false;
     double v = QLocale().toDouble(t, &ok);
     if (!ok)

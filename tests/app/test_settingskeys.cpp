@@ -1043,7 +1043,8 @@ TEST_F(SettingsKeys, ExtendAllMovesEveryLoanOnAndLendsNothingMore)
 // refused with its reason and the stock and loans stay as they were. (Read
 // as a count it once wrapped round to a negative number of units, booked out
 // "-2147483648" and put two thousand million units on the shelf.) "inf" and
-// "nan" are no quantity at all.
+// "nan" are no quantity at all, nor is a number with an exponent ("1e1"
+// once booked ten units out where the till charges one).
 TEST_F(SettingsKeys, AQuantityTooLargeToCountIsRefusedBothWays)
 {
     ASSERT_NO_FATAL_FAILURE(addRecords("('U1', 'Ms', 'Ann', 'Lee')", "('S1', 'Rope', 'IN', '5', '')"));
@@ -1061,7 +1062,9 @@ TEST_F(SettingsKeys, AQuantityTooLargeToCountIsRefusedBothWays)
     const Step steps[] = {
         {"-99999999999", notEnough, "", "5"},
         {"99999999999", notEnough, "", "5"},  // the user holds none: it would go out
-        {"-1e30", notEnough, "", "5"},
+        {"-1e30", notANumber, "", "5"},
+        {"1e1", notANumber, "", "5"},
+        {"-2E0", notANumber, "", "5"},
         {"-inf", notANumber, "", "5"},
         {"nan", notANumber, "", "5"},
         {"-2", QString(), "2", "3"},
@@ -1505,6 +1508,8 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
         {"mainprefs", 205, Email, "", "Email Settings page, \"Send Overdue notices every\" must be a whole number of days, 0 or more (it is \"\")"},
         {"mainprefs", 23, Email, "-1.50", "Email Settings page, the fine (\"Fine \u00a3\") must be an amount of 0 or more (it is \"-1.50\")"},
         {"mainprefs", 23, Email, "ten", "Email Settings page, the fine (\"Fine \u00a3\") must be an amount of 0 or more (it is \"ten\")"},
+        {"mainprefs", 23, Email, "1e1", "Email Settings page, the fine (\"Fine \u00a3\") must be an amount of 0 or more (it is \"1e1\")"},
+        {"mainprefs", 27, Extras, "2E1", "Organisation page's Extras tab, \"Sales Tax Rate\" must be a percentage of 0 or more (it is \"2E1\")"},
         {"mainprefs", 207, Email, "-2", "Email Settings page, the fine's \"every ... days\" must be a whole number of days, 0 or more (it is \"-2\")"},
         {"mainprefs", 207, Email, "a week", "Email Settings page, the fine's \"every ... days\" must be a whole number of days, 0 or more (it is \"a week\")"},
         {"mainprefs", 27, Extras, "twenty", "Organisation page's Extras tab, \"Sales Tax Rate\" must be a percentage of 0 or more (it is \"twenty\")"},

@@ -70,6 +70,7 @@ TEST_F(MoneyBox, BadInputBooksNothingAndKeepsTheFields)
         {"U1", "  ", "Amount field must be filled in"},
         {"U1", "abc", "The amount must be a number greater than 0."},
         {"U1", "-5", "The amount must be a number greater than 0."},
+        {"U1", "1e1", "The amount must be a number greater than 0."}, // not ten
         {"U1", "=", "The amount must be a number greater than 0."}, // "=" goes into an amount
         {"NOPE", "5", "No such User"},
     };
