@@ -9,6 +9,8 @@
 #include "layout/reportcalc.h"
 #include "ui/uiservice.h"
 
+#include <QLocale>
+
 #include <cmath>
 
 namespace printrun {
@@ -118,8 +120,18 @@ void lineCalculations(pl::OpenLayout &layout, pl::RunState &run, const QString &
                 break;
             const QString code = expression.mid(at + 2, end - at - 2).remove(QChar(0x00C2));
             const QString value = pl::currentfieldformat(layout, run, code).parts.value(0);
-            expression.replace(at, end - at + 1, QString::number(recordNumber(value), 'g', 15));
+            // Written out in full for the reading below, which takes digits
+            // and a point: "1e-05" or "1.5e+16" read as 1, then as a field
+            // "e" and a subtraction.
+            const double number = recordNumber(value);
+            expression.replace(at, end - at + 1,
+                               QLocale::c().toString(std::isfinite(number) ? number : 0.0, 'f',
+                                                     QLocale::FloatingPointShortest));
         }
+        // A "-" straight after an operator is the sign of what follows
+        // ("3*-2", as a negative answer or field value puts it in), not an
+        // operator that takes the place of the one before.
+        bool negative = false;
         for (qsizetype p = 0; p < expression.size();) {
             const QChar c = expression[p];
             if (expression.mid(p, 4).compare(QLatin1String("sum("), Qt::CaseInsensitive) == 0) {
@@ -131,8 +143,14 @@ void lineCalculations(pl::OpenLayout &layout, pl::RunState &run, const QString &
                 p = close < 0 ? expression.size() : close + 1;
                 continue;
             }
+            if (c == QLatin1Char('-') && !pending.isNull()) {
+                negative = !negative;
+                ++p;
+                continue;
+            }
             if (c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char('-') || c == QLatin1Char('/')) {
                 pending = c;
+                negative = false;
                 ++p;
                 continue;
             }
@@ -157,6 +175,10 @@ void lineCalculations(pl::OpenLayout &layout, pl::RunState &run, const QString &
             }
             if (!have)
                 continue;
+            if (negative) {
+                operand = -operand;
+                negative = false;
+            }
             if (pending.isNull()) {
                 g_dd[slot] = operand;
                 continue;

@@ -2061,7 +2061,9 @@ TEST_F(EditorPrint, AReportSumsThePricesTypedInTheUsersOwnForm)
 // A report's line calculation with a print-time answer in it, typed in the
 // user's own form on the layout page: a factor of "1,5" under German
 // multiplies the prices typed "12,50" and "1,25" by one and a half, not by
-// the 1 read up to the comma.
+// the 1 read up to the comma. A negative answer multiplies by it (it once
+// took the "-" for a subtraction, 12.50 * -2 printing 10.50), and a small
+// one too ("0,00001" was put in as "1e-05" and read as 1 less 5).
 TEST_F(EditorPrint, AReportsCalculationReadsAPrintTimeAnswerTypedInTheUsersOwnForm)
 {
     const struct Restore {
@@ -2083,11 +2085,22 @@ TEST_F(EditorPrint, AReportsCalculationReadsAPrintTimeAnswerTypedInTheUsersOwnFo
     w().TabPanel1()->setValue(2);
     sidebar::PrintTimeList *list = nullptr;
     ASSERT_NO_FATAL_FAILURE(choosePrintTimeList(QStringLiteral("Factor"), QStringLiteral("Factor"), list));
-    ASSERT_NO_FATAL_FAILURE(answerPrintTime(list, 0, QStringLiteral("1,5")));
-    rec.ui.clear();
-    clickPrint();
-    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("factor.pdf")), "1,1: B .00\n1,2: C 18.75\n1,3: D 1.88");
+    const struct {
+        const char *factor, *printed;
+    } cases[] = {
+        {"1,5", "1,1: B .00\n1,2: C 18.75\n1,3: D 1.88"},
+        {"-2", "1,1: B .00\n1,2: C -25.00\n1,3: D -2.50"},
+        {"0,00001", "1,1: B .00\n1,2: C .00\n1,3: D .00"},
+        {"0,1", "1,1: B .00\n1,2: C 1.25\n1,3: D .13"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.factor);
+        ASSERT_NO_FATAL_FAILURE(answerPrintTime(list, 0, QString::fromLatin1(c.factor)));
+        rec.ui.clear();
+        clickPrint();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("factor.pdf")), c.printed);
+    }
 }
 
 // A loan's due date read through a relationship to the current loans: its
