@@ -49,7 +49,16 @@ double parseBalance(const QString &text)
         const double cents = m.captured(2).toDouble() * 100.0 + m.captured(3).toDouble();
         return (m.captured(1).isEmpty() ? cents : -cents) / 100.0;
     }
-    return bookingforms::typedvalue(text).value_or(0.0);
+    // A balance written otherwise (by hand on the user's page, or by an
+    // older version) is the money held, read as the number it is, an
+    // exponent included: it is not a typed amount to refuse, and read as 0
+    // the next movement would write over it.
+    const QString t = text.trimmed();
+    bool ok = false;
+    double v = QLocale().toDouble(t, &ok);
+    if (!ok)
+        v = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(v) ? v : 0.0;
 }
 
 std::optional<double> parseAmount(const QString &text)

@@ -112,6 +112,18 @@ TEST_F(MoneyBox, AnAmountIsPaidInAsItsUserWroteIt)
     QLocale::setDefault(QLocale::c());
 }
 
+// A balance held in a form the money box does not write ("1e3", kept by
+// hand or by an older version) is the money held: a deposit adds to it,
+// though a typed amount in that form is refused.
+TEST_F(MoneyBox, ABalanceHeldWithAnExponentIsAddedTo)
+{
+    exec(init::dbNames.userbase, "update users set userfield24 = '1e3' where userfield0 = 'U1'");
+    type(w().EditField1(), QStringLiteral("U1"));
+    type(w().EditField2(), QStringLiteral("5"));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"This User now has 1005.00 on deposit. Deposit accepted."});
+    EXPECT_EQ(balance(), "1005.00");
+}
+
 // The money box on the database server, whose log columns take only their
 // declared widths: a user id as long as the users' id column allows (an
 // e-mail address) pays in and takes out like any other.
