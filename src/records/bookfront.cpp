@@ -636,8 +636,16 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
         const bool panelCounts = !request.quantityPanel || bookingmode == BookingMode::DespatchWithSerialNumbers;
         const bool alreadyInChecked = panelCounts && !allIn && request.extramode != QLatin1String("----");
         const bool questionChecked = panelCounts && !allIn;
+        // "++++" typed into the quantity box (no count after it) asks for the
+        // user's loan of this item back whole, as many units as were lent
+        // or hired; the units of the book-all-in's entries ("++++|3") are
+        // the loans' own.
+        const QString allInCount = quantityText.section(QLatin1Char('|'), 1, 1);
+        const bool wholeLoan = allIn && allInCount.trimmed().isEmpty();
         BookingFlags flags = flagsOf(request);
-        flags.countedUnits = !allIn && panelUnits(request, bookingmode);
+        // Typed into the panel, the loan's units are items counted, also on
+        // a hire: the shelf takes all of them back, not one for the loan.
+        flags.countedUnits = (!allIn || wholeLoan) && panelUnits(request, bookingmode);
 
         for (int round = 0; round < kRounds; ++round) {
             Lookup item(settings, names.itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});
@@ -687,9 +695,9 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
             // make it read its marker as a typed quantity (none, so one
             // unit), which left the rest of the loan out.
             int units = 1;
-            if (allIn) {
-                units = unitsOf(quantityText.section(QLatin1Char('|'), 1, 1));
-            } else if (flags.countedUnits) {
+            if (allIn && !wholeLoan) {
+                units = unitsOf(allInCount);
+            } else if (flags.countedUnits && !wholeLoan) {
                 units = bookingforms::typedunits(quantityText).value_or(1);
             }
             const QString dispnum = dispnumber(request);
@@ -718,6 +726,8 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                         }
                         booked = std::min(units, held);
                     }
+                    if (wholeLoan && held > 0)
+                        booked = held;
                     // A return of more units than the user's loan holds would
                     // put the rest on the shelf though no one ever lent them,
                     // whichever page or device asks for it; so would a stock

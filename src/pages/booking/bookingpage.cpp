@@ -200,12 +200,24 @@ try {
                                       {item, p.userid->text().trimmed()});
     if (!rs)
         throw std::runtime_error("the loans could not be read");
-    if (!lookuputil::hasRow(rs))
+    const bool wholeLoan = quantityText.trimmed().startsWith(QLatin1String("++++"));
+    if (!lookuputil::hasRow(rs)) {
+        // "++++" asks for the user's loan back whole: a user who holds none
+        // of the item has nothing to give back, and nothing goes out either.
+        if (wholeLoan) {
+            ui::msgbox(QStringLiteral("This ") + p.settings.titles.user + QStringLiteral(" has none of this ") +
+                       p.settings.titles.item + QStringLiteral(" booked out"));
+            focusQuantity(p.BookQuantity);
+            return std::nullopt;
+        }
         return false;
+    }
     // The units the engine books: the size of the whole number typed, an
-    // empty box one (any other text was refused before).
+    // empty box one (any other text was refused before); "++++" the loan.
     const databaseutils::FieldPtr f = databaseutils::firstcolumn(rs);
     const int held = f ? f->IntegerValue() : 0;
+    if (wholeLoan)
+        return true;
     const int units = datastore::bookingforms::typedunits(quantityText).value_or(1);
     if (units > held) {
         ui::msgbox(datastore::onlyHeldMessage(held, p.settings));

@@ -3105,6 +3105,59 @@ TEST_F(BookingPageMysql, AStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted)
     aStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted();
 }
 
+// "++++" typed into the quantity box of a stock item hired by the day: the
+// user's loan comes back whole, all the units hired go back on the shelf,
+// and a user who holds none of it gives back nothing and takes none out.
+TEST_F(BookingPage, PlusesTypedAsTheQuantityBringTheWholeHireBack)
+{
+    addUser("U1");
+    addUser("U2", "Bob", "Jones");
+    addItem("H", "IN", "5");
+    setPref("duedatequantity", "Daily");
+    setPref("batchmode", true);
+    setPref("multiitem", false);
+    mainwin::main &m = w();
+    m.Toplabel()->setText("Book In/Out");
+    const auto book = [&](const char *user, const char *quantity) {
+        rec.ui.clear();
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), user);
+        key(m.userid(), Qt::Key_Return);
+        m.itemid()->selectAll();
+        QTest::keyClicks(m.itemid(), "H");
+        key(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), m.BookQuantity());
+        m.BookQuantity()->selectAll();
+        QTest::keyClicks(m.BookQuantity(), quantity);
+        key(m.BookQuantity(), Qt::Key_Return);
+        if (QApplication::focusWidget() == m.dueback()) {
+            m.dueback()->selectAll();
+            QTest::keyClicks(m.dueback(), label::now().date().addDays(2).toString("yyyy-MM-dd"));
+            key(m.dueback(), Qt::Key_Return);
+        }
+    };
+    const QString loans = "SELECT userid, units FROM curlist WHERE itemid = 'H' ORDER BY userid";
+    const QString shelf = "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = 'H'";
+    struct Step {
+        const char *user, *quantity, *loans, *shelf, *message;
+    };
+    const Step steps[] = {
+        {"U1", "-3", "U1|3", "OUT|U1|2", ""},
+        {"U2", "++++", "U1|3", "OUT|U1|2", "This user has none of this item booked out"},
+        {"U1", "++++", "", "IN||5", ""},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(std::string(s.user) + " " + s.quantity);
+        ASSERT_NO_FATAL_FAILURE(book(s.user, s.quantity));
+        EXPECT_EQ(messages(), *s.message ? QStringList{s.message} : QStringList{});
+        EXPECT_EQ(rows(init::dbNames.logbase, loans).join(' '), s.loans);
+        EXPECT_EQ(value(init::dbNames.itemsbase, shelf), s.shelf);
+    }
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status, units FROM log ORDER BY rowid").join(' '),
+              "U1|OUT|3 U1|IN|3");
+}
+
 // A scanner's keys as the window system queues them for the window: all at
 // once, each delivered to whichever field has the focus when its turn comes.
 void scanQueued(QWidget &window, const QString &text)
