@@ -564,6 +564,43 @@ bool useridKey(Page &p, const QString &key)
     return false;
 }
 
+// The due date the last item look-up wrote (proposed for the loan of that
+// item to that user, or the due date of the loan it found) belongs to them:
+// once either field is typed into, a booking made from the button would
+// lend the next item under it (another loan's date, long past). While it
+// stands untouched it becomes the proposal for a loan made now; a date the
+// operator typed stays.
+void renewProposedDue(Page &p)
+{
+    if (p.lookedUpDue.isEmpty() || p.dueback->text() != p.lookedUpDue)
+        return;
+    if (!shown(p.due) || subModeOf(p, action(p)) != SubMode::None)
+        return;
+    MainMod::proposeDueDate(p);
+}
+
+// A key typed into the user field: what the page showed of the user looked
+// up before (name, details, comment or overdue warning, picture) is not
+// about the id being typed, and goes with the first key, not at the next
+// Return (nor stays when that Return finds no such user). The current items
+// stay listed until the look-up lists the next user's: retyped, the same
+// user's rows are not drawn again for nothing.
+void userEdited(Page &p)
+{
+    main &m = p.window;
+    setText(p.copycat[0], QString());
+    setText(p.copycat[12], QString());
+    setText(p.comment, QString());
+    if (!m.userpic.isNull()) {
+        m.userpic = QPixmap();
+        if (p.Canvas13)
+            p.Canvas13->update();
+    }
+    renewProposedDue(p);
+}
+
+void itemEdited(Page &p) { renewProposedDue(p); }
+
 void endOpenBatch(Page &p)
 {
     if (p.batchOpen && multiItemMode(p))
@@ -1371,6 +1408,20 @@ Page::Page(main &w, bool connected, datastore::RunSettings &settings)
         keepFieldFrames(field);
     if (userid)
         connect(userid, &kinds::TextField::GotFocus, this, [this] { mainwin::endOpenBatch(*this); });
+    // Only keys typed or scanned into the fields: the page's own writes
+    // (a reset, a browse, the pickers) show what they write.
+    auto edited = [this](kinds::TextField *field, void (*handler)(Page &), const char *name) {
+        if (field)
+            connect(field, &QLineEdit::textEdited, this, [this, handler, name] {
+                try {
+                    handler(*this);
+                } catch (...) {
+                    mainwin::reportCaught(name);
+                }
+            });
+    };
+    edited(userid, mainwin::userEdited, "userid_TextChange");
+    edited(itemid, mainwin::itemEdited, "itemid_TextChange");
     // The current items list is emptied after each booking and filled
     // again at the next look-up, mostly with the rows it showed before. Its
     // cells' colours (the details pages' row colours: a tint by the row's

@@ -202,6 +202,11 @@ public:
     // last ended: focusing the user field or the user picker ends it first.
     bool batchOpen = false;
 
+    // The due-back text the last item look-up wrote: the date it proposed
+    // for the loan, or the due date of the loan it found. A key typed into
+    // the user or item field changes what it was written for.
+    QString lookedUpDue;
+
     // Set while a handheld batch runs its item look-up through the page: the
     // batch books each scan in or out by the status line that look-up
     // leaves, whatever screen the page shows.

@@ -108,4 +108,9 @@ bool lookupuser(int mode, datastore::PointOfSale *till = nullptr);
 bool lookupitem(bookingpage::Page &page, int mode, const QString &itemId, bool *failed = nullptr);
 bool lookupitem(int mode, const QString &itemId);
 
+// The due-back date the booking page proposes for a loan made now (the
+// loan period from now, moved off the days the loan options keep free),
+// written into its due-back field and kept as the page's proposal.
+void proposeDueDate(bookingpage::Page &page);
+
 } // namespace MainMod

@@ -113,10 +113,7 @@ void duedate(bookingpage::Page &p, int mode, const QString &status, const QStrin
     if (notOnLoan) {
         const datastore::BookingMode bookingmode = datastore::bookingMode(p.settings.prefs);
         if (mode == 0 && bookingmode != datastore::BookingMode::BatchLocationManager) {
-            bool timed = false;
-            const QDateTime due = itemlookup::proposeddue(now, lu::pref(p.settings.prefs, QStringLiteral("loanperiod")),
-                                                          lu::prefInt(p.settings.prefs, QStringLiteral("loanoptions")), true, &timed);
-            p.dueback->setText(itemlookup::duebacktext(due, timed));
+            proposeDueDate(p);
         } else {
             p.dueback->clear();
         }
@@ -129,8 +126,10 @@ void duedate(bookingpage::Page &p, int mode, const QString &status, const QStrin
     // A date in the system's own short form that its parser cannot read
     // (one an import wrote with dots or words) is the day of its moment.
     const std::optional<QDate> due = itemlookup::dueday(dueField, dueMoment);
-    if (mode == 0 && !contains(p.Toplabel->text(), QStringLiteral("Reserve")))
+    if (mode == 0 && !contains(p.Toplabel->text(), QStringLiteral("Reserve"))) {
         p.dueback->setText(due ? datastore::bookingforms::shortdate(*due) : QString());
+        p.lookedUpDue = p.dueback->text();
+    }
     // An item is due back by the end of its due day; as the user's warning
     // and the overdue report have it, a loan due today at a time of day
     // (hired by the hour) is overdue once that time has passed, and a due
@@ -154,6 +153,15 @@ void quantitypanel(bookingpage::Page &p)
 }
 
 } // namespace
+
+void proposeDueDate(bookingpage::Page &p)
+{
+    bool timed = false;
+    const QDateTime due = itemlookup::proposeddue(lu::now(), lu::pref(p.settings.prefs, QStringLiteral("loanperiod")),
+                                                  lu::prefInt(p.settings.prefs, QStringLiteral("loanoptions")), true, &timed);
+    p.dueback->setText(itemlookup::duebacktext(due, timed));
+    p.lookedUpDue = p.dueback->text();
+}
 
 bool lookupitem(int mode, const QString &itemId) { return lookupitem(bookingpage::current(), mode, itemId); }
 

@@ -3158,6 +3158,102 @@ TEST_F(BookingPage, PlusesTypedAsTheQuantityBringTheWholeHireBack)
               "U1|OUT|3 U1|IN|3");
 }
 
+// A user looked up, then another id typed over it key by key: from the
+// first key the page shows nothing of the user before (name, overdue
+// warning, picture), also when the id typed is no user's.
+TEST_F(BookingPage, TheUserShownGoesWithTheFirstKeyTypedOverTheirId)
+{
+    addUser("U1");
+    addUser("U2", "Bob", "Jones");
+    addItem("A1", "OUT", "1", "U1");
+    addLoan("A1", "U1", 1, "2026-03-01");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-01' WHERE itemfield0 = 'A1'"));
+    mainwin::main &m = w();
+    const auto lookUp = [&](const char *id) {
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        ASSERT_TRUE(m.copycat(12)->text().contains("Ann Lee")) << m.copycat(12)->text().toStdString();
+        ASSERT_EQ(m.comment()->text(), "This user has overdue items");
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        for (const QChar c : QString::fromLatin1(id)) {
+            QTest::keyClicks(m.userid(), QString(c));
+            EXPECT_EQ(m.copycat(12)->text(), "") << "after " << m.userid()->text().toStdString();
+            EXPECT_EQ(m.comment()->text(), "") << "after " << m.userid()->text().toStdString();
+        }
+        key(m.userid(), Qt::Key_Return);
+    };
+    ASSERT_NO_FATAL_FAILURE(lookUp("U2"));
+    EXPECT_TRUE(m.copycat(12)->text().contains("Bob Jones")) << m.copycat(12)->text().toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    ASSERT_NO_FATAL_FAILURE(lookUp("U9"));
+    EXPECT_EQ(messages(), QStringList{"No such user"});
+    EXPECT_EQ(m.copycat(12)->text(), "");
+    EXPECT_EQ(m.comment()->text(), "");
+}
+
+// The Book Out page showed the due date of another item's loan (long past)
+// or proposed a date for an item looked up before; the id typed over it, or
+// a key in the user field, makes the date the proposal for a loan made now,
+// and the button lends the item typed until then. A date the operator typed
+// stays as typed.
+TEST_F(BookingPage, TheDueDateShownFollowsTheUserAndItemTyped)
+{
+    addUser("U1");
+    addUser("U2", "Bob", "Jones");
+    addItem("A1", "IN");
+    addItem("A3", "IN");
+    addItem("A2", "OUT", "1", "U2");
+    addLoan("A2", "U2", 1, "2026-03-20", "Bob", "Jones");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-20' WHERE itemfield0 = 'A2'"));
+    setPref("multiitem", false);
+    mainwin::main &m = w();
+    m.Toplabel()->setText("Book Out");
+    const auto typeInto = [&](QLineEdit *field, const char *text, bool enter) {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        if (enter)
+            key(field, Qt::Key_Return);
+    };
+    typeInto(m.userid(), "U1", true);
+    typeInto(m.itemid(), "A1", true);
+    const QString proposed = m.dueback()->text();
+    ASSERT_FALSE(proposed.isEmpty());
+    const QString stale = datastore::bookingforms::shortdate(QDate(2026, 3, 20));
+    const QString dueOfProposal = datastore::bookingforms::parsedate(proposed)->date().toString("yyyy-MM-dd");
+    const auto staleShown = [&] {
+        rec.ui.answers = {ui::Answer::No};
+        typeInto(m.itemid(), "A2", true);
+        ASSERT_EQ(m.dueback()->text(), stale);
+    };
+    // The item typed over the other loan's item, and the button pressed.
+    ASSERT_NO_FATAL_FAILURE(staleShown());
+    typeInto(m.itemid(), "A1", false);
+    EXPECT_EQ(m.dueback()->text(), proposed);
+    QTest::mouseClick(m.BookingBox(), Qt::LeftButton);
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, seconds FROM curlist WHERE itemid = 'A1'"),
+              QStringList{"U1|" + dueOfProposal});
+    // A key in the user field.
+    typeInto(m.userid(), "U1", true);
+    ASSERT_NO_FATAL_FAILURE(staleShown());
+    typeInto(m.userid(), "U", false);
+    EXPECT_EQ(m.dueback()->text(), proposed);
+    // A date typed stays when the item is typed again.
+    typeInto(m.userid(), "U1", true);
+    typeInto(m.itemid(), "A3", true);
+    typeInto(m.dueback(), "2026-05-01", false);
+    const QString typed = m.dueback()->text();
+    typeInto(m.itemid(), "A3", false);
+    EXPECT_EQ(m.dueback()->text(), typed);
+    QTest::mouseClick(m.BookingBox(), Qt::LeftButton);
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, seconds FROM curlist WHERE itemid = 'A3'"),
+              QStringList{"U1|2026-05-01"});
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 // A scanner's keys as the window system queues them for the window: all at
 // once, each delivered to whichever field has the focus when its turn comes.
 void scanQueued(QWidget &window, const QString &text)
