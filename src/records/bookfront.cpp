@@ -18,6 +18,7 @@
 #include "records/userlookup.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QtDebug>
 #include <algorithm>
 #include <cmath>
@@ -241,9 +242,22 @@ QString onlyHeldMessage(int held, const RunSettings &settings)
            QStringLiteral(" of this ") + settings.titles.item + QStringLiteral(" booked out");
 }
 
+// A count typed with the decimal mark the user's language does not use
+// ("2,5" under an English locale) is still a fraction to whoever typed it.
+static bool fractionWithOtherMark(const QString &typed)
+{
+    QString t = typed.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(v);
+}
+
 QString quantityRefusal(const QString &typed)
 {
-    if (!bookingforms::typednumber(typed))
+    // Such a fraction is told as no whole number, what is wrong with it,
+    // not as no number at all.
+    if (!bookingforms::typednumber(typed) && !fractionWithOtherMark(typed))
         return QStringLiteral("The quantity must be a number");
     if (!bookingforms::typedunits(typed))
         return QStringLiteral("The quantity must be a whole number of at least 1");

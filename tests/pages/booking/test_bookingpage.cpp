@@ -3254,6 +3254,43 @@ TEST_F(BookingPage, TheDueDateShownFollowsTheUserAndItemTyped)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// A count with a fraction typed into the quantity box, with the decimal
+// mark of the user's language or the other one: refused as no whole number
+// of units (the comma under an English locale was said to be no number at
+// all), and nothing booked.
+TEST_F(BookingPage, AFractionTypedAsTheCountIsRefusedAsNoWholeNumber)
+{
+    addUser("U1");
+    addItem("H", "IN", "5");
+    setPref("batchmode", true);
+    setPref("multiitem", false);
+    mainwin::main &m = w();
+    m.Toplabel()->setText("Book In/Out");
+    const struct {
+        const char *locale, *typed;
+    } cases[] = {{"en_US", "2,5"}, {"en_US", "-2,5"}, {"en_US", "2.5"}, {"de_DE", "2.5"}, {"de_DE", "2,5"}};
+    const QString kept = snapshot();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.typed);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        rec.ui.clear();
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        m.itemid()->selectAll();
+        QTest::keyClicks(m.itemid(), "H");
+        key(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), m.BookQuantity());
+        m.BookQuantity()->selectAll();
+        QTest::keyClicks(m.BookQuantity(), c.typed);
+        key(m.BookQuantity(), Qt::Key_Return);
+        EXPECT_EQ(messages(), QStringList{"The quantity must be a whole number of at least 1"});
+        EXPECT_EQ(QApplication::focusWidget(), m.BookQuantity());
+        EXPECT_EQ(snapshot(), kept);
+    }
+}
+
 // A scanner's keys as the window system queues them for the window: all at
 // once, each delivered to whichever field has the focus when its turn comes.
 void scanQueued(QWidget &window, const QString &text)
