@@ -659,7 +659,14 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
         BookingFlags flags = flagsOf(request);
         // Typed into the panel, the loan's units are items counted, also on
         // a hire: the shelf takes all of them back, not one for the loan.
-        flags.countedUnits = (!allIn || wholeLoan) && panelUnits(request, bookingmode);
+        // The book-all-in's entries were lent on this page too: where the
+        // page counts every item in its panel ("batchmode"), their units
+        // are items counted, not the days of one item hired.
+        flags.countedUnits = (!allIn || wholeLoan)
+                                 ? panelUnits(request, bookingmode)
+                                 : Dictionary::boolOf(prefs.Lookup(QStringLiteral("batchmode"), false)) &&
+                                       bookingmode != BookingMode::DespatchWithSerialNumbers &&
+                                       bookingmode != BookingMode::ProcessManager;
 
         for (int round = 0; round < kRounds; ++round) {
             Lookup item(settings, names.itemsbase, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {itemid});

@@ -3105,10 +3105,11 @@ TEST_F(BookingPageMysql, AStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted)
     aStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted();
 }
 
-// "++++" typed into the quantity box of a stock item hired by the day: the
-// user's loan comes back whole, all the units hired go back on the shelf,
-// and a user who holds none of it gives back nothing and takes none out.
-TEST_F(BookingPage, PlusesTypedAsTheQuantityBringTheWholeHireBack)
+// "++++" typed into the quantity box of a stock item hired by the day, or
+// into the item box (every loan of the user back in): the user's loan comes
+// back whole, all the units hired go back on the shelf, and a user who
+// holds none of it gives back nothing and takes none out.
+TEST_F(BookingPage, PlusesTypedBringTheWholeHireBack)
 {
     addUser("U1");
     addUser("U2", "Bob", "Jones");
@@ -3118,15 +3119,18 @@ TEST_F(BookingPage, PlusesTypedAsTheQuantityBringTheWholeHireBack)
     setPref("multiitem", false);
     mainwin::main &m = w();
     m.Toplabel()->setText("Book In/Out");
-    const auto book = [&](const char *user, const char *quantity) {
+    // The item, then the quantity typed (empty: the item box's "++++").
+    const auto book = [&](const char *user, const char *item, const char *quantity) {
         rec.ui.clear();
         m.userid()->setFocus();
         m.userid()->selectAll();
         QTest::keyClicks(m.userid(), user);
         key(m.userid(), Qt::Key_Return);
         m.itemid()->selectAll();
-        QTest::keyClicks(m.itemid(), "H");
+        QTest::keyClicks(m.itemid(), item);
         key(m.itemid(), Qt::Key_Return);
+        if (!*quantity)
+            return;
         ASSERT_EQ(QApplication::focusWidget(), m.BookQuantity());
         m.BookQuantity()->selectAll();
         QTest::keyClicks(m.BookQuantity(), quantity);
@@ -3140,22 +3144,24 @@ TEST_F(BookingPage, PlusesTypedAsTheQuantityBringTheWholeHireBack)
     const QString loans = "SELECT userid, units FROM curlist WHERE itemid = 'H' ORDER BY userid";
     const QString shelf = "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = 'H'";
     struct Step {
-        const char *user, *quantity, *loans, *shelf, *message;
+        const char *user, *item, *quantity, *loans, *shelf, *message;
     };
     const Step steps[] = {
-        {"U1", "-3", "U1|3", "OUT|U1|2", ""},
-        {"U2", "++++", "U1|3", "OUT|U1|2", "This user has none of this item booked out"},
-        {"U1", "++++", "", "IN||5", ""},
+        {"U1", "H", "-3", "U1|3", "OUT|U1|2", ""},
+        {"U2", "H", "++++", "U1|3", "OUT|U1|2", "This user has none of this item booked out"},
+        {"U1", "H", "++++", "", "IN||5", ""},
+        {"U1", "H", "-3", "U1|3", "OUT|U1|2", ""},
+        {"U1", "++++", "", "", "IN||5", ""},
     };
     for (const Step &s : steps) {
-        SCOPED_TRACE(std::string(s.user) + " " + s.quantity);
-        ASSERT_NO_FATAL_FAILURE(book(s.user, s.quantity));
+        SCOPED_TRACE(std::string(s.user) + " " + s.item + " " + s.quantity);
+        ASSERT_NO_FATAL_FAILURE(book(s.user, s.item, s.quantity));
         EXPECT_EQ(messages(), *s.message ? QStringList{s.message} : QStringList{});
         EXPECT_EQ(rows(init::dbNames.logbase, loans).join(' '), s.loans);
         EXPECT_EQ(value(init::dbNames.itemsbase, shelf), s.shelf);
     }
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status, units FROM log ORDER BY rowid").join(' '),
-              "U1|OUT|3 U1|IN|3");
+              "U1|OUT|3 U1|IN|3 U1|OUT|3 U1|IN|3");
 }
 
 // A user looked up, then another id typed over it key by key: from the
