@@ -599,7 +599,23 @@ void userEdited(Page &p)
     renewProposedDue(p);
 }
 
-void itemEdited(Page &p) { renewProposedDue(p); }
+// The same for the item field: the description, status line, comment or
+// overdue note and picture of the item looked up before go with the first
+// key typed over its id (the button would otherwise book the id typed with
+// the other item's comment).
+void itemEdited(Page &p)
+{
+    main &m = p.window;
+    setText(p.copycat[3], QString());
+    setText(p.ItemStatus, QString());
+    setText(p.comment1, QString());
+    if (!m.itempic.isNull()) {
+        m.itempic = QPixmap();
+        if (p.Canvas17)
+            p.Canvas17->update();
+    }
+    renewProposedDue(p);
+}
 
 void endOpenBatch(Page &p)
 {

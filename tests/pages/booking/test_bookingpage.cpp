@@ -3200,6 +3200,42 @@ TEST_F(BookingPage, TheUserShownGoesWithTheFirstKeyTypedOverTheirId)
     EXPECT_EQ(m.comment()->text(), "");
 }
 
+// An item looked up, then another id typed over it key by key: from the
+// first key the page shows nothing of the item before (its description,
+// status line and overdue note), and Return shows the item typed.
+TEST_F(BookingPage, TheItemShownGoesWithTheFirstKeyTypedOverItsId)
+{
+    addUser("U1");
+    addItem("A1", "OUT", "1", "U1", "Drill");
+    addLoan("A1", "U1", 1, "2026-03-01");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-01' WHERE itemfield0 = 'A1'"));
+    addItem("A2", "IN", "1", "", "Saw");
+    setPref("multiitem", true);
+    mainwin::main &m = w();
+    m.Toplabel()->setText("Book Out");
+    m.userid()->setFocus();
+    QTest::keyClicks(m.userid(), "U1");
+    key(m.userid(), Qt::Key_Return);
+    rec.ui.answers = {ui::Answer::No};
+    QTest::keyClicks(m.itemid(), "A1");
+    key(m.itemid(), Qt::Key_Return);
+    ASSERT_TRUE(m.copycat(3)->text().contains("Drill")) << m.copycat(3)->text().toStdString();
+    ASSERT_EQ(m.ItemStatus()->text(), "This item is OUT");
+    ASSERT_EQ(m.comment1()->text(), "This item is overdue");
+    m.itemid()->setFocus();
+    m.itemid()->selectAll();
+    for (const QChar c : QStringLiteral("A2")) {
+        QTest::keyClicks(m.itemid(), QString(c));
+        const std::string after = m.itemid()->text().toStdString();
+        EXPECT_EQ(m.copycat(3)->text(), "") << after;
+        EXPECT_EQ(m.ItemStatus()->text(), "") << after;
+        EXPECT_EQ(m.comment1()->text(), "") << after;
+    }
+    key(m.itemid(), Qt::Key_Return);
+    EXPECT_TRUE(m.copycat(3)->text().contains("Saw")) << m.copycat(3)->text().toStdString();
+    EXPECT_EQ(m.ItemStatus()->text(), "This item is IN");
+}
+
 // The Book Out page showed the due date of another item's loan (long past)
 // or proposed a date for an item looked up before; the id typed over it, or
 // a key in the user field, makes the date the proposal for a loan made now,
