@@ -740,14 +740,21 @@ BookingOutcome bookin(const BookingRequest &request, BookingQuestions &questions
                     // whole or in part. What is left of it comes in; a loan
                     // that ended meanwhile is in already, and booked in again
                     // its units would be counted on the shelf twice.
-                    if (allIn && units > 0) {
+                    if (allIn && !wholeLoan && units > 0) {
                         if (held == 0) {
                             u.tell(QStringLiteral("Item already booked in"));
                             return false;
                         }
                         booked = std::min(units, held);
                     }
-                    if (wholeLoan && held > 0)
+                    // Nor does "++++" typed by a user who holds none of the
+                    // item book in another's loan, unasked.
+                    if (wholeLoan && held == 0) {
+                        u.tell(QStringLiteral("This ") + settings.titles.user + QStringLiteral(" has none of this ") +
+                               settings.titles.item + QStringLiteral(" booked out"));
+                        return false;
+                    }
+                    if (wholeLoan)
                         booked = held;
                     // A return of more units than the user's loan holds would
                     // put the rest on the shelf though no one ever lent them,

@@ -153,8 +153,14 @@ QString quantityRefusal(const Page &p, const QString &text)
     const BookingMode mode = bookingMode(prefs(p));
     if (mode == BookingMode::DespatchWithSerialNumbers || mode == BookingMode::ProcessManager)
         return {};
-    if (text.trimmed().startsWith(QLatin1String("++++")))
+    // "++++" brings the user's loan of the item back: where the page only
+    // lends, it is no count of units to lend (it lent one).
+    if (text.trimmed().startsWith(QLatin1String("++++"))) {
+        const QString a = action(p);
+        if (same(a, QStringLiteral("Book Out")) || same(a, QStringLiteral("Quick Quote")))
+            return QStringLiteral("\"++++\" books a loan back in. To book out, type the number of units.");
         return {};
+    }
     return datastore::quantityRefusal(text);
 }
 

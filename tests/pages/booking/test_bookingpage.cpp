@@ -3108,7 +3108,9 @@ TEST_F(BookingPageMysql, AStockItemHiredByTimeKeepsTheUnitsOnTheShelfCounted)
 // "++++" typed into the quantity box of a stock item hired by the day, or
 // into the item box (every loan of the user back in): the user's loan comes
 // back whole, all the units hired go back on the shelf, and a user who
-// holds none of it gives back nothing and takes none out.
+// holds none of it gives back nothing and takes none out, on the page that
+// books in and out as on the one that books in; the page that only lends
+// lends nothing for it.
 TEST_F(BookingPage, PlusesTypedBringTheWholeHireBack)
 {
     addUser("U1");
@@ -3144,17 +3146,22 @@ TEST_F(BookingPage, PlusesTypedBringTheWholeHireBack)
     const QString loans = "SELECT userid, units FROM curlist WHERE itemid = 'H' ORDER BY userid";
     const QString shelf = "SELECT itemfield7, itemfield12, itemfield29 FROM items WHERE itemfield0 = 'H'";
     struct Step {
-        const char *user, *item, *quantity, *loans, *shelf, *message;
+        const char *action, *user, *item, *quantity, *loans, *shelf, *message;
     };
+    const char *none = "This user has none of this item booked out";
     const Step steps[] = {
-        {"U1", "H", "-3", "U1|3", "OUT|U1|2", ""},
-        {"U2", "H", "++++", "U1|3", "OUT|U1|2", "This user has none of this item booked out"},
-        {"U1", "H", "++++", "", "IN||5", ""},
-        {"U1", "H", "-3", "U1|3", "OUT|U1|2", ""},
-        {"U1", "++++", "", "", "IN||5", ""},
+        {"Book In/Out", "U1", "H", "-3", "U1|3", "OUT|U1|2", ""},
+        {"Book In/Out", "U2", "H", "++++", "U1|3", "OUT|U1|2", none},
+        {"Book In", "U2", "H", "++++", "U1|3", "OUT|U1|2", none},
+        {"Book Out", "U2", "H", "++++", "U1|3", "OUT|U1|2",
+         "\"++++\" books a loan back in. To book out, type the number of units."},
+        {"Book In/Out", "U1", "H", "++++", "", "IN||5", ""},
+        {"Book In/Out", "U1", "H", "-3", "U1|3", "OUT|U1|2", ""},
+        {"Book In/Out", "U1", "++++", "", "", "IN||5", ""},
     };
     for (const Step &s : steps) {
-        SCOPED_TRACE(std::string(s.user) + " " + s.item + " " + s.quantity);
+        SCOPED_TRACE(std::string(s.action) + " " + s.user + " " + s.item + " " + s.quantity);
+        m.Toplabel()->setText(s.action);
         ASSERT_NO_FATAL_FAILURE(book(s.user, s.item, s.quantity));
         EXPECT_EQ(messages(), *s.message ? QStringList{s.message} : QStringList{});
         EXPECT_EQ(rows(init::dbNames.logbase, loans).join(' '), s.loans);
