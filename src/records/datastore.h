@@ -154,12 +154,14 @@ bool readStoredPicture(const databaseutils::DbHandle &db, int kind, const QStrin
 // ---- Record creation (insert.cpp, newrecord.cpp, clone.cpp) ----
 
 // Stores the record shown on the kind's details page as a new row.
-// ValuesRefused when the row was added but the database refused its values
-// (a text longer than its column): the refusal was shown, the row holds the
-// id alone, and the page keeps what was typed for an update to store.
-// NotStored when no row was added (the id is taken or blank, the insert was
-// refused): that was said, and the page keeps the record as a new one, so
-// its id can be changed and the record stored after all.
+// The id's row and its values are stored as one: NotStored when no row was
+// added (the id is taken or blank, the insert was refused, or the database
+// refused the values, a text longer than its column): that was said, the
+// table holds nothing of the record, and the page keeps it as a new one, so
+// it can be put right and stored after all, or given up. ValuesRefused only
+// on a connection without transactions whose row could not be taken back
+// either: the row holds the id alone, and the page keeps what was typed for
+// an update to store.
 enum class AddOutcome { Stored, ValuesRefused, NotStored };
 AddOutcome dbaddrecord(const QString &kind);
 // Starts a new record on the details page the main window shows.

@@ -88,7 +88,8 @@ bool commitWith(PageNow pageNow)
         if (adding) {
             const AddOutcome added = dbaddrecord(kind);
             // Nothing stored: the record stays new on the page, with what
-            // was typed, for the next commit once its id is put right.
+            // was typed, for the next commit once its id or values are put
+            // right.
             if (added == AddOutcome::NotStored)
                 return false;
             if (added == AddOutcome::ValuesRefused) {

@@ -198,6 +198,16 @@ AddOutcome dbaddrecord(const QString &kindWord)
         // Until its values are stored, the page holds no record as stored:
         // an update after a refusal writes every box.
         screenState().loaded[k->number] = {};
+        // The id's row and its values go in as one: when the values are
+        // refused, nothing of the record is left in the table. A row with
+        // the id alone would outlive a record the user then gives up, show
+        // in every list, and take the id from the next record typed in.
+        // A unit the connection already holds open is its owner's to end.
+        const bool unit = !db->inTransaction() && db->BeginTransaction();
+        const auto endUnit = qScopeGuard([&db, unit] {
+            if (unit)
+                du::endtransaction(db, false);
+        });
         if (k->number == 0)
             ok = du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0, itemfield36) VALUES (?, ?)"),
                                     {id, du::textvalue()});
@@ -206,10 +216,6 @@ AddOutcome dbaddrecord(const QString &kindWord)
                 db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(k->tableName(), k->column(0)), {id});
 
         if (ok) {
-            stored = true;
-            // The row is stored: it counts, and later edits of the page address it.
-            k->count() += 1;
-            k->currentId() = id;
             // The page goes on showing the record, and a user's next update
             // writes its boxes back, the creation stamp's among them: the box
             // holds what is stored, as a load of the row would leave it.
@@ -232,8 +238,30 @@ AddOutcome dbaddrecord(const QString &kindWord)
                                         QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                                             .arg(k->tableName(), a.sets.join(QStringLiteral(", ")), k->column(0)),
                                         values, &refusal);
+                if (ok && unit && !du::endtransaction(db, true)) {
+                    ok = false;
+                    refusal = db->ErrorMessage();
+                }
+                if (!ok && !unit) {
+                    // A connection without transactions takes the id's row
+                    // back by hand; should that fail too, the row holds the
+                    // id alone, as the outcome says.
+                    const bool takenBack = du::datasqlexecute(
+                        db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(k->tableName(), k->column(0)), {id});
+                    valuesRefused = !takenBack;
+                }
             }
-            valuesRefused = !ok;
+            if (ok || valuesRefused) {
+                stored = true;
+                // The row is stored: it counts, and later edits of the page address it.
+                k->count() += 1;
+                k->currentId() = id;
+            } else {
+                ui::msgbox(QStringLiteral("The %1 \"%2\" could not be stored; your changes are still on the page.\n\n%3")
+                               .arg(QLatin1String(k->noun), id, refusal));
+                init::saveprefs();
+                return AddOutcome::NotStored;
+            }
             if (ok) {
                 // The page now holds the stored record: a later commit of
                 // the page writes what is typed over since (a booking, or

@@ -247,8 +247,18 @@ bool dbupdate(const QString &kind)
                 // pending on the page, as the refusal said: the next commit
                 // stores them once they are put right.
                 if (datastore::yesnobox(QStringLiteral("Are you sure you wish to add a new record"),
-                                        QStringLiteral("Add New Record")))
-                    return datastore::dbaddrecord(k->tableName()) == datastore::AddOutcome::Stored;
+                                        QStringLiteral("Add New Record"))) {
+                    const datastore::AddOutcome added = datastore::dbaddrecord(k->tableName());
+                    // Refused, nothing of it stored: the page now holds a
+                    // new record, the one loaded stays as it was, and the
+                    // next commit adds it once put right without asking
+                    // again, or the user gives it up.
+                    if (added == datastore::AddOutcome::NotStored) {
+                        screenState().newrec = 1;
+                        screenState().update = 0;
+                    }
+                    return added == datastore::AddOutcome::Stored;
+                }
                 return true;
             }
             if (shown.trimmed().isEmpty()) {

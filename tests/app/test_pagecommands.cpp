@@ -610,6 +610,60 @@ TEST_P(ServerPageCommands, ARefusedUpdateKeepsThePageAndItsEdits)
     }
 }
 
+// A user whose values the database refuses (a note one character longer
+// than its column once its double quote is doubled; on a local file a
+// trigger that refuses the same), given up when leaving the page: the
+// database holds nothing of a new record, not even its id, and a record
+// opened keeps what it held before the edit; the next new user is offered
+// the id given up.
+TEST_P(PageCommands, ARecordGivenUpAfterItsValuesWereRefusedLeavesNothingStored)
+{
+    addUser("U1", "Ann");
+    countRecords();
+    if (GetParam() == 0)
+        ASSERT_TRUE(exec(init::dbNames.userbase,
+                         "CREATE TRIGGER notes_width BEFORE UPDATE ON users WHEN length(NEW.userfield20) > 150 "
+                         "BEGIN SELECT RAISE(ABORT, 'Data too long for column userfield20'); END"));
+    QLineEdit *id = w().Userfield(0), *name = w().Userfield(2), *notes = w().Userfield(20);
+    const QString typed = "\"" + QString("1234567890").repeated(15).left(149);
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "opened" : "new");
+        rec.ui.clear();
+        if (opened) {
+            show(5, "U1", "users");
+        } else {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("New User")));
+            QTest::mouseClick(w().Box2(1), Qt::LeftButton, {}, QPoint(3, 3));
+        }
+        ASSERT_EQ(shown(), 5);
+        const QString user = id->text();
+        ASSERT_EQ(user, opened ? "U1" : "U-000100");
+        name->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClicks(name, "7");
+        notes->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(notes, typed);
+        rec.ui.answers.push_back(ui::Answer::Yes);
+        QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+        EXPECT_EQ(rec.ui.questions(), QStringList{kGiveUp});
+        ASSERT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
+        EXPECT_TRUE(messages().at(0).startsWith("The user \"" + user + "\" could not be stored"))
+            << messages().at(0).toStdString();
+        EXPECT_EQ(shown(), 0);
+        EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield0, COALESCE(userfield2, ''), COALESCE(userfield20, '') "
+                                              "FROM users WHERE userfield0 <> '*****' ORDER BY userfield0"),
+                  GetParam() == 0 ? "U1|Ann|" : "U1\tAnn");
+        EXPECT_EQ(rowsOf(init::dbNames.userbase, "users"), 1);
+        EXPECT_EQ(init::numusers, 1);
+    }
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("New User")));
+        QTest::mouseClick(w().Box2(1), Qt::LeftButton, {}, QPoint(3, 3));
+    }
+    EXPECT_EQ(id->text(), "U-000100");
+}
+
+
 // The server goes away (its connections dropped, as a restart or a network
 // gone away drops them, and nothing answering at its address) between two
 // edits of a record: Update says it could not reach the database, without
