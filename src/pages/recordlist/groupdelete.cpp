@@ -19,6 +19,7 @@
 #include "records/count.h"
 #include "records/datastore.h"
 #include "records/deposit.h"
+#include "records/listrun.h"
 #include "startpages/delete.h"
 #include "uicommon/commondialogs.h"
 #include "ui/uiservice.h"
@@ -98,6 +99,12 @@ void groupdelete(commondialogs::Navigation &navigation)
             yielding::yield();
         }
         ui.progressClose();
+        // The list drops the rows of the records that went before anything
+        // else is shown: with none of the kind left, the listing below
+        // starts a new record instead of listing again, and the list would
+        // go on holding every deleted row, for the next return to it, an
+        // export or another delete to act on.
+        listrun::readListedRowsAgain();
         if (!kept.isEmpty()) {
             const QString item = wordforms::plural(wordforms::titleCase(init::data1title));
             ui::msgbox((items ? QStringLiteral("These ") + item + QStringLiteral(" are booked out")

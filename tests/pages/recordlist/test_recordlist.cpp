@@ -1943,6 +1943,70 @@ TEST_P(RecordListInProgram, TheGroupDeleteKeepsAUserWithMoneyOnDeposit)
     EXPECT_EQ(ids(), QStringList{"U1"});
 }
 
+// Every row of a list selected (a click on the first, a Shift-click on the
+// last) and deleted: with none of the kind left, the program starts a new
+// record of it on its details page, and the list, with its count line,
+// holds none of the deleted rows.
+TEST_P(RecordListInProgram, TheGroupDeleteOfEveryRowLeavesNoneOfThemInTheList)
+{
+    for (const char *id : {"U1", "U2", "U3"})
+        addUser(id);
+    for (const char *id : {"R1", "R2"})
+        addItem(id);
+    for (const char *id : {"L1", "L2"})
+        ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES (?, 'Store')", {id}));
+    init::numusers = 3;
+    init::numitems = 2;
+    init::numlocations = 2;
+    const struct {
+        const char *menu, *table, *idColumn;
+        int rows, page;
+        const char *message;
+    } cases[] = {
+        {"NavigationUserDetails", "users", "userfield0", 3, 5,
+         "You don't have any Users to track, I am creating you a User"},
+        {"NavigationItemDetails", "items", "itemfield0", 2, 4,
+         "You don't have any Items to track, I am creating you an Item"},
+        {"NavigationLocation", "locations", "locfield0", 2, 7,
+         "You don't have any Locations to track, I am creating you a location"},
+    };
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    list()->resize(967, 424);
+    auto rowPoint = [](int row) {
+        for (int y = 0; y < list()->viewport()->height(); ++y)
+            if (list()->CoordinatesToDataRow(30, y + list()->viewport()->y()) == row)
+                return QPoint(30, y + 3);
+        return QPoint();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString base = QLatin1String(c.table) == QLatin1String("users")   ? init::dbNames.userbase
+                             : QLatin1String(c.table) == QLatin1String("items") ? init::dbNames.itemsbase
+                                                                                : init::dbNames.locbase;
+        App::menuCommand(c.menu);
+        ASSERT_EQ(w().TabPanel1()->value(), 3);
+        ASSERT_EQ(list()->ListCountDOD(), c.rows);
+        const QString counted = w().countfiel()->text();
+        ASSERT_TRUE(counted.contains(QString::number(c.rows))) << counted.toStdString();
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(c.rows - 1));
+        ASSERT_EQ(list()->SelCountDOD(), c.rows);
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+        press(w().listDelete());
+        EXPECT_EQ(rec.ui.questions().size(), 2);
+        EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)});
+        EXPECT_EQ(rows(base, QStringLiteral("SELECT %1 FROM %2 WHERE %1 <> '*****'").arg(c.idColumn, c.table)),
+                  QStringList{});
+        EXPECT_EQ(w().TabPanel1()->value(), c.page);
+        EXPECT_EQ(list()->ListCountDOD(), 0);
+        EXPECT_EQ(w().countfiel()->text(), QString(counted).replace(QString::number(c.rows), "0"));
+        press(w().Box2(4)); // "Menu"
+        ASSERT_EQ(w().TabPanel1()->value(), 0);
+    }
+}
+
 // A list sorted by a click on a heading: the rows selected by clicks are
 // the records the group delete deletes, and the details page's Next steps
 // from a row opened from it to the record the list shows below that row.
