@@ -8,6 +8,7 @@
 // typed, so a value typed with quotes matches the field stored from the same
 // text); the statement text holds "?" places and nothing typed.
 #include "records/datastore.h"
+#include "state/wordforms.h"
 
 #include "uitable/kinds.h"
 #include "records/recordscreen.h"
@@ -170,7 +171,11 @@ void dbsearch(const QString &kind)
                 listrun::openLayout(*listing, listing->doc.file.labellayoutname);
                 QString ran = listing->doc.file.labellayoutname;
                 parselabels::printlabel(*listing, nullptr, ran, -3, 0, 0);
-                w.showFound(k->word() + QStringLiteral("s Found"));
+                // The kind's word with its own plural ending ("Boxes", not
+                // "Boxs"), and alone when there is one hit.
+                const std::shared_ptr<listrun::RecordRows> found = listrun::currentRows();
+                w.showFound((found && found->rowsKnown() == 1 ? k->word() : wordforms::plural(k->word())) +
+                            QStringLiteral(" Found"));
             } else {
                 // The list's statement (gsearch) stays the one its rows were
                 // listed with: a statement built from the emptied field would

@@ -2,6 +2,7 @@
 #include "ui/uiservice.h"
 
 #include "state/runstate.h"
+#include "state/wordforms.h"
 #include "db/databaseutils.h"
 #include "uitable/kinds.h"
 #include "records/recordscreen.h"
@@ -80,8 +81,9 @@ int countRecords(const DbHandle &db, const QString &table, const QString &idColu
 }
 
 // The whole-table listing of items, users or locations: the count label
-// ("Number of " the kind's word "s: " the records, the numbering row not
-// counted) and the scroll bar's maximum, then the kind's list layout run
+// ("Number of ", the kind's word in the plural, ": " and the records, the
+// numbering row not counted) and the scroll bar's maximum, then the kind's
+// list layout run
 // over the table. Users and locations switch to the record list page first.
 void listWholeTable(const QString &base, const QString &table, const QString &word,
                     const QString &layout, bool showPage)
@@ -89,6 +91,10 @@ void listWholeTable(const QString &base, const QString &table, const QString &wo
     DbHandle db;
     try {
         datastore::RecordScreen &m = datastore::recordscreen().get();
+        // The kind's word with its own plural ending: "Number of Boxes: ",
+        // never "Boxs".
+        const QString countHeading =
+            QStringLiteral("Number of ") + wordforms::plural(lu::title(word)) + QStringLiteral(": ");
         m.recordList()->DeleteAllRows();
         if (showPage)
             m.setCountLine(QString());
@@ -97,8 +103,7 @@ void listWholeTable(const QString &base, const QString &table, const QString &wo
             return;
         const int n = countRecords(db, table, listrun::idPrefixOf(QStringLiteral("from ") + table) + QLatin1Char('0'));
         if (n >= 0) {
-            m.setCountLine(QStringLiteral("Number of ") + lu::title(word) + QStringLiteral("s: ") +
-                           QString::number(n));
+            m.setCountLine(countHeading + QString::number(n));
             m.setRecordCount(n);
         }
         lu::close(db);
@@ -112,7 +117,7 @@ void listWholeTable(const QString &base, const QString &table, const QString &wo
         // listing shows the list print's ("7 Listed").
         std::optional<listrun::CountLine> line;
         if (table != QLatin1String("users"))
-            line.emplace(QStringLiteral("Number of ") + lu::title(word) + QStringLiteral("s: "), QString());
+            line.emplace(countHeading, QString());
         loadAndRun(path, path, table);
     } catch (...) {
         lu::close(db);

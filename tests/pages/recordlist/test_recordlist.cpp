@@ -1285,6 +1285,41 @@ TEST_P(RecordList, AFindFindsRecordsAnotherStationAddedSinceStartUp)
     datastore::gsearch.clear();
 }
 
+// The titles over a find's hits and the item list's count line give the
+// item word its own plural ending ("Boxes", "Benches"), and the word alone
+// over a single hit.
+TEST_P(RecordListInProgram, ListTitlesGiveTheItemWordItsOwnPlural)
+{
+    addItem("B1", "IN", "1", "", "Red crate");
+    addItem("B2", "IN", "1", "", "Red tin");
+    addItem("B3", "IN", "1", "", "Blue tin");
+    init::numitems = 3;
+    list()->resize(967, 424);
+    const struct {
+        const char *word, *many, *one;
+    } cases[] = {{"box", "Boxes", "Box"}, {"bench", "Benches", "Bench"}, {"asset", "Assets", "Asset"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        init::data1title = QString::fromLatin1(c.word);
+        for (const auto &[typed, title] : {std::pair{"Red", QString::fromLatin1(c.many) + " Found"},
+                                           std::pair{"Blue", QString::fromLatin1(c.one) + " Found"}}) {
+            rec.ui.clear();
+            w().TabPanel1()->setValue(0);
+            w().Search()->setFocus();
+            QTest::keyClicks(w().Search(), QString::fromLatin1(typed));
+            QTest::keyClick(w().Search(), Qt::Key_Return);
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+            ASSERT_EQ(w().TabPanel1()->value(), 3);
+            EXPECT_EQ(w().repTitleLbl()->text(), title) << typed;
+        }
+        App::menuCommand("NavigationItemDetails");
+        ASSERT_EQ(w().TabPanel1()->value(), 3);
+        ASSERT_EQ(list()->ListCountDOD(), 3);
+        EXPECT_EQ(w().countfiel()->text(), QStringLiteral("Number of %1: 3").arg(QLatin1String(c.many)));
+    }
+    datastore::gsearch.clear();
+}
+
 // The money box page's search field: Tab moves on; a click into it selects
 // what it holds, so typing replaces it; Return, Enter or line feed finds the
 // users holding the text typed, lists them and empties the field. The find
