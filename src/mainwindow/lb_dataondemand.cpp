@@ -1064,6 +1064,16 @@ void LB_DataOnDemand::paintEvent(QPaintEvent *e)
 void LB_DataOnDemand::keyPressEvent(QKeyEvent *e)
 {
     m_modifiers = e->modifiers();
+    // The platform's Select All key selects every data row, also those off
+    // screen, as the Edit menu's Select All does for the focused list: the
+    // table's own select-all would reach only the rows on screen, and
+    // without it a long list could be selected whole only row by row.
+    if (e->matches(QKeySequence::SelectAll)) {
+        if (SelectionType == 1)
+            SelectAll();
+        e->accept();
+        return;
+    }
     // Key codes of the navigation keys; other keys by their text.
     int code = 0;
     switch (e->key()) {

@@ -2042,6 +2042,39 @@ TEST_P(RecordListInProgram, TheGroupDeleteOfEveryRowLeavesNoneOfThemInTheList)
     }
 }
 
+// Control+A in the list selects every row, also those scrolled out of view,
+// and the group delete then deletes them all; a click on one row selects
+// that row alone again.
+TEST_P(RecordListInProgram, SelectAllInTheListTakesTheRowsOffScreenToo)
+{
+    QStringList users;
+    for (int i = 0; i < 30; ++i)
+        users << QStringLiteral("U%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (const QString &id : users)
+        addUser(id);
+    init::numusers = 30;
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    list()->resize(967, 424);
+    App::menuCommand("NavigationUserDetails");
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_EQ(list()->ListCountDOD(), 30);
+    ASSERT_LT(list()->VisibleRowCount(), 30);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(30, 5));
+    ASSERT_EQ(list()->SelCountDOD(), 1);
+    QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list()->SelCountDOD(), 30);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(30, 5));
+    EXPECT_EQ(list()->SelectedRows(), QList<int>{0});
+    QTest::keyClick(list(), Qt::Key_A, Qt::ControlModifier);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    QTest::keyClick(list(), Qt::Key_Delete);
+    EXPECT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_EQ(rows(init::dbNames.userbase, "SELECT userfield0 FROM users WHERE userfield0 <> '*****'"), QStringList{});
+    EXPECT_EQ(list()->ListCountDOD(), 0);
+}
+
 // A list sorted by a click on a heading: the rows selected by clicks are
 // the records the group delete deletes, and the details page's Next steps
 // from a row opened from it to the record the list shows below that row.
