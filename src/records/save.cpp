@@ -289,8 +289,7 @@ bool dbupdate(const QString &kind)
         db = du::dbopen(k->base());
         if (!db)
             return false;
-        // The picture follows the record, whether or not the update went
-        // through.
+        // The picture follows the record once its row is stored.
         const auto storePicture = [&] {
             if (pictureEdited && AddPictureToDatabase(db, key, k->picture(), k->number))
                 screenState().loaded[k->number].picture = k->picture();
@@ -311,9 +310,10 @@ bool dbupdate(const QString &kind)
                                         values, &refusal);
         }
         if (!stored) {
-            // Nothing of the row was written; the page keeps the edits so
-            // that they can be put right and stored again.
-            storePicture();
+            // Nothing of the record is written, its picture neither: the
+            // page keeps the edits, the picture among them, so that they
+            // can be put right and stored together, or given up, leaving
+            // the stored record whole as it was.
             ui::msgbox(QStringLiteral("The %1 \"%2\" could not be stored; your changes are still on the page.\n\n%3")
                            .arg(QLatin1String(k->noun), key, refusal));
             return false;

@@ -66,6 +66,7 @@
 #include <QDialog>
 #include <QScreen>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenu>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -614,12 +615,24 @@ TEST_P(ServerPageCommands, ARefusedUpdateKeepsThePageAndItsEdits)
 // than its column once its double quote is doubled; on a local file a
 // trigger that refuses the same), given up when leaving the page: the
 // database holds nothing of a new record, not even its id, and a record
-// opened keeps what it held before the edit; the next new user is offered
-// the id given up.
+// opened keeps what it held before the edit, its picture too; the next new
+// user is offered the id given up.
 TEST_P(PageCommands, ARecordGivenUpAfterItsValuesWereRefusedLeavesNothingStored)
 {
     addUser("U1", "Ann");
     countRecords();
+    // The picture file a click on the user's picture well chooses.
+    struct Chooser : details::PictureFileChooser {
+        QString path;
+        QString choosePicture() override { return path; }
+    } chooser;
+    QTemporaryDir pictures;
+    chooser.path = pictures.filePath("user.png");
+    QImage red(120, 80, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(chooser.path));
+    details::setPictureFileChooser(&chooser);
+    const auto noChooser = qScopeGuard([] { details::setPictureFileChooser(nullptr); });
     if (GetParam() == 0)
         ASSERT_TRUE(exec(init::dbNames.userbase,
                          "CREATE TRIGGER notes_width BEFORE UPDATE ON users WHEN length(NEW.userfield20) > 150 "
@@ -643,6 +656,7 @@ TEST_P(PageCommands, ARecordGivenUpAfterItsValuesWereRefusedLeavesNothingStored)
         QTest::keyClicks(name, "7");
         notes->setFocus(Qt::MouseFocusReason);
         QTest::keyClicks(notes, typed);
+        QTest::mouseClick(w().Canvas11(), Qt::LeftButton);
         rec.ui.answers.push_back(ui::Answer::Yes);
         QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
         EXPECT_EQ(rec.ui.questions(), QStringList{kGiveUp});
@@ -654,6 +668,7 @@ TEST_P(PageCommands, ARecordGivenUpAfterItsValuesWereRefusedLeavesNothingStored)
                                               "FROM users WHERE userfield0 <> '*****' ORDER BY userfield0"),
                   GetParam() == 0 ? "U1|Ann|" : "U1\tAnn");
         EXPECT_EQ(rowsOf(init::dbNames.userbase, "users"), 1);
+        EXPECT_EQ(rowsOf(init::dbNames.userbase, "Pictures"), 0);
         EXPECT_EQ(init::numusers, 1);
     }
     {
