@@ -105,18 +105,34 @@ void groupdelete(commondialogs::Navigation &navigation)
         // go on holding every deleted row, for the next return to it, an
         // export or another delete to act on.
         listrun::readListedRowsAgain();
+        // Named in the singular when one record stayed.
+        const QString itemWord = wordforms::titleCase(init::data1title);
+        const QString userWord = wordforms::titleCase(init::data2title);
         if (!kept.isEmpty()) {
-            const QString item = wordforms::plural(wordforms::titleCase(init::data1title));
-            ui::msgbox((items ? QStringLiteral("These ") + item + QStringLiteral(" are booked out")
-                              : QStringLiteral("These ") + wordforms::plural(wordforms::titleCase(init::data2title)) +
-                                    QStringLiteral(" still have ") + item + QStringLiteral(" booked out")) +
-                       QStringLiteral(" and were not deleted. Book them in first.") + QLatin1Char('\r') +
-                       kept.join(QStringLiteral(", ")));
+            const bool one = kept.size() == 1;
+            const QString item = wordforms::plural(itemWord);
+            QString said;
+            if (items)
+                said = one ? QStringLiteral("This ") + itemWord +
+                                 QStringLiteral(" is booked out and was not deleted. Book it in first.")
+                           : QStringLiteral("These ") + item +
+                                 QStringLiteral(" are booked out and were not deleted. Book them in first.");
+            else
+                said = (one ? QStringLiteral("This ") + userWord + QStringLiteral(" still has ")
+                            : QStringLiteral("These ") + wordforms::plural(userWord) + QStringLiteral(" still have ")) +
+                       item +
+                       (one ? QStringLiteral(" booked out and was not deleted. Book them in first.")
+                            : QStringLiteral(" booked out and were not deleted. Book them in first."));
+            ui::msgbox(said + QLatin1Char('\r') + kept.join(QStringLiteral(", ")));
         }
-        if (!holding.isEmpty())
-            ui::msgbox(QStringLiteral("These ") + wordforms::plural(wordforms::titleCase(init::data2title)) +
-                       QStringLiteral(" still have money on deposit and were not deleted. Withdraw it first.") +
+        if (!holding.isEmpty()) {
+            const bool one = holding.size() == 1;
+            ui::msgbox((one ? QStringLiteral("This ") + userWord +
+                                  QStringLiteral(" still has money on deposit and was not deleted. Withdraw it first.")
+                            : QStringLiteral("These ") + wordforms::plural(userWord) +
+                                  QStringLiteral(" still have money on deposit and were not deleted. Withdraw it first.")) +
                        QLatin1Char('\r') + holding.join(QStringLiteral(", ")));
+        }
         navigation.dobuttons(table == QLatin1String("items")   ? ListItems
                              : table == QLatin1String("users") ? ListUsers
                                                                : ListLocations);

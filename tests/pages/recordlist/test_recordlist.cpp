@@ -1882,8 +1882,9 @@ TEST_P(RecordListInProgram, BackspaceAndDeleteStartTheGroupDelete)
 }
 
 // The group delete leaves the items booked out and the users who hold
-// items, and names them: deleted, their loans would stay naming a record
-// that is gone, with nothing left to book in. The others go.
+// items, and names them (one in the singular): deleted, their loans would
+// stay naming a record that is gone, with nothing left to book in. The
+// others go.
 TEST_P(RecordListInProgram, TheGroupDeleteKeepsWhatIsBookedOut)
 {
     addUser("U1");
@@ -1891,18 +1892,22 @@ TEST_P(RecordListInProgram, TheGroupDeleteKeepsWhatIsBookedOut)
     addItem("D1", "OUT", "1", "U1");
     addLoan("D1", "U1", 1);
     addItem("D2");
+    addItem("D3", "OUT", "1", "U1");
+    addLoan("D3", "U1", 1);
     const struct {
         const char *kind;
         std::function<void()> listing;
-        const char *kept, *gone, *select;
+        int listed;
+        QStringList kept;
+        const char *select;
         const char *message;
     } cases[] = {
-        {"items", [] { MainMod::getitemlist("SELECT * FROM items"); }, "D1", "D2",
-         "SELECT itemfield0 FROM items WHERE itemfield0 IN ('D1', 'D2')",
-         "These Items are booked out and were not deleted. Book them in first.\rD1"},
-        {"users", [] { MainMod::getuserlist("SELECT * FROM users"); }, "U1", "U2",
+        {"items", [] { MainMod::getitemlist("SELECT * FROM items"); }, 3, {"D1", "D3"},
+         "SELECT itemfield0 FROM items WHERE itemfield0 IN ('D1', 'D2', 'D3')",
+         "These Items are booked out and were not deleted. Book them in first.\rD1, D3"},
+        {"users", [] { MainMod::getuserlist("SELECT * FROM users"); }, 2, {"U1"},
          "SELECT userfield0 FROM users WHERE userfield0 IN ('U1', 'U2')",
-         "These Users still have Items booked out and were not deleted. Book them in first.\rU1"},
+         "This User still has Items booked out and was not deleted. Book them in first.\rU1"},
     };
     w().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
@@ -1911,7 +1916,7 @@ TEST_P(RecordListInProgram, TheGroupDeleteKeepsWhatIsBookedOut)
         w().TabPanel1()->setValue(3);
         list()->resize(967, 424);
         c.listing();
-        ASSERT_EQ(list()->ListCountDOD(), 2);
+        ASSERT_EQ(list()->ListCountDOD(), c.listed);
         // Every row: a click on the first, a Shift-click on the last.
         auto rowPoint = [](int row) {
             for (int y = 0; y < list()->viewport()->height(); ++y)
@@ -1920,8 +1925,8 @@ TEST_P(RecordListInProgram, TheGroupDeleteKeepsWhatIsBookedOut)
             return QPoint();
         };
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(0));
-        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(1));
-        ASSERT_EQ(list()->SelCountDOD(), 2);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(c.listed - 1));
+        ASSERT_EQ(list()->SelCountDOD(), c.listed);
         rec.ui.clear();
         rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
         press(w().listDelete());
@@ -1929,10 +1934,11 @@ TEST_P(RecordListInProgram, TheGroupDeleteKeepsWhatIsBookedOut)
         EXPECT_EQ(rec.ui.messages(), QStringList{QString::fromLatin1(c.message)});
         const QString base =
             QLatin1String(c.kind) == QLatin1String("items") ? init::dbNames.itemsbase : init::dbNames.userbase;
-        EXPECT_EQ(rows(base, QString::fromLatin1(c.select)), QStringList{QString::fromLatin1(c.kept)});
-        EXPECT_EQ(ids(), QStringList{QString::fromLatin1(c.kept)});
+        EXPECT_EQ(rows(base, QString::fromLatin1(c.select)), c.kept);
+        EXPECT_EQ(ids(), c.kept);
     }
-    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid FROM curlist WHERE userid = 'U1'"), QStringList{"D1"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid FROM curlist WHERE userid = 'U1' ORDER BY itemid"),
+              (QStringList{"D1", "D3"}));
 }
 
 // Nor does the group delete take a user who has money on deposit: the desk
@@ -1972,7 +1978,7 @@ TEST_P(RecordListInProgram, TheGroupDeleteKeepsAUserWithMoneyOnDeposit)
     press(w().listDelete());
     EXPECT_EQ(rec.ui.questions().size(), 2);
     EXPECT_EQ(rec.ui.messages(),
-              QStringList{"These Users still have money on deposit and were not deleted. Withdraw it first.\rU1 (12.50)"});
+              QStringList{"This User still has money on deposit and was not deleted. Withdraw it first.\rU1 (12.50)"});
     EXPECT_EQ(rows(init::dbNames.userbase, "SELECT userfield0, userfield24 FROM users WHERE userfield0 IN ('U1', 'U2')"),
               QStringList{"U1|12.50"});
     EXPECT_EQ(ids(), QStringList{"U1"});
