@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
@@ -65,6 +66,12 @@ public:
         draw(g);
         g.end();
         return *m_pictures.insert(key.bytes(), made);
+    }
+    // The picture of that key, if one was drawn.
+    const QPixmap *find(const PictureKey &key) const
+    {
+        const auto it = m_pictures.constFind(key.bytes());
+        return it != m_pictures.constEnd() ? &*it : nullptr;
     }
     // A number for the font, the same for the same font as long as no other
     // comes between (a font is slow to read out whole).
@@ -218,6 +225,105 @@ private:
     KeptPictures m_kept;
 };
 
+// Draws an empty field that shows its cue text and has not the focus from a
+// picture of it as the line edit draws it, kept for its look. Each booking
+// clears the item field, which then waits beside the focused user field
+// with its cue, and the line edit lays the cue out, elides and draws it at
+// every paint, the most of the field's paint. A field with the focus draws
+// a blinking cursor whose state it does not tell, and is drawn as the line
+// edit draws it.
+class CueKeeper : public QObject {
+public:
+    explicit CueKeeper(QLineEdit *field) : QObject(field), m_field(field)
+    {
+        setObjectName(QStringLiteral("cueKeeper"));
+        field->installEventFilter(this);
+    }
+    bool kept = true;
+    int copies = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched != m_field || e->type() != QEvent::Paint || !kept || m_drawing || !showsCueAlone())
+            return false;
+        QLineEdit *f = m_field;
+        const PictureKey key = keyNow();
+        if (const QPixmap *picture = m_kept.find(key)) {
+            QPainter p(f);
+            p.drawPixmap(0, 0, *picture);
+            ++copies;
+            return true;
+        }
+        // Drawn as the line edit draws it this time, and its picture made
+        // once the paint is through: a widget drawn into a picture in the
+        // middle of its own paint is left unable to paint on the screen.
+        if (!m_making) {
+            m_making = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_making = false;
+                    if (!kept || !showsCueAlone())
+                        return;
+                    m_kept.picture(keyNow(), m_field->size(), m_field->devicePixelRatioF(), [this](QPainter &g) {
+                        m_drawing = true;
+                        m_field->render(&g, QPoint(), QRegion(), QWidget::RenderFlags());
+                        m_drawing = false;
+                    });
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    // Everything the field's pixels follow from while it is empty: its size,
+    // cue, alignment, margins and state, the palette, font, style and scale,
+    // and where its text would start (the line edit keeps the offsets of the
+    // text it showed last until its next paint: a field that showed a long
+    // text is drawn afresh once).
+    PictureKey keyNow() const
+    {
+        const QLineEdit *f = m_field;
+        const QMargins margins = f->textMargins();
+        const QRect at = f->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        PictureKey key;
+        key << f->size() << f->devicePixelRatioF() << f->palette().cacheKey() << m_kept.fontNumber(f->font())
+            << uint(f->alignment()) << margins.left() << margins.top() << margins.right() << margins.bottom()
+            << at.x() << at.y() << at.width() << at.height() << reinterpret_cast<quintptr>(f->style())
+            << int(f->layoutDirection())
+            << (int(f->isEnabled()) | int(f->isActiveWindow()) << 1 | int(f->underMouse()) << 2 |
+                int(f->hasFrame()) << 3 | int(f->isReadOnly()) << 4 | int(f->testAttribute(Qt::WA_Hover)) << 5)
+            << f->placeholderText();
+        return key;
+    }
+
+    // Empty, without the focus (so without a cursor), its cue shown and
+    // nothing of its own over it.
+    bool showsCueAlone() const
+    {
+        const QLineEdit *f = m_field;
+        if (!f->text().isEmpty() || !f->displayText().isEmpty() || f->placeholderText().isEmpty() || f->hasFocus() ||
+            !f->inputMask().isEmpty() || f->echoMode() != QLineEdit::Normal || f->graphicsEffect())
+            return false;
+        for (const QObject *child : f->children())
+            if (child->isWidgetType() && static_cast<const QWidget *>(child)->isVisibleTo(f))
+                return false;
+        return true;
+    }
+
+    QLineEdit *m_field;
+    bool m_drawing = false;
+    bool m_making = false;
+    KeptPictures m_kept;
+};
+
+CueKeeper *cueKeeper(const QLineEdit *field)
+{
+    return field ? field->findChild<CueKeeper *>(QStringLiteral("cueKeeper"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 // A second instance of the application's style, for a widget of its own;
 // none where the application's style is a style sheet's or a program's own
 // (only a factory style can be made a second time alike).
@@ -242,8 +348,25 @@ QStyle *factoryStyleLike(const QWidget *widget)
 void keepFieldFrames(QLineEdit *field)
 {
     // Owned by the field: it goes with it, after the field is through with it.
-    if (QStyle *base = factoryStyleLike(field))
+    if (QStyle *base = factoryStyleLike(field)) {
         field->setStyle(new FrameKeepingStyle(base, field));
+        if (!cueKeeper(field))
+            new CueKeeper(field);
+    }
+}
+
+void setCuePicturesKept(QLineEdit *field, bool kept)
+{
+    if (CueKeeper *keeper = cueKeeper(field)) {
+        keeper->kept = kept;
+        field->update();
+    }
+}
+
+int cueCopies(const QLineEdit *field)
+{
+    const CueKeeper *keeper = cueKeeper(field);
+    return keeper ? keeper->copies : 0;
 }
 
 void keepScrollBarPictures(QAbstractScrollArea *area)

@@ -7,7 +7,7 @@
 // paint. The panel looks the same for the same size, state, palette and
 // scale, so it is drawn once for each and copied after. The same holds for
 // the current items list's scroll bars, shown again at each fill, and its
-// heading's sections.
+// heading's sections; and for a field that waits empty with its cue text.
 class QAbstractScrollArea;
 class QHeaderView;
 class QLineEdit;
@@ -18,6 +18,13 @@ namespace bookingpage {
 // for a field whose window's style is not one the style factory makes (a
 // style sheet's, a program's own): it keeps that style.
 void keepFieldFrames(QLineEdit *field);
+// Whether the field, given its style by keepFieldFrames, draws itself from
+// a kept picture while it is empty, shows its cue and has not the focus
+// (the default), or as the line edit draws it; for a check that both look
+// alike. Nothing for another field.
+void setCuePicturesKept(QLineEdit *field, bool kept);
+// How many paints of the field were copied from a kept picture of its cue.
+int cueCopies(const QLineEdit *field);
 // Gives the area's scroll bars a style that draws each from a picture kept
 // for its size, state, range, position and palette; as keepFieldFrames,
 // nothing changes where the window's style is not a factory style.

@@ -21,6 +21,7 @@
 #include "state/appstate.h"
 #include "state/enginestate.h"
 #include "pages/booking/bookingpage.h"
+#include "pages/booking/fieldframes.h"
 #include "personality/applypersonality.h"
 #include "personality/personalityfiles.h"
 #include "print/printrun.h"
@@ -2601,6 +2602,58 @@ TEST_F(BookingPage, TheFieldsLookAsTheStyleDrawsThemAfterEachKey)
             // Copied from a picture, an edge's blend may round one step off.
             EXPECT_LE(most, 2) << s.what << ", " << f->objectName().toStdString();
         }
+    }
+    EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
+}
+
+// The item field waits empty with its cue after each booking, copied from a
+// kept picture of it: the window as the event loop painted it is the window
+// with the field drawn by the line edit itself, as the booking left it, and
+// in another width, colour and state.
+TEST_F(BookingPage, TheItemFieldWaitingWithItsCueLooksAsTheLineEditDrawsIt)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    mainwin::main &m = w();
+    QLineEdit *item = m.itemid();
+    ASSERT_FALSE(item->placeholderText().isEmpty());
+    const auto screen = [&] { return m.screen()->grabWindow(m.winId()).toImage(); };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+    };
+    const QList<Step> steps{
+        {"booked out",
+         [&] {
+             QTest::keyClicks(m.userid(), "U1");
+             key(m.userid(), Qt::Key_Return);
+             QTest::keyClicks(m.itemid(), "A1");
+             key(m.itemid(), Qt::Key_Return);
+             key(m.dueback(), Qt::Key_Return);
+         }},
+        {"the item field narrower", [&] { item->resize(item->width() - 40, item->height()); }},
+        {"the item field in another colour",
+         [&] { static_cast<kinds::TextField *>(item)->setBackColor(QColor(255, 255, 180)); }},
+        {"the item field disabled", [&] { item->setEnabled(false); }},
+        {"and enabled again", [&] { item->setEnabled(true); }},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        ASSERT_TRUE(testutil::waitForPaint(item)) << s.what;
+        ASSERT_EQ(item->text(), "") << s.what << ": " << messages().join("\n").toStdString();
+        ASSERT_NE(QApplication::focusWidget(), item) << s.what;
+        // Its picture is made after the first paint in a look; the paint
+        // after copies it.
+        const int copies = bookingpage::cueCopies(item);
+        ASSERT_TRUE(testutil::waitForPaint(item)) << s.what;
+        EXPECT_EQ(bookingpage::cueCopies(item), copies + 1) << s.what << ": the field was not copied";
+        const QImage kept = screen();
+        bookingpage::setCuePicturesKept(item, false);
+        ASSERT_TRUE(testutil::waitForPaint(item)) << s.what;
+        const QImage drawn = screen();
+        bookingpage::setCuePicturesKept(item, true);
+        EXPECT_EQ(bookingpage::cueCopies(item), copies + 1) << s.what;
+        EXPECT_EQ(largestDifference(kept, drawn), 0) << s.what;
     }
     EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
 }
