@@ -1428,6 +1428,13 @@ Page::Page(main &w, bool connected, datastore::RunSettings &settings)
     for (QLineEdit *field : {static_cast<QLineEdit *>(itemid), static_cast<QLineEdit *>(userid),
                              static_cast<QLineEdit *>(dueback), static_cast<QLineEdit *>(BookQuantity)})
         keepFieldFrames(field);
+    // The labels beside and under the fields are drawn again at each
+    // booking, most of them with the texts they had (the user's name set
+    // again at the look-up, a label beneath one whose text changed).
+    for (kinds::Label *label : {transactionid, ItemStatus, StaticText18, comment, comment1})
+        keepLabelPictures(label);
+    for (kinds::Label *label : copycat)
+        keepLabelPictures(label);
     if (userid)
         connect(userid, &kinds::TextField::GotFocus, this, [this] { mainwin::endOpenBatch(*this); });
     // Only keys typed or scanned into the fields: the page's own writes

@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QGraphicsEffect>
 #include <QHeaderView>
+#include <QLabel>
+#include <QMovie>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -225,50 +227,61 @@ private:
     KeptPictures m_kept;
 };
 
-// Draws an empty field that shows its cue text and has not the focus from a
-// picture of it as the line edit draws it, kept for its look. Each booking
-// clears the item field, which then waits beside the focused user field
-// with its cue, and the line edit lays the cue out, elides and draws it at
-// every paint, the most of the field's paint. A field with the focus draws
-// a blinking cursor whose state it does not tell, and is drawn as the line
-// edit draws it.
-class CueKeeper : public QObject {
+// Draws a widget whose look has not changed since a paint from a picture of
+// it as it drew itself then, kept for what its pixels follow from. The
+// picture is made just after a paint that found none: a widget drawn into a
+// picture in the middle of its own paint is left unable to paint on the
+// screen.
+class KeptLook : public QObject {
 public:
-    explicit CueKeeper(QLineEdit *field) : QObject(field), m_field(field)
+    // sightings: how many paints find a look without a picture before one
+    // is made (a label whose text comes once, as the item's description
+    // does, would cost a picture at every paint).
+    KeptLook(QWidget *widget, int sightings) : QObject(widget), m_widget(widget), m_sightings(sightings)
     {
-        setObjectName(QStringLiteral("cueKeeper"));
-        field->installEventFilter(this);
+        setObjectName(QStringLiteral("keptLook"));
+        widget->installEventFilter(this);
     }
     bool kept = true;
     int copies = 0;
 
 protected:
+    // Whether the widget looks as its key says now; false draws it as it
+    // draws itself.
+    virtual bool keepable() const = 0;
+    // Everything its pixels follow from.
+    virtual PictureKey keyNow() const = 0;
+
     bool eventFilter(QObject *watched, QEvent *e) override
     {
-        if (watched != m_field || e->type() != QEvent::Paint || !kept || m_drawing || !showsCueAlone())
+        if (watched != m_widget || e->type() != QEvent::Paint || !kept || m_drawing || !keepable())
             return false;
-        QLineEdit *f = m_field;
         const PictureKey key = keyNow();
         if (const QPixmap *picture = m_kept.find(key)) {
-            QPainter p(f);
+            QPainter p(m_widget);
             p.drawPixmap(0, 0, *picture);
             ++copies;
             return true;
         }
-        // Drawn as the line edit draws it this time, and its picture made
-        // once the paint is through: a widget drawn into a picture in the
-        // middle of its own paint is left unable to paint on the screen.
+        if (m_sightings > 1) {
+            int &seen = m_seen[key.bytes()];
+            if (++seen < m_sightings)
+                return false;
+            m_seen.remove(key.bytes());
+            if (m_seen.size() > 256)
+                m_seen.clear();
+        }
         if (!m_making) {
             m_making = true;
             QMetaObject::invokeMethod(
                 this,
                 [this] {
                     m_making = false;
-                    if (!kept || !showsCueAlone())
+                    if (!kept || !keepable())
                         return;
-                    m_kept.picture(keyNow(), m_field->size(), m_field->devicePixelRatioF(), [this](QPainter &g) {
+                    m_kept.picture(keyNow(), m_widget->size(), m_widget->devicePixelRatioF(), [this](QPainter &g) {
                         m_drawing = true;
-                        m_field->render(&g, QPoint(), QRegion(), QWidget::RenderFlags());
+                        m_widget->render(&g, QPoint(), QRegion(), QWidget::RenderFlags());
                         m_drawing = false;
                     });
                 },
@@ -277,51 +290,109 @@ protected:
         return false;
     }
 
+    // Nothing of its own over it, no effect, no style sheet's look.
+    bool bare() const
+    {
+        if (m_widget->graphicsEffect() || !m_widget->styleSheet().isEmpty() || !qApp->styleSheet().isEmpty())
+            return false;
+        for (const QObject *child : m_widget->children())
+            if (child->isWidgetType() && static_cast<const QWidget *>(child)->isVisibleTo(m_widget))
+                return false;
+        return true;
+    }
+    // What every widget's pixels follow from: its size, scale, palette,
+    // font, style, direction and state.
+    void common(PictureKey &key) const
+    {
+        const QWidget *w = m_widget;
+        key << w->size() << w->devicePixelRatioF() << w->palette().cacheKey() << m_kept.fontNumber(w->font())
+            << reinterpret_cast<quintptr>(w->style()) << int(w->layoutDirection())
+            << (int(w->isEnabled()) | int(w->isActiveWindow()) << 1 | int(w->underMouse()) << 2 |
+                int(w->testAttribute(Qt::WA_Hover)) << 3);
+    }
+
+    mutable KeptPictures m_kept;
+
 private:
-    // Everything the field's pixels follow from while it is empty: its size,
-    // cue, alignment, margins and state, the palette, font, style and scale,
-    // and where its text would start (the line edit keeps the offsets of the
-    // text it showed last until its next paint: a field that showed a long
-    // text is drawn afresh once).
-    PictureKey keyNow() const
+    QWidget *m_widget;
+    const int m_sightings;
+    QHash<QByteArray, int> m_seen;
+    bool m_drawing = false;
+    bool m_making = false;
+};
+
+// An empty field that shows its cue text and has not the focus. Each
+// booking clears the item field, which then waits beside the focused user
+// field with its cue, and the line edit lays the cue out, elides and draws
+// it at every paint, the most of the field's paint. A field with the focus
+// draws a blinking cursor whose state it does not tell, and is drawn as the
+// line edit draws it.
+class KeptCue final : public KeptLook {
+public:
+    explicit KeptCue(QLineEdit *field) : KeptLook(field, 1), m_field(field) {}
+
+private:
+    bool keepable() const override
+    {
+        const QLineEdit *f = m_field;
+        return f->text().isEmpty() && f->displayText().isEmpty() && !f->placeholderText().isEmpty() &&
+            !f->hasFocus() && f->inputMask().isEmpty() && f->echoMode() == QLineEdit::Normal && bare();
+    }
+    // Its cue, alignment, margins and frame, and where its text would start
+    // (the line edit keeps the offsets of the text it showed last until its
+    // next paint: a field that showed a long text is drawn afresh once).
+    PictureKey keyNow() const override
     {
         const QLineEdit *f = m_field;
         const QMargins margins = f->textMargins();
         const QRect at = f->inputMethodQuery(Qt::ImCursorRectangle).toRect();
         PictureKey key;
-        key << f->size() << f->devicePixelRatioF() << f->palette().cacheKey() << m_kept.fontNumber(f->font())
-            << uint(f->alignment()) << margins.left() << margins.top() << margins.right() << margins.bottom()
-            << at.x() << at.y() << at.width() << at.height() << reinterpret_cast<quintptr>(f->style())
-            << int(f->layoutDirection())
-            << (int(f->isEnabled()) | int(f->isActiveWindow()) << 1 | int(f->underMouse()) << 2 |
-                int(f->hasFrame()) << 3 | int(f->isReadOnly()) << 4 | int(f->testAttribute(Qt::WA_Hover)) << 5)
+        common(key);
+        key << uint(f->alignment()) << margins.left() << margins.top() << margins.right() << margins.bottom()
+            << at.x() << at.y() << at.width() << at.height() << f->hasFrame() << f->isReadOnly()
             << f->placeholderText();
         return key;
     }
 
-    // Empty, without the focus (so without a cursor), its cue shown and
-    // nothing of its own over it.
-    bool showsCueAlone() const
-    {
-        const QLineEdit *f = m_field;
-        if (!f->text().isEmpty() || !f->displayText().isEmpty() || f->placeholderText().isEmpty() || f->hasFocus() ||
-            !f->inputMask().isEmpty() || f->echoMode() != QLineEdit::Normal || f->graphicsEffect())
-            return false;
-        for (const QObject *child : f->children())
-            if (child->isWidgetType() && static_cast<const QWidget *>(child)->isVisibleTo(f))
-                return false;
-        return true;
-    }
-
     QLineEdit *m_field;
-    bool m_drawing = false;
-    bool m_making = false;
-    KeptPictures m_kept;
 };
 
-CueKeeper *cueKeeper(const QLineEdit *field)
+// A label that shows a plain text, drawn again with nothing of it changed:
+// the user's name set again at each look-up, a label beneath another whose
+// text changed. The label shapes and draws its text anew at every paint.
+class KeptLabel final : public KeptLook {
+public:
+    explicit KeptLabel(QLabel *label) : KeptLook(label, 2), m_label(label) {}
+
+private:
+    // A text and nothing else: no picture or film, no text a mouse selects
+    // or follows, no background of its own.
+    bool keepable() const override
+    {
+        const QLabel *l = m_label;
+        return !l->text().isEmpty() && l->pixmap().isNull() && !l->movie() &&
+            l->textInteractionFlags() == Qt::NoTextInteraction && !l->autoFillBackground() &&
+            !l->testAttribute(Qt::WA_StyledBackground) && !l->hasFocus() && bare();
+    }
+    // Its text, its format and placing, its frame and margins.
+    PictureKey keyNow() const override
+    {
+        const QLabel *l = m_label;
+        const QMargins margins = l->contentsMargins();
+        PictureKey key;
+        common(key);
+        key << uint(l->alignment()) << l->wordWrap() << l->indent() << l->margin() << int(l->frameShape())
+            << int(l->frameShadow()) << l->lineWidth() << l->midLineWidth() << margins.left() << margins.top()
+            << margins.right() << margins.bottom() << int(l->textFormat()) << int(l->foregroundRole()) << l->text();
+        return key;
+    }
+
+    QLabel *m_label;
+};
+
+KeptLook *keptLook(const QWidget *widget)
 {
-    return field ? field->findChild<CueKeeper *>(QStringLiteral("cueKeeper"), Qt::FindDirectChildrenOnly) : nullptr;
+    return widget ? widget->findChild<KeptLook *>(QStringLiteral("keptLook"), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 // A second instance of the application's style, for a widget of its own;
@@ -350,23 +421,29 @@ void keepFieldFrames(QLineEdit *field)
     // Owned by the field: it goes with it, after the field is through with it.
     if (QStyle *base = factoryStyleLike(field)) {
         field->setStyle(new FrameKeepingStyle(base, field));
-        if (!cueKeeper(field))
-            new CueKeeper(field);
+        if (!keptLook(field))
+            new KeptCue(field);
     }
 }
 
-void setCuePicturesKept(QLineEdit *field, bool kept)
+void keepLabelPictures(QLabel *label)
 {
-    if (CueKeeper *keeper = cueKeeper(field)) {
-        keeper->kept = kept;
-        field->update();
+    if (label && !keptLook(label))
+        new KeptLabel(label);
+}
+
+void setLooksKept(QWidget *widget, bool kept)
+{
+    if (KeptLook *look = keptLook(widget)) {
+        look->kept = kept;
+        widget->update();
     }
 }
 
-int cueCopies(const QLineEdit *field)
+int lookCopies(const QWidget *widget)
 {
-    const CueKeeper *keeper = cueKeeper(field);
-    return keeper ? keeper->copies : 0;
+    const KeptLook *look = keptLook(widget);
+    return look ? look->copies : 0;
 }
 
 void keepScrollBarPictures(QAbstractScrollArea *area)

@@ -2644,18 +2644,87 @@ TEST_F(BookingPage, TheItemFieldWaitingWithItsCueLooksAsTheLineEditDrawsIt)
         ASSERT_NE(QApplication::focusWidget(), item) << s.what;
         // Its picture is made after the first paint in a look; the paint
         // after copies it.
-        const int copies = bookingpage::cueCopies(item);
+        const int copies = bookingpage::lookCopies(item);
         ASSERT_TRUE(testutil::waitForPaint(item)) << s.what;
-        EXPECT_EQ(bookingpage::cueCopies(item), copies + 1) << s.what << ": the field was not copied";
+        EXPECT_EQ(bookingpage::lookCopies(item), copies + 1) << s.what << ": the field was not copied";
         const QImage kept = screen();
-        bookingpage::setCuePicturesKept(item, false);
+        bookingpage::setLooksKept(item, false);
         ASSERT_TRUE(testutil::waitForPaint(item)) << s.what;
         const QImage drawn = screen();
-        bookingpage::setCuePicturesKept(item, true);
-        EXPECT_EQ(bookingpage::cueCopies(item), copies + 1) << s.what;
+        bookingpage::setLooksKept(item, true);
+        EXPECT_EQ(bookingpage::lookCopies(item), copies + 1) << s.what;
         EXPECT_EQ(largestDifference(kept, drawn), 0) << s.what;
     }
     EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
+}
+
+// The labels beside and under the fields are drawn again at each booking,
+// most of them with the texts they had: a label drawn again as it was is
+// copied from a kept picture of it, and the window as the event loop
+// painted it is the window with every label drawn by itself, at each step
+// of two bookings typed by keys.
+TEST_F(BookingPage, TheLabelsDrawnAgainAsTheyWereLookAsTheyDrawThemselves)
+{
+    addUser("U1");
+    addItem("A1", "IN", "1", "", "Drill");
+    mainwin::main &m = w();
+    QList<QLabel *> labels{m.ItemStatus(), m.StaticText18(), m.comment(), m.transactionid()};
+    for (int i = 0; i < 13; ++i)
+        labels << m.copycat(i);
+    const auto screen = [&] { return m.screen()->grabWindow(m.winId()).toImage(); };
+    // A label in the window and not wholly beneath another widget paints.
+    const auto painted = [](QLabel *l) { return l && l->isVisible() && !l->visibleRegion().isEmpty(); };
+    const auto typed = [&](QWidget *field, const char *text) {
+        return [this, field, text] {
+            QTest::keyClicks(field, text);
+            key(field, Qt::Key_Return);
+        };
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+    };
+    const QList<Step> steps{
+        {"the user looked up", typed(m.userid(), "U1")},
+        {"the item looked up", typed(m.itemid(), "A1")},
+        {"booked out", typed(m.dueback(), "")},
+        {"the user looked up again", typed(m.userid(), "U1")},
+        {"the item booked in", typed(m.itemid(), "A1")},
+        {"the user looked up once more", typed(m.userid(), "U1")},
+    };
+    const auto copies = [&] {
+        int n = 0;
+        for (QLabel *l : labels)
+            n += bookingpage::lookCopies(l);
+        return n;
+    };
+    for (const Step &s : steps) {
+        s.act();
+        QCoreApplication::processEvents();
+        // Each label drawn again twice as it is: the second paint finds the
+        // look seen before and makes its picture, the third copies it.
+        for (int round = 0; round < 2; ++round)
+            for (QLabel *l : labels)
+                if (painted(l))
+                    ASSERT_TRUE(testutil::waitForPaint(l)) << s.what;
+        const int before = copies();
+        for (QLabel *l : labels)
+            if (painted(l))
+                ASSERT_TRUE(testutil::waitForPaint(l)) << s.what;
+        const QImage kept = screen();
+        EXPECT_GT(copies(), before) << s.what << ": no label was copied";
+        for (QLabel *l : labels)
+            bookingpage::setLooksKept(l, false);
+        for (QLabel *l : labels)
+            if (painted(l))
+                ASSERT_TRUE(testutil::waitForPaint(l)) << s.what;
+        const QImage drawn = screen();
+        for (QLabel *l : labels)
+            bookingpage::setLooksKept(l, true);
+        EXPECT_EQ(largestDifference(kept, drawn), 0) << s.what;
+    }
+    EXPECT_EQ(loans(), "") << messages().join("\n").toStdString();
+    EXPECT_EQ(m.transactionid()->text().isEmpty(), false);
 }
 
 // ---- Under an X server, driven by xdotool ----
