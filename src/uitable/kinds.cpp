@@ -428,6 +428,21 @@ void TextField::focusOutEvent(QFocusEvent *e)
 
 bool TextField::event(QEvent *e)
 {
+    if (e->type() == QEvent::ShortcutOverride) {
+        // A character typed plainly, with Shift or on the keypad is the
+        // field's own, not a window's shortcut, unless the field is read
+        // only: the line edit says so after asking the platform's bindings
+        // for some twenty editing keys, none of which is such a character
+        // (each takes Control, Alt or Meta), and that asking cost more than
+        // the rest of a scanned digit's handling.
+        auto *k = static_cast<QKeyEvent *>(e);
+        const Qt::KeyboardModifiers m = k->modifiers();
+        if ((m == Qt::NoModifier || m == Qt::ShiftModifier || m == Qt::KeypadModifier) && k->key() < Qt::Key_Escape) {
+            if (!isReadOnly())
+                k->accept();
+            return QWidget::event(e);
+        }
+    }
     if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && keptByKeyDown(this, k))

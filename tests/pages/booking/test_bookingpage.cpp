@@ -50,6 +50,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QKeyEvent>
@@ -2725,6 +2726,49 @@ TEST_F(BookingPage, TheLabelsDrawnAgainAsTheyWereLookAsTheyDrawThemselves)
     }
     EXPECT_EQ(loans(), "") << messages().join("\n").toStdString();
     EXPECT_EQ(m.transactionid()->text().isEmpty(), false);
+}
+
+// A character typed into a field is the field's, not a shortcut of the
+// window with that key, as a scanner types a shortcut's letter in an id;
+// a field that takes no typing leaves the key to the shortcut. The
+// characters plain, with Shift and from the keypad.
+TEST_F(BookingPage, ATypedCharacterIsTheFieldsNotAWindowShortcuts)
+{
+    addUser("U1");
+    mainwin::main &m = w();
+    QLineEdit *user = m.userid();
+    struct Case {
+        const char *what;
+        Qt::Key key;
+        char typed;
+        Qt::KeyboardModifiers modifiers;
+        bool readOnly;
+        QString field;
+        int runs;
+    };
+    const QList<Case> cases{
+        {"a letter", Qt::Key_U, 'u', Qt::NoModifier, false, "u", 0},
+        {"a capital", Qt::Key_U, 'U', Qt::ShiftModifier, false, "U", 0},
+        {"a keypad digit", Qt::Key_7, '7', Qt::KeypadModifier, false, "7", 0},
+        {"a letter in a field that takes no typing", Qt::Key_U, 'u', Qt::NoModifier, true, "", 1},
+    };
+    for (const Case &c : cases) {
+        user->clear();
+        user->setReadOnly(c.readOnly);
+        user->setFocus();
+        QShortcut shortcut(QKeySequence(int(c.key) | int(c.modifiers & ~Qt::KeypadModifier)), &m);
+        int runs = 0;
+        QObject::connect(&shortcut, &QShortcut::activated, [&runs] { ++runs; });
+        QTest::keyClick(user, c.typed, c.modifiers);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(user->text(), c.field) << c.what;
+        EXPECT_EQ(runs, c.runs) << c.what;
+    }
+    user->setReadOnly(false);
+    user->clear();
+    QTest::keyClicks(user, "U1");
+    key(user, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), m.itemid()) << messages().join("\n").toStdString();
 }
 
 // ---- Under an X server, driven by xdotool ----
