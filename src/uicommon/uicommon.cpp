@@ -246,6 +246,12 @@ bool isEditShortcut(const QKeyEvent *e)
     const Qt::KeyboardModifiers plain = Qt::ShiftModifier | Qt::KeypadModifier;
     if (!(e->modifiers() & ~plain) && e->key() < Qt::Key_Escape)
         return false;
+    // Nor are Return, Enter, Tab and Escape without Control, Alt or Meta:
+    // the operator ends every scan with one.
+    const int key = e->key();
+    if (!(e->modifiers() & ~plain) &&
+        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape))
+        return false;
     return e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut) || e->matches(QKeySequence::Paste)
         || e->matches(QKeySequence::SelectAll) || e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo);
 }

@@ -442,6 +442,13 @@ bool TextField::event(QEvent *e)
                 k->accept();
             return QWidget::event(e);
         }
+        // Return, Enter, Tab and Escape on their own are none of those keys
+        // either, and the line edit leaves them to the window's shortcuts
+        // (the field's own handling of Return comes with the key press).
+        const int key = k->key();
+        if ((m == Qt::NoModifier || m == Qt::KeypadModifier) &&
+            (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab || key == Qt::Key_Escape))
+            return QWidget::event(e);
     }
     if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);

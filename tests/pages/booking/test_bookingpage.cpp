@@ -2731,7 +2731,8 @@ TEST_F(BookingPage, TheLabelsDrawnAgainAsTheyWereLookAsTheyDrawThemselves)
 // A character typed into a field is the field's, not a shortcut of the
 // window with that key, as a scanner types a shortcut's letter in an id;
 // a field that takes no typing leaves the key to the shortcut. The
-// characters plain, with Shift and from the keypad.
+// characters plain, with Shift and from the keypad; Return, which ends a
+// scan, goes to a shortcut with its key as it always did.
 TEST_F(BookingPage, ATypedCharacterIsTheFieldsNotAWindowShortcuts)
 {
     addUser("U1");
@@ -2751,6 +2752,7 @@ TEST_F(BookingPage, ATypedCharacterIsTheFieldsNotAWindowShortcuts)
         {"a capital", Qt::Key_U, 'U', Qt::ShiftModifier, false, "U", 0},
         {"a keypad digit", Qt::Key_7, '7', Qt::KeypadModifier, false, "7", 0},
         {"a letter in a field that takes no typing", Qt::Key_U, 'u', Qt::NoModifier, true, "", 1},
+        {"Return, which the field leaves to the shortcut", Qt::Key_Return, '\r', Qt::NoModifier, false, "", 1},
     };
     for (const Case &c : cases) {
         user->clear();
