@@ -59,7 +59,7 @@ public:
         const auto it = m_pictures.constFind(key.bytes());
         if (it != m_pictures.constEnd())
             return *it;
-        if (m_pictures.size() >= 256)
+        if (m_pictures.size() >= m_most)
             m_pictures.clear();
         QPixmap made(size * ratio);
         made.setDevicePixelRatio(ratio);
@@ -86,7 +86,11 @@ public:
         return m_fonts;
     }
 
+    // At most that many pictures kept; the next one starts afresh.
+    void setMost(qsizetype most) { m_most = most; }
+
 private:
+    qsizetype m_most = 256;
     mutable QHash<QByteArray, QPixmap> m_pictures;
     mutable QFont m_font;
     mutable int m_fonts = 0;
@@ -240,6 +244,9 @@ public:
     KeptLook(QWidget *widget, int sightings) : QObject(widget), m_widget(widget), m_sightings(sightings)
     {
         setObjectName(QStringLiteral("keptLook"));
+        // A widget's pictures are of the whole widget, and a label shows a
+        // new text for each user or item looked up: a few looks are kept.
+        m_kept.setMost(16);
         widget->installEventFilter(this);
     }
     bool kept = true;
