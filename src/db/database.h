@@ -225,10 +225,10 @@ public:
     bool Connect();
     QSqlDatabase &db() { return m_db; }
     QString connectionName() const { return m_connectionName; }
-
-private:
     // Keeps the driver's error on the handle (its own text and code).
     void keepError(const QSqlError &e);
+
+private:
     // The kept statement of that text run with the values, or a new one
     // prepared and run; none with the error kept.
     std::unique_ptr<class QSqlQuery> runKept(const QString &sql, const QVariantList &values);

@@ -313,6 +313,48 @@ QString odbcproductname(const DbHandle &db)
     return qt ? odbcDbmsName(*qt) : QString();
 }
 
+std::optional<QList<QStringList>> catalogueRows(const DbHandle &db, const QString &sql, const QStringList &values)
+{
+    auto *qt = db && db->serverType() == 1 ? dynamic_cast<QtDatabase *>(db.get()) : nullptr;
+    if (!qt || !qt->db().isOpen() || !qt->db().driver())
+        return std::nullopt;
+    db->clearError();
+    QString text;
+    qsizetype next = 0;
+    for (const QChar c : sql) {
+        if (c != QLatin1Char('?')) {
+            text += c;
+            continue;
+        }
+        QSqlField value(QString(), QMetaType::fromType<QString>());
+        value.setValue(values.value(next++));
+        text += qt->db().driver()->formatValue(value);
+    }
+    if (next != values.size()) {
+        qt->keepError(QSqlError(QString(),
+                                QStringLiteral("The catalogue read was given %1 values for %2 places")
+                                    .arg(values.size())
+                                    .arg(next),
+                                QSqlError::StatementError));
+        return std::nullopt;
+    }
+    // exec() of a text is the driver's plain query, not a prepared statement.
+    QSqlQuery query(qt->db());
+    query.setForwardOnly(true);
+    if (!query.exec(text)) {
+        qt->keepError(query.lastError());
+        return std::nullopt;
+    }
+    QList<QStringList> rows;
+    while (query.next()) {
+        QStringList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row << (query.isNull(i) ? QString() : query.value(i).toString());
+        rows << row;
+    }
+    return rows;
+}
+
 bool columnwidths(const DbHandle &db, const QString &table, QHash<QString, int> &widths)
 {
     widths.clear();
@@ -320,21 +362,19 @@ bool columnwidths(const DbHandle &db, const QString &table, QHash<QString, int> 
         return false;
     switch (db->serverType()) {
     case 1: {
-        RecordSetPtr rs = db->SQLSelect(QStringLiteral("SELECT column_name, character_maximum_length FROM "
-                                                       "information_schema.columns WHERE table_schema = DATABASE() "
-                                                       "AND table_name = ?"),
-                                        {table});
-        if (!rs)
+        const std::optional<QList<QStringList>> rows =
+            catalogueRows(db,
+                          QStringLiteral("SELECT column_name, character_maximum_length FROM information_schema.columns "
+                                         "WHERE table_schema = DATABASE() AND table_name = ?"),
+                          {table});
+        if (!rows)
             return false;
-        for (; !rs->atEOF(); rs->MoveNext()) {
-            const FieldPtr name = rs->IdxField(1);
-            const FieldPtr width = rs->IdxField(2);
+        for (const QStringList &row : *rows) {
             // Numbers and pictures have no width in characters.
-            if (name && width && !width->IsNull() && width->Value().toLongLong() > 0)
-                widths.insert(name->StringValue().toLower(),
-                              int(qMin<qlonglong>(width->Value().toLongLong(), std::numeric_limits<int>::max())));
+            const qlonglong width = row.value(1).toLongLong();
+            if (row.size() == 2 && width > 0)
+                widths.insert(row.value(0).toLower(), int(qMin<qlonglong>(width, std::numeric_limits<int>::max())));
         }
-        rs->Close();
         return true;
     }
     case 2: {

@@ -9,6 +9,9 @@
 #include <QHash>
 #include <QString>
 #include <QVariantList>
+#include <QStringList>
+
+#include <optional>
 
 namespace databaseutils {
 
@@ -40,6 +43,16 @@ inline QVariant textvalue(const QString &text = {})
 {
     return QVariant(text.isNull() ? QString(QLatin1String("")) : text);
 }
+// The rows of a read of a MariaDB or MySQL server's catalogue
+// (information_schema), each column as text (a NULL as a null text): the
+// statement runs as plain text, each "?" in it given its value as a quoted
+// literal the connection's own escaping writes, never as a prepared
+// statement. MariaDB 10.11 can crash running a prepared statement over the
+// catalogue while another connection drops a database, and the server is
+// every station's. None when the handle is no MariaDB or MySQL connection
+// or the read failed (the reason is on the handle). Only the program's own
+// statements come here.
+std::optional<QList<QStringList>> catalogueRows(const DbHandle &db, const QString &sql, const QStringList &values);
 // The widths of a table's text columns in characters, by column name in
 // lower case, where the server of the handle refuses a longer text: MariaDB
 // and MySQL (their catalogue), an ODBC source (its driver's column sizes).

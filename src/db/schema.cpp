@@ -525,10 +525,20 @@ void ensureIndex(const DbHandle &db, const QString &table, const QString &name, 
         rs = datasqlselect(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?"),
                            {name});
     } else if (mysql()) {
-        rs = datasqlselect(db,
-                           QStringLiteral("SELECT index_name FROM information_schema.statistics WHERE table_schema "
-                                          "= DATABASE() AND table_name = ? AND index_name = ?"),
-                           {table, name});
+        // The server's catalogue is read as plain text (see catalogueRows).
+        const std::optional<QList<QStringList>> rows =
+            catalogueRows(db,
+                          QStringLiteral("SELECT index_name FROM information_schema.statistics WHERE table_schema "
+                                         "= DATABASE() AND table_name = ? AND index_name = ?"),
+                          {table, name});
+        if (!rows) {
+            // The catalogue did not answer: leave the table as it is.
+            db->clearError();
+            return;
+        }
+        if (rows->isEmpty())
+            exec(db, create);
+        return;
     } else if (sqlServerForm()) {
         rs = datasqlselect(db, QStringLiteral("SELECT name FROM sys.indexes WHERE name = ? AND object_id = OBJECT_ID(?)"),
                            {name, table});

@@ -1100,9 +1100,23 @@ TEST_F(MySqlLive, TheServerGivesTheWidthsOfTheTextColumns)
     ASSERT_TRUE(db);
     makeWidthsTable(db);
     const QHash<QString, int> expected{{QStringLiteral("k"), 20}, {QStringLiteral("notes"), 150}};
+    // The catalogue is read with no prepared statement: MariaDB 10.11 can
+    // crash re-running one over information_schema while another
+    // connection drops a database, taking every station's server down. The
+    // connection's own count of prepares tells, read as plain text too.
+    auto prepares = [&db] {
+        const auto rows = catalogueRows(db, QStringLiteral("SHOW SESSION STATUS LIKE 'Com_stmt_prepare'"), {});
+        return rows && rows->size() == 1 ? rows->first().value(1).toInt() : -1;
+    };
+    const int preparedBefore = prepares();
+    ASSERT_GE(preparedBefore, 0);
     QHash<QString, int> widths;
     EXPECT_TRUE(columnwidths(db, QStringLiteral("w"), widths));
     EXPECT_EQ(widths, expected);
+    EXPECT_EQ(prepares(), preparedBefore);
+    // A value goes in as a quoted literal, whatever it holds.
+    EXPECT_TRUE(columnwidths(db, QStringLiteral("w' OR '1' = '1"), widths));
+    EXPECT_TRUE(widths.isEmpty());
     dbclose(db);
 
     std::shared_ptr<QtDatabase> odbc;
