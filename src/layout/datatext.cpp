@@ -1109,7 +1109,19 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
         if (starts("/F")) {
             if (!record && !row)
                 throw Failure("no record for the fine");
-            value = overdueFine(recordText(record, row, QStringLiteral("itemfield9")));
+            // A fine is owed while the item is out. A book-in leaves the
+            // day of the return as the due-back date, so an item back on
+            // the shelf, late or early, would gather a fine from the next
+            // day on, on every label and report of the fines owed; the
+            // reminders fine only the items out, and the labels agree. A
+            // record without the status column is fined by its date alone.
+            const QString status = QStringLiteral("itemfield7");
+            const bool hasStatus = row ? row->position(status) > 0 : namedField(record, status) != nullptr;
+            if (hasStatus &&
+                recordText(record, row, status).trimmed().compare(QLatin1String("OUT"), Qt::CaseInsensitive) != 0)
+                value = QStringLiteral("0");
+            else
+                value = overdueFine(recordText(record, row, QStringLiteral("itemfield9")));
         }
         return cleaned(value);
     } catch (const std::exception &) {

@@ -3612,4 +3612,86 @@ TEST_P(BookingPageScans, AUserIdRetypedWithoutReturnBooksUnderThatUsersName)
 
 INSTANTIATE_TEST_SUITE_P(Backend, BookingPageScans, ::testing::Values(0, 1), testutil::serverName);
 
+// Items booked out and back on the page, then each one's label printed from
+// the item page with the fine code: an item brought back (late or early)
+// owes nothing from then on, though its due-back date now holds the day it
+// came back; the item still out is fined by the days since its due date.
+class BookingPageFines : public BookingPage, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override { start(GetParam()); }
+};
+
+TEST_P(BookingPageFines, AnItemBackOnTheShelfOwesNoFineOnItsLabel)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxraw"))
+        HX_MISSING("the private cupsd with its raw queue hxraw");
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_FALSE(templates.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(QDir(templates).filePath("CurrentItem")));
+    ASSERT_TRUE(testutil::writeFile(QDir(templates).filePath("CurrentItem/ItemLabel"),
+                                    "<Label|T=0|L=0|A=1|D=1|W=80|H=25|SELECT * FROM items WHERE itemfield0 = "
+                                    "'%<itemfield0>'|halvxitems|PW=80|PH=25|False|>\r<Vers=0>\r<Title=ItemLabel>\r"
+                                    "<Header=0>\r</Header>\r<Text|X=1|Y=1|W=75|H=8|Data=[itemfield0]^ fine ^%/F%|"
+                                    "Font=Arial|Size=10|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    setPref("defaultprinter", "hxraw");
+    setPref("hideprintdialog", true);
+    setPref("fineamount", "1.25");
+    setPref("fineperiod", "1");
+    app::linkParts();
+    addUser("U1");
+    for (const char *item : {"A1", "A2", "A3"})
+        addItem(item, "IN");
+    mainwin::main &m = w();
+    // U1 and the item scanned in; a book-out takes the due date typed.
+    const auto book = [&](const char *item, const char *due) {
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        QTest::keyClicks(m.itemid(), QString::fromLatin1(item));
+        key(m.itemid(), Qt::Key_Return);
+        if (due) {
+            ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+            m.dueback()->selectAll();
+            QTest::keyClicks(m.dueback(), QString::fromLatin1(due));
+            key(m.dueback(), Qt::Key_Return);
+        }
+        EXPECT_TRUE(messages().isEmpty()) << item << ": " << messages().join("\n").toStdString();
+        rec.ui.clear();
+    };
+    for (const char *item : {"A1", "A2", "A3"})
+        ASSERT_NO_FATAL_FAILURE(book(item, "2026-03-12"));
+    const auto on = [](int day) { testutil::setClock([day] { return QDateTime(QDate(2026, 3, day), QTime(15, 0)); }); };
+    on(11);
+    ASSERT_NO_FATAL_FAILURE(book("A3", nullptr)); // a day early
+    on(15);
+    ASSERT_NO_FATAL_FAILURE(book("A1", nullptr)); // three days late
+    EXPECT_EQ(status("A1"), "IN");
+    EXPECT_EQ(status("A2"), "OUT");
+    EXPECT_EQ(status("A3"), "IN");
+    on(18);
+    const struct {
+        const char *item, *printed;
+    } cases[] = {{"A1", "A1 fine 0"}, {"A2", "A2 fine 7.5"}, {"A3", "A3 fine 0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        rec.ui.clear();
+        m.TabPanel1()->setValue(4);
+        m.Toplabel()->setText(init::data1title + " Details");
+        datastore::dbitemgoto(QString::fromLatin1(c.item), "items", 0);
+        App::menuCommand(QStringLiteral("FilePrint"));
+        const QByteArray label = queue.nextJob();
+        ASSERT_TRUE(label.startsWith("%PDF")) << label.left(40).toStdString() << messages().join("\n").toStdString();
+        const QString pdf = QDir(support.path()).filePath("fine.pdf");
+        ASSERT_TRUE(testutil::writeFile(pdf, label));
+        QByteArray text;
+        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0) << "pdftotext could not read the label";
+        EXPECT_EQ(QString::fromUtf8(text).simplified(), QLatin1String(c.printed));
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backend, BookingPageFines, ::testing::Values(0, 1), testutil::serverName);
+
 } // namespace
