@@ -1115,13 +1115,21 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
             // day on, on every label and report of the fines owed; the
             // reminders fine only the items out, and the labels agree. A
             // record without the status column is fined by its date alone.
+            // An item out is fined by its loans, each by its own due date:
+            // the item's date is its latest loan's, which by itself left a
+            // stock item's earlier loans, long overdue, owing nothing.
+            const auto has = [&](const QString &name) {
+                return row ? row->position(name) > 0 : namedField(record, name) != nullptr;
+            };
             const QString status = QStringLiteral("itemfield7");
-            const bool hasStatus = row ? row->position(status) > 0 : namedField(record, status) != nullptr;
-            if (hasStatus &&
+            const QString id = QStringLiteral("itemfield0");
+            if (has(status) &&
                 recordText(record, row, status).trimmed().compare(QLatin1String("OUT"), Qt::CaseInsensitive) != 0)
                 value = QStringLiteral("0");
             else
-                value = overdueFine(recordText(record, row, QStringLiteral("itemfield9")));
+                value = overdueFine(recordText(record, row, QStringLiteral("itemfield9")),
+                                    has(status) && has(id) ? std::optional<QString>(recordText(record, row, id))
+                                                           : std::nullopt);
         }
         return cleaned(value);
     } catch (const std::exception &) {

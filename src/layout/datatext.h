@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class My_RecordSet;
 class CSVRecordSet;
@@ -192,8 +193,10 @@ QString depreciationTable(const QString &cost, const QString &rates, const QStri
 // whole table.
 QString depreciationLine(const QString &table, int n);
 // The overdue fine of a loaned item due back then (its record's due-back
-// date field as stored), written as a plain number ("7.5", "60").
-QString overdueFine(const QString &dueBack);
+// date field as stored), written as a plain number ("7.5", "60"). With the
+// item's id, the fines of its current loans, each by its own due date, when
+// it has any on file.
+QString overdueFine(const QString &dueBack, const std::optional<QString> &itemid = std::nullopt);
 
 // Waits ticks sixtieths of a second without spinning: the thread sleeps in
 // slices of about 15 ms and between slices the window may redraw (user

@@ -188,8 +188,12 @@ QString depreciationLine(const QString &table, int n)
     return colon < 0 ? QString() : line.mid(colon + 1);
 }
 
-QString overdueFine(const QString &dueBack)
+QString overdueFine(const QString &dueBack, const std::optional<QString> &itemid)
 {
+    if (itemid) {
+        if (const std::optional<double> owed = datastore::loanfines(*itemid))
+            return lookuputil::plainNumber(*owed);
+    }
     const auto row = std::make_shared<DueBackRow>(dueBack);
     return lookuputil::plainNumber(datastore::calcfineforline(row));
 }

@@ -287,6 +287,23 @@ double calcfineforline(const du::RecordSetPtr &rs)
     return fineSince(f->StringValue());
 }
 
+std::optional<double> loanfines(const QString &itemid)
+{
+    du::DbHandle log = du::dbopen(init::dbNames.logbase);
+    if (!log)
+        throw std::runtime_error("the current loans could not be opened");
+    const auto closeLog = qScopeGuard([&log] { du::dbclose(log); });
+    du::RecordSetPtr loans =
+        du::datasqlselect(log, QStringLiteral("SELECT seconds FROM curlist WHERE itemid = ?"), {itemid});
+    if (!loans)
+        throw std::runtime_error("the current loans could not be read: " + log->ErrorMessage().toStdString());
+    std::optional<double> total;
+    for (; !loans->atEOF(); loans->MoveNext())
+        total = total.value_or(0) + fineSince(lookuputil::text(loans, QStringLiteral("seconds")));
+    loans->Close();
+    return total;
+}
+
 int calcquantityfromdate(const QString &dueback) { return calcquantityfromdate(dueback, runSettings()); }
 
 int calcquantityfromdate(const QString &dueback, const RunSettings &settings)

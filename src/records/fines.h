@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace datastore {
 
@@ -19,6 +20,13 @@ struct RunSettings;
 // period is below 1 day (no period, no fine). A result without the column
 // itemfield9 throws, as a missing preference does.
 double calcfineforline(const databaseutils::RecordSetPtr &rs);
+
+// The fine owed on the current loans of an item, each loan fined by its own
+// due date as the reminders fine it: the units of a stock item lent to
+// several users are loans of their own, while the item's due date is its
+// latest loan's. Nothing when the item has no current loan on file; throws
+// when the loans cannot be read.
+std::optional<double> loanfines(const QString &itemid);
 
 // The hire quantity of a booking due back at that date text, in the unit of
 // the preference "duedatequantity" ("Hourly", "Daily", "Weekly", "Monthly"):

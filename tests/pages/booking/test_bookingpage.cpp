@@ -3615,7 +3615,9 @@ INSTANTIATE_TEST_SUITE_P(Backend, BookingPageScans, ::testing::Values(0, 1), tes
 // Items booked out and back on the page, then each one's label printed from
 // the item page with the fine code: an item brought back (late or early)
 // owes nothing from then on, though its due-back date now holds the day it
-// came back; the item still out is fined by the days since its due date.
+// came back; the item still out is fined by the days since its due date,
+// and a stock item lent to two users by each loan's own due date (the
+// item's own is the later loan's, not yet due).
 class BookingPageFines : public BookingPage, public ::testing::WithParamInterface<int> {
 protected:
     void SetUp() override { start(GetParam()); }
@@ -3640,19 +3642,21 @@ TEST_P(BookingPageFines, AnItemBackOnTheShelfOwesNoFineOnItsLabel)
     setPref("fineperiod", "1");
     app::linkParts();
     addUser("U1");
+    addUser("U2", "Bob", "Jones");
     for (const char *item : {"A1", "A2", "A3"})
         addItem(item, "IN");
+    addItem("S1", "IN", "3");
     mainwin::main &m = w();
-    // U1 and the item scanned in; a book-out takes the due date typed.
-    const auto book = [&](const char *item, const char *due) {
+    // The user and the item scanned in; a book-out takes the due date typed.
+    const auto book = [&](const char *item, const char *due, const char *user = "U1") {
         m.userid()->setFocus();
         m.userid()->selectAll();
-        QTest::keyClicks(m.userid(), "U1");
+        QTest::keyClicks(m.userid(), QString::fromLatin1(user));
         key(m.userid(), Qt::Key_Return);
         QTest::keyClicks(m.itemid(), QString::fromLatin1(item));
         key(m.itemid(), Qt::Key_Return);
         if (due) {
-            ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+            ASSERT_EQ(QApplication::focusWidget(), m.dueback()) << messages().join("\n").toStdString();
             m.dueback()->selectAll();
             QTest::keyClicks(m.dueback(), QString::fromLatin1(due));
             key(m.dueback(), Qt::Key_Return);
@@ -3660,8 +3664,15 @@ TEST_P(BookingPageFines, AnItemBackOnTheShelfOwesNoFineOnItsLabel)
         EXPECT_TRUE(messages().isEmpty()) << item << ": " << messages().join("\n").toStdString();
         rec.ui.clear();
     };
-    for (const char *item : {"A1", "A2", "A3"})
+    for (const char *item : {"A1", "A2", "A3", "S1"})
         ASSERT_NO_FATAL_FAILURE(book(item, "2026-03-12"));
+    // A second unit of the stock item, out already, lent on the Book Out page.
+    m.Toplabel()->setText("Book Out");
+    ASSERT_NO_FATAL_FAILURE(book("S1", "2026-03-20", "U2"));
+    m.Toplabel()->setText("Book In/Out");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, seconds FROM curlist WHERE itemid = 'S1' ORDER BY userid")
+                  .join(' '),
+              "U1|2026-03-12 U2|2026-03-20");
     const auto on = [](int day) { testutil::setClock([day] { return QDateTime(QDate(2026, 3, day), QTime(15, 0)); }); };
     on(11);
     ASSERT_NO_FATAL_FAILURE(book("A3", nullptr)); // a day early
@@ -3673,7 +3684,7 @@ TEST_P(BookingPageFines, AnItemBackOnTheShelfOwesNoFineOnItsLabel)
     on(18);
     const struct {
         const char *item, *printed;
-    } cases[] = {{"A1", "A1 fine 0"}, {"A2", "A2 fine 7.5"}, {"A3", "A3 fine 0"}};
+    } cases[] = {{"A1", "A1 fine 0"}, {"A2", "A2 fine 7.5"}, {"A3", "A3 fine 0"}, {"S1", "S1 fine 7.5"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.item);
         rec.ui.clear();
