@@ -1124,12 +1124,22 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
             const QString status = QStringLiteral("itemfield7");
             const QString id = QStringLiteral("itemfield0");
             if (has(status) &&
-                recordText(record, row, status).trimmed().compare(QLatin1String("OUT"), Qt::CaseInsensitive) != 0)
+                recordText(record, row, status).trimmed().compare(QLatin1String("OUT"), Qt::CaseInsensitive) != 0) {
                 value = QStringLiteral("0");
-            else
-                value = overdueFine(recordText(record, row, QStringLiteral("itemfield9")),
-                                    has(status) && has(id) ? std::optional<QString>(recordText(record, row, id))
-                                                           : std::nullopt);
+            } else {
+                const QString due = recordText(record, row, QStringLiteral("itemfield9"));
+                const std::optional<QString> item =
+                    has(status) && has(id) ? std::optional<QString>(recordText(record, row, id)) : std::nullopt;
+                try {
+                    value = overdueFine(due, item);
+                } catch (const std::exception &e) {
+                    // The loans that could not be read are said after the
+                    // run: an empty fine on the label is no fine of nothing.
+                    run.datafaults << QStringLiteral("The fine of %1 could not be worked out: %2")
+                                          .arg(item.value_or(due), QString::fromUtf8(e.what()));
+                    throw;
+                }
+            }
         }
         return cleaned(value);
     } catch (const std::exception &) {

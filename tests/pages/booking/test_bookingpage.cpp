@@ -3701,6 +3701,22 @@ TEST_P(BookingPageFines, AnItemBackOnTheShelfOwesNoFineOnItsLabel)
         EXPECT_EQ(QString::fromUtf8(text).simplified(), QLatin1String(c.printed));
         EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     }
+    // The loans out of reach (their table gone): the label prints no fine,
+    // and the run says whose fine it could not work out.
+    ASSERT_TRUE(exec(init::dbNames.logbase, "ALTER TABLE curlist RENAME TO curlist_away"));
+    rec.ui.clear();
+    datastore::dbitemgoto("A2", "items", 0);
+    App::menuCommand(QStringLiteral("FilePrint"));
+    const QByteArray label = queue.nextJob();
+    const QString pdf = QDir(support.path()).filePath("nofine.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, label));
+    QByteArray text;
+    ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0) << "pdftotext could not read the label";
+    EXPECT_EQ(QString::fromUtf8(text).simplified(), "A2 fine");
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_TRUE(messages().last().startsWith("Some fields could not be filled in:\nThe fine of A2 could not be "
+                                             "worked out: "))
+        << messages().join("\n").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backend, BookingPageFines, ::testing::Values(0, 1), testutil::serverName);
