@@ -416,8 +416,13 @@ bool App::_FileBackup_Action()
     }
     // A backup folder that cannot be had is said once for the command.
     const databaseutils::BackupRun run;
-    for (const QString &name : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.dispbase, init::dbNames.locbase})
-        app::links().dbbackup(name);
+    {
+        // The databases' run ends before the settings files are copied, so
+        // that their copies hold the day it recorded.
+        const databaseutils::BackupRun databases;
+        for (const QString &name : {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.dispbase, init::dbNames.locbase})
+            app::links().dbbackup(name);
+    }
     // The settings files with them: the older positional file where one is
     // kept, the key/value file every setting is written to now, and the
     // database settings. A file that is not there is passed over.

@@ -198,22 +198,25 @@ bool *runFailed = nullptr;
 
 const QString kCannotCopy = QStringLiteral("Cannot create backup file your system does not allow you to copy files");
 
-// One file's backup; a failure is shown once per run of the caller. True
-// when the copy was made: for a database the day is then recorded in the
-// preferences, which the caller saves.
-bool backupOne(const QString &name, bool &reported)
+// What became of one file's backup.
+enum class Outcome { Copied, Skipped, Failed };
+
+// One file's backup; a failure is shown once per run of the caller. The day
+// of the last backup is the caller's to record: it stands for every
+// database copied, so it is written only once all of them are.
+Outcome backupOne(const QString &name, bool &reported)
 {
     if (!init::prefsdictionary.HasKey(QStringLiteral("backuplocation")))
-        return false;
+        return Outcome::Skipped;
     const QString folder = backupfolder();
     const bool folderOk = !folder.isEmpty() && QDir().mkpath(folder);
     if (datastore::dbconn.server != 0)
-        return false;
+        return Outcome::Skipped;
 
     const bool prefsFile = name.endsWith(QLatin1String(".prf"), Qt::CaseInsensitive);
     const QString source = prefsFile ? name : localdbpath(name);
     if (source.isEmpty() || !QFileInfo(source).isFile())
-        return false;
+        return Outcome::Skipped;
 
     const QDate today = label::now().date();
     QString target;
@@ -226,11 +229,10 @@ bool backupOne(const QString &name, bool &reported)
             if (!reported)
                 ui::msgbox(kCannotCopy);
             reported = true;
-            return false;
+            return Outcome::Failed;
         }
         target = QDir(folder).filePath(name + datePart(today) + QStringLiteral(".bak"));
     }
-    // The day is recorded only once the copy is whole.
     bool damaged = false;
     if (!replaceCopy(source, target, !prefsFile, damaged)) {
         if (runFailed)
@@ -242,22 +244,31 @@ bool backupOne(const QString &name, bool &reported)
         else if (!reported)
             ui::msgbox(kCannotCopy);
         reported = reported || !damaged;
-        return false;
+        // A settings file that could not be copied leaves the databases'
+        // backup as whole as it was.
+        return prefsFile ? Outcome::Skipped : Outcome::Failed;
     }
-    // The day is the databases' last backup: the schedule counts from it and
-    // the settings window shows it. A settings file copied beside itself
-    // (every OK in the settings window makes one) backs no database up, and
-    // recording it would put the next database backup off by as long.
-    if (!prefsFile)
-        init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), dateText(today));
-    return true;
+    // A settings file copied beside itself (every OK in the settings window
+    // makes one) backs no database up: it says nothing of their last backup.
+    return prefsFile ? Outcome::Skipped : Outcome::Copied;
 }
+
+// The day the databases were last backed up: the schedule counts from it
+// and the settings window shows it. The caller saves the preferences.
+void recordBackupDay() { init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), dateText(label::now().date())); }
+
+// The databases copied and those that could not be, by the BackupRun in scope.
+bool *runCopied = nullptr;
+bool *runDbFailed = nullptr;
 } // namespace
 
-BackupRun::BackupRun() : m_outer(runReported), m_outerFailed(runFailed)
+BackupRun::BackupRun()
+    : m_outer(runReported), m_outerFailed(runFailed), m_outerCopied(runCopied), m_outerDbFailed(runDbFailed)
 {
     runReported = m_outer ? m_outer : &m_reported;
     runFailed = &m_failed;
+    runCopied = &m_copied;
+    runDbFailed = &m_dbFailed;
 }
 
 BackupRun::~BackupRun()
@@ -266,14 +277,32 @@ BackupRun::~BackupRun()
         *m_outerFailed = true;
     runReported = m_outer;
     runFailed = m_outerFailed;
+    runCopied = m_outerCopied;
+    runDbFailed = m_outerDbFailed;
+    // Only a whole backup is dated: with one database left out the next
+    // backup must still be due, or that database would go without a copy
+    // for a whole period.
+    if (m_copied && !m_dbFailed) {
+        recordBackupDay();
+        init::saveprefs();
+    }
 }
 
 void dbbackup(const QString &name)
 {
     bool local = false;
     bool &reported = runReported ? *runReported : local;
-    if (backupOne(name, reported))
+    const Outcome done = backupOne(name, reported);
+    if (runCopied) {
+        // The run records the day once all its databases are copied.
+        *runCopied = *runCopied || done == Outcome::Copied;
+        *runDbFailed = *runDbFailed || done == Outcome::Failed;
+        return;
+    }
+    if (done == Outcome::Copied) {
+        recordBackupDay();
         init::saveprefs();
+    }
 }
 
 void dbbackupprep(bool force)
@@ -314,13 +343,21 @@ void dbbackupprep(bool force)
     init::saveprefs();
     if (init::dbNames.numdbs != 3)
         return;
-    // The preferences are written once, after the last copy.
+    // The preferences are written once, after the last copy, and the day
+    // recorded only when no database was left out: a backup cut short (a
+    // full disk, a database another station was writing) stays due.
     bool reported = false;
     bool copied = false;
-    for (const QString &name : logicalDatabases())
-        copied = backupOne(name, reported) || copied;
-    if (copied)
+    bool failed = false;
+    for (const QString &name : logicalDatabases()) {
+        const Outcome done = backupOne(name, reported);
+        copied = copied || done == Outcome::Copied;
+        failed = failed || done == Outcome::Failed;
+    }
+    if (copied && !failed) {
+        recordBackupDay();
         init::saveprefs();
+    }
 }
 
 void dbbackuppurge()

@@ -11,7 +11,10 @@ namespace databaseutils {
 void dbbackup(const QString &name);
 // While one is in scope the backups made share one failure report: a backup
 // folder that cannot be had, or copies the system refuses, are said once for
-// the whole command rather than once for every file it backs up.
+// the whole command rather than once for every file it backs up (a run
+// inside another shares the outer one's report). The day of the last backup
+// is recorded when a run ends, and only when every database it backed up
+// was copied.
 class BackupRun {
 public:
     BackupRun();
@@ -24,8 +27,12 @@ public:
 private:
     bool m_reported = false;
     bool m_failed = false;
+    bool m_copied = false;
+    bool m_dbFailed = false;
     bool *m_outer = nullptr;
     bool *m_outerFailed = nullptr;
+    bool *m_outerCopied = nullptr;
+    bool *m_outerDbFailed = nullptr;
 };
 
 // The schedule: purges, then backs up every logical database when due or forced.

@@ -1481,6 +1481,67 @@ TEST_F(Startup, BackupNowWhileAnotherStationWritesMakesNoDamagedCopy)
     EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".part")));
 }
 
+// The backup at the quit cut short: another station is in the middle of a
+// large change to the users file, so that database cannot be copied while
+// the others are. The backup is not counted as made: the day of the last
+// one stays as it was, and the next start, a day later, backs up again
+// rather than leave the users a week without a copy.
+TEST_F(Startup, ABackupCutShortAtTheQuitIsDueAgainAtTheNextStart)
+{
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    lastBackup(QStringLiteral("05/03/2024"), 7);  // ten days ago, one a week
+    init::saveprefs();
+    const QString users = support(QStringLiteral("halvxusers.hdb"));
+    testutil::sqlite3(users, QStringLiteral("CREATE TABLE filler(v TEXT); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                                            "SELECT x + 1 FROM c WHERE x < 20000) INSERT INTO filler(v) SELECT "
+                                            "'committed-' || x FROM c"));
+    // The other station: a change too large for its page cache, written
+    // into the file before any commit.
+    QProcess station;
+    station.start(QStringLiteral("sqlite3"), {users});
+    ASSERT_TRUE(station.waitForStarted());
+    station.write("PRAGMA cache_size = 5;\nBEGIN;\nUPDATE filler SET v = 'UNCOMMITTED-' || rowid;\nSELECT 'updated';\n");
+    QByteArray said;
+    while (!said.contains("updated") && station.waitForReadyRead(10000))
+        said += station.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("updated")) << station.readAllStandardError().toStdString();
+    rec.ui.clear();
+
+    init::closeapp();
+
+    EXPECT_EQ(quitCodes, QList<int>{0});
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral("Cannot create backup file your system does not allow you to copy files")});
+    const QStringList cutShort = QDir(support(QStringLiteral("Backups"))).entryList({QStringLiteral("halvx*")}, QDir::Files);
+    EXPECT_TRUE(cutShort.contains(QStringLiteral("halvxitems15032024.bak"))) << cutShort.join(' ').toStdString();
+    EXPECT_FALSE(cutShort.contains(QStringLiteral("halvxusers15032024.bak"))) << cutShort.join(' ').toStdString();
+    const QByteArray stored = testutil::readFile(support(QStringLiteral("Preferences/HXEPrefs.prf")));
+    EXPECT_TRUE(stored.contains("05/03/2024")) << "the day of the last whole backup is kept";
+    EXPECT_FALSE(stored.contains("15/03/2024"));
+
+    station.write("ROLLBACK;\n.quit\n");
+    station.closeWriteChannel();
+    ASSERT_TRUE(station.waitForFinished(10000));
+
+    // The next day's start: the backup is still due and the users are copied.
+    TearDown();
+    SetUp();
+    quitCodes.clear();
+    rec.ui.clear();
+    const QDateTime nextDay(QDate(2024, 3, 16), QTime(9, 0));
+    testutil::setClock([nextDay] { return nextDay; });
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+    const QString copy = support(QStringLiteral("Backups/halvxusers16032024.bak"));
+    ASSERT_TRUE(QFileInfo::exists(copy));
+    EXPECT_EQ(testutil::sqlite3(copy, QStringLiteral("SELECT count(*) FROM filler WHERE v LIKE 'committed-%'")).trimmed(),
+              QStringLiteral("20000"));
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("16/03/2024"));
+}
+
 // The items file's first page damaged while the program runs: SQLite
 // cannot read its table list any more. Backup Databases Now names the
 // damaged database and keeps the copy made earlier that day.
