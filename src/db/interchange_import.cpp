@@ -930,7 +930,9 @@ bool importdatabase(const QString &name)
     return importFile(exportFile(name), name, [name](const QString &table) { return Route{name, table}; }, nullptr);
 }
 
-void importforimport()
+namespace {
+// The import after its backup; what the two ways in share.
+void importAfterBackup()
 {
     const QStringList names = upgradeDatabases();
     {
@@ -977,6 +979,22 @@ void importforimport()
     }
 }
 
+} // namespace
+
+void importforimport()
+{
+    // A server's databases are not files this station can copy: the
+    // backup passes over them, and the import would change them with
+    // nothing to go back to. The user is told, and decides.
+    if (datastore::dbconn.server != 0 &&
+        !ui::askYesNo(QStringLiteral("The databases are on a database server, which this program cannot back up. "
+                                     "Back them up in your source database before you import into them.\r\r"
+                                     "Import now?"),
+                      QStringLiteral("Import Upgrade Databases")))
+        return;
+    importAfterBackup();
+}
+
 void checkforupdate()
 {
     const QString folder = exportsFolder();
@@ -984,7 +1002,8 @@ void checkforupdate()
         return;
     if (ui::askYesNo(QStringLiteral("Some data exists from a previous version, do you want to import it?"),
                      QStringLiteral("Import Previous Data?")))
-        importforimport();
+        // The databases a set-up has just made hold nothing to back up.
+        importAfterBackup();
 }
 
 } // namespace databaseutils

@@ -8,6 +8,7 @@
 #include "state/appstate.h"
 #include "support/cleanstate.h"
 #include "support/testutil.h"
+#include "support/mariadb.h"
 #include "db/databaseutils.h"
 #include "db/interchange.h"
 #include "db/schema.h"
@@ -747,6 +748,65 @@ TEST_F(Pages, ImportUpgradeWithoutItsBackupImportsNothing)
     QTest::mouseClick(w->Box2(7), Qt::LeftButton);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
     EXPECT_TRUE(items().contains(QStringLiteral("OLD"))) << items().toStdString();
+}
+
+// "Import Upgrade Databases" on a MariaDB server: the backup it makes
+// first copies local files only, and the import would change the server's
+// databases with nothing to go back to. It says so and asks; No leaves the
+// databases as they were, Yes imports.
+TEST_F(Pages, ImportUpgradeOnADatabaseServerAsksFirstForItCannotBackUp)
+{
+    loadFile({});
+    // Names of this run's own, for the server is shared.
+    const QString prefix = QStringLiteral("hxupgradeask_%1_").arg(QCoreApplication::applicationPid());
+    init::dbNames.itemsbase = prefix + QStringLiteral("items");
+    init::dbNames.userbase = prefix + QStringLiteral("users");
+    init::dbNames.logbase = prefix + QStringLiteral("log");
+    init::dbNames.locbase = prefix + QStringLiteral("loc");
+    makeUpgradeDatabases();
+    const QString itemsDb = QDir(support.path()).filePath(init::dbNames.itemsbase + ".hdb");
+    testutil::sqlite3(itemsDb, QStringLiteral("INSERT INTO items (itemfield0) VALUES ('OLD')"));
+    ASSERT_NO_FATAL_FAILURE(openDatabasePage());
+    QTest::mouseClick(w->Box2(6), Qt::LeftButton); // "Export Databases For Upgrade"
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+
+    // The same installation moved onto the server, into fresh databases.
+    if (!testutil::useMariaDb())
+        HX_MISSING("no MySQL server (HX_MYSQL_HOST)");
+    const auto dropAfter = qScopeGuard([names = upgradeDatabases()] {
+        databaseutils::closeSharedConnections();
+        databaseutils::DbHandle h = databaseutils::openMYSQLDatabase(
+            testutil::env("HX_MYSQL_HOST"), QString(), testutil::env("HX_MYSQL_USER"), testutil::env("HX_MYSQL_PASSWORD"));
+        for (const QString &n : names)
+            databaseutils::datasqlexecute(h, QStringLiteral("DROP DATABASE IF EXISTS ") +
+                                                 databaseutils::quoteIdentifier(n, 1));
+        databaseutils::dbclose(h);
+        datastore::dbconn.server = 0;
+    });
+    makeUpgradeDatabases();
+    const auto items = [] {
+        bool ok = false;
+        const QString rows = testutil::MariaDbClient::fromEnv().run(
+            QStringLiteral("SELECT itemfield0 FROM items WHERE itemfield0 = 'OLD'"), &ok, {init::dbNames.itemsbase});
+        EXPECT_TRUE(ok);
+        return rows;
+    };
+    ASSERT_EQ(items(), QString());
+    const QString asked = QStringLiteral(
+        "The databases are on a database server, which this program cannot back up. Back them up in your source "
+        "database before you import into them.\r\rImport now?");
+
+    rec.ui.answers.push_back(ui::Answer::No);
+    QTest::mouseClick(w->Box2(7), Qt::LeftButton); // "Import Upgrade Databases"
+    EXPECT_EQ(rec.ui.questions(), QStringList{asked});
+    EXPECT_EQ(items(), QString()) << "nothing imported";
+
+    rec.ui.clear();
+    rec.ui.answers.push_back(ui::Answer::Yes);
+    QTest::mouseClick(w->Box2(7), Qt::LeftButton);
+    EXPECT_EQ(rec.ui.questions(), QStringList{asked});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
+    EXPECT_EQ(items(), QStringLiteral("OLD"));
 }
 
 // The ports the platform reports.
