@@ -214,6 +214,17 @@ Outcome backupOne(const QString &name, bool &reported)
         return Outcome::Skipped;
 
     const bool prefsFile = name.endsWith(QLatin1String(".prf"), Qt::CaseInsensitive);
+    // The folder of the local files gone (a disk or share not connected):
+    // every file would be passed over as one never made, and the silence
+    // taken for a backup made.
+    if (const QString gone = prefsFile ? QString() : missingDataFolder(); !gone.isEmpty()) {
+        if (runFailed)
+            *runFailed = true;
+        if (!reported)
+            ui::msgbox(QStringLiteral("The databases were not backed up. ") + missingDataFolderText(gone));
+        reported = true;
+        return Outcome::Failed;
+    }
     const QString source = prefsFile ? name : localdbpath(name);
     if (source.isEmpty() || !QFileInfo(source).isFile())
         return Outcome::Skipped;

@@ -922,6 +922,67 @@ TEST_F(Startup, WithTheDataFolderAwayThePagesSaySoAndTheProgramKeepsRunning)
     EXPECT_EQ(quitCodes, QList<int>{0});
 }
 
+// The same with the data folder away, and a backup asked for: File >
+// Backup Databases Now and the settings' "Backup Now" found no database
+// file and said nothing, as though the backup had been made. Each says
+// that the databases were not backed up and which folder is missing, and
+// the day of the last backup stays as it was.
+TEST_F(Startup, WithTheDataFolderAwayABackupAskedForSaysItWasNotMade)
+{
+    const QString data = home.filePath(QStringLiteral("media/STICK/Halvex data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    prepareDatabaseSettings();
+    localDatabasesIn(support(QStringLiteral("Preferences/HXdbase.prf")), data);
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    lastBackup(QStringLiteral("13/03/2024"), 7);
+    init::closeapp();
+    ASSERT_TRUE(QDir().rename(home.filePath(QStringLiteral("media/STICK")), home.filePath(QStringLiteral("away"))));
+    TearDown();
+    SetUp();
+    startupParts.on.settingsWindow = nullptr;
+    app::installMenuCommands();
+    quitCodes.clear();
+    runOpenEvent();
+    ASSERT_TRUE(settingsui::settings::isOpen());
+    QTest::mouseClick(settingsui::settings::instance()->Box2(0), Qt::LeftButton); // Cancel
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settingsui::settings::isOpen());
+    ASSERT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("13/03/2024"));
+
+    const QString said = QStringLiteral("The databases were not backed up. ") + databaseutils::missingDataFolderText(data);
+    mainwin::main &w = mainwin::instance();
+    const struct {
+        const char *name;
+        std::function<void()> ask;
+    } commands[] = {
+        {"Backup Databases Now", [&] { w.menuItem(QStringLiteral("FileBackup"))->trigger(); }},
+        {"Backup Now",
+         [&] {
+             w.findChild<QAction *>(QStringLiteral("NavigationPreferences"))->trigger();
+             ASSERT_TRUE(settingsui::settings::isOpen(false));
+             auto *s = settingsui::settings::instance(false);
+             QTest::mouseClick(s->sectionBtn(1), Qt::LeftButton); // "Default Settings"
+             qobject_cast<Tabbar *>(s->control(QStringLiteral("defaultTabs")))->setSelectedTab(3); // "Extras"
+             QWidget *button = qobject_cast<QWidget *>(s->control(QStringLiteral("BackupNowBtn")));
+             ASSERT_NE(button, nullptr);
+             ASSERT_TRUE(button->isVisible());
+             QTest::mouseClick(button, Qt::LeftButton);
+             QTest::mouseClick(s->Box2(0), Qt::LeftButton); // Cancel
+             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+         }},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.name);
+        rec.ui.clear();
+        c.ask();
+        EXPECT_EQ(rec.ui.messages(), QStringList{said});
+        EXPECT_TRUE(quitCodes.isEmpty());
+        EXPECT_TRUE(QDir(support(QStringLiteral("Backups"))).entryList({QStringLiteral("halvx*")}, QDir::Files).isEmpty());
+        EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("13/03/2024"));
+    }
+}
+
 // A database settings file that lost what it held (emptied by a full disk
 // or a sync, overwritten with zeros): the start does not take the built-in
 // settings for it and start on new, empty databases in the support folder.
