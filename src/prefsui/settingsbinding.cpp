@@ -1092,6 +1092,30 @@ QString checkdatalocation(Pass &p)
         .arg(folder);
 }
 
+// The backup folder typed as no full path ("~/Backups", "my backups"):
+// the backups would go to a folder of that name under
+// whatever folder the program was started from, and the user would look
+// for them where they are not. Empty or "Backups" is the support folder's
+// own; a full path is made when the first backup needs it.
+QString checkbackuplocation(Pass &p)
+{
+    if (p.label)
+        return {};
+    const Row *r = rowForKey("backuplocation");
+    QObject *c = r ? controlOf(p, *r) : nullptr;
+    if (!r || !c || !userChanged(*r, c))
+        return {};
+    const QString folder = textOfControl(c);
+    if (folder.isEmpty() || folder.compare(QLatin1String("Backups"), Qt::CaseInsensitive) == 0 ||
+        QDir::isAbsolutePath(folder))
+        return {};
+    bringToFront(p, c, "defaultTabs", 3); // "Extras"
+    return QStringLiteral("On the Default Settings page's Extras tab, the backup location \"%1\" is not a full folder "
+                          "path. Choose the folder with its \"Set\" button, type a path from the top folder (\"/\"), "
+                          "or leave the field empty to keep the backups in the support folder. Nothing was saved.")
+        .arg(folder);
+}
+
 // The numbers the backups, the reminder run, the fines, the till and the
 // online lookup count with: a text that is no such number (letters, a
 // minus, an empty interval) would be shown again at the next visit while
@@ -1362,6 +1386,8 @@ bool screensaveprefs(SettingsWindows &windows, Numbering &numbering)
     QString refusal = checkrunningnumbers(p);
     if (refusal.isEmpty())
         refusal = checkdatalocation(p);
+    if (refusal.isEmpty())
+        refusal = checkbackuplocation(p);
     if (refusal.isEmpty())
         refusal = checknumberfields(p);
     if (!refusal.isEmpty()) {

@@ -1522,6 +1522,8 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
         {"labserialstart1", -1, Serials, "-7", "Serial Numbers page, the Label and report serial number \"-7\" must be a whole number: letters and signs belong in its prefix or suffix"},
         {"dispnumbody", -1, Serials, "T100", "Serial Numbers page, the Next Transaction Number must be a whole number, letters and signs belonging in its prefix (it is \"T100\")"},
         {"serialdigits", -1, Serials, "", "Serial Numbers page, \"Pad with 0 to\" must be a whole number from 1 to 1,000 (it is \"\"), so the Next User Serial Number cannot be padded"},
+        {"mainprefs", 1, DefaultExtras, "~/Backups", "Default Settings page's Extras tab, the backup location \"~/Backups\" is not a full folder path. Choose the folder with its \"Set\" button, type a path from the top folder (\"/\"), or leave the field empty to keep the backups in the support folder"},
+        {"mainprefs", 1, DefaultExtras, "my backups", "Default Settings page's Extras tab, the backup location \"my backups\" is not a full folder path. Choose the folder with its \"Set\" button, type a path from the top folder (\"/\"), or leave the field empty to keep the backups in the support folder"},
         {"mainprefs", 22, DefaultExtras, "/no/such/folder", "Default Settings page's Extras tab, the database location \"/no/such/folder\" is not a folder. Choose an existing folder with its \"Set\" button, or leave the field empty to keep the databases in the support folder"},
     };
     for (const Case &c : cases) {
@@ -1563,6 +1565,9 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
     typeInto(w->mainprefs(24), "192.168.2.1:8080");
     openDefaultExtras();
     typeInto(qobject_cast<kinds::TextField *>(w->control(QStringLiteral("backupKeepFld"))), "45");
+    // A full path is taken, made or not: the first backup makes it.
+    const QString backups = QDir(init::prefolder).filePath(QStringLiteral("../Kept backups"));
+    typeInto(w->mainprefs(1), backups.toUtf8().constData());
     rec.ui.clear();
     click(w->Box2(1)); // "OK"
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1577,6 +1582,7 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("vatrate")), "17.5");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("webproxy")), "192.168.2.1:8080");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupKeepPeriod")), "45");
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backuplocation")), backups);
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("companyinfo(0)")), "Renamed Stores");
 }
 
