@@ -51,7 +51,7 @@ QDate parseDayText(const QString &text)
 // holds its transaction longer than this would leave the window frozen.
 constexpr int kBusyWaitMs = 3000;
 
-enum class DbCopy { Copied, NotADatabase, Failed, Damaged };
+enum class DbCopy { Copied, NotADatabase, Failed, Damaged, Busy };
 
 // Copies a local database file through SQLite under its read lock, so that
 // the copy holds only committed data: a plain copy of the file while another
@@ -109,7 +109,9 @@ DbCopy copyDatabase(const QString &source, const QString &temp)
         closeBoth();
         QFile::remove(temp);
         QFile::remove(temp + QStringLiteral("-journal"));
-        return DbCopy::Failed;
+        // Another station kept the file locked for longer than the wait.
+        const int primary = rc & 0xff;
+        return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? DbCopy::Busy : DbCopy::Failed;
     }
     // The pages are copied as they are, damaged ones too. A damaged file
     // (a crash of the disk, a backup restored that was cut short) would
@@ -142,15 +144,15 @@ DbCopy copyDatabase(const QString &source, const QString &temp)
 
 // Copies source over target so that the earlier target stays whole until the
 // new copy is complete: copy beside it, then swap it in.
-bool replaceCopy(const QString &source, const QString &target, bool database, bool &damaged)
+bool replaceCopy(const QString &source, const QString &target, bool database, DbCopy &why)
 {
-    damaged = false;
+    why = DbCopy::Failed;
     const QString temp = target + QStringLiteral(".part");
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));
     const DbCopy viaSqlite = database ? copyDatabase(source, temp) : DbCopy::NotADatabase;
-    if (viaSqlite == DbCopy::Failed || viaSqlite == DbCopy::Damaged) {
-        damaged = viaSqlite == DbCopy::Damaged;
+    if (viaSqlite == DbCopy::Failed || viaSqlite == DbCopy::Damaged || viaSqlite == DbCopy::Busy) {
+        why = viaSqlite;
         return false;
     }
     if (viaSqlite == DbCopy::NotADatabase) {
@@ -244,17 +246,23 @@ Outcome backupOne(const QString &name, bool &reported)
         }
         target = QDir(folder).filePath(name + datePart(today) + QStringLiteral(".bak"));
     }
-    bool damaged = false;
-    if (!replaceCopy(source, target, !prefsFile, damaged)) {
+    DbCopy why = DbCopy::Failed;
+    if (!replaceCopy(source, target, !prefsFile, why)) {
         if (runFailed)
             *runFailed = true;
-        // A damaged database is said by name: the user has a file to restore.
-        if (damaged)
+        // A damaged database is said by name: the user has a file to
+        // restore. So is one another station held: nothing is wrong with
+        // the system's copying, and the backup can simply be made again.
+        if (why == DbCopy::Damaged)
             ui::msgbox(QStringLiteral("The database ") + name +
                        QStringLiteral(" is damaged and was not backed up: its earlier backups are kept. Restore from backup."));
+        else if (why == DbCopy::Busy)
+            ui::msgbox(QStringLiteral("The database ") + name +
+                       QStringLiteral(" was not backed up because another station was writing to it: its earlier "
+                                      "backups are kept. Back up again once that station has finished."));
         else if (!reported)
             ui::msgbox(kCannotCopy);
-        reported = reported || !damaged;
+        reported = reported || why == DbCopy::Failed;
         // A settings file that could not be copied leaves the databases'
         // backup as whole as it was.
         return prefsFile ? Outcome::Skipped : Outcome::Failed;

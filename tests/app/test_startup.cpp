@@ -1485,8 +1485,9 @@ TEST_F(Startup, BackupNowIntoAFolderThatCannotBeMadeSaysSoOnce)
 // Backup Databases Now while another station is in the middle of a large
 // change to the items file: SQLite has already written part of that change
 // into the file, and a copy of the file as it lies would be a damaged
-// database. The backup waits for the station, then says it could not make
-// the copy; once the station is done the copy holds the committed data.
+// database. The backup waits for the station, then says which database it
+// could not copy and why; once the station is done the copy holds the
+// committed data.
 TEST_F(Startup, BackupNowWhileAnotherStationWritesMakesNoDamagedCopy)
 {
     prepareDatabaseSettings();
@@ -1518,7 +1519,8 @@ TEST_F(Startup, BackupNowWhileAnotherStationWritesMakesNoDamagedCopy)
     backup->trigger();
     const QString copy = support(QStringLiteral("Backups/halvxitems15032024.bak"));
     EXPECT_EQ(rec.ui.messages(),
-              QStringList{QStringLiteral("Cannot create backup file your system does not allow you to copy files")});
+              QStringList{QStringLiteral("The database halvxitems was not backed up because another station was writing to it: "
+                                          "its earlier backups are kept. Back up again once that station has finished.")});
     if (QFileInfo::exists(copy)) {
         EXPECT_EQ(testutil::sqlite3(copy, QStringLiteral("PRAGMA integrity_check")).trimmed(), QStringLiteral("ok"));
         EXPECT_EQ(testutil::sqlite3(copy, QStringLiteral("SELECT count(*) FROM filler WHERE v LIKE 'UNCOMMITTED%'"))
@@ -1574,7 +1576,8 @@ TEST_F(Startup, ABackupCutShortAtTheQuitIsDueAgainAtTheNextStart)
 
     EXPECT_EQ(quitCodes, QList<int>{0});
     EXPECT_EQ(rec.ui.messages(),
-              QStringList{QStringLiteral("Cannot create backup file your system does not allow you to copy files")});
+              QStringList{QStringLiteral("The database halvxusers was not backed up because another station was writing to it: "
+                                          "its earlier backups are kept. Back up again once that station has finished.")});
     const QStringList cutShort = QDir(support(QStringLiteral("Backups"))).entryList({QStringLiteral("halvx*")}, QDir::Files);
     EXPECT_TRUE(cutShort.contains(QStringLiteral("halvxitems15032024.bak"))) << cutShort.join(' ').toStdString();
     EXPECT_FALSE(cutShort.contains(QStringLiteral("halvxusers15032024.bak"))) << cutShort.join(' ').toStdString();
