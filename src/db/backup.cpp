@@ -51,7 +51,7 @@ QDate parseDayText(const QString &text)
 // holds its transaction longer than this would leave the window frozen.
 constexpr int kBusyWaitMs = 3000;
 
-enum class DbCopy { Copied, NotADatabase, Failed, Damaged, Busy };
+enum class DbCopy { Copied, NotADatabase, Failed, Damaged, Busy, Full };
 
 // Copies a local database file through SQLite under its read lock, so that
 // the copy holds only committed data: a plain copy of the file while another
@@ -111,6 +111,8 @@ DbCopy copyDatabase(const QString &source, const QString &temp)
         QFile::remove(temp + QStringLiteral("-journal"));
         // Another station kept the file locked for longer than the wait.
         const int primary = rc & 0xff;
+        if (primary == SQLITE_FULL)
+            return DbCopy::Full;
         return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? DbCopy::Busy : DbCopy::Failed;
     }
     // The pages are copied as they are, damaged ones too. A damaged file
@@ -151,7 +153,7 @@ bool replaceCopy(const QString &source, const QString &target, bool database, Db
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));
     const DbCopy viaSqlite = database ? copyDatabase(source, temp) : DbCopy::NotADatabase;
-    if (viaSqlite == DbCopy::Failed || viaSqlite == DbCopy::Damaged || viaSqlite == DbCopy::Busy) {
+    if (viaSqlite != DbCopy::Copied && viaSqlite != DbCopy::NotADatabase) {
         why = viaSqlite;
         return false;
     }
@@ -260,9 +262,14 @@ Outcome backupOne(const QString &name, bool &reported)
             ui::msgbox(QStringLiteral("The database ") + name +
                        QStringLiteral(" was not backed up because another station was writing to it: its earlier "
                                       "backups are kept. Back up again once that station has finished."));
+        else if (!reported && why == DbCopy::Full)
+            ui::msgbox(QStringLiteral("The backup folder \"%1\" has no room left for the backups: their earlier "
+                                      "copies are kept. Make room on its disk or choose another backup folder, then "
+                                      "back up again.")
+                           .arg(QDir::toNativeSeparators(folder)));
         else if (!reported)
             ui::msgbox(kCannotCopy);
-        reported = reported || why == DbCopy::Failed;
+        reported = reported || why == DbCopy::Failed || why == DbCopy::Full;
         // A settings file that could not be copied leaves the databases'
         // backup as whole as it was.
         return prefsFile ? Outcome::Skipped : Outcome::Failed;

@@ -1606,6 +1606,55 @@ TEST_F(Startup, ABackupCutShortAtTheQuitIsDueAgainAtTheNextStart)
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("16/03/2024"));
 }
 
+// Backup Databases Now into a backup folder on a disk with no room for the
+// items file (a small stick, a full share): it said the system does not
+// allow copying files. It says the folder has no room left, leaves no
+// partial copy there and keeps the day of the last backup; with room the
+// same command backs up.
+TEST_F(Startup, BackupNowOntoAFullDiskSaysThereIsNoRoom)
+{
+    startWithTheMenus();
+    lastBackup(QStringLiteral("13/03/2024"), 7);
+    const QString items = support(QStringLiteral("halvxitems.hdb"));
+    testutil::sqlite3(items, QStringLiteral("CREATE TABLE filler(v TEXT); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                                            "SELECT x + 1 FROM c WHERE x < 20000) INSERT INTO filler(v) SELECT "
+                                            "'committed-' || x FROM c"));
+    const QString folder = home.filePath(QStringLiteral("stick"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(testutil::run(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k", "tmpfs", folder}), 0)
+        << "a small disk for the backups";
+    auto unmount = qScopeGuard([&] { testutil::run(QStringLiteral("umount"), {folder}); });
+    init::prefsdictionary.setValue(QStringLiteral("backuplocation"), folder);
+    init::saveprefs();
+    QAction *backup = mainwin::instance().menuItem(QStringLiteral("FileBackup"));
+    ASSERT_NE(backup, nullptr);
+    rec.ui.clear();
+
+    backup->trigger();
+
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral("The backup folder \"%1\" has no room left for the backups: their earlier "
+                                         "copies are kept. Make room on its disk or choose another backup folder, "
+                                         "then back up again.")
+                              .arg(folder)});
+    const QStringList left = QDir(folder).entryList(QDir::Files);
+    EXPECT_FALSE(left.contains(QStringLiteral("halvxitems15032024.bak"))) << left.join(' ').toStdString();
+    EXPECT_TRUE(QDir(folder).entryList({QStringLiteral("*.part*")}, QDir::Files).isEmpty()) << left.join(' ').toStdString();
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("13/03/2024"));
+
+    // Room made: the folder back on the ordinary disk.
+    unmount.dismiss();
+    ASSERT_EQ(testutil::run(QStringLiteral("umount"), {folder}), 0);
+    rec.ui.clear();
+    backup->trigger();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+    EXPECT_EQ(testutil::sqlite3(QDir(folder).filePath(QStringLiteral("halvxitems15032024.bak")),
+                                QStringLiteral("SELECT count(*) FROM filler"))
+                  .trimmed(),
+              QStringLiteral("20000"));
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("15/03/2024"));
+}
+
 // The items file's first page damaged while the program runs: SQLite
 // cannot read its table list any more. Backup Databases Now names the
 // damaged database and keeps the copy made earlier that day.
