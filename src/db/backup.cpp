@@ -431,8 +431,18 @@ void dbbackuppurge()
             kept = day;
     }
 
+    // A copy cut short by a crash or a power cut is left beside the copies
+    // as ".bak.part" (with its "-journal"); the next backup on its day
+    // replaces it, but one of an earlier day would take its room on the
+    // disk for good. Today's may be another station's copy in progress.
+    static const QString partPattern = QStringLiteral("^(%1)(\\d{2})(\\d{2})(\\d{4})\\.bak\\.part(-journal)?$");
+    const QRegularExpression partRe(partPattern.arg(names.join(QLatin1Char('|'))),
+                                    QRegularExpression::CaseInsensitiveOption);
+
     const QDateTime current = label::now();
     for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        if (const auto part = partRe.match(*it); part.hasMatch() && dayOf(part) != current.date())
+            QFile::remove(QDir(folder).filePath(*it));
         const auto m = re.match(*it);
         if (m.hasMatch()) {
             const QDate day = dayOf(m);

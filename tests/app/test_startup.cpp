@@ -1699,6 +1699,27 @@ TEST_F(Startup, CloseAppWithoutADueBackupMakesNone)
     EXPECT_FALSE(rec.ui.progressOpen);
 }
 
+// A copy cut short on an earlier day (the machine lost power half-way
+// through) lay in the backup folder for good, as large as the database it
+// was copying. The next check clears it away; a copy of today, which may be
+// another station's in progress, and files of other names stay.
+TEST_F(Startup, ACopyCutShortOnAnEarlierDayIsClearedAwayAtTheQuit)
+{
+    prepareDatabaseSettings();
+    runOpenEvent();
+    lastBackup(QStringLiteral("13/03/2024"), 7);
+    const QDir backups(support(QStringLiteral("Backups")));
+    const QStringList gone{"halvxitems10032024.bak.part", "halvxitems10032024.bak.part-journal"};
+    const QStringList kept{"halvxusers15032024.bak.part", "notes.bak.part"};
+    for (const QString &name : gone + kept)
+        ASSERT_TRUE(testutil::writeFile(backups.filePath(name), QByteArray(4096, 'p')));
+    init::closeapp();
+    EXPECT_EQ(quitCodes, QList<int>{0});
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(backups.entryList(QDir::Files, QDir::Name), expected);
+}
+
 // Preferences saved with OK copy the settings files beside themselves. That
 // is no backup of the databases: the day of their last backup, which the
 // schedule counts from and the settings window shows, stays as it was, and
