@@ -8,6 +8,7 @@
 
 #include "state/dictionary.h"
 #include "state/exceptions.h"
+#include "state/numbertext.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "records/bookingforms.h"
@@ -244,9 +245,12 @@ QString onlyHeldMessage(int held, const RunSettings &settings)
 
 // A count typed with the decimal mark the user's language does not use
 // ("2,5" under an English locale) is still a fraction to whoever typed it.
+// One with an exponent ("1e1") is no number written out, as elsewhere.
 static bool fractionWithOtherMark(const QString &typed)
 {
     QString t = typed.trimmed();
+    if (!numbertext::writtenOut(t))
+        return false;
     t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double v = QLocale::c().toDouble(t, &ok);
