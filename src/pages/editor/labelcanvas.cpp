@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -475,6 +476,19 @@ void LabelCanvas::Event_MouseUp(int x, int y)
     ed.inmove = 0;
     ax1 = 0;
     ay1 = 0;
+}
+
+void LabelCanvas::keyPressEvent(QKeyEvent *e)
+{
+    // Shift+Delete is Cut on this platform, not a delete with Shift held:
+    // taken for a delete it would throw the element away with nothing on
+    // the clipboard for Paste. The menu's own Cut key never gets here.
+    if (e->key() == Qt::Key_Delete && e->matches(QKeySequence::Cut)) {
+        if (editedLayout().editor->editmode)
+            emit cutRequested();
+        return;
+    }
+    Canvas::keyPressEvent(e);
 }
 
 bool LabelCanvas::Event_KeyDown(int code)
@@ -1082,6 +1096,7 @@ void connectView(editorpage::Page &page)
     };
     if (auto *canvas = qobject_cast<LabelCanvas *>(page.canvas6)) {
         QObject::connect(canvas, &LabelCanvas::deleteRequested, &page, [&page] { pl::deleteitem(*page.layout.editor, page.layout.doc); });
+        QObject::connect(canvas, &LabelCanvas::cutRequested, &page, [&page] { pl::itemcut(*page.layout.editor, page.layout.doc); });
         QObject::connect(canvas, &LabelCanvas::nudgeRequested, &page, [&page](double dx, double dy) {
             pl::moveSelection(*page.layout.editor, page.layout.doc, lengths::Millimetres(dx), lengths::Millimetres(dy));
         });

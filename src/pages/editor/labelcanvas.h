@@ -90,6 +90,10 @@ signals:
     // for the selected element to go; an arrow key asks for it to move by
     // millimetres across and down. The page connects them to its layout.
     void deleteRequested();
+    // In edit mode: the platform's Cut key that is no menu key (Shift+Delete
+    // under X) asks for the selected element to go to the clipboard, as the
+    // Edit menu's Cut sends it, so that Paste brings it back.
+    void cutRequested();
     void nudgeRequested(double dx, double dy);
 
 protected:
@@ -97,6 +101,7 @@ protected:
     void wheelEvent(QWheelEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     // A press in print mode after the hit test: the in-place text page for

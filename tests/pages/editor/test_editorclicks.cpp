@@ -296,6 +296,40 @@ TEST_F(EditorClicks, InEditModeTheEditMenuActsOnTheClickedElement)
     }
 }
 
+// Edit mode: Shift+Delete on the canvas is Cut, as the platform binds it: the
+// clicked literal goes to the clipboard and Control+V with the block clicked
+// brings it back at the body's front. A plain Delete only deletes, leaving
+// the clipboard as it was.
+TEST_F(EditorClicks, ShiftDeleteOnTheCanvasCutsTheElementSoPasteBringsItBack)
+{
+    app::runLayoutOption(QStringLiteral("Edit Layout"));
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    const QStringList before = testutil::editorDocument().items();
+    const QString literal = before.at(5);
+    ASSERT_TRUE(literal.startsWith(QLatin1String("<Text|X=30"))) << literal.toStdString();
+    QGuiApplication::clipboard()->setText(QStringLiteral("nothing cut yet"));
+
+    click(40, 6);
+    ASSERT_TRUE(canvas->hasFocus());
+    QTest::keyClick(canvas, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_FALSE(testutil::editorDocument().items().contains(literal));
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(data && data->hasFormat(pl::kElementMime));
+    EXPECT_TRUE(QString::fromUtf8(data->data(pl::kElementMime)).startsWith(literal));
+
+    click(10, 6);
+    QTest::keyClick(canvas, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(testutil::editorDocument().item(3), literal);
+    EXPECT_EQ(testutil::editorDocument().items().size(), before.size());
+
+    // The plain key deletes and puts nothing on the clipboard.
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    click(40, 6);
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_FALSE(testutil::editorDocument().items().contains(literal));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
+}
+
 // Edit mode entered by Edit > Edit Layout, by Layout Options > Edit Layout
 // and by the new-layout wizard's Create: each time the inspector leaves the
 // print-time fields for the no-selection view.
