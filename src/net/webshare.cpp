@@ -710,8 +710,11 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         if (booked)
             bookingpage::relistUserItems();
         done = booked;
+        // A booking made keeps its answer, and what the booking noted for
+        // the operator follows it: the item is reserved by another user.
         v.message = booked ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) +
-                                 (out ? QStringLiteral(" Booked Out") : QStringLiteral(" Booked In"))
+                                 (out ? QStringLiteral(" Booked Out") : QStringLiteral(" Booked In")) +
+                                 (message.isEmpty() ? QString() : QStringLiteral(". ") + message)
                            : message;
     }
     v.report = itemReport(v.item);

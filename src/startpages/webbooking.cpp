@@ -190,12 +190,21 @@ bool book(const QString &status, const QString &userId, const QString &itemId, c
                          d.units, 1, serial, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), d.holder,
                          &u, flags);
     });
-    quiet.texts << unit.takeMessages();
-    if (!ok)
+    QStringList notes = unit.takeMessages();
+    quiet.texts << notes;
+    if (!ok) {
         result = !refusal.isEmpty()        ? refusal
                  : quiet.texts.isEmpty()   ? QStringLiteral("The booking was not made.")
                                            : quiet.texts.join(QLatin1Char(' '));
-    return ok;
+        return false;
+    }
+    // A booking made can still have a word for the operator (the item is
+    // wanted by another user): the desk shows it, so the peer's answer
+    // carries it. A commit run again after a conflict notes it once more.
+    notes.removeDuplicates();
+    if (!notes.isEmpty())
+        result = notes.join(QLatin1Char(' '));
+    return true;
 }
 
 QString alreadyIn() { return lu::title(init::data1title) + QStringLiteral(" already booked in"); }

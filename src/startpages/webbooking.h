@@ -19,7 +19,9 @@ QString GetItemStatus(const QString &itemId);
 // user or item, an item that is already in ("IN" or "NEW"), or a refusal of
 // the booking transaction. An item held by another user is booked in under
 // the requesting id and the holder's loan is closed. The due-back text is
-// not used. The result text is left alone on success.
+// not used. On success the result text carries what the booking noted for
+// the operator (the item reserved by another user, which the desk's booking
+// page shows too), and is left alone when it noted nothing.
 bool webdbbookin(const QString &userId, const QString &itemId, const QString &dueback, QString &result);
 
 // Books one unit of the item out to the user, due back on the due-back

@@ -324,6 +324,25 @@ TEST_F(WebShare, AStockItemIsBookedInOnlyByAUserWhoHoldsSome)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// A book-in from a browser of an item another user has reserved is made, and
+// its answer goes on to say what the desk says of it: the item is reserved
+// by that user. The reservation stays for them.
+TEST_F(WebShare, ABookInOfAnItemAnotherUserReservedSaysSoAfterItsAnswer)
+{
+    addUser("U2", {{2, "Bob"}});
+    exec(init::dbNames.itemsbase, "update items set itemfield7 = 'OUT', itemfield12 = 'U1' where itemfield0 = 'I7'");
+    exec(init::dbNames.logbase, "insert into curlist (itemid, userid, units, seconds) values ('I7', 'U1', 1, ?)",
+         {"2026-03-20"});
+    exec(init::dbNames.logbase, "insert into reservelist (itemid, userid, username, gen) values (?, ?, ?, ?)",
+         {"I7", "U2", "Bob", "0000000000000001"});
+    const nettest::Reply r = post("action=bookin&userid=U1&itemid=I7&send=Book", kSameSite, "/Bookin.html");
+    EXPECT_TRUE(r.bytes.contains("<p>Last Item Booked In. This Item is reserved by another Bob and 0 others<BR><BR></p>"))
+        << r.bytes.toStdString();
+    EXPECT_EQ(item("itemfield7"), "IN");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select userid from reservelist where itemid = 'I7'"), "U2");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 // An item out with no unit left is out whatever its count's text says (left
 // empty by an import, "0.00" from a sheet): a browser's book-out by another
 // user is refused, as the desk asks first, and the holder's loan stays the
