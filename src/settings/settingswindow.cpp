@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <QFileDialog>
 #include <QSaveFile>
@@ -1389,8 +1390,11 @@ void settings::runAction(int index)
         endFirstRun();
         // A save that failed has said why; the window stays open so nothing
         // typed is lost.
-        if (!storePreferences())
+        if (!storePreferences()) {
+            m_okRefused = true;
             break;
+        }
+        m_pickUnsaved = false; // the file holds the pick now
         // The personality in use is applied whole again: a personality chosen
         // or written in the window gives the item boxes their types and value
         // lists now, not at the next start.
@@ -1962,6 +1966,9 @@ void settings::loadPersonality(const QString &name)
             QMetaObject::invokeMethod(this, "close", Qt::QueuedConnection);
     };
     try {
+        const init::HeldPrefsWrites held;
+        m_pickUnsaved = true;
+        m_okRefused = false;
         personality::usePersonality(name);
     } catch (...) {
         if (self) {
@@ -2282,6 +2289,14 @@ void settings::applyPersonalityPut()
 {
     // The switch itself renames the captions; the item boxes take the
     // personality's types and value lists only when it is applied whole.
+    // After an OK that said the settings were not saved, the pick is
+    // written again (here and by the apply's own save) without a second box.
+    const bool unsaved = std::exchange(m_pickUnsaved, false);
+    std::optional<init::QuietPrefsSaves> quiet;
+    if (unsaved && m_okRefused)
+        quiet.emplace();
+    if (unsaved)
+        init::saveprefs();
     if (!std::exchange(m_personalityPut, false))
         return;
     init::loadPersonality(QString());

@@ -298,6 +298,14 @@ private:
     // edited): leaving it by any way but OK still applies that personality
     // whole, as OK does, since it is in use whatever the window stores.
     bool m_personalityPut = false;
+    // The pick's own save of the preferences waits for the window to be
+    // left: OK writes the whole file and says if it cannot, and any other
+    // way out writes what the pick changed. Saved at the pick as well, a
+    // file that cannot be written was said twice for one pick and OK.
+    bool m_pickUnsaved = false;
+    // An OK since the pick said the settings were not saved: the way out
+    // after it tries the pick's save again without saying so a second time.
+    bool m_okRefused = false;
     void applyPersonalityPut();
     // "Despatch Sales Manager" ticked "Book Multiples Of The Same Item"
     // itself (the box was clear and the user has not touched it since), so

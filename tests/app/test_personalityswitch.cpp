@@ -319,6 +319,41 @@ TEST_F(PersonalitySwitch, APreferencesFileThatCannotBeWrittenIsSaidOnce)
     }
 }
 
+// A personality picked while the preferences file cannot be written, then
+// OK: one box, OK's, says the settings were not saved, and the window stays
+// open. The Cancel after it says nothing more, and the file is as it was.
+TEST_F(PersonalitySwitch, APickThenOKOverAFileThatCannotBeWrittenIsSaidInOneBox)
+{
+    const QString file = QDir(init::prefolder).filePath(QStringLiteral("HXEPrefs.prf"));
+    const QByteArray before = testutil::readFile(file);
+    Immutable locked(file);
+    ASSERT_TRUE(locked.ok());
+    auto *item = w().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_TRUE(settings::isOpen(false));
+    settings *s = settings::instance(false);
+    click(s->sectionBtn(3)); // "Personalities"
+    rec.ui.clear();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Library")));
+        QTest::mousePress(s->Box2(12), Qt::LeftButton);
+        QTest::mouseRelease(s->Box2(12), Qt::LeftButton);
+    }
+    ASSERT_EQ(s->mainprefs(2)->text(), QStringLiteral("Library"));
+    click(s->Box2(1)); // "OK"
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(settings::isOpen(false));
+    ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(rec.ui.messages()[0].startsWith(QStringLiteral("The settings were not saved:")))
+        << rec.ui.messages()[0].toStdString();
+    click(s->Box2(0)); // "Cancel"
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settings::isOpen(false));
+    EXPECT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(testutil::readFile(file), before);
+}
+
 // The report wizard opened after the switch offers the kinds under the new
 // words, and the kind chosen there lists that kind's fields: the rows kept
 // from an opening before the switch matched none of the words, and the
