@@ -677,7 +677,7 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
         const QString noPlace = noLabelPlace(doc, jobState.thermalout != 0);
         if (!noPlace.isEmpty()) {
             outcome.faults << noPlace;
-            showFaults(outcome);
+            showFaults(doc, outcome);
             return;
         }
         QPrinter printer(QPrinter::HighResolution);
@@ -700,7 +700,7 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
         if (const QString past = startPastSheet(doc, paperOf(printer), spec.startAcross, spec.startDown);
             jobState.thermalout == 0 && !past.isEmpty()) {
             outcome.faults << past;
-            showFaults(outcome);
+            showFaults(doc, outcome);
             return;
         }
         // The questions come first; the job itself asks nothing.
@@ -718,7 +718,7 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
     } catch (const std::exception &e) {
         outcome.faults << QStringLiteral("Error in print function P ") + QString::fromUtf8(e.what());
     }
-    showFaults(outcome);
+    showFaults(doc, outcome);
 }
 
 namespace {

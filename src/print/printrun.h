@@ -209,6 +209,10 @@ label::PrintJob jobFromEntries(const label::Document &doc, const parselabels::Re
 bool runnable(const label::Document &doc, QString *fault = nullptr);
 // The outcome's faults, each in a box of its own, in order.
 void showFaults(const label::JobOutcome &outcome);
+// The same for a print of the layout: a fault the editor's Preview of that
+// layout has just said in a box of its own (or is about to) is not said a
+// second time.
+void showFaults(const label::Document &printed, const label::JobOutcome &outcome);
 
 // A job without dialog: the layout printed to the job's target (a PDF file,
 // PNG files or a print queue; a comma or tab export file), the shown record

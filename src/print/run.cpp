@@ -812,19 +812,58 @@ namespace {
 // What a run has to say. A run drawing the editor's Preview runs at every
 // paint: its message is shown once for the layout, after the paint (a box
 // inside a paint would paint again under it), and logged every time.
+// The canvas's first paint of a layout is often drawn as its first print
+// starts, and its box comes up while the print runs (or after it): the
+// print then said the same fault a second time. A print's message drops
+// the Preview boxes of its layout not yet shown, is not shown again when a
+// Preview box since the last print said the very same, and stands as told
+// for the Preview's later paints.
+struct Told {
+    QString last;        // the Preview's last message, with its layout's name
+    QStringList waiting; // Preview boxes not yet shown
+    QString shown;       // the Preview box shown since the last print
+};
+Told &told()
+{
+    static Told t;
+    return t;
+}
+
+// A print's message.
+void printSays(const label::Document &doc, const QString &message)
+{
+    Told &t = told();
+    const QString name = doc.file.labellayoutname + QLatin1Char('\n');
+    const QString said = name + message;
+    t.waiting.removeIf([&name](const QString &w) { return w.startsWith(name); });
+    t.last = said;
+    if (t.shown == said) {
+        qWarning("Print of %s (said by its Preview): %s", qUtf8Printable(doc.file.labellayoutname),
+                 qUtf8Printable(message));
+        return;
+    }
+    ui::msgbox(message);
+}
+
 void tell(const label::Document &doc, const pl::RunState &run, const QString &message)
 {
     if (!run.onscreen) {
-        ui::msgbox(message);
+        printSays(doc, message);
         return;
     }
-    static QString told;
+    Told &t = told();
     const QString said = doc.file.labellayoutname + QLatin1Char('\n') + message;
     qWarning("Preview of %s: %s", qUtf8Printable(doc.file.labellayoutname), qUtf8Printable(message));
-    if (said == told)
+    if (said == t.last)
         return;
-    told = said;
-    yielding::atRest(&pl::labelSession().deferred, [message] { ui::msgbox(message); });
+    t.last = said;
+    t.waiting << said;
+    yielding::atRest(&pl::labelSession().deferred, [message, said] {
+        if (!told().waiting.removeOne(said))
+            return;
+        told().shown = said;
+        ui::msgbox(message);
+    });
 }
 
 } // namespace
@@ -886,12 +925,22 @@ void run(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &query,
     runAsJob(layout, run, g, query, mode, pageLeft, pageTop, job, spec, outcome);
     for (const QString &fault : outcome.faults)
         tell(doc, run, fault);
+    // A Preview box spares only the print that follows it.
+    if (!run.onscreen)
+        told().shown.clear();
 }
 
 void showFaults(const label::JobOutcome &outcome)
 {
     for (const QString &fault : outcome.faults)
         ui::msgbox(fault);
+}
+
+void showFaults(const label::Document &printed, const label::JobOutcome &outcome)
+{
+    for (const QString &fault : outcome.faults)
+        printSays(printed, fault);
+    told().shown.clear();
 }
 
 void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &query, int mode, int pageLeft,

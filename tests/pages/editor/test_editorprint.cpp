@@ -453,6 +453,34 @@ TEST_F(EditorPrint, WhatTheCanvasCouldNotDrawInDesignIsNotToldByThePrint)
     pageOf(queue.nextJob(), "preview");
 }
 
+// A layout chosen whose barcode holds what its kind cannot encode, then the
+// page's Print: the fault is said in one box, where the canvas's first
+// paint said it and the print said it again. The print after says it.
+TEST_F(EditorPrint, ABarcodeThatCannotBeEncodedIsSaidOnceByTheFirstPrint)
+{
+    openLayout("<Label|T=10|L=10|A=1|D=4|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|"
+               "False|>\r<Vers=0>\r"
+               "<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=2|Y=2|W=50|H=8|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+               "<Barcode|X=2|Y=12|W=100|H=15|Data=\"AB\"|Type=Aztec Runes|Width=10|Align=Left|Item=100|"
+               "Humans=1|>\r<Footer=0>\r</Footer>\r");
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf Tags")));
+    rec.ui.clear();
+    clickPrint();
+    pageOf(queue.nextJob(), "runes");
+    QTest::qWait(50);
+    ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join("\n--\n").toStdString();
+    EXPECT_TRUE(rec.ui.messages()[0].contains("\"AB\" as Aztec Runes")) << rec.ui.messages()[0].toStdString();
+
+    // The next print says it again: a Preview box spares only the print
+    // after it.
+    rec.ui.clear();
+    clickPrint();
+    pageOf(queue.nextJob(), "runes again");
+    QTest::qWait(50);
+    EXPECT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join("\n--\n").toStdString();
+}
+
 // A data text composed in the field-data editor as the inspector offers it
 // ("Get Data From", "Calculation"), the time among its parts, prints each
 // part as it reads: a text element keeps its data as styled text, in which
