@@ -597,6 +597,10 @@ QByteArray WebShareServer::page(const QByteArray &target) const
     QByteArray body = *bytes;
     if (isHtml(asked)) {
         Values v;
+        // A database in read-only mode takes no form: the page says so
+        // before the user fills one in, not only once it is sent.
+        if (datastore::readonlymode())
+            v.message = QStringLiteral("This database is read only");
         if (asked.compare(QLatin1String("Bookout.html"), Qt::CaseInsensitive) == 0) {
             bool timed = false;
             const Dictionary &p = init::prefsdictionary;

@@ -382,6 +382,21 @@ TEST_F(WebShare, OtherActionsAndReadOnly)
     EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from log"), "0");
 }
 
+// In read-only mode every page says so as it is opened, before a form is
+// filled in; with the mode off the pages say nothing.
+TEST_F(WebShare, InReadOnlyModeThePagesSaySoBeforeAFormIsFilledIn)
+{
+    for (const bool readonly : {true, false}) {
+        setPrefs({{"readonly", readonly}});
+        for (const QByteArray path : {"/", "/Bookout.html", "/Bookin.html", "/Newitem.html"}) {
+            const QByteArray page = get(path);
+            EXPECT_TRUE(page.startsWith("HTTP/1.1 200 ")) << path.toStdString();
+            EXPECT_EQ(page.contains("<p>This database is read only<BR><BR></p>"), readonly)
+                << readonly << " " << path.toStdString() << "\n" << page.toStdString();
+        }
+    }
+}
+
 // The add-item page posted by curl, as a browser on this machine posts it:
 // the item is added as the IP share's insert adds one, with its refusals,
 // and "%report" shows the item the form named as it is stored now.
