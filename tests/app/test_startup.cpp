@@ -1482,6 +1482,24 @@ TEST_F(Startup, BackupNowIntoAFolderThatCannotBeMadeSaysSoOnce)
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("13/03/2024"));
 }
 
+// Another station in the middle of a large change to a database file: 20,000
+// committed rows, then an update too large for its page cache, so that
+// SQLite writes part of it into the file before any commit. The station
+// waits with its change open until the test writes to it.
+static void stationWritingUncommitted(const QString &file, QProcess &station)
+{
+    testutil::sqlite3(file, QStringLiteral("CREATE TABLE filler(v TEXT); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                                           "SELECT x + 1 FROM c WHERE x < 20000) INSERT INTO filler(v) SELECT "
+                                           "'committed-' || x FROM c"));
+    station.start(QStringLiteral("sqlite3"), {file});
+    ASSERT_TRUE(station.waitForStarted());
+    station.write("PRAGMA cache_size = 5;\nBEGIN;\nUPDATE filler SET v = 'UNCOMMITTED-' || rowid;\nSELECT 'updated';\n");
+    QByteArray said;
+    while (!said.contains("updated") && station.waitForReadyRead(10000))
+        said += station.readAllStandardOutput();
+    ASSERT_TRUE(said.contains("updated")) << station.readAllStandardError().toStdString();
+}
+
 // Backup Databases Now while another station is in the middle of a large
 // change to the items file: SQLite has already written part of that change
 // into the file, and a copy of the file as it lies would be a damaged
@@ -1497,20 +1515,8 @@ TEST_F(Startup, BackupNowWhileAnotherStationWritesMakesNoDamagedCopy)
     lastBackup(QStringLiteral("13/03/2024"), 7);
     init::saveprefs();
     const QString items = support(QStringLiteral("halvxitems.hdb"));
-    testutil::sqlite3(items, QStringLiteral("CREATE TABLE filler(v TEXT); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
-                                            "SELECT x + 1 FROM c WHERE x < 20000) INSERT INTO filler(v) SELECT "
-                                            "'committed-' || x FROM c"));
-
-    // The other station: a change too large for its page cache, so that
-    // SQLite writes part of it into the file before any commit.
     QProcess station;
-    station.start(QStringLiteral("sqlite3"), {items});
-    ASSERT_TRUE(station.waitForStarted());
-    station.write("PRAGMA cache_size = 5;\nBEGIN;\nUPDATE filler SET v = 'UNCOMMITTED-' || rowid;\nSELECT 'updated';\n");
-    QByteArray said;
-    while (!said.contains("updated") && station.waitForReadyRead(10000))
-        said += station.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("updated")) << station.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(stationWritingUncommitted(items, station));
     ASSERT_TRUE(QFileInfo::exists(items + QStringLiteral("-journal")));
 
     QAction *backup = mainwin::instance().menuItem(QStringLiteral("FileBackup"));
@@ -1557,19 +1563,8 @@ TEST_F(Startup, ABackupCutShortAtTheQuitIsDueAgainAtTheNextStart)
     lastBackup(QStringLiteral("05/03/2024"), 7);  // ten days ago, one a week
     init::saveprefs();
     const QString users = support(QStringLiteral("halvxusers.hdb"));
-    testutil::sqlite3(users, QStringLiteral("CREATE TABLE filler(v TEXT); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
-                                            "SELECT x + 1 FROM c WHERE x < 20000) INSERT INTO filler(v) SELECT "
-                                            "'committed-' || x FROM c"));
-    // The other station: a change too large for its page cache, written
-    // into the file before any commit.
     QProcess station;
-    station.start(QStringLiteral("sqlite3"), {users});
-    ASSERT_TRUE(station.waitForStarted());
-    station.write("PRAGMA cache_size = 5;\nBEGIN;\nUPDATE filler SET v = 'UNCOMMITTED-' || rowid;\nSELECT 'updated';\n");
-    QByteArray said;
-    while (!said.contains("updated") && station.waitForReadyRead(10000))
-        said += station.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("updated")) << station.readAllStandardError().toStdString();
+    ASSERT_NO_FATAL_FAILURE(stationWritingUncommitted(users, station));
     rec.ui.clear();
 
     init::closeapp();
