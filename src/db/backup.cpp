@@ -10,6 +10,7 @@
 #include "ui/uiservice.h"
 #include "state/clock.h"
 
+#include <cstdio>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -167,11 +168,9 @@ bool replaceCopy(const QString &source, const QString &target, bool database, Db
             return false;
         }
     }
-    if (QFile::exists(target) && !QFile::remove(target)) {
-        QFile::remove(temp);
-        return false;
-    }
-    if (!QFile::rename(temp, target)) {
+    // rename() puts the new copy in the old one's place in one step: a
+    // removal first, then a rename that failed, would lose both copies.
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
         QFile::remove(temp);
         return false;
     }
