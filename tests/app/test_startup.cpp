@@ -53,6 +53,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 #include <QTimer>
 #include <QUuid>
@@ -65,6 +66,8 @@
 #include "support/editorlayout.h"
 
 using namespace apptest;
+
+void localDatabasesIn(const QString &settingsFile, const QString &folder);
 
 class Startup : public AppTest {
 protected:
@@ -216,6 +219,32 @@ protected:
         init::prefsdictionary.setValue(QStringLiteral("backupEveryPeriod"), everyDays);
         QDir(support(QStringLiteral("Backups"))).removeRecursively();
         QDir().mkpath(support(QStringLiteral("Backups")));
+    }
+    // The data folder on a stick the program was started with once, the
+    // stick then gone: the program started again, its settings window
+    // (opened for the missing folder) cancelled. before runs ahead of the
+    // first quit (a backup's day set, say).
+    void startWithTheDataFolderAway(const QString &data, const std::function<void()> &before = {})
+    {
+        ASSERT_TRUE(QDir().mkpath(data));
+        prepareDatabaseSettings();
+        localDatabasesIn(support(QStringLiteral("Preferences/HXdbase.prf")), data);
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        if (before)
+            before();
+        init::closeapp();
+        ASSERT_TRUE(QDir().rename(home.filePath(QStringLiteral("media/STICK")), home.filePath(QStringLiteral("away"))));
+        TearDown();
+        SetUp();
+        startupParts.on.settingsWindow = nullptr;
+        app::installMenuCommands();
+        quitCodes.clear();
+        runOpenEvent();
+        ASSERT_TRUE(settingsui::settings::isOpen());
+        QTest::mouseClick(settingsui::settings::instance()->Box2(0), Qt::LeftButton); // Cancel
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settingsui::settings::isOpen());
     }
 };
 
@@ -884,23 +913,7 @@ TEST_F(Startup, ADataFolderThatIsNotThereOpensTheSettingsAndMakesNoDatabase)
 TEST_F(Startup, WithTheDataFolderAwayThePagesSaySoAndTheProgramKeepsRunning)
 {
     const QString data = home.filePath(QStringLiteral("media/STICK/Halvex data"));
-    ASSERT_TRUE(QDir().mkpath(data));
-    prepareDatabaseSettings();
-    localDatabasesIn(support(QStringLiteral("Preferences/HXdbase.prf")), data);
-    runOpenEvent();
-    ASSERT_TRUE(quitCodes.isEmpty());
-    init::closeapp();
-    ASSERT_TRUE(QDir().rename(home.filePath(QStringLiteral("media/STICK")), home.filePath(QStringLiteral("away"))));
-    TearDown();
-    SetUp();
-    startupParts.on.settingsWindow = nullptr;
-    app::installMenuCommands();
-    quitCodes.clear();
-    runOpenEvent();
-    ASSERT_TRUE(settingsui::settings::isOpen());
-    QTest::mouseClick(settingsui::settings::instance()->Box2(0), Qt::LeftButton); // Cancel
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(settingsui::settings::isOpen());
+    ASSERT_NO_FATAL_FAILURE(startWithTheDataFolderAway(data));
     ASSERT_TRUE(quitCodes.isEmpty());
 
     mainwin::main &w = mainwin::instance();
@@ -930,24 +943,7 @@ TEST_F(Startup, WithTheDataFolderAwayThePagesSaySoAndTheProgramKeepsRunning)
 TEST_F(Startup, WithTheDataFolderAwayABackupAskedForSaysItWasNotMade)
 {
     const QString data = home.filePath(QStringLiteral("media/STICK/Halvex data"));
-    ASSERT_TRUE(QDir().mkpath(data));
-    prepareDatabaseSettings();
-    localDatabasesIn(support(QStringLiteral("Preferences/HXdbase.prf")), data);
-    runOpenEvent();
-    ASSERT_TRUE(quitCodes.isEmpty());
-    lastBackup(QStringLiteral("13/03/2024"), 7);
-    init::closeapp();
-    ASSERT_TRUE(QDir().rename(home.filePath(QStringLiteral("media/STICK")), home.filePath(QStringLiteral("away"))));
-    TearDown();
-    SetUp();
-    startupParts.on.settingsWindow = nullptr;
-    app::installMenuCommands();
-    quitCodes.clear();
-    runOpenEvent();
-    ASSERT_TRUE(settingsui::settings::isOpen());
-    QTest::mouseClick(settingsui::settings::instance()->Box2(0), Qt::LeftButton); // Cancel
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(settingsui::settings::isOpen());
+    ASSERT_NO_FATAL_FAILURE(startWithTheDataFolderAway(data, [this] { lastBackup(QStringLiteral("13/03/2024"), 7); }));
     ASSERT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("13/03/2024"));
 
     const QString said = QStringLiteral("The databases were not backed up. ") + databaseutils::missingDataFolderText(data);
