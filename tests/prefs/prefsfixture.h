@@ -10,6 +10,7 @@
 #include "platform/credentialstore.h"
 #include "prefs/prefs.h"
 #include "prefs/prefslinks.h"
+#include "prefs/prefsinternal.h"
 #include "prefs/prefsio.h"
 #include "support/fakebundle.h"
 #include "support/secrettool.h"
@@ -132,6 +133,11 @@ protected:
     void SetUp() override
     {
         init::prefsdictionary.Clear();
+        // The levels an earlier test's load could not read belong to its
+        // dictionary, not to this empty one: a test that reads the level
+        // file alone (no load of the store, which forgets them first) would
+        // otherwise find those levels still refused.
+        init::detail::forgetunreadlevels();
         wiring::uninstallAll();
         init::prefsmainwindowrecord() = init::PrefsMainWindowRecord();
         init::installPrefsMainWindow(nullptr);
