@@ -400,7 +400,13 @@ protected:
         // program opens its window after it, with the handlers the wiring
         // installs, so each test starts from a window opened that way
         // rather than from whichever window an earlier test left.
-        freshWindow();
+        mainwin::main &w = freshWindow();
+        // Nor is anything listed yet, and a list run fills the record list
+        // of this window, as the program's listing commands aim it: the
+        // rows an earlier test listed, or the list box it listed into, are
+        // not this test's.
+        listrun::emptyRecordList();
+        parselabels::SetLabelListBox(w.ListBox1());
     }
     void TearDown() override
     {
