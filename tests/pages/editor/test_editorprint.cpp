@@ -4608,15 +4608,29 @@ TEST_F(EditorPaper, AStockSheetMadeInTheWizardPrintsEveryLabelInItsPlaceOnItsPap
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
     const QStringList shipped = QString::fromUtf8(testutil::readFile(
         QDir(datastore::GetLabelTemplatesFolder()).filePath(QStringLiteral("Templates/Labels.tmp")))).split(QLatin1Char('\n'));
+    // Each stock with the places its layout gives the labels and the
+    // labels of the sheet itself across: the first one's left edge, the
+    // step to the next, its width.
+    struct SheetLabels {
+        double left, step, width;
+    };
     const struct {
         const char *stock, *paper;
         Places at;
-        int perSheet;
+        int across, perSheet;
+        SheetLabels sheet;
     } cases[] = {
         // Labels 63.5 x 38.1 mm, 66.04 mm apart across.
-        {"A4 21 per sheet", "595 x 842 pts (A4)", {7.2, 15.15, 66.04, 38.1}, 21},
+        {"A4 21 per sheet", "595 x 842 pts (A4)", {7.2, 15.15, 66.04, 38.1}, 3, 21, {7.2, 66.04, 63.5}},
         // Avery 5160: 2 5/8 x 1 in, 2 3/4 in apart across.
-        {"Letter 30 per sheet", "612 x 792 pts (letter)", {4.76, 12.7, 69.85, 25.4}, 30},
+        {"Letter 30 per sheet", "612 x 792 pts (letter)", {4.76, 12.7, 69.85, 25.4}, 3, 30, {4.76, 69.85, 66.675}},
+        // Avery 5161 and 5163: 4 x 1 in and 4 x 2 in, 5/32 in from the
+        // paper's edge, 4 3/16 in apart across. A layout's labels stand one
+        // label's width apart and the last one must end on the paper, so
+        // the stock's places start on each label: 3/16 in in, then at the
+        // second label's edge.
+        {"Letter 20 per sheet", "612 x 792 pts (letter)", {4.76, 12.7, 105.57, 25.4}, 2, 20, {3.97, 106.36, 101.6}},
+        {"Letter 10 per sheet", "612 x 792 pts (letter)", {4.76, 12.7, 105.57, 50.8}, 2, 10, {3.97, 106.36, 101.6}},
     };
     QStringList ids{"B", "C", "D"};
     for (int i = 1; i <= 30; ++i)
@@ -4632,7 +4646,8 @@ TEST_F(EditorPaper, AStockSheetMadeInTheWizardPrintsEveryLabelInItsPlaceOnItsPap
         ASSERT_GE(row, 0) << "the stock list offers no such stock";
         const QString path = createFromStock(w(), row, QString::fromLatin1(c.stock));
         QByteArray text = testutil::readFile(path);
-        ASSERT_TRUE(text.contains("#Layout items come after this line\r")) << text.toStdString();
+        ASSERT_TRUE(text.contains("#Layout items come after this line\r"))
+            << text.toStdString() << rec.ui.messages().join('\n').toStdString();
         text.replace("#Layout items come after this line\r",
                      "#Layout items come after this line\r<Text|X=1|Y=1|W=30|H=6|Data=[itemfield0]|Font=Arial|Size=10|"
                      "Style=|Align=Left|>\r");
@@ -4651,8 +4666,8 @@ TEST_F(EditorPaper, AStockSheetMadeInTheWizardPrintsEveryLabelInItsPlaceOnItsPap
         EXPECT_EQ(testutil::run("pdfinfo", {pdf}, &info), 0);
         EXPECT_TRUE(info.contains(c.paper)) << info.toStdString();
         // The query gives the items in the order they were stored.
-        const int down = c.perSheet / 3;
-        QList<QStringList> expected{{}, {}};
+        const int down = c.perSheet / c.across;
+        QList<QStringList> expected(int((ids.size() + c.perSheet - 1) / c.perSheet));
         for (int i = 0; i < ids.size(); ++i)
             expected[i / c.perSheet] << QStringLiteral("%1@%2,%3")
                                             .arg(ids[i])
@@ -4670,6 +4685,25 @@ TEST_F(EditorPaper, AStockSheetMadeInTheWizardPrintsEveryLabelInItsPlaceOnItsPap
                 misplaced << QStringLiteral("%1 at %2, %3 mm").arg(text).arg(x, 0, 'f', 2).arg(y, 0, 'f', 2);
         }
         EXPECT_TRUE(misplaced.isEmpty()) << misplaced.join(QLatin1String("; ")).toStdString();
+        // And as the sheet takes it: every mark of the first page lies on
+        // one of the stock's labels, none in the gaps between them.
+        const QString png = dir.filePath(QStringLiteral("stock"));
+        ASSERT_EQ(testutil::run("pdftoppm", {"-r", "100", "-gray", "-png", "-f", "1", "-l", "1", "-singlefile", pdf, png}), 0);
+        const QImage page(png + QStringLiteral(".png"));
+        ASSERT_FALSE(page.isNull());
+        int marks = 0, offLabels = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                if (qGray(page.pixel(x, y)) > 128)
+                    continue;
+                ++marks;
+                const double across = (x + 0.5) / 100 * 25.4 - c.sheet.left;
+                const double column = std::floor(across / c.sheet.step);
+                if (column < 0 || column >= c.across || across - column * c.sheet.step > c.sheet.width)
+                    ++offLabels;
+            }
+        EXPECT_GT(marks, 0);
+        EXPECT_EQ(offLabels, 0) << "of " << marks << " marks";
     }
 }
 
