@@ -1,4 +1,5 @@
 #include "state/money.h"
+#include "state/numbertext.h"
 
 #include <QLocale>
 
@@ -113,10 +114,14 @@ QString withoutCurrency(const QString &text)
 }
 
 // The leading decimal number of a text, as an integer scaled by 10^scale
-// (the digits past the scale rounded half away from zero).
+// (the digits past the scale rounded half away from zero). A number kept
+// with an exponent is the amount it writes ("1e1" is 10.00), as the
+// reports and the databases' sums take it.
 __int128 leading(const QString &grouped, int scale, bool allowFraction)
 {
-    const QString text = ungrouped(withoutCurrency(grouped));
+    const bool comma = QLocale().decimalPoint() == QLatin1String(",");
+    const QString text = numbertext::exponentWrittenOut(ungrouped(withoutCurrency(grouped)),
+                                                        comma ? QLatin1Char(',') : QLatin1Char('.'));
     int i = 0;
     const int n = int(text.size());
     while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))

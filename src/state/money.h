@@ -31,9 +31,10 @@ struct Money {
 // The decimal number a text begins with: blanks, an optional sign, a
 // currency sign with or without blanks after it ("€3,00", "$ 3.00"),
 // digits and at most one "." (or "," where the user's locale writes
-// decimals with a comma) with digits after it; anything behind ("%",
-// " for ", an exponent) is ignored, and a text that begins with no number reads as
-// 0. The value is in hundredths (thousandths before rounding) and bounded
+// decimals with a comma) with digits after it, and an exponent with its
+// digits ("1e1" is 10.00, as every other reader of a stored number takes
+// it: numbertext::exponentWrittenOut); anything behind ("%", " for ") is
+// ignored, and a text that begins with no number reads as 0. The value is in hundredths (thousandths before rounding) and bounded
 // by kMaxCents.
 Money readMoney(const QString &text);
 // A rate or percentage ("17.5%", "20") in hundredths of a percent: 1750,

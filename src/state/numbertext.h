@@ -58,11 +58,72 @@ inline std::optional<double> typedAmount(const QString &typed)
     return v;
 }
 
+// The text with the number it begins with written out in full where that
+// number carries an exponent ("1e1 each" gives "10 each", "-2.5E-1" gives
+// "-0.25"); any other text comes back as it is. A count or an amount kept
+// with an exponent is refused where it is typed, but one can still be
+// stored (an import, an older program, a box that takes any text), and it
+// must mean one amount to every reader: the databases' own sums, the
+// record's number and the reports read "1e1" as ten, so the readers that
+// take the number a text begins with (the till, the labels, the copies)
+// read it so too, rather than stopping at the "e". An exponent needs a
+// digit after it ("2e" and "3 each" stay as they are); it moves the point
+// at most 400 places, past the largest double, so that "1e999" is as far
+// out of every range as the 400 digits it writes. The point is ".", and
+// also the mark a reader of the user's decimal comma passes.
+inline QString exponentWrittenOut(const QString &text, QChar otherPoint = QLatin1Char('.'))
+{
+    const qsizetype n = text.size();
+    auto digit = [&text, n](qsizetype i) {
+        return i < n && text[i].unicode() >= '0' && text[i].unicode() <= '9';
+    };
+    qsizetype i = 0;
+    while (i < n && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t')))
+        ++i;
+    if (i < n && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+')))
+        ++i;
+    const qsizetype numberStart = i;
+    QString digits;
+    while (digit(i))
+        digits += text[i++];
+    const qsizetype wholeDigits = digits.size();
+    QChar decimalPoint = QLatin1Char('.');
+    if (i < n && (text[i] == QLatin1Char('.') || text[i] == otherPoint)) {
+        decimalPoint = text[i];
+        ++i;
+        while (digit(i))
+            digits += text[i++];
+    }
+    if (digits.isEmpty() || i >= n || (text[i] != QLatin1Char('e') && text[i] != QLatin1Char('E')))
+        return text;
+    qsizetype j = i + 1;
+    bool below = false;
+    if (j < n && (text[j] == QLatin1Char('-') || text[j] == QLatin1Char('+')))
+        below = text[j++] == QLatin1Char('-');
+    if (!digit(j))
+        return text;
+    int exponent = 0;
+    while (digit(j)) {
+        exponent = qMin(exponent * 10 + (text[j].unicode() - '0'), 400);
+        ++j;
+    }
+    const qsizetype point = wholeDigits + (below ? -exponent : exponent);
+    QString number;
+    if (point <= 0)
+        number = QLatin1Char('0') + decimalPoint + QString(-point, QLatin1Char('0')) + digits;
+    else if (point >= digits.size())
+        number = digits + QString(point - digits.size(), QLatin1Char('0'));
+    else
+        number = digits.left(point) + decimalPoint + digits.mid(point);
+    return text.left(numberStart) + number + text.mid(j);
+}
+
 // The number at the start of a text, written with "." whatever the locale:
-// an optional sign, digits, a point and digits; 0 when there is none.
+// an optional sign, digits, a point and digits, an exponent as
+// exponentWrittenOut reads it; 0 when there is none.
 inline double leadingDecimal(const QString &text)
 {
-    const QString t = text.trimmed();
+    const QString t = exponentWrittenOut(text.trimmed());
     qsizetype i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {

@@ -656,10 +656,13 @@ TEST_P(TillWindows, PricesWrittenInTheLocalFormAreCharged)
     ASSERT_TRUE(exec(init::dbNames.itemsbase,
                      "INSERT INTO items (itemfield0, itemfield1, itemfield2, itemfield7, itemfield29, itemfield31, "
                      "itemfield36) VALUES ('P1', 'Saw', '', 'IN', '9', ?, ''), ('P2', 'File', '', 'IN', '9', ?, ''), "
-                     "('P3', 'Rasp', '', 'IN', '9', ?, ''), ('P4', 'Lathe', '', 'IN', '9', ?, '')",
+                     "('P3', 'Rasp', '', 'IN', '9', ?, ''), ('P4', 'Lathe', '', 'IN', '9', ?, ''), "
+                     "('P5', 'Plane', '', 'IN', '9', ?, '')",
                      {local("12.50"), local("12.50-10%"), local("12.50-0.50"),
                       // With the thousands grouped as the user writes them.
-                      comma ? QStringLiteral("1.200,50") : QStringLiteral("1,200.50")}));
+                      comma ? QStringLiteral("1.200,50") : QStringLiteral("1,200.50"),
+                      // Kept with an exponent: fifteen, as a report sums it.
+                      local("1.5e1")}));
     poswin::POS *till = openSale();
     ASSERT_TRUE(till);
     const struct {
@@ -670,6 +673,7 @@ TEST_P(TillWindows, PricesWrittenInTheLocalFormAreCharged)
         {"P2", "1.25", "13.50"},   // 10 % off
         {"P3", "0.50", "14.40"},   // 0.50 off
         {"P4", "", "1440.60"},     // 1200.50, not 1.20
+        {"P5", "", "18.00"},       // 15.00, not 1.50
     };
     for (const auto &c : cases) {
         const QString entry = local(c.entry);

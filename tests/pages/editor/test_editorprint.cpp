@@ -2086,6 +2086,29 @@ TEST_F(EditorPrint, AReportSumsThePricesTypedInTheUsersOwnForm)
               "1,1: B .00 .00\n1,2: C 12.50 25.00\n1,3: D 13.75 2.50");
 }
 
+// A price kept with an exponent (the item's price box takes any text) is
+// one amount wherever it is read: the shelf label's price, the report's
+// line calculation and its running sum all take "1e1" as ten and "2.5E1"
+// as twenty-five, as the databases' own sums do.
+TEST_F(EditorPrint, APriceKeptWithAnExponentIsOneAmountOnTheLabelAndInTheReport)
+{
+    for (const auto &[id, price] : {std::pair{"C", "1e1"}, std::pair{"D", "2.5E1"}}) {
+        ASSERT_NO_FATAL_FAILURE(storePrice(QString::fromLatin1(id), QString::fromLatin1(price)));
+    }
+    openLayout("<Label|T=10|L=10|A=1|D=3|W=60|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|PH=297|False|>\r"
+               "<Title=Prices>\r<Calculations|||sum(itemfield31)|itemfield31*1|>\r"
+               "<Header=0>\r</Header>\r"
+               "<Text|X=2|Y=2|W=55|H=8|Data=[itemfield0]^\" \"^%Price1%^\" \"^\"/v2\"^\" \"^\"/v1\"|Font=Arial|"
+               "Size=12|Style=|Align=Left|>\r"
+               "<Footer=0>\r</Footer>\r");
+    w().TabPanel1()->setValue(2);
+    rec.ui.clear();
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("exponents.pdf")),
+              "1,1: B 0.00 .00 .00\n1,2: C 10.00 10.00 10.00\n1,3: D 25.00 25.00 35.00");
+}
+
 // A report's line calculation with a print-time answer in it, typed in the
 // user's own form on the layout page: a factor of "1,5" under German
 // multiplies the prices typed "12,50" and "1,25" by one and a half, not by
