@@ -623,6 +623,21 @@ void itemEdited(Page &p)
     renewProposedDue(p);
 }
 
+// The operator leaves the user box (a click into the item box) with an id
+// typed over the one looked up: the current items listed are the user's
+// before, whose name went with the first key, and the next item would be
+// booked to the id typed beside that user's loans. The list goes with the
+// name; the look-up of the id typed lists its own. Retyped as it was, the
+// list stays as it is.
+void userLeft(Page &p)
+{
+    if (p.listedUser.trimmed().isEmpty() || !p.userid || p.userid->text().trimmed() == p.listedUser.trimmed())
+        return;
+    if (p.ListBox9)
+        p.ListBox9->DeleteAllRows();
+    p.listedUser.clear();
+}
+
 void endOpenBatch(Page &p)
 {
     if (p.batchOpen && multiItemMode(p))
@@ -1435,8 +1450,10 @@ Page::Page(main &w, bool connected, datastore::RunSettings &settings)
         keepLabelPictures(label);
     for (kinds::Label *label : copycat)
         keepLabelPictures(label);
-    if (userid)
+    if (userid) {
         connect(userid, &kinds::TextField::GotFocus, this, [this] { mainwin::endOpenBatch(*this); });
+        connect(userid, &kinds::TextField::LostFocus, this, [this] { mainwin::userLeft(*this); });
+    }
     // Only keys typed or scanned into the fields: the page's own writes
     // (a reset, a browse, the pickers) show what they write.
     auto edited = [this](kinds::TextField *field, void (*handler)(Page &), const char *name) {

@@ -1715,6 +1715,46 @@ TEST_F(BookingPage, TheCurrentItemsListShowsTheLoansAsEachLookUpFindsThem)
     EXPECT_EQ(messages(), QStringList());
 }
 
+// Another user's id typed over the one looked up, and the operator moves on
+// to the item box with the mouse: the list beside the box no longer shows
+// the loans of the user before, whose name went with the first key; the
+// next look-up lists the new user's own, as a booking to that user in a
+// multi-item run does.
+TEST_F(BookingPage, TheCurrentItemsListFollowsTheUserTypedOverTheOneLookedUp)
+{
+    addUser("U1");
+    addUser("U2", "Bo", "Ray");
+    addItem("A1", "OUT", "1", "U1", "Drill");
+    addItem("A3", "OUT", "1", "U2", "Plane");
+    addItem("A2", "IN", "1", "", "Saw");
+    addLoan("A1", "U1", 1);
+    addLoan("A3", "U2", 1);
+    setPref("multiitem", true);
+    setPref("skipdueback", true);
+    mainwin::main &m = w();
+    kinds::Listbox *list = m.ListBox9();
+    const auto listed = [list] {
+        QStringList ids;
+        for (int r = 0; r < list->ListCount(); ++r)
+            ids << list->Cell(r, 2).trimmed();
+        return ids.join(',');
+    };
+    m.userid()->setFocus();
+    QTest::keyClicks(m.userid(), "U1");
+    key(m.userid(), Qt::Key_Return);
+    ASSERT_EQ(listed(), "A1");
+    m.userid()->setFocus();
+    QTest::keyClick(m.userid(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(m.userid(), "U2");
+    QTest::mouseClick(m.itemid(), Qt::LeftButton);
+    EXPECT_EQ(listed(), "") << "U1's loans under U2's id";
+    QTest::keyClicks(m.itemid(), "A2");
+    key(m.itemid(), Qt::Key_Return);
+    EXPECT_EQ(loans(), "A1|U1|1 A2|U2|1 A3|U2|1") << messages().join("\n").toStdString();
+    EXPECT_EQ(listed(), "A3,A2");
+    EXPECT_EQ(messages(), QStringList());
+}
+
 // The current items list scrolled along to its last columns (blank ones,
 // past "Quant") and then emptied, by Clear Screen, a booking or the page
 // opened again: the next user's look-up shows the list from its first
