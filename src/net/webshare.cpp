@@ -711,8 +711,13 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         if (!booked && !bookingDatabasesOpen())
             message = kNotBooked;
         // The booking page on this screen lists what its user holds now.
-        if (booked)
+        // So do the booking page's item and the item page, when they show
+        // the item booked.
+        if (booked) {
             bookingpage::relistUserItems();
+            bookingpage::rereadItem(v.item);
+            datastore::rereadShownRecord(v.item, QStringLiteral("items"));
+        }
         done = booked;
         // A booking made keeps its answer, and what the booking noted for
         // the operator follows it: the item is reserved by another user.

@@ -120,6 +120,12 @@ void dbitemgoto(const QString &id, const QString &kind, int position);
 bool recordOnFile(const QString &id, const QString &kind);
 // Shows the record at a position of its table (flag 1: of the last find).
 void dbgoto(int position, const QString &kind, int flag);
+// The record of that id was changed by another hand (a browser's booking
+// through the web share): when its kind's details page shows it, the boxes
+// the user has not typed into since show what is stored now, and count as
+// loaded so, so the page is not acted on as the record was. Boxes typed into
+// keep the typing for the next Update.
+void rereadShownRecord(const QString &id, const QString &kind);
 
 // Holds each box of the kind's page (0 items, 1 users, 2 locations) to the
 // width of the column it is stored in, where the database refuses a longer

@@ -300,6 +300,52 @@ void dbitemgoto(const QString &id, const QString &kind, int position)
     }
 }
 
+void rereadShownRecord(const QString &id, const QString &kind)
+{
+    const RecordKind *k = recordkinds::byTable(kind);
+    if (!k)
+        return;
+    ScreenState::ShownRecord &shown = screenState().loaded[k->number];
+    if (!shown.holds(id.trimmed()) || !shown.holds(k->idText().trimmed()))
+        return;
+    const du::DbHandle db = du::dbopen(k->base());
+    if (!db)
+        return;
+    du::RecordSetPtr rs;
+    try {
+        rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(k->tableName(), k->column(0)),
+                               {shown.id});
+        if (rs && !rs->atEOF()) {
+            const QList<int> boxes = shown.boxes.keys();
+            for (const int n : boxes) {
+                const QString loaded = shown.boxes.value(n);
+                if (n == 0 || k->text(n) != loaded)
+                    continue;
+                const du::FieldPtr f = du::getfield(rs, k->column(n));
+                if (!f)
+                    continue;
+                // As the load shows the row (the stock and notes boxes keep
+                // every character).
+                const QString stored = shownText(f->StringValue(), n != 29 && n != 36);
+                if (stored == loaded)
+                    continue;
+                k->setText(n, stored, true);
+                shown.boxes.insert(n, k->text(n));
+            }
+        }
+        if (rs) {
+            rs->Close();
+            rs.reset();
+        }
+        du::dbclose(db);
+    } catch (...) {
+        if (rs)
+            rs->Close();
+        du::dbclose(db);
+        ui::tellCaughtLater("the details page of a record a browser booked");
+    }
+}
+
 bool recordOnFile(const QString &id, const QString &kind)
 {
     const RecordKind *k = recordkinds::byTable(kind);

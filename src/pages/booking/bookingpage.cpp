@@ -58,6 +58,7 @@
 #include <QPixmapCache>
 #include <QScrollBar>
 #include <QStaticText>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
@@ -1613,6 +1614,37 @@ Page &current()
     if (Page *page = Page::of(w))
         return *page;
     return *new Page(w, false);
+}
+
+namespace {
+
+void lookUpItemAgain(const QString &id)
+{
+    // A look-up of the page's own is under way: it shows what it reads.
+    if (!mainwin::exists() || mainwin::instance().lookingUp)
+        return;
+    Page *p = Page::of(mainwin::instance());
+    // The description shows while the look-up's item stands in the box; a
+    // key typed over the id takes it away.
+    if (!p || !p->itemid || !p->copycat[3] || !p->dueback || p->copycat[3]->text().isEmpty() ||
+        !lookuputil::same(p->itemid->text().trimmed(), id.trimmed()))
+        return;
+    const QString due = p->dueback->text();
+    const bool typed = due != p->lookedUpDue;
+    mainwin::lookupitemForPage(*p, QString());
+    if (typed)
+        p->dueback->setText(due);
+}
+
+} // namespace
+
+void rereadItem(const QString &id)
+{
+    if (!mainwin::exists())
+        return;
+    // Once the peer has its answer: the look-up may say something in a box
+    // (none of a stock item left), which must not hold the peer's reply.
+    QTimer::singleShot(0, &mainwin::instance(), [id] { lookUpItemAgain(id); });
 }
 
 void relistUserItems()

@@ -230,5 +230,10 @@ Page &current();
 // list is what that user holds now. Nothing happens when the page lists
 // nobody's, or no longer shows the user it listed.
 void relistUserItems();
+// The same for the item of that id: when the page shows it looked up, its
+// status line, button, availability and due date are looked up again, so
+// that the operator does not book by what the item was. A due date the
+// operator typed stays. The look-up runs once the peer has its answer.
+void rereadItem(const QString &id);
 
 } // namespace bookingpage

@@ -273,6 +273,62 @@ TEST_F(BookingEntry, AWebBookingShowsInTheListOfTheUserOnThePage)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
+// A browser books an item the desk has on its screen: the booking page's
+// status line and button for the item looked up there, and the item page's
+// status, holder and due date, follow the booking, so the clerk does not
+// act on what the item was; a box the clerk typed into keeps the typing.
+TEST_F(BookingEntry, AWebBookingOfTheItemOnTheScreenShowsThere)
+{
+    addItem("A2");
+    addUser("U2");
+    setPref("enablewebshare", true);
+    net::WebShareServer::setPagesFolder(qEnvironmentVariable("HX_BINARY_DIR") + "/share/HalvexPro/webshare");
+    settingsui::settings::applySharing();
+    ASSERT_TRUE(net::webShare().isListening()) << "port 2080 is taken";
+    const auto peer = [](const QString &page, const QString &body) {
+        QProcess curl;
+        curl.start("curl", {"-s", "-L", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
+                            "Referer: http://127.0.0.1:2080/" + page, "--data", body, "http://127.0.0.1:2080/" + page});
+        QSignalSpy done(&curl, &QProcess::finished);
+        EXPECT_TRUE(done.wait(25000));
+        return curl.readAllStandardOutput();
+    };
+    const auto out = [](const QString &item, const QString &user) {
+        return "action=bookout&itemid=" + item + "&userid=" + user + "&dueback=01%2f02%2f2030&send=Book";
+    };
+    mainwin::dobuttons(0);
+    ASSERT_EQ(w().TabPanel1()->value(), 1);
+    ASSERT_TRUE(peer("Bookout.html", out("A1", "U1")).contains("Booked Out"));
+    type(w().userid(), "U1");
+    type(w().itemid(), "A2");
+    ASSERT_EQ(w().ItemStatus()->text(), "This item is IN");
+    ASSERT_TRUE(peer("Bookout.html", out("A2", "U2")).contains("Booked Out"));
+    EXPECT_EQ(w().ItemStatus()->text(), "This item is OUT");
+    EXPECT_EQ(w().BookingBox()->Caption(), "Book In");
+
+    // A1 opened from the list of what U1 holds.
+    kinds::Listbox *list = w().ListBox9();
+    ASSERT_EQ(list->Cell(0, 2), "A1");
+    const QPoint at = list->visualItemRect(list->item(0, 2)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(w().TabPanel1()->value(), 4);
+    ASSERT_EQ(w().Itemfield(0)->text(), "A1");
+    ASSERT_EQ(w().Itemfield(7)->text() + "|" + w().Itemfield(12)->text(), "OUT|U1");
+    w().Itemfield(1)->setFocus();
+    w().Itemfield(1)->selectAll();
+    QTest::keyClicks(w().Itemfield(1), "Drill");
+    ASSERT_TRUE(peer("Bookin.html", "action=bookin&itemid=A1&userid=U1&send=Book").contains("Booked In"));
+    EXPECT_EQ(w().Itemfield(7)->text() + "|" + w().Itemfield(12)->text(), "IN|");
+    EXPECT_EQ(w().Itemfield(1)->text(), "Drill");
+    ASSERT_TRUE(peer("Bookout.html", out("A1", "U2")).contains("Booked Out"));
+    EXPECT_EQ(w().Itemfield(7)->text() + "|" + w().Itemfield(12)->text() + "|" + w().Itemfield(9)->text(),
+              "OUT|U2|2030-02-01");
+    net::webShare().StopListening();
+    net::WebShareServer::setPagesFolder(QString());
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
 // The note "This user has overdue items" beside the user on the page says
 // what the user holds now: a browser's return of the overdue loan puts the
 // user's own comment back, and a browser's loan already past its date
