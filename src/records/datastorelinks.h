@@ -21,6 +21,10 @@ class ItemDetailPanels {
 public:
     virtual ~ItemDetailPanels() = default;
     virtual void doitemslayer(int code) = 0;
+    // The item of that id was booked by another hand: the list beside it
+    // (its holders, or the history the page names) is read again when it
+    // is that item's.
+    virtual void relistBookedItem(const QString &itemId) { (void)itemId; }
 };
 
 // The history lists a shown record fills: the user's booking history, the

@@ -338,6 +338,9 @@ void rereadShownRecord(const QString &id, const QString &kind)
             rs.reset();
         }
         du::dbclose(db);
+        if (k->number == 0)
+            if (ItemDetailPanels *panels = recordscreen()->itemDetailPanels())
+                panels->relistBookedItem(shown.id);
     } catch (...) {
         if (rs)
             rs->Close();

@@ -125,6 +125,15 @@ bool refusesTyped(int page)
     return false;
 }
 
+bool dateRangeReadable()
+{
+    mainwin::main &w = win();
+    for (kinds::TextField *box : {w.datesearchstart(), w.datesearchend()})
+        if (box && !isDateText(box->text()))
+            return false;
+    return true;
+}
+
 bool refusesDateRange()
 {
     mainwin::main &w = win();

@@ -418,6 +418,17 @@ void historyMenuChosen(int menu, const QString &row)
     }
 }
 
+void relistBookedItem(const QString &id)
+{
+    const Listed was = listed();
+    if (was.item.isEmpty() || !same(was.item, id) || !same(itemId(), id))
+        return;
+    if (was.holders)
+        listHolders(id);
+    else if (dateRangeReadable())
+        rerunList();
+}
+
 void doitemslayer(int code)
 {
     if (init::tagora == 1)

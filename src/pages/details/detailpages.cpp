@@ -178,6 +178,7 @@ void installDetailPages(mainwin::main &w)
     // A shown item opens the item page's detail panel its preference names.
     struct Panels : datastore::ItemDetailPanels {
         void doitemslayer(int code) override { details::doitemslayer(code); }
+        void relistBookedItem(const QString &itemId) override { details::relistBookedItem(itemId); }
     };
     static Panels panels;
     w.itemDetailPanels = &panels;

@@ -100,6 +100,10 @@ void showDepreciation();
 // current holders, 2 the depreciation, 11 to 14 the booking history, the
 // location history, the components and the reservations).
 void doitemslayer(int code);
+// A booking made elsewhere of that item: the item list, when it lists that
+// item's holders or history, is filled again (a range that reads as no
+// date leaves it as it is; the page says so when the user runs it).
+void relistBookedItem(const QString &itemId);
 // A row chosen in the history menus the item page's "History" (menu 41)
 // and the user page's (42) open in the window's shared menu: the list it
 // names, the user page's choice kept as its default. Nothing for another

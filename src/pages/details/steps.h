@@ -48,6 +48,8 @@ bool refusesTyped(int page);
 // The same for the item history's two range boxes before the list is run
 // again with them.
 bool refusesDateRange();
+// Whether both range boxes read as dates or hold nothing; nothing is said.
+bool dateRangeReadable();
 // The item well's own menu at the event's place: true when it showed.
 bool wellMenu(QContextMenuEvent *event);
 

@@ -315,15 +315,25 @@ TEST_F(BookingEntry, AWebBookingOfTheItemOnTheScreenShowsThere)
     ASSERT_EQ(w().TabPanel1()->value(), 4);
     ASSERT_EQ(w().Itemfield(0)->text(), "A1");
     ASSERT_EQ(w().Itemfield(7)->text() + "|" + w().Itemfield(12)->text(), "OUT|U1");
+    // The item's booking history beside it, newest first.
+    const auto history = [this] {
+        QStringList users;
+        for (int r = 0; r < w().ListBox2()->ListCount(); ++r)
+            users << w().ListBox2()->Cell(r, 2) + ":" + w().ListBox2()->Cell(r, 4);
+        return users.join(' ');
+    };
+    ASSERT_EQ(history(), "U1:OUT");
     w().Itemfield(1)->setFocus();
     w().Itemfield(1)->selectAll();
     QTest::keyClicks(w().Itemfield(1), "Drill");
     ASSERT_TRUE(peer("Bookin.html", "action=bookin&itemid=A1&userid=U1&send=Book").contains("Booked In"));
     EXPECT_EQ(w().Itemfield(7)->text() + "|" + w().Itemfield(12)->text(), "IN|");
     EXPECT_EQ(w().Itemfield(1)->text(), "Drill");
+    EXPECT_EQ(history(), "U1:IN U1:OUT");
     ASSERT_TRUE(peer("Bookout.html", out("A1", "U2")).contains("Booked Out"));
     EXPECT_EQ(w().Itemfield(7)->text() + "|" + w().Itemfield(12)->text() + "|" + w().Itemfield(9)->text(),
               "OUT|U2|2030-02-01");
+    EXPECT_EQ(history(), "U2:OUT U1:IN U1:OUT");
     net::webShare().StopListening();
     net::WebShareServer::setPagesFolder(QString());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
