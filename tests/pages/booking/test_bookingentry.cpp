@@ -41,14 +41,15 @@ class BookingEntry : public bookingtest::Databases {
 protected:
     // The program's bundled copy, as its start-up finds it.
     testutil::ProgramsBundle programsBundle;
-    void SetUp() override
+    void SetUp() override { start(0); }
+    void start(int server)
     {
         mainwin::destroyInstance();
         AppState::supportLoc() = support.path();
         app::installMenuCommands();
         app::linkParts();
-        setUpDatabases(0);
-        if (HasFatalFailure())
+        setUpDatabases(server);
+        if (HasFatalFailure() || IsSkipped())
             return;
         init::data1title = "item";
         init::data2title = "user";
@@ -73,6 +74,7 @@ protected:
         mainwin::destroyInstance();
     }
     mainwin::main &w() { return mainwin::instance(); }
+    void aWebBookingOfTheItemOnTheScreenShowsThere();
     void type(QLineEdit *field, const QString &text)
     {
         field->setFocus();
@@ -277,7 +279,15 @@ TEST_F(BookingEntry, AWebBookingShowsInTheListOfTheUserOnThePage)
 // status line and button for the item looked up there, and the item page's
 // status, holder and due date, follow the booking, so the clerk does not
 // act on what the item was; a box the clerk typed into keeps the typing.
-TEST_F(BookingEntry, AWebBookingOfTheItemOnTheScreenShowsThere)
+class BookingEntryMysql : public BookingEntry {
+protected:
+    void SetUp() override { start(1); }
+};
+
+TEST_F(BookingEntry, AWebBookingOfTheItemOnTheScreenShowsThere) { aWebBookingOfTheItemOnTheScreenShowsThere(); }
+TEST_F(BookingEntryMysql, AWebBookingOfTheItemOnTheScreenShowsThere) { aWebBookingOfTheItemOnTheScreenShowsThere(); }
+
+void BookingEntry::aWebBookingOfTheItemOnTheScreenShowsThere()
 {
     addItem("A2");
     addUser("U2");
