@@ -717,6 +717,7 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
             bookingpage::relistUserItems();
             bookingpage::rereadItem(v.item);
             datastore::rereadShownRecord(v.item, QStringLiteral("items"));
+            datastore::rereadShownRecord(v.user, QStringLiteral("users"));
         }
         done = booked;
         // A booking made keeps its answer, and what the booking noted for

@@ -25,6 +25,9 @@ public:
     // (its holders, or the history the page names) is read again when it
     // is that item's.
     virtual void relistBookedItem(const QString &itemId) { (void)itemId; }
+    // The same for the user page and the user of that id: the list of the
+    // user's items (held now, had, or reserved) is read again.
+    virtual void relistBookedUser(const QString &userId) { (void)userId; }
 };
 
 // The history lists a shown record fills: the user's booking history, the

@@ -338,9 +338,12 @@ void rereadShownRecord(const QString &id, const QString &kind)
             rs.reset();
         }
         du::dbclose(db);
-        if (k->number == 0)
-            if (ItemDetailPanels *panels = recordscreen()->itemDetailPanels())
+        if (ItemDetailPanels *panels = recordscreen()->itemDetailPanels()) {
+            if (k->number == 0)
                 panels->relistBookedItem(shown.id);
+            else if (k->number == 1)
+                panels->relistBookedUser(shown.id);
+        }
     } catch (...) {
         if (rs)
             rs->Close();

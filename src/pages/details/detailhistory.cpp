@@ -429,6 +429,21 @@ void relistBookedItem(const QString &id)
         rerunList();
 }
 
+void relistBookedUser(const QString &id)
+{
+    mainwin::main &w = win();
+    if (!w.Userfield(0) || !same(w.Userfield(0)->text(), id) || !w.ScreenText(9))
+        return;
+    // The caption the list was filled under says which list it is.
+    const QString caption = w.ScreenText(9)->text();
+    if (caption.endsWith(QLatin1String(" Has Had"), Qt::CaseInsensitive))
+        MainMod::getuseritems(id);
+    else if (caption.contains(QLatin1String(" Currently Reserved By "), Qt::CaseInsensitive))
+        databaseentry::getreservationlist(id, 1);
+    else if (caption.contains(QLatin1String(" Currently "), Qt::CaseInsensitive))
+        MainMod::getuseritemscurrent(id, w.ListBox4());
+}
+
 void doitemslayer(int code)
 {
     if (init::tagora == 1)

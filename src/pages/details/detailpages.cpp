@@ -179,6 +179,7 @@ void installDetailPages(mainwin::main &w)
     struct Panels : datastore::ItemDetailPanels {
         void doitemslayer(int code) override { details::doitemslayer(code); }
         void relistBookedItem(const QString &itemId) override { details::relistBookedItem(itemId); }
+        void relistBookedUser(const QString &userId) override { details::relistBookedUser(userId); }
     };
     static Panels panels;
     w.itemDetailPanels = &panels;

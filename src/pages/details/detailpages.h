@@ -104,6 +104,9 @@ void doitemslayer(int code);
 // item's holders or history, is filled again (a range that reads as no
 // date leaves it as it is; the page says so when the user runs it).
 void relistBookedItem(const QString &itemId);
+// The same for the user page: the list its caption names is filled again
+// for that user.
+void relistBookedUser(const QString &userId);
 // A row chosen in the history menus the item page's "History" (menu 41)
 // and the user page's (42) open in the window's shared menu: the list it
 // names, the user page's choice kept as its default. Nothing for another

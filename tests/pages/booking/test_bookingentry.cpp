@@ -344,6 +344,25 @@ void BookingEntry::aWebBookingOfTheItemOnTheScreenShowsThere()
     EXPECT_EQ(w().Itemfield(7)->text() + "|" + w().Itemfield(12)->text() + "|" + w().Itemfield(9)->text(),
               "OUT|U2|2030-02-01");
     EXPECT_EQ(history(), "U2:OUT U1:IN U1:OUT");
+
+    // U2 opened from that history: the items U2 holds follow the browser's
+    // return of one of them.
+    kinds::Listbox *rows = w().ListBox2();
+    const QPoint u2 = rows->visualItemRect(rows->item(0, 2)).center();
+    QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, u2);
+    QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, u2);
+    ASSERT_EQ(w().TabPanel1()->value(), 5);
+    ASSERT_EQ(w().Userfield(0)->text(), "U2");
+    const auto held = [this] {
+        QStringList ids;
+        for (int r = 0; r < w().ListBox4()->ListCount(); ++r)
+            ids << w().ListBox4()->Cell(r, 2).trimmed();
+        ids.sort();
+        return ids.join(' ');
+    };
+    ASSERT_EQ(held(), "A1 A2");
+    ASSERT_TRUE(peer("Bookin.html", "action=bookin&itemid=A1&userid=U2&send=Book").contains("Booked In"));
+    EXPECT_EQ(held(), "A2");
     net::webShare().StopListening();
     net::WebShareServer::setPagesFolder(QString());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
