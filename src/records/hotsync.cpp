@@ -60,13 +60,24 @@ QString statusOf(const QString &received)
 
 // A value-list file's lines for the form file: "|" before each line and
 // one after the last; an empty list reads as one empty line. None when
-// the file cannot be read.
-std::optional<QString> listSection(const QString &path)
+// the file is not there or cannot be read. A list that is there but cannot
+// be opened or read to its end (a disk or share that fails) would reach
+// the handheld as no list, or as the part read before the failure, with
+// nobody told: its name goes into unreadable.
+std::optional<QString> listSection(const QString &path, QStringList &unreadable)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const auto refused = [&] {
+        if (QFileInfo::exists(path))
+            unreadable << QStringLiteral("\"%1\" (%2)").arg(QFileInfo(path).fileName(), f.errorString());
         return std::nullopt;
-    QStringList lines = QString::fromUtf8(f.readAll()).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    };
+    if (!f.open(QIODevice::ReadOnly))
+        return refused();
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return refused();
+    QStringList lines = QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
     QString out;
@@ -90,7 +101,9 @@ QString listFile(const QDir &folder, const QString &name)
     return folder.filePath(name);
 }
 
-QString formText(const QStringList &captions)
+// The form file's text; the value lists that are there but could not be
+// read go into unreadable.
+QString formText(const QStringList &captions, QStringList &unreadable)
 {
     QString text;
     for (int i = 0; i < 9; ++i)
@@ -101,7 +114,7 @@ QString formText(const QStringList &captions)
     if (!folder.exists())
         return text;
     const auto section = [&](const QString &header, const QString &file) {
-        const std::optional<QString> lines = listSection(listFile(folder, file));
+        const std::optional<QString> lines = listSection(listFile(folder, file), unreadable);
         text += lines ? header + *lines + QLatin1Char('\r') : QStringLiteral("\r");
     };
     section(QStringLiteral("7:Users:"), QStringLiteral("userlist"));
@@ -208,14 +221,22 @@ SyncOutcome exportItems(const QDir &folder, const QStringList &captions)
     if (rs)
         rs->Close();
     du::dbclose(db);
+    QStringList unreadable;
+    const QByteArray form = formText(captions, unreadable).toUtf8();
     const bool written = writeAll(folder, {{QStringLiteral("HalvexC.txt"), QByteArrayLiteral("OOU")},
-                                           {QStringLiteral("HalvexFormMTP.txt"), formText(captions).toUtf8()},
+                                           {QStringLiteral("HalvexFormMTP.txt"), form},
                                            {QStringLiteral("HalvexMTP.txt"), items}});
     if (!written) {
         ui::msgbox(QStringLiteral("The files for the handheld could not be written in \"%1\".")
                        .arg(QDir::toNativeSeparators(folder.absolutePath())));
         return out;
     }
+    if (!unreadable.isEmpty())
+        ui::msgbox((unreadable.size() == 1 ? QStringLiteral("The value list %1 could not be read: the handheld's form "
+                                                            "has no entries for it. Export again once it can be read.")
+                                           : QStringLiteral("The value lists %1 could not be read: the handheld's form "
+                                                            "has no entries for them. Export again once they can be read."))
+                       .arg(unreadable.join(QStringLiteral(", "))));
     if (!withNul.isEmpty())
         ui::msgbox((withNul.size() == 1 ? QStringLiteral("The %1 %2 holds a NUL character, which the handheld cannot "
                                                          "send back: it was left out of the files for the handheld.")

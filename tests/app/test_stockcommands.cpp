@@ -8,6 +8,7 @@
 #include "wiredpages.h"
 
 #include "pages/booking/bookingpage.h"
+#include "personality/personalityfiles.h"
 #include "app/menucommands.h"
 #include "app/navigation.h"
 #include "app/printcurrentlayout.h"
@@ -608,6 +609,35 @@ TEST_P(StockCommands, TheHandheldExchangeFromTheMenuFindsItsFilesAndKeepsWholeNo
               QStringList({note, "Checked"}));
     EXPECT_EQ(rows(init::dbNames.itemsbase, numbering), numberingBefore);
     EXPECT_EQ(init::numitems, 4);
+}
+
+// A value list that is there but fails as it is read (a disk or share
+// giving an input/output error; /proc/self/mem fails so at its start) is
+// said by the export from the menu, and goes to the handheld as a list it
+// could not read, not as an empty one; the lists beside it go whole.
+TEST_P(StockCommands, TheHandheldExportSaysWhichValueListItCouldNotRead)
+{
+    setPref("sptdata", dir.filePath("sync"));
+    addItem("A1", "IN", "1", "", "Kettle");
+    const QDir lists(personality::GetDataListFolder(QString()));
+    ASSERT_TRUE(lists.mkpath("."));
+    for (const QString &f : lists.entryList(QDir::Files | QDir::System))
+        QFile::remove(lists.filePath(f));
+    ASSERT_TRUE(QFile::link("/proc/self/mem", lists.filePath("userlist")));
+    {
+        QFile f(lists.filePath("datalist2"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Red\rBlue\r");
+    }
+    uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Export Mobile Data from Items"));
+    QTest::mousePress(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+    QFile::remove(lists.filePath("userlist"));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The value list \"userlist\" (Input/output error) could not be read: the "
+                                             "handheld's form has no entries for it. Export again once it can be read."});
+    const QString form = QString::fromUtf8(testutil::readFile(dir.filePath("sync/HalvexFormMTP.txt")));
+    EXPECT_EQ(form.section('\r', 1), "\r\r7:datalist2:|Red|Blue|\r\r\r\r\r\r\r");
+    EXPECT_EQ(testutil::readFile(dir.filePath("sync/HalvexMTP.txt")), ",A1,Kettle,,,,,,,,IN,\r");
 }
 
 // Files of scanned ids, and the handheld's returned file, saved as
