@@ -227,8 +227,13 @@ TillFiles openTillFiles(const QDate &today)
     QString error;
     QFile counter(pathOf(kCounter));
     if (counter.exists()) {
-        if (counter.open(QIODevice::ReadOnly)) {
-            const QStringList v = unpackValues(counter.read(256), 1);
+        // A file there that fails as it is read (a disk or share giving an
+        // input/output error) is said as one that does not open: read as
+        // empty, the till would number its sales from 1 again, the
+        // numbers of sales already made, without a word.
+        const QByteArray bytes = counter.open(QIODevice::ReadOnly) ? counter.read(256) : QByteArray();
+        if (counter.isOpen() && counter.error() == QFileDevice::NoError) {
+            const QStringList v = unpackValues(bytes, 1);
             if (!v.isEmpty())
                 f.counter = numberIn(v.first()).value_or(1);
         } else {
@@ -240,8 +245,9 @@ TillFiles openTillFiles(const QDate &today)
 
     QFile settings(pathOf(kSettings));
     if (settings.exists()) {
-        if (settings.open(QIODevice::ReadOnly)) {
-            const QStringList v = unpackValues(settings.read(6 * 256), 6);
+        const QByteArray bytes = settings.open(QIODevice::ReadOnly) ? settings.read(6 * 256) : QByteArray();
+        if (settings.isOpen() && settings.error() == QFileDevice::NoError) {
+            const QStringList v = unpackValues(bytes, 6);
             ReceiptSettings &s = f.settings;
             if (v.size() > 0)
                 s.business = v.at(0);

@@ -393,6 +393,30 @@ TEST_P(TillWindows, FilesOnAFreshFolder)
     EXPECT_EQ(bytesOf(tillFile("TamselPrefs")), QByteArray("\x01" "2"));
 }
 
+// The till's counter or settings file there but failing as it is read (a
+// disk or share giving an input/output error; /proc/self/mem fails so at
+// its start): the till opened from the booking page's Book Out says which,
+// where it went on as if the file were empty.
+TEST_P(TillWindows, AFileThatFailsAsItIsReadIsSaid)
+{
+    ASSERT_TRUE(QDir().mkpath(support.path() + "/Personalities"));
+    for (const char *name : {"TamselPrefs", "SettingsPrefs"}) {
+        SCOPED_TRACE(name);
+        for (const char *other : {"TamselPrefs", "SettingsPrefs"})
+            QFile::remove(tillFile(other));
+        ASSERT_TRUE(QFile::link("/proc/self/mem", tillFile(name)));
+        rec.ui.clear();
+        mainwin::dobuttons(61);
+        QFile::remove(tillFile(name));
+        ASSERT_TRUE(poswin::POS::current());
+        EXPECT_EQ(messages().value(0), "\"" + QString(name) + "\" could not be read: Input/output error")
+            << messages().join("\n").toStdString();
+        Choose::closeIfOpen();
+        poswin::POS::current()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // Settings an older till wrote in Mac Roman: read as that, shown, and saved
 // again without a word, in UTF-8 where that fits the length byte, else in
 // the bytes they were.
