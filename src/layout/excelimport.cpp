@@ -355,6 +355,37 @@ const char *localName(const char *name)
 
 bool is(const char *name, const char *want) { return qstricmp(localName(name), want) == 0; }
 
+// A text as the workbook means it. XML cannot hold most control characters,
+// so Excel, xlsxwriter and the Open XML SDK write one as "_x" and its four
+// hex digits and "_" ("_x000D_" for the CR of a line break pasted from
+// Windows), and an underscore that would begin such a code as "_x005F_";
+// taken as written, a cell of two lines came out with "_x000D_" in it and
+// a text typed as "_x0041_" as "_x005F_x0041_".
+QString unescaped(QString text)
+{
+    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
+        return text;
+    const auto hex = [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+    };
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool code = i + 6 < text.size() && text.at(i) == QLatin1Char('_') &&
+                          (text.at(i + 1) == QLatin1Char('x') || text.at(i + 1) == QLatin1Char('X')) &&
+                          hex(text.at(i + 2)) && hex(text.at(i + 3)) && hex(text.at(i + 4)) && hex(text.at(i + 5)) &&
+                          text.at(i + 6) == QLatin1Char('_');
+        if (code) {
+            out += QChar(char16_t(QStringView(text).mid(i + 2, 4).toUShort(nullptr, 16)));
+            i += 6;
+            continue;
+        }
+        out += text.at(i);
+    }
+    return out;
+}
+
 QString attributeValue(const char **atts, const char *want)
 {
     for (int i = 0; atts[i]; i += 2)
@@ -895,7 +926,9 @@ void XMLCALL onEnd(void *data, const char *)
             else
                 w.item = w.text;
         } else if (w.kind == Walk::Cells) {
-            storeCell(w, QString::fromUtf8(w.text), false);
+            // A number's value is digits; a formula's text result is text.
+            storeCell(w, w.numberType || w.sharedType ? QString::fromUtf8(w.text) : unescaped(QString::fromUtf8(w.text)),
+                      false);
         }
         return;
     }
@@ -907,9 +940,9 @@ void XMLCALL onEnd(void *data, const char *)
         w.itemDepth = 0;
         w.inRun = false;
         if (w.kind == Walk::Strings)
-            w.strings << QString::fromUtf8(w.item);
+            w.strings << unescaped(QString::fromUtf8(w.item));
         else
-            storeCell(w, QString::fromUtf8(w.item), true);
+            storeCell(w, unescaped(QString::fromUtf8(w.item)), true);
         return;
     }
     if (w.kind == Walk::Names && d == 2 && w.inSheets) {

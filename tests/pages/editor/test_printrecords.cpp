@@ -316,6 +316,46 @@ wb.save(sys.argv[1])
     sheet.stop();
 }
 
+// A workbook written as Excel writes one (here by xlsxwriter): a cell of
+// two lines pasted from Windows holds its CR as "_x000D_", and a text that
+// itself looks like such a code has its underscore written as "_x005F_".
+// Each prints as the cell shows it.
+TEST_P(PrintRecords, AWorkbookCellPrintsItsTextNotTheWorkbooksEscapes)
+{
+    const QString book = dir.filePath(QStringLiteral("escapes.xlsx"));
+    const char *script = R"(
+import sys, xlsxwriter
+wb = xlsxwriter.Workbook(sys.argv[1])
+ws = wb.add_worksheet()
+ws.write_string(0, 0, "Box 1\r\nShelf 2")
+ws.write_string(1, 0, "Ref _x0041_")
+wb.close()
+)";
+    QByteArray err;
+    ASSERT_EQ(testutil::run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), book},
+                            nullptr, &err),
+              0)
+        << err.toStdString() << " (python3-xlsxwriter)";
+    ASSERT_TRUE(testutil::writeTemplate(
+        QString(), "Shelf labels",
+        "<Label|T=10|L=10|A=1|D=8|W=60|H=30||Excel|PW=210|PH=297|False|>\r<Title=Shelf labels>\r<Header=0>\r</Header>\r"
+        "<Text|X=2|Y=2|W=50|H=20|Data=ExcelCell(A)|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    // The sheet chooser, should it show: its one sheet.
+    QTimer sheet;
+    QObject::connect(&sheet, &QTimer::timeout, [] {
+        if (auto *chooser = qobject_cast<ExcelSelect *>(QApplication::activeModalWidget()); chooser && chooser->isVisible())
+            testutil::clickButton(chooser->nextBtn());
+    });
+    sheet.start(20);
+    rec.ui.clear();
+    rec.ui.realFiles = false;
+    rec.ui.fileAnswers = {book};
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Shelf labels")));
+    EXPECT_EQ(print([](recordPrintSel &sel) { testutil::clickButton(sel.printAllBtn()); }),
+              QStringList({"Box 1", "Shelf 2", "Ref _x0041_"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 // An ODBC layout chosen on the label page, its source and table picked in
 // the chooser as start-up wires it: each column prints as the database
 // shows it (a moment with a blank, not "T" and milliseconds; a time of
