@@ -165,6 +165,8 @@ void CSVRecordSet::CountRecords()
         readRecord<false>();
         ++count;
     }
+    if (isOpen())
+        m_countedEnd = position();
     const bool unclosed = m_unclosedQuote;
     MoveFirst();
     m_recordCount = count;
@@ -181,8 +183,16 @@ bool CSVRecordSet::refill()
     m_bufStart += m_bufLen;
     m_bufPos = 0;
     const qint64 n = m_file.read(m_buf.get(), kBufferSize);
-    // A read error ends the reading as the end of the file would.
+    // A read error ends the reading as the end of the file would; why is
+    // kept for the reader to say.
     m_bufLen = n > 0 ? n : 0;
+    if (m_readFailure.isEmpty()) {
+        if (n < 0)
+            m_readFailure = m_file.errorString();
+        else if (n == 0 && m_countedEnd >= 0 && m_bufStart < m_countedEnd)
+            m_readFailure = QStringLiteral("it is shorter than when it was opened: another program changed it while "
+                                           "it was read");
+    }
     return m_bufLen > 0;
 }
 

@@ -124,6 +124,12 @@ public:
     // the commas and line ends after it, up to the next quote of the file,
     // taking the records there into itself.
     bool OpenQuote() const { return m_openQuote; }
+    // Why the file could not be read to its end, or empty: a read the
+    // system refused (a disk or share that fails), or a file that ended
+    // short of where it ended when its records were counted (another
+    // program cut it or wrote it anew while it was read). Either is met as
+    // the end of the file, which would otherwise pass for the last record.
+    const QString &ReadFailure() const { return m_readFailure; }
     // True when field n (from 1) of the current record holds no byte, so
     // its text is empty, without making the text; true outside 1..FieldCount().
     bool FieldEmpty(int n) const
@@ -177,5 +183,7 @@ private:
     qint64 m_recordLimit = 0;  // 0: none
     bool m_overlong = false;
     bool m_openQuote = false;
+    QString m_readFailure;
+    qint64 m_countedEnd = -1;  // where the file ended when its records were counted
     int m_state = 1;  // 1 start of a field, 2 unquoted field, 5 quoted field, 6 after a quote in a quoted field
 };

@@ -259,6 +259,7 @@ public:
         bool first = true;
         Caption caption;
         while (!m_rs.atEOF()) {
+            refuseUnread();
             if (m_rs.Overlong()) {
                 m_record = m_rs.RecordIndex + 1;
                 throw Stop{stopAt(QStringLiteral("it is longer than 1 MB, more than any record can hold."))};
@@ -301,6 +302,11 @@ public:
             if (turn)
                 caption.show();
         }
+        // A file that could not be read to its end ends as if at its last
+        // record: the records after the failure would be missing from an
+        // import that says it finished.
+        if (!result.cancelled && !m_offline)
+            refuseUnread();
         caption.show();
         return result;
     }
@@ -315,6 +321,14 @@ public:
 
 private:
     QString stopAt(const QString &why) const { return QStringLiteral("Line %1 of the file: %2").arg(m_record).arg(why); }
+
+    void refuseUnread()
+    {
+        if (m_rs.ReadFailure().isEmpty())
+            return;
+        m_record = m_rs.RecordIndex + 1;
+        throw Stop{stopAt(QStringLiteral("the file could not be read from there on (%1).").arg(m_rs.ReadFailure()))};
+    }
 
     // A value in quotes that is not closed where it ends runs on up to the
     // next quote of the file: read on, it would take the records after it

@@ -764,6 +764,58 @@ TEST_P(Import, ControlPressedHalfWayThroughALargeFileSaysHowManyWereKept)
     EXPECT_FALSE(rec.ui.progressOpen);
 }
 
+// A file that cannot be read to its end: one another program cuts short
+// while the import reads it (at the run's fifth turn of the window), and
+// one on a disk that fails as it is read (/proc/self/mem fails so at its
+// start). The import stops there, says why, and keeps nothing, where it
+// took the end of what it could read for the end of the file and ended as
+// if it had imported every record.
+TEST_P(Import, AFileThatCannotBeReadToItsEndImportsNothingAndSaysSo)
+{
+    QByteArray csv;
+    for (int i = 0; i < 50000; ++i)
+        csv += "C" + QByteArray::number(i) + ",Row " + QByteArray::number(i) + "\n";
+    const QString cut = file("cut.csv", csv);
+    const QString failing = dir.filePath("failing.csv");
+    ASSERT_TRUE(QFile::link("/proc/self/mem", failing));
+    const struct {
+        QString path;
+        const char *why;
+    } cases[] = {
+        {cut, "it is shorter than when it was opened: another program changed it while it was read"},
+        {failing, "Input/output error"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        struct Cutter {
+            QString path;
+            quint64 at = 0;
+        } cutter{cut};
+        if (c.path == cut) {
+            yielding::setObserver(
+                [](quint64 count, void *context) {
+                    auto *k = static_cast<Cutter *>(context);
+                    if (k->at == 0)
+                        k->at = count + 5;
+                    else if (count == k->at)
+                        QFile::resize(k->path, 1000);
+                },
+                &cutter);
+        }
+        import("items", c.path);
+        yielding::setObserver(nullptr, nullptr);
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join("\n").toStdString();
+        const QString said = rec.ui.messages().first();
+        EXPECT_TRUE(said.startsWith("The import stopped. Line ")) << said.toStdString();
+        EXPECT_TRUE(said.endsWith(QStringLiteral(" of the file: the file could not be read from there on (%1). Nothing "
+                                                 "was imported.")
+                                      .arg(QLatin1String(c.why))))
+            << said.toStdString();
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items WHERE itemfield0 <> '*****'"), "0");
+        EXPECT_FALSE(rec.ui.progressOpen);
+    }
+}
+
 TEST_P(Import, TheLookupOptionWithoutALookupServiceSaysSoOnceAndWritesNothing)
 {
     // No lookup service address is set by default: nothing is sent, and
