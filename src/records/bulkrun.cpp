@@ -95,8 +95,17 @@ QString storedId(QString id)
     return id;
 }
 
+void refuseUnread(const CSVRecordSet &rs)
+{
+    if (!rs.ReadFailure().isEmpty())
+        throw Stop{QStringLiteral("Line %1 of the file: the file could not be read from there on (%2).")
+                       .arg(rs.RecordIndex + 1)
+                       .arg(rs.ReadFailure())};
+}
+
 void refuseOverlong(const CSVRecordSet &rs)
 {
+    refuseUnread(rs);
     if (rs.Overlong())
         throw Stop{QStringLiteral("Line %1 of the file is longer than 1 MB, more than any record can hold.")
                        .arg(rs.RecordIndex + 1)};

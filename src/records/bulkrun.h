@@ -43,8 +43,14 @@ QString chosenScanFile(const QString &file, int mode);
 constexpr qint64 kRecordLimit = 1 << 20;
 
 // Throws the stop for the current record when it ran past kRecordLimit
-// (a record set opened with that limit).
+// (a record set opened with that limit), or when the file could not be
+// read to its end (refuseUnread).
 void refuseOverlong(const CSVRecordSet &rs);
+// Throws the stop when the file could not be read to its end (a disk that
+// fails, a file cut short while it is read): met as the end of the file,
+// the scans after the failure would be left out of a run that says it is
+// done. Called for each record and once more when the file has ended.
+void refuseUnread(const CSVRecordSet &rs);
 
 // An id read from a scan or exchange file as it will be stored: a leading
 // U+FEFF is a byte order mark, no text (a reader that joins files leaves one

@@ -96,6 +96,7 @@ public:
             m_rs.MoveNext();
             m_yield();
         }
+        bulk::refuseUnread(m_rs);
     }
 
 private:

@@ -271,7 +271,9 @@ SyncOutcome importItems(const QString &path)
     CSVRecordSet rs(path, CSVRecordSet::anyName, bulk::kRecordLimit);
     while (!rs.atEOF() && !rs.Overlong() && blankRecord(rs))
         rs.MoveNext();
-    if (rs.atEOF()) {
+    // A file that fails as it is read is said by the run below, not taken
+    // for an empty one.
+    if (rs.atEOF() && rs.ReadFailure().isEmpty()) {
         ui::msgbox(QStringLiteral("Mobile Syncronisation cancelled"));
         return out;
     }
@@ -359,6 +361,7 @@ SyncOutcome importItems(const QString &path)
             ++out.records;
             ui::service().progressSetCaption(kInProgress + QStringLiteral("\rNow syncronising item %1").arg(out.records));
         }
+        bulk::refuseUnread(rs);
         unit.commit();
         out.done = true;
     } catch (const bulk::Stop &stop) {

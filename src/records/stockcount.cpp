@@ -125,6 +125,7 @@ public:
             m_rs.MoveNext();
             m_yield();
         }
+        bulk::refuseUnread(m_rs);
     }
 
     int line() const { return m_line; }

@@ -20,6 +20,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
+#include "ui/uiservice.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -30,6 +31,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <utility>
+#include <QRegularExpression>
 
 namespace {
 
@@ -638,6 +641,77 @@ TEST_P(StockCommands, TheHandheldExportSaysWhichValueListItCouldNotRead)
     const QString form = QString::fromUtf8(testutil::readFile(dir.filePath("sync/HalvexFormMTP.txt")));
     EXPECT_EQ(form.section('\r', 1), "\r\r7:datalist2:|Red|Blue|\r\r\r\r\r\r\r");
     EXPECT_EQ(testutil::readFile(dir.filePath("sync/HalvexMTP.txt")), ",A1,Kettle,,,,,,,,IN,\r");
+}
+
+// The message service as the test's, which cuts the file a run reads short
+// as its progress window shows: another program writing the file anew
+// while the run reads it.
+struct CuttingUi : ui::RecordingUi {
+    QString cut;
+    void progressShow(const QString &caption) override
+    {
+        RecordingUi::progressShow(caption);
+        if (!cut.isEmpty())
+            QFile::resize(std::exchange(cut, QString()), 6);
+    }
+};
+
+// A file of scans, or the handheld's returned file, cut short while the
+// menu's run reads it (past the first block it read): the run stops, says
+// at which line and why, and keeps nothing, where it took the end of what
+// it could read for the end of the file and said it was done.
+TEST_P(StockCommands, AScanFileCutShortWhileItIsReadChangesNothingAndIsSaid)
+{
+    addItem("A1", "IN", "4");
+    addItem("K", "IN", "1");
+    ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('K', 'A1', 'Part')"));
+    setPref("sptdata", dir.filePath("sync"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sync"));
+    // Blank lines between the scans: read past without a look-up.
+    const QByteArray gap(200000, '\r');
+    const struct {
+        const char *row;
+        QString file;
+        QByteArray bytes;
+        const char *said;
+    } cases[] = {
+        {"Add Item Counts", "counted.txt", "A1,2\r" + gap + "A1,3\r", "The stock count stopped. %1 Nothing was changed."},
+        {"Check For Missing Components", "kit.txt", "K\rA1\r" + gap + "K\r", "The component check stopped. %1 Nothing was checked."},
+        {"Import Mobile Data to Items", "sync/HalvexPTM.txt", ",A1,Kettle,b,c,d,e,f,,,Out,\r" + gap + ",B2,Pot,b,c,d,e,f,,,In,\r",
+         "%1 Nothing was imported."},
+    };
+    const QString items = "SELECT itemfield0, itemfield1, itemfield7, itemfield29 FROM items WHERE itemfield0 <> '*****' "
+                          "ORDER BY itemfield0";
+    const QStringList before = rows(init::dbNames.itemsbase, items);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        CuttingUi cutting;
+        cutting.cut = file(c.file, c.bytes);
+        ui::install(&cutting);
+        if (QString(c.row).startsWith("Import Mobile")) {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(c.row));
+            QTest::mousePress(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseRelease(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+        } else {
+            ScanFileAnswer answer(dir.filePath(c.file));
+            mainMenu(c.row);
+        }
+        ui::install(&rec.ui);
+        const QStringList said = cutting.messages();
+        EXPECT_EQ(said.size(), 1) << said.join("\n").toStdString();
+        if (said.size() != 1)
+            continue;
+        const QRegularExpression line("^Line \\d+ of the file: the file could not be read from there on \\(it is "
+                                      "shorter than when it was opened: another program changed it while it was "
+                                      "read\\)\\.$");
+        const QString head = QString::fromLatin1(c.said).section(QStringLiteral("%1"), 0, 0);
+        const QString tail = QString::fromLatin1(c.said).section(QStringLiteral("%1"), 1);
+        EXPECT_TRUE(said.first().startsWith(head) && said.first().endsWith(tail) &&
+                    line.match(said.first().mid(head.size()).chopped(tail.size())).hasMatch())
+            << said.first().toStdString();
+        EXPECT_EQ(rows(init::dbNames.itemsbase, items), before);
+        EXPECT_FALSE(cutting.progressOpen);
+    }
 }
 
 // Files of scanned ids, and the handheld's returned file, saved as
