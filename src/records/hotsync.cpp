@@ -190,6 +190,15 @@ SyncOutcome exportItems(const QDir &folder, const QStringList &captions)
     const QSet<QString> cutAtNul = idsHoldingNul(db);
     const du::RecordSetPtr rs = du::datasqlselect(
         db, QStringLiteral("SELECT %1 FROM items WHERE itemfield0 <> '*****'").arg(QLatin1String(kExportColumns)));
+    // Items that could not be read are no empty list: written so, the
+    // handheld would be sent no items at all, and nobody told.
+    if (!rs) {
+        const QString why = db->ErrorMessage();
+        du::dbclose(db);
+        ui::msgbox(QStringLiteral("The %1s could not be read (%2). The files for the handheld were not written.")
+                       .arg(init::data1title, why));
+        return out;
+    }
     bulk::Yield yield;
     QStringList withNul;
     for (; rs && !rs->atEOF(); rs->MoveNext()) {

@@ -643,6 +643,27 @@ TEST_P(StockCommands, TheHandheldExportSaysWhichValueListItCouldNotRead)
     EXPECT_EQ(testutil::readFile(dir.filePath("sync/HalvexMTP.txt")), ",A1,Kettle,,,,,,,,IN,\r");
 }
 
+// The items that cannot be read (their table gone from under the program,
+// as a server that lost it would answer): the export from the menu says so
+// and writes nothing, where it wrote an empty item file for the handheld
+// and said nothing.
+TEST_P(StockCommands, TheHandheldExportOfItemsThatCannotBeReadWritesNothing)
+{
+    setPref("sptdata", dir.filePath("sync"));
+    addItem("A1", "IN", "1", "", "Kettle");
+    cli(init::dbNames.itemsbase, "ALTER TABLE items RENAME TO items_away");
+    const auto restore = qScopeGuard([&] { cli(init::dbNames.itemsbase, "ALTER TABLE items_away RENAME TO items"); });
+    uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Export Mobile Data from Items"));
+    QTest::mousePress(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+    const QStringList said = rec.ui.messages();
+    ASSERT_EQ(said.size(), 1) << said.join("\n").toStdString();
+    EXPECT_TRUE(said.first().startsWith("The items could not be read (") &&
+                said.first().endsWith("). The files for the handheld were not written."))
+        << said.first().toStdString();
+    EXPECT_EQ(QDir(dir.filePath("sync")).entryList(QDir::Files), QStringList());
+}
+
 // The message service as the test's, which cuts the file a run reads short
 // as its progress window shows: another program writing the file anew
 // while the run reads it.
