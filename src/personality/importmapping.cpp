@@ -469,9 +469,28 @@ bool tabconvert(const QString &source)
             utf16.emplace(mark.at(0) == '\xFF' ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
             in.skip(2);
         }
+        const qint64 sizeWhenOpened = in.size();
+        qint64 taken = in.pos();
         for (;;) {
             const QByteArray block = in.read(64 * 1024);
+            // A read that fails (a disk or share giving an error), or a file
+            // that ends short of its size when it was opened (another
+            // program writing it anew), is no end of the file: converted so,
+            // the records after it would be left out of an import that says
+            // nothing of them.
+            taken += block.size();
             const bool last = in.atEnd() || block.isEmpty();
+            if (in.error() != QFileDevice::NoError || (last && taken < sizeWhenOpened)) {
+                ui::msgbox(QStringLiteral("The file \"%1\" could not be read to its end (%2). Choose it again once it "
+                                          "can be read.")
+                               .arg(QFileInfo(source).fileName(),
+                                    in.error() != QFileDevice::NoError
+                                        ? in.errorString()
+                                        : QStringLiteral("it is shorter than when it was opened: another program "
+                                                         "changed it while it was read")));
+                out.cancelWriting();
+                return false;
+            }
             converted.clear();
             converter.feed(QString::fromLatin1(utf16 ? QString(utf16->decode(block)).toUtf8() : block));
             if (last)

@@ -816,6 +816,19 @@ TEST_P(Import, AFileThatCannotBeReadToItsEndImportsNothingAndSaysSo)
     }
 }
 
+// A tab file on a disk that fails as it is read (/proc/self/mem fails so at
+// its start) is said as such when Import converts it, and nothing is
+// imported, where it was converted as an empty file and taken for one.
+TEST_P(Import, ATabFileThatCannotBeReadIsSaid)
+{
+    const QString failing = dir.filePath("failing.txt");
+    ASSERT_TRUE(QFile::link("/proc/self/mem", failing));
+    import("items", failing, true);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The file \"failing.txt\" could not be read to its end (Input/output "
+                                             "error). Choose it again once it can be read."});
+    EXPECT_EQ(items(), QStringList());
+}
+
 TEST_P(Import, TheLookupOptionWithoutALookupServiceSaysSoOnceAndWritesNothing)
 {
     // No lookup service address is set by default: nothing is sent, and
