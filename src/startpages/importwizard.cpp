@@ -1,5 +1,6 @@
 #include "startpages/importwizard.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMap>
@@ -53,6 +54,17 @@ void fill(kinds::PopupMenu *menu, const QStringList &rows)
 
 QString chosenFile(mainwin::main &w) { return w.impofilename()->text().trimmed(); }
 
+// Why the file cannot be read from its start (a disk or share that fails),
+// or empty when it can.
+QString readFailure(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString();
+    f.read(1);
+    return f.error() == QFileDevice::NoError ? QString() : f.errorString();
+}
+
 // Shows record n (from 1) of the chosen file. An empty preview says why, so
 // that a file that gives nothing is not taken for one with no values.
 void preview(mainwin::main &w, int n)
@@ -69,6 +81,8 @@ void preview(mainwin::main &w, int n)
         ui::msgbox(QStringLiteral("Only files ending in \".csv\" are read as comma separated, and \"%1\" does not "
                                   "(choose \"Tab Seperated\" for a tab separated file).")
                        .arg(info.fileName()));
+    else if (const QString why = readFailure(file); !why.isEmpty())
+        ui::msgbox(QStringLiteral("The file \"%1\" could not be read (%2).").arg(info.fileName(), why));
     else
         ui::msgbox(QStringLiteral("No records could be read from \"%1\": the file is empty.").arg(info.fileName()));
 }

@@ -155,6 +155,8 @@ TEST_F(ImportWizard, ATabFileIsConvertedWhenChosenWhileTabIsSelected)
 
 TEST_F(ImportWizard, AnEmptyPreviewSaysWhy)
 {
+    const QString failing = dir.filePath("failing.csv");
+    ASSERT_TRUE(QFile::link("/proc/self/mem", failing));
     const struct {
         QString path;
         QString message;
@@ -163,6 +165,8 @@ TEST_F(ImportWizard, AnEmptyPreviewSaysWhy)
         {file("list.txt", "a,b\n"), "Only files ending in \".csv\" are read as comma separated, and \"list.txt\" does "
                                    "not (choose \"Tab Seperated\" for a tab separated file)."},
         {dir.filePath("gone.csv"), "The file \"gone.csv\" could not be read."},
+        // On a disk that fails as it is read (/proc/self/mem fails so).
+        {failing, "The file \"failing.csv\" could not be read (Input/output error)."},
     };
     for (const auto &c : cases) {
         rec.ui.clear();
