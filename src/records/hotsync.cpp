@@ -450,6 +450,17 @@ SyncOutcome syncronisemobile(int mode, const QStringList &captions)
         ui::msgbox(QStringLiteral("The exchange folder \"%1\" is no folder. Set it in the preferences.").arg(sptdata));
         return {};
     }
+    // Only the exchange folder itself is made. A folder above it that is
+    // not there is a disk or share that is not connected: made anew, the
+    // export would go into a folder of that name on this disk, where the
+    // handheld's side never looks, and say nothing.
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (!QFileInfo(folder).isDir() && !QFileInfo(parent).isDir()) {
+        ui::msgbox(QStringLiteral("The folder \"%1\" that holds the exchange folder is not there. Connect the disk "
+                                  "or share it is on, or set another exchange folder in the preferences.")
+                       .arg(QDir::toNativeSeparators(parent)));
+        return {};
+    }
     if (!QDir().mkpath(folder)) {
         ui::msgbox(QStringLiteral("There is no Korvane Hotsync folder on your hard drive, please create one"));
         return {};

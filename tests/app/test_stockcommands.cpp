@@ -664,6 +664,23 @@ TEST_P(StockCommands, TheHandheldExportOfItemsThatCannotBeReadWritesNothing)
     EXPECT_EQ(QDir(dir.filePath("sync")).entryList(QDir::Files), QStringList());
 }
 
+// The exchange folder set on a disk that is not connected (the folder above
+// it is not there): the export from the menu says so and makes nothing,
+// where it made the folders anew on this disk and wrote the files there,
+// where the handheld's side never looks.
+TEST_P(StockCommands, TheHandheldExportToAFolderOnADiskNotThereSaysSo)
+{
+    setPref("sptdata", dir.filePath("usb/sync"));
+    addItem("A1", "IN", "1", "", "Kettle");
+    uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Export Mobile Data from Items"));
+    QTest::mousePress(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The folder \"" + dir.filePath("usb") + "\" that holds the exchange "
+                                             "folder is not there. Connect the disk or share it is on, or set another "
+                                             "exchange folder in the preferences."});
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("usb")));
+}
+
 // The message service as the test's, which cuts the file a run reads short
 // as its progress window shows: another program writing the file anew
 // while the run reads it.

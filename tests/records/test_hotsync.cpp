@@ -182,10 +182,15 @@ TEST_P(HotSync, TheExchangeFolderAndItsFiles)
     EXPECT_EQ(datastore::exchangefolder("::"), "");
     EXPECT_EQ(datastore::exchangefolder("Disk::x"), "");
 
-    // A folder not there yet is made; no returned file in it.
-    setPref("sptdata", path("new/sync"));
+    // A folder not there yet is made in a folder that is there; no
+    // returned file in it. One whose folder above is not there (a disk not
+    // connected) is not made.
+    setPref("sptdata", path("sync"));
     EXPECT_FALSE(datastore::syncronisemobile(0).started);
-    EXPECT_TRUE(QFileInfo(path("new/sync")).isDir());
+    EXPECT_TRUE(QFileInfo(path("sync")).isDir());
+    setPref("sptdata", path("gone/sync"));
+    EXPECT_FALSE(datastore::syncronisemobile(1).started);
+    EXPECT_FALSE(QFileInfo::exists(path("gone")));
     setPref("sptdata", "::");
     EXPECT_FALSE(datastore::syncronisemobile(1).started);
     // An item file that cannot be written: none of the three is.
@@ -201,6 +206,8 @@ TEST_P(HotSync, TheExchangeFolderAndItsFiles)
     datastore::syncronisemobile(0);
     EXPECT_EQ(rec.ui.messages(),
               QStringList({"Mobile Syncronisation cancelled no file chosen",
+                           "The folder \"" + path("gone") + "\" that holds the exchange folder is not there. Connect "
+                           "the disk or share it is on, or set another exchange folder in the preferences.",
                            "The exchange folder \"::\" is no folder. Set it in the preferences.",
                            "The files for the handheld could not be written in \"" + dir.path() + "\".",
                            "Mobile Syncronisation cancelled",
