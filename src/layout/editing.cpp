@@ -753,8 +753,10 @@ void itemcentre(EditorState &ed, label::Document &d, int direction)
     ensureSheet(d);
     EditorWindow &w = editorWindow();
     double x = cdblg(w.fieldText(EditorWindow::LeftField)), y = cdblg(w.fieldText(EditorWindow::TopField));
-    const double cw = std::trunc(cdblg(w.fieldText(EditorWindow::WidthField)));
-    const double ch = std::trunc(cdblg(w.fieldText(EditorWindow::HeightField)));
+    // The whole size, fraction and all: a 20.9 mm element centred as a 20
+    // mm one would stand 0.45 mm off the middle, which shows on a label.
+    const double cw = cdblg(w.fieldText(EditorWindow::WidthField));
+    const double ch = cdblg(w.fieldText(EditorWindow::HeightField));
     const int line = selectedLine(ed, d);
     // The fields show the size the line holds; an element turned a quarter
     // lies across the label with its width and height exchanged, and is

@@ -223,7 +223,7 @@ TEST_F(Editing, NudgesAndCentringWriteThePlace)
     window.fields = {{EditorWindow::LeftField, "11"}, {EditorWindow::TopField, "10"},
                      {EditorWindow::WidthField, "20.9"}, {EditorWindow::HeightField, "10"}};
     itemcentre(ed(), doc(), 0);
-    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=40.|Y=10.|")) << (item(1));
+    EXPECT_TRUE(item(1).startsWith("<Rectangle|X=39.55|Y=10.|")) << (item(1));
     itemcentre(ed(), doc(), 1);
     EXPECT_TRUE(item(1).startsWith("<Rectangle|X=11.|Y=20.|")) << (item(1));
     window.fields[EditorWindow::WidthField] = "120";

@@ -1709,7 +1709,7 @@ TEST_F(EditorClicks, APlaceTypedPastThePageStopsWhereAPressFindsTheElement)
 }
 
 // The tool strip's centring takes the block as the Arrange tab left it: a
-// width typed there centres it by that width, and a place typed there is
+// width typed there centres it by that width, fraction and all, and a place typed there is
 // kept on the other axis, in the layout and in the saved file.
 TEST_F(EditorClicks, CentringTakesWhatTheArrangeTabWasGiven)
 {
@@ -1729,6 +1729,9 @@ TEST_F(EditorClicks, CentringTakesWhatTheArrangeTabWasGiven)
     } cases[] = {
         {"a width, then across", arrange->sizWFld(), "40", w().alignBtn(), "X=30.|Y=2.|W=40.0|H=10"},
         {"a left edge, then down", arrange->posXFld(), "12", w().alignVBtn(), "X=12.|Y=20.|W=20|H=10"},
+        // A size with a fraction centres by all of it.
+        {"a width with a fraction, then across", arrange->sizWFld(), "20.5", w().alignBtn(), "X=39.75|Y=2.|W=20.5|H=10"},
+        {"a height with a fraction, then down", arrange->sizHFld(), "7.5", w().alignVBtn(), "X=2.|Y=21.25|W=20|H=7.5"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -2081,7 +2081,7 @@ TEST_F(LabelCanvasView, ABarcodeShowsAndIsCentredByTheWidthItIsDrawnAt)
     EXPECT_NEAR(pl::numberFromForm(arrange->sizWFld()->text()), drawn, 0.001) << arrange->sizWFld()->text().toStdString();
     w().alignBtn()->push();
     const QString centred = testutil::editorDocument().item(line);
-    EXPECT_DOUBLE_EQ(fieldOf(centred, "X"), (80 - std::trunc(drawn)) / 2) << centred.toStdString();
+    EXPECT_NEAR(fieldOf(centred, "X"), (80 - drawn) / 2, 0.001) << centred.toStdString();
     rec.ui.answers = {ui::Answer::Yes};
     layoutCommand("Save Layout");
 
@@ -2092,7 +2092,7 @@ TEST_F(LabelCanvasView, ABarcodeShowsAndIsCentredByTheWidthItIsDrawnAt)
     const auto [first, last] = blackAcross(printed, int(27 * perMm));
     ASSERT_GE(first, 0);
     const double left = first / perMm, right = 80 - (last + 1) / perMm;
-    EXPECT_NEAR(left, right, 1.2) << "bars from " << left << " mm, " << right << " mm short of the right edge";
+    EXPECT_NEAR(left, right, 0.3) << "bars from " << left << " mm, " << right << " mm short of the right edge";
 }
 
 } // namespace
