@@ -1,6 +1,7 @@
 #include "layout/inspector.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace parselabels {
@@ -69,6 +70,15 @@ double numberFromForm(const QString &text)
     // text that moves the element to 0.
     if (!ok && t.count(QLatin1Char(',')) == 1 && !t.contains(QLatin1Char('.')))
         v = QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    // A number followed by its unit ("12mm", "2.5 pt") is that number, as
+    // the font size box reads "9pt": read as no number, it would move the
+    // element to the edge the moment the unit's first letter is typed.
+    if (!ok) {
+        static const QRegularExpression leading(QStringLiteral("^[-+]?(?:[0-9]+(?:[.,][0-9]*)?|[.,][0-9]+)"));
+        const QRegularExpressionMatch m = leading.match(t);
+        if (m.hasMatch())
+            v = QLocale::c().toDouble(m.captured().replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    }
     if (!ok || !std::isfinite(v))
         return 0;
     return v;

@@ -422,7 +422,8 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
 
 // The Arrange tab's boxes, typed over and left with Return, Tab or Escape:
 // while the user types, a box keeps the text as typed; once the edit is
-// over it shows what the element took (what is no number as 0, a place
+// over it shows what the element took (a number with its unit as the
+// number, what is no number as 0, a place
 // below 0 as 0, a size below 1 as 1, a size past the page as the room up to
 // its edge, a comma read as the point), never a value the element does not
 // hold.
@@ -468,6 +469,9 @@ TEST_F(EditorClicks, TheArrangeTabShowsWhatTheElementTookOnceTheEditIsOver)
         // Escape ends the edit as Return does: the box shows the size taken.
         {transform->sizHFld(), "0", Qt::Key_Escape, "1", "H", "H=1.0"},
         {transform->sizWFld(), "4000", Qt::Key_Escape, "87.5", "W", "W=87.5"},
+        // A number with its unit is the number.
+        {transform->posXFld(), "14mm", Qt::Key_Return, "14", "X", "X=14.0"},
+        {transform->sizHFld(), "8,5 mm", Qt::Key_Tab, "8.5", "H", "H=8.5"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
