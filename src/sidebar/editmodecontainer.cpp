@@ -131,7 +131,12 @@ void EditModeSidebarContainer::LoadItem(const LabelManager::KorvaneLabelItem &it
         LineSidebar(item);
     DataSidebar(item, false);
     LoadPosition(parselabels::numberForm(item.x().value), parselabels::numberForm(item.y().value));
-    LoadSize(parselabels::numberForm(item.width().value), parselabels::numberForm(item.height().value));
+    // A barcode's "W" is its scale; the width it prints at is the one its
+    // line keeps under "Width" (measured when it was last drawn), which the
+    // next drawing reports only when it changes.
+    const double width = same(kind, "Barcode") ? Dictionary::leadingNumber(item.GetProperty(QStringLiteral("Width")))
+                                               : item.width().value;
+    LoadSize(parselabels::numberForm(width), parselabels::numberForm(item.height().value));
 }
 
 void EditModeSidebarContainer::TextSidebar(const LabelManager::KorvaneLabelItem &item)

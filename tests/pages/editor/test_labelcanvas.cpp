@@ -2085,6 +2085,21 @@ TEST_F(LabelCanvasView, ABarcodeShowsAndIsCentredByTheWidthItIsDrawnAt)
     rec.ui.answers = {ui::Answer::Yes};
     layoutCommand("Save Layout");
 
+    // Opened again, its line holding the width it is drawn at: pressed on,
+    // the Arrange tab shows that width still.
+    open("Coded");
+    layoutCommand("Edit Layout");
+    ASSERT_TRUE(editorpage::pageEditor().editmode);
+    const QPoint middle(int(40 * perMm), int(27 * perMm));
+    QTest::mousePress(canvas, Qt::LeftButton, {}, middle);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, middle);
+    ASSERT_EQ(editorpage::pageEditor().selecteditem, line);
+    canvas->repaint();
+    EXPECT_NEAR(fieldOf(testutil::editorDocument().item(line), "Width"), drawn, 0.001);
+    EXPECT_NEAR(pl::numberFromForm(arrange->sizWFld()->text()), drawn, 0.001) << arrange->sizWFld()->text().toStdString();
+    rec.ui.answers = {ui::Answer::No};
+    layoutCommand("Save Layout");
+
     open("Coded");
     QTemporaryDir dir;
     QImage printed;
