@@ -1,6 +1,7 @@
 #include "sidebar/editmodecontainer.h"
 
 #include "layout/inspector.h"
+#include "layout/render.h"
 #include "sidebar/barcodepanel.h"
 #include "sidebar/datapanels.h"
 #include "sidebar/panels.h"
@@ -185,8 +186,11 @@ void EditModeSidebarContainer::ImageSidebar(const LabelManager::KorvaneLabelItem
 {
     showSelectedTab();
     m_item->ImageSidebar();
+    // The mode the picture prints with: one the label does not know prints
+    // fitted to the box, and shows so rather than the mode of the picture
+    // shown before it.
     const QString scaling = item.GetProperty(QStringLiteral("Scaling"));
-    m_item->ImageSidebar1()->ImageScalingSidebarContainer1()->setScalingMode(scaling.isEmpty() ? 0 : wholeOf(scaling));
+    m_item->ImageSidebar1()->ImageScalingSidebarContainer1()->setScalingMode(int(parselabels::pictureScaling(scaling)));
     m_data->ImageSidebar();
     m_data->ImageSidebarContainer1()->setImagePath(item.data());
 }

@@ -1645,6 +1645,36 @@ TEST_F(EditorClicks, AnElementWithoutAnAlignmentShowsLeftNotThePreviousElementsA
     EXPECT_EQ(readAll(path("Aligned")), aligned);
 }
 
+// A picture whose scaling the label does not know (a number past the menu's,
+// a written-out word) prints fitted to its box: pressed after a stretched
+// one, its panel shows "Aspect Fit", not the stretched picture's mode.
+TEST_F(EditorClicks, APictureOfAnUnknownScalingShowsTheFitItPrintsWith)
+{
+    const QByteArray pictures =
+        "<Label|T=0|L=0|A=1|D=1|W=100|H=50||halvxitems|PW=100|PH=50|>\r<Title=Pictures>\r<Header>\r</Header>\r"
+        "#Layout descriptions start\r#Layout items come after this line\r"
+        "<Picture|X=2|Y=2|W=20|H=20|Data=%CompanyInfo20%|Scaling=4|>\r#Next Item\r"
+        "<Picture|X=30|Y=2|W=20|H=20|Data=%CompanyInfo20%|Scaling=9|>\r#Next Item\r"
+        "<Picture|X=60|Y=2|W=20|H=20|Data=%CompanyInfo20%|Scaling=Tile|>\r#Next Item\r"
+        "<Footer=0>\r</Footer>\r";
+    ASSERT_NO_FATAL_FAILURE(editLayout("Pictures", pictures));
+    ButtonBox *mode = shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->ImageSidebar1()
+                          ->ImageScalingSidebarContainer1()->scaleButton();
+    const struct {
+        double x, y;
+        const char *shown;
+    } presses[] = {{10, 10, "Stretch"}, {40, 10, "Aspect Fit"}, {10, 10, "Stretch"}, {70, 10, "Aspect Fit"}};
+    for (const auto &p : presses) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        click(p.x, p.y);
+        ASSERT_GE(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 0);
+        EXPECT_EQ(mode->text(), QLatin1String(p.shown));
+    }
+    rec.ui.answers = {ui::Answer::Yes};
+    app::runLayoutOption(QStringLiteral("Save Layout"));
+    EXPECT_EQ(readAll(path("Pictures")), pictures);
+}
+
 // The block's left or top edge, or its top left corner, dragged past the
 // label's edge stops at it: the element starts at 0 there and its right and
 // bottom edges stay where they were, in the canvas and in the saved file.
