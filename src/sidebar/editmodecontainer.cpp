@@ -1,4 +1,5 @@
 #include "sidebar/editmodecontainer.h"
+#include "barcodes/barcodes.h"
 
 #include "layout/inspector.h"
 #include "layout/render.h"
@@ -171,12 +172,12 @@ void EditModeSidebarContainer::BarcodeSidebar(const LabelManager::KorvaneLabelIt
     b->setCodeScale(item.GetProperty(QStringLiteral("Scale")));
     b->setCodeType(item.GetProperty(QStringLiteral("Type")));
     const QString humans = item.GetProperty(QStringLiteral("Humans"));
-    if (humans == QLatin1String("0"))
-        b->setShowText(false);
-    else if (humans == QLatin1String("1"))
-        b->setShowText(true);
-    else
+    if (humans != QLatin1String("0") && humans != QLatin1String("1"))
         b->setCodeSize(humans);
+    // The box says whether the text prints, also for a line that leaves the
+    // setting empty (older layouts): a flat symbol then prints none, a
+    // turned one its text. Otherwise it would keep the barcode shown before.
+    b->setShowText(barcodes::humansShown(humans) || (humans.isEmpty() && ItemTurned));
     b->setCodeTextAlign(alignmentOf(item.GetProperty(QStringLiteral("Align"))));
     b->setData(ItemData);
     m_data->DataMode();

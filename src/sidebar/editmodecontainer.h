@@ -28,6 +28,9 @@ public:
 
     // The loaded element's data text in its display form.
     QString ItemData;
+    // True while the element being loaded is turned ("<Barcode=90|..."):
+    // a turned barcode shows its text unless its line says otherwise.
+    bool ItemTurned = false;
 
     kinds::PagePanel *Panel() const { return m_panel; }
     ItemSpecificSidebarContainer *ItemSpecificSidebarContainer1() const { return m_item; }

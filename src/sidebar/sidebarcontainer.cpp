@@ -1,4 +1,5 @@
 #include "sidebar/sidebarcontainer.h"
+#include "state/dictionary.h"
 
 #include "layout/datatrans.h"
 #include "layout/editing.h"
@@ -138,6 +139,9 @@ void SidebarContainer::LoadItem(const QString &line)
     }
     const LabelManager::KorvaneLabelItem item(line);
     m_editMode->ItemData = datatrans::toDisplay(item.data(), datatrans::fromOpenLayout(inspectedLayout().doc));
+    const QString tag = line.section(QLatin1Char('|'), 0, 0);
+    const qsizetype turn = tag.indexOf(QLatin1Char('='));
+    m_editMode->ItemTurned = turn >= 0 && Dictionary::leadingNumber(QStringView(tag).mid(turn + 1)) != 0;
     m_editMode->LoadItem(item);
     showPage(ElementPage);
 }

@@ -1645,6 +1645,35 @@ TEST_F(EditorClicks, AnElementWithoutAnAlignmentShowsLeftNotThePreviousElementsA
     EXPECT_EQ(readAll(path("Aligned")), aligned);
 }
 
+// A barcode whose line leaves its text setting empty (older layouts) prints
+// no text when it lies flat and its text when turned: pressed after one
+// that shows its text, or one that hides it, its Show Text box says what it
+// prints, not what the barcode before it printed.
+TEST_F(EditorClicks, ABarcodesShowTextBoxSaysWhatItPrints)
+{
+    const QByteArray coded =
+        "<Label|T=0|L=0|A=1|D=1|W=100|H=60||halvxitems|PW=100|PH=60|>\r<Title=Codes>\r<Header>\r</Header>\r"
+        "#Layout descriptions start\r#Layout items come after this line\r"
+        "<Barcode|X=2|Y=2|W=100%|H=10|Data=\"HX1\"|Type=Code 128|Width=30|Align=Left|Item=|Humans=1|>\r#Next Item\r"
+        "<Barcode|X=50|Y=2|W=100%|H=10|Data=\"HX2\"|Type=Code 128|Width=30|Align=Left|Item=|Humans=|>\r#Next Item\r"
+        "<Barcode=90|X=2|Y=20|W=100%|H=10|Data=\"HX3\"|Type=Code 128|Width=30|Align=Left|Item=|Humans=0|>\r#Next Item\r"
+        "<Barcode=90|X=50|Y=20|W=100%|H=10|Data=\"HX4\"|Type=Code 128|Width=30|Align=Left|Item=|Humans=|>\r#Next Item\r"
+        "<Footer=0>\r</Footer>\r";
+    ASSERT_NO_FATAL_FAILURE(editLayout("Codes", coded));
+    kinds::CheckBox *show =
+        shell()->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->BarcodeSidebar1()->BarcodeShowTextCheck();
+    const struct {
+        double x, y;
+        bool shown;
+    } presses[] = {{10, 5, true}, {60, 5, false}, {5, 25, false}, {55, 25, true}};
+    for (const auto &p : presses) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        click(p.x, p.y);
+        ASSERT_GE(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), 0);
+        EXPECT_EQ(show->isChecked(), p.shown);
+    }
+}
+
 // A picture whose scaling the label does not know (a number past the menu's,
 // a written-out word) prints fitted to its box: pressed after a stretched
 // one, its panel shows "Aspect Fit", not the stretched picture's mode.
