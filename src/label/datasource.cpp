@@ -43,6 +43,7 @@ void Record::clear()
     m_values.clear();
     m_picture = {};
     m_related.clear();
+    m_loanFine = {};
 }
 
 void Record::addField(const QString &name, const QVariant &value)

@@ -2,8 +2,9 @@
 // Records as the label pipeline reads them. A data source stands on one
 // record at a time and moves forward (or to a chosen row); everything the
 // drawing of that record needs beyond its fields is read when the source
-// moves onto it: the record's stored picture, already decoded, and the
-// first row of each relationship the layout's texts name. The drawers and
+// moves onto it: the record's stored picture, already decoded, the first
+// row of each relationship the layout's texts name, and the fine its item
+// owes when the texts hold the fine code. The drawers and
 // the data-text evaluation read the record and open nothing.
 #include <QImage>
 #include <QList>
@@ -30,6 +31,16 @@ struct RelatedRow {
     // The value of a column of the row, its name matched ignoring case;
     // found is false when the row has no such column (or no row).
     QString value(const QString &name, bool *found = nullptr) const;
+};
+
+// What the record's item owes on its current loans, each loan fined by its
+// own due date, worked out on the move onto it when the layout's texts hold
+// the fine code and the item is out.
+struct LoanFine {
+    bool resolved = false; // false: not worked out for this record
+    bool onFile = false;   // false: no current loan of the item is on file
+    double owed = 0;
+    QString fault; // why the loans could not be read
 };
 
 class Record {
@@ -61,12 +72,14 @@ public:
     // The relationship of table slot slot (0 to 3), as resolved on the move
     // onto this record; null when the layout names none at that slot.
     const RelatedRow *related(int slot) const;
+    const LoanFine &loanFine() const { return m_loanFine; }
 
     // The source fills these as it moves; a clear keeps the kind.
     void clear();
     void addField(const QString &name, const QVariant &value);
     void setPicture(StoredPicture picture) { m_picture = std::move(picture); }
     void setRelated(int slot, RelatedRow row);
+    void setLoanFine(LoanFine fine) { m_loanFine = std::move(fine); }
 
 private:
     Kind m_kind = Kind::Table;
@@ -74,6 +87,7 @@ private:
     QList<QVariant> m_values;
     StoredPicture m_picture;
     QList<RelatedRow> m_related;
+    LoanFine m_loanFine;
 };
 
 class DataSource {

@@ -1131,7 +1131,7 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
                 const std::optional<QString> item =
                     has(status) && has(id) ? std::optional<QString>(recordText(record, row, id)) : std::nullopt;
                 try {
-                    value = overdueFine(due, item);
+                    value = overdueFine(due, item, row ? &row->loanFine() : nullptr);
                 } catch (const std::exception &e) {
                     // The loans that could not be read are said after the
                     // run: an empty fine on the label is no fine of nothing.

@@ -21,6 +21,7 @@ namespace label {
 class Document;
 class Record;
 struct RelatedRow;
+struct LoanFine;
 }
 
 namespace parselabels {
@@ -195,8 +196,10 @@ QString depreciationLine(const QString &table, int n);
 // The overdue fine of a loaned item due back then (its record's due-back
 // date field as stored), written as a plain number ("7.5", "60"). With the
 // item's id, the fines of its current loans, each by its own due date, when
-// it has any on file.
-QString overdueFine(const QString &dueBack, const std::optional<QString> &itemid = std::nullopt);
+// it has any on file: those the record's source worked out on the move onto
+// it when it holds them (owed), else read for this one label.
+QString overdueFine(const QString &dueBack, const std::optional<QString> &itemid = std::nullopt,
+                    const label::LoanFine *owed = nullptr);
 
 // Waits ticks sixtieths of a second without spinning: the thread sleeps in
 // slices of about 15 ms and between slices the window may redraw (user

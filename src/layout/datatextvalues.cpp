@@ -5,6 +5,7 @@
 #include "state/yield.h"
 
 #include "db/database.h"
+#include "label/datasource.h"
 #include "db/myrecordset.h"
 #include "layout/loader.h"
 #include "layout/render.h"
@@ -188,9 +189,14 @@ QString depreciationLine(const QString &table, int n)
     return colon < 0 ? QString() : line.mid(colon + 1);
 }
 
-QString overdueFine(const QString &dueBack, const std::optional<QString> &itemid)
+QString overdueFine(const QString &dueBack, const std::optional<QString> &itemid, const label::LoanFine *owed)
 {
-    if (itemid) {
+    if (itemid && owed && owed->resolved) {
+        if (!owed->fault.isEmpty())
+            throw std::runtime_error(owed->fault.toStdString());
+        if (owed->onFile)
+            return lookuputil::plainNumber(owed->owed);
+    } else if (itemid) {
         if (const std::optional<double> owed = datastore::loanfines(*itemid))
             return lookuputil::plainNumber(*owed);
     }

@@ -10,6 +10,7 @@
 #include "layout/loader.h"
 #include "layout/render.h"
 #include "records/openlayout.h"
+#include "records/fines.h"
 #include "records/picturestore.h"
 #include "state/labelrun.h"
 
@@ -51,6 +52,14 @@ RecordNeeds recordNeeds(OpenLayout &layout, RunState &run, const QStringList &it
     }
     if (!needs.relatedSlots.isEmpty())
         needs.databases = std::make_shared<RelatedDatabases>();
+    // A field code that begins with "/F" is the item's fine.
+    static const QRegularExpression fineCode(QStringLiteral("%/F"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : items)
+        if (!line.trimmed().startsWith(QLatin1String("<Relationship"), Qt::CaseInsensitive) &&
+            line.contains(fineCode)) {
+            needs.loanFines = std::make_shared<datastore::LoanFines>();
+            break;
+        }
     // The picture's kind is the layout's data source (items, users or
     // locations): on an ODBC source the three kinds share one connection,
     // whose name tells none of them, and their pictures lie in tables of
@@ -91,10 +100,34 @@ label::StoredPicture storedPicture(My_RecordSet *rows, du::Database *db, int kin
     return picture;
 }
 
+// The fine an item out owes on its loans, as the fine code prints it; an
+// item in owes none, and a record that is no item's is fined by its date
+// (the fine code's own reading).
+label::LoanFine loanFine(const label::Record &record, datastore::LoanFines &loans)
+{
+    label::LoanFine fine;
+    const int status = record.position(QStringLiteral("itemfield7"));
+    const int id = record.position(QStringLiteral("itemfield0"));
+    if (status <= 0 || id <= 0 ||
+        du::DatabaseField::textOf(record.value(status)).trimmed().compare(QLatin1String("OUT"), Qt::CaseInsensitive) != 0)
+        return fine;
+    fine.resolved = true;
+    try {
+        const std::optional<double> owed = loans.of(du::DatabaseField::textOf(record.value(id)));
+        fine.onFile = owed.has_value();
+        fine.owed = owed.value_or(0);
+    } catch (const std::exception &e) {
+        fine.fault = QString::fromUtf8(e.what());
+    }
+    return fine;
+}
+
 void resolve(label::Record &record, My_RecordSet *rows, du::Database *db, const RecordNeeds &needs)
 {
     if (needs.storedPicture)
         record.setPicture(storedPicture(rows, db, needs.pictureKind));
+    if (needs.loanFines)
+        record.setLoanFine(loanFine(record, *needs.loanFines));
     if (needs.relatedSlots.isEmpty())
         return;
     for (const int slot : needs.relatedSlots)

@@ -287,16 +287,22 @@ double calcfineforline(const du::RecordSetPtr &rs)
     return fineSince(f->StringValue());
 }
 
-std::optional<double> loanfines(const QString &itemid)
+std::optional<double> loanfines(const QString &itemid) { return LoanFines().of(itemid); }
+
+LoanFines::~LoanFines() { du::dbclose(m_log); }
+
+std::optional<double> LoanFines::of(const QString &itemid)
 {
-    du::DbHandle log = du::dbopen(init::dbNames.logbase);
-    if (!log)
+    if (!m_log && !m_unopened) {
+        m_log = du::dbopen(init::dbNames.logbase);
+        m_unopened = !m_log;
+    }
+    if (!m_log)
         throw std::runtime_error("the current loans could not be opened");
-    const auto closeLog = qScopeGuard([&log] { du::dbclose(log); });
     du::RecordSetPtr loans =
-        du::datasqlselect(log, QStringLiteral("SELECT seconds FROM curlist WHERE itemid = ?"), {itemid});
+        du::datasqlselect(m_log, QStringLiteral("SELECT seconds FROM curlist WHERE itemid = ?"), {itemid});
     if (!loans)
-        throw std::runtime_error("the current loans could not be read: " + log->ErrorMessage().toStdString());
+        throw std::runtime_error("the current loans could not be read: " + m_log->ErrorMessage().toStdString());
     std::optional<double> total;
     for (; !loans->atEOF(); loans->MoveNext())
         total = total.value_or(0) + fineSince(lookuputil::text(loans, QStringLiteral("seconds")));

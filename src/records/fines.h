@@ -28,6 +28,25 @@ double calcfineforline(const databaseutils::RecordSetPtr &rs);
 // when the loans cannot be read.
 std::optional<double> loanfines(const QString &itemid);
 
+// The same for the many items of one print run, read on one connection to
+// the loans, opened at the first item and closed when the run lets it go:
+// a connection opened for each label made a report of a few hundred items
+// slow, and on a database server used up the connections it allows. A
+// loans database that cannot be opened is not tried again: every item then
+// throws, without one more attempt (and one more box) each.
+class LoanFines {
+public:
+    LoanFines() = default;
+    ~LoanFines();
+    LoanFines(const LoanFines &) = delete;
+    LoanFines &operator=(const LoanFines &) = delete;
+    std::optional<double> of(const QString &itemid);
+
+private:
+    databaseutils::DbHandle m_log;
+    bool m_unopened = false;
+};
+
 // The hire quantity of a booking due back at that date text, in the unit of
 // the preference "duedatequantity" ("Hourly", "Daily", "Weekly", "Monthly"):
 // the started units from now to the due moment (months by calendar month).

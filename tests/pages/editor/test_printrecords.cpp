@@ -16,6 +16,7 @@
 #include "sidebar/printtimelist.h"
 #include "sidebar/sidebarcontainer.h"
 #include "support/celltyping.h"
+#include "support/connectcount.h"
 #include "support/cupsjobs.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/uicommon.h"
@@ -31,6 +32,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <map>
 
 using namespace apptest;
 namespace pl = parselabels;
@@ -399,6 +401,53 @@ TEST_P(PrintRecords, AnOdbcLayoutPrintsItsColumnsAsTheDatabaseShowsThem)
     odbcfilemaker::gmcc().reset();
     odbcfilemaker::gmDB().reset();
     testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
+}
+
+// A report of the items out with each one's fine, printed from the label
+// page: every label shows its own loan's fine, and the run reads the loans
+// on one connection for the whole report, not on a connection of its own
+// for each label (on the server, one report of a few hundred items used up
+// its connections).
+TEST_P(PrintRecords, AReportOfFinesReadsTheLoansOnOneConnection)
+{
+    setPref("fineamount", "0.5");
+    setPref("fineperiod", "1");
+    addUser("U1");
+    constexpr int kItems = 40;
+    QStringList expected;
+    std::map<std::string, int> opened;
+    for (int i = 0; i < kItems; ++i) {
+        const QString id = QStringLiteral("Q%1").arg(i, 2, 10, QLatin1Char('0'));
+        const int late = 1 + i % 5; // the clock stands on 2026-03-10
+        const QString due = QDate(2026, 3, 10).addDays(-late).toString(QStringLiteral("yyyy-MM-dd"));
+        addItem(id, "OUT", "1", "U1");
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ? WHERE itemfield0 = ?", {due, id}));
+        addLoan(id, "U1", 1, due);
+        expected << id + QStringLiteral(" fine ") + QString::number(0.5 * late);
+    }
+    // The connections a print of the report opens, its text given.
+    const auto printOf = [&](const char *name, const char *text, QStringList &printed) {
+        ASSERT_TRUE(testutil::writeTemplate(
+            QString(), name,
+            QByteArray("<Label|T=10|L=10|A=1|D=8|W=60|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|"
+                       "PW=210|PH=297|False|>\r<Title=") +
+                name + ">\r<Header=0>\r</Header>\r<Text|X=2|Y=2|W=50|H=8|Data=" + text +
+                "|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+        ASSERT_TRUE(app::runLayoutChoice(34, QString::fromLatin1(name)));
+        const int before = testutil::connectionsOpened();
+        printed = print([](recordPrintSel &sel) { testutil::clickButton(sel.printAllBtn()); });
+        opened[name] = testutil::connectionsOpened() - before;
+    };
+    QStringList ids, fines;
+    rec.ui.clear();
+    ASSERT_NO_FATAL_FAILURE(printOf("Items", "[itemfield0]", ids));
+    ASSERT_NO_FATAL_FAILURE(printOf("Fines", "[itemfield0]^ fine ^%/F%", fines));
+    EXPECT_EQ(ids.size(), kItems);
+    EXPECT_EQ(fines, expected);
+    // One for the print's records and one for the page's own picture of
+    // the first label, whatever the number of labels.
+    EXPECT_LE(opened["Fines"], opened["Items"] + 2) << "connections opened by a report of " << kItems << " fines";
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PrintRecords, ::testing::Values(0, 1));
