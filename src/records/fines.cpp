@@ -23,6 +23,7 @@
 #include <QSet>
 #include <QtDebug>
 #include <cmath>
+#include <utility>
 #include <limits>
 #include <stdexcept>
 
@@ -69,13 +70,19 @@ QString letterMoney(double amount)
     return QLocale().toString(cents / 100.0, 'f', 2);
 }
 
+// The fine total in the subject: plain digits when it is a whole amount
+// ("3"), else money as the letter writes it, without grouping: a total of
+// one and a half read "1.5", which is no way to write money.
 QString subjectNumber(double value)
 {
     QLocale user;
     user.setNumberOptions(QLocale::OmitGroupSeparator);
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        return user.toString(qint64(value));
-    return user.toString(value, 'g', 15);
+    double cents = std::round(value * 100.0);
+    if (cents == 0)
+        cents = 0; // never "-0"
+    if (std::fmod(cents, 100.0) == 0 && std::fabs(cents) < 1e15)
+        return user.toString(qint64(cents / 100.0));
+    return user.toString(cents / 100.0, 'f', 2);
 }
 
 // Each message waits for its outcome, so that a run whose reminders did not
@@ -182,6 +189,7 @@ private:
 struct Reminder {
     QString userid;
     QString body;     // the template with the user's names filled in
+    QString subject;  // the same of the subject
     QString list;
     int count = 0;
     double total = 0;
@@ -219,7 +227,7 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
                                  ? QStringLiteral("day")
                                  : prefs().Text(QStringLiteral("fineperiod")) + QStringLiteral(" days");
     const QString count = QString::number(r.count);
-    QString subject = prefs().Text(QStringLiteral("emailNotifSubj"));
+    QString subject = r.subject;
     subject.replace(QLatin1String("<FineTotal>"), subjectNumber(r.total));
     subject.replace(QLatin1String("<ItemCount>"), count);
     QString body = r.body;
@@ -417,6 +425,7 @@ void checkforreminders()
         // and lost, and each item of the list is a line of its own, where
         // the line end alone would run them together.
         const QString letter = prefs().Text(QStringLiteral("emailNotifMessage"));
+        const QString subjectLine = prefs().Text(QStringLiteral("emailNotifSubj"));
         const bool html = letter.contains(QLatin1String("<html")) || letter.contains(QLatin1String("<HTML"));
         const auto shown = [html](const QString &text) { return html ? text.toHtmlEscaped() : text; };
         const QString lineEnd = html ? QStringLiteral("<br>\r") : QStringLiteral("\r");
@@ -493,10 +502,19 @@ void checkforreminders()
                     Reminder r;
                     r.userid = userid;
                     r.body = letter;
-                    r.body.replace(QLatin1String("<Title>"), shown(lookuputil::text(user, QStringLiteral("userfield1"))));
-                    r.body.replace(QLatin1String("<FirstName>"),
-                                   shown(lookuputil::text(user, QStringLiteral("userfield2"))));
-                    r.body.replace(QLatin1String("<SurName>"), shown(lookuputil::text(user, QStringLiteral("userfield3"))));
+                    r.subject = subjectLine;
+                    // The subject names the user as the letter does: the
+                    // tags list offers the names for both, and a subject
+                    // "<FirstName>, your loans" went out with the tag in it.
+                    const std::pair<QLatin1String, QString> names[] = {
+                        {QLatin1String("<Title>"), lookuputil::text(user, QStringLiteral("userfield1"))},
+                        {QLatin1String("<FirstName>"), lookuputil::text(user, QStringLiteral("userfield2"))},
+                        {QLatin1String("<SurName>"), lookuputil::text(user, QStringLiteral("userfield3"))},
+                    };
+                    for (const auto &[tag, name] : names) {
+                        r.body.replace(tag, shown(name));
+                        r.subject.replace(tag, name.simplified());
+                    }
                     r.list = shown(name) + QChar(9) + QStringLiteral(" | Due Back: ") +
                              shown(abbreviated(tableDate(loanDue)));
                     r.count = 1;

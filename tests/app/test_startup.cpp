@@ -2429,8 +2429,8 @@ TEST_F(Startup, SendNowWritesTheFineTotalAsTheUserWritesNumbers)
         const char *total, *subjectTotal;
     };
     const std::vector<Case> cases{
-        {QLocale(QLocale::German, QLocale::Germany), "0,35", "2,10", "2,1"},
-        {QLocale(QLocale::English, QLocale::UnitedStates), "0.35", "2.10", "2.1"},
+        {QLocale(QLocale::German, QLocale::Germany), "0,35", "2,10", "2,10"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "0.35", "2.10", "2.10"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());

@@ -4,11 +4,14 @@
 #include "pages/booking/bookingrun.h"
 
 #include "settings/settingswindow.h"
+#include "support/mailserver.h"
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
 
+#include <QJsonObject>
 #include <QLocale>
 #include <QTest>
+#include <QUuid>
 
 using namespace bookingtest;
 
@@ -156,7 +159,7 @@ TEST_F(Reminders, EachUserGetsOneReminderWithTheSumOfTheFinesAndTheDateMovesOn)
     ASSERT_EQ(sent.size(), 2);
     EXPECT_EQ(sent[0], "bob@example.org\n1 items, fine 0.75\nDear Ms Bob Day\rName of C\t | Due Back: " + due +
                            "\rTotal 0.75, 0.75 every 7 days");
-    EXPECT_EQ(sent[1], "ann@example.org\n2 items, fine 1.5\nDear Ms Ann Lee\rName of A\t | Due Back: " + due +
+    EXPECT_EQ(sent[1], "ann@example.org\n2 items, fine 1.50\nDear Ms Ann Lee\rName of A\t | Due Back: " + due +
                            "\rName of B\t | Due Back: " + due + "\rTotal 1.50, 0.75 every 7 days");
     EXPECT_DOUBLE_EQ(sendDate(), dayStart(3));
 }
@@ -205,7 +208,7 @@ TEST_F(Reminders, AFineAmountTypedWithADecimalCommaIsChargedAsTyped)
         const QString point = c.locale.decimalPoint();
         ASSERT_EQ(sent.size(), 2);
         EXPECT_TRUE(sent[0].startsWith("bob@example.org\n1 items, fine 0" + point + "75\n")) << sent[0].toStdString();
-        EXPECT_TRUE(sent[1].startsWith("ann@example.org\n2 items, fine 1" + point + "5\n")) << sent[1].toStdString();
+        EXPECT_TRUE(sent[1].startsWith("ann@example.org\n2 items, fine 1" + point + "50\n")) << sent[1].toStdString();
         EXPECT_TRUE(sent[1].contains("Total 1" + point + "50")) << sent[1].toStdString();
     }
 }
@@ -446,6 +449,56 @@ TEST_F(Reminders, TwoUsersOfOneNameEachGetTheirWholeReminder)
     EXPECT_EQ(sent, (QStringList{"ann@example.org\n3 items, fine 2.25\nName of A" + line + "\rName of B" + line +
                                      "\rName of F" + line + "\rTotal 2.25",
                                  "ann.two@example.org\n1 items, fine 0.75\nName of E" + line + "\rTotal 0.75"}));
+}
+
+// Send Now on the settings window, the reminders going out through the test
+// run's mail server: the subject names the user as the letter does, and the
+// fine total in it reads as money, as the letter's does ("1.50", not "1.5").
+TEST_F(Reminders, TheSubjectNamesTheUserAndShowsTheFineAsMoney)
+{
+    const mailtest::TestMailServer server = mailtest::testMailServer();
+    if (mailtest::useTestMailServer().isEmpty())
+        HX_MISSING("no test mail server (HX_SMTP_HOST)");
+    datastore::remindermail().install(nullptr);
+    const QDateTime today = QDateTime::currentDateTime();
+    testutil::setClock([today] { return today; });
+    exec(init::dbNames.logbase, "UPDATE curlist SET seconds = ? WHERE seconds = '2026-03-10'",
+         {datastore::bookingforms::sqldate(today.date())});
+    exec(init::dbNames.logbase, "UPDATE curlist SET seconds = ? WHERE seconds = '2026-03-01'",
+         {datastore::bookingforms::sqldate(today.date().addDays(-8))});
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    const QString ann = "ann." + tag + "@reader.test", bob = "bob." + tag + "@reader.test";
+    exec(init::dbNames.userbase, "UPDATE users SET userfield19 = ? WHERE userfield0 = 'U1'", {ann});
+    exec(init::dbNames.userbase, "UPDATE users SET userfield19 = ? WHERE userfield0 = 'U2'", {bob});
+    setPref("emailOutSrv", server.host + ":" + testutil::env("HX_SMTP_PLAIN_PORT"));
+    setPref("emailUseAuth", false);
+    setPref("emailUseSSL", false);
+    setPref("emailFromAddr", "desk@halvex.test");
+    setPref("emailNotifSubj", "<Title> <FirstName> <SurName>: <ItemCount> items, fine <FineTotal>");
+    setPref("emailNotifMessage", "Dear <FirstName>, total <FineTotal>");
+
+    mainwin::instance();
+    settingsui::settings *w = settingsui::settings::showStep(0, nullptr);
+    ASSERT_NE(w, nullptr);
+    auto *sendNow = qobject_cast<ButtonBox *>(w->control(QStringLiteral("sendNowbtn")));
+    ASSERT_NE(sendNow, nullptr);
+    QTest::mousePress(sendNow, Qt::LeftButton);
+    QTest::mouseRelease(sendNow, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(mailtest::waitIdle());
+
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    const struct {
+        QString to, subject, body;
+    } cases[] = {{ann, "Ms Ann Lee: 2 items, fine 1.50", "Dear Ann, total 1.50"},
+                 {bob, "Ms Bob Day: 1 items, fine 0.75", "Dear Bob, total 0.75"}};
+    for (const auto &c : cases) {
+        const QJsonObject msg = mailtest::storedMessage(c.to);
+        ASSERT_FALSE(msg.isEmpty()) << c.to.toStdString();
+        EXPECT_EQ(mailtest::header(msg, "Subject"), c.subject);
+        EXPECT_EQ(msg["plain"].toString().trimmed(), c.body);
+    }
 }
 
 // Units of a stock item lent to two users: the item carries the due date of
