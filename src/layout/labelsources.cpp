@@ -52,14 +52,7 @@ RecordNeeds recordNeeds(OpenLayout &layout, RunState &run, const QStringList &it
     }
     if (!needs.relatedSlots.isEmpty())
         needs.databases = std::make_shared<RelatedDatabases>();
-    // A field code that begins with "/F" is the item's fine.
-    static const QRegularExpression fineCode(QStringLiteral("%/F"), QRegularExpression::CaseInsensitiveOption);
-    for (const QString &line : items)
-        if (!line.trimmed().startsWith(QLatin1String("<Relationship"), Qt::CaseInsensitive) &&
-            line.contains(fineCode)) {
-            needs.loanFines = std::make_shared<datastore::LoanFines>();
-            break;
-        }
+
     // The picture's kind is the layout's data source (items, users or
     // locations): on an ODBC source the three kinds share one connection,
     // whose name tells none of them, and their pictures lie in tables of
@@ -75,6 +68,16 @@ RecordNeeds recordNeeds(OpenLayout &layout, RunState &run, const QStringList &it
     else if (db && !db->DatabaseName.isEmpty() && db->DatabaseName == init::dbNames.locbase)
         needs.pictureKind = 2;
     return needs;
+}
+
+bool holdsFineCode(const QStringList &items)
+{
+    // A field code that begins with "/F" is the item's fine.
+    static const QRegularExpression fineCode(QStringLiteral("%/F"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : items)
+        if (!line.trimmed().startsWith(QLatin1String("<Relationship"), Qt::CaseInsensitive) && line.contains(fineCode))
+            return true;
+    return false;
 }
 
 namespace {

@@ -42,11 +42,13 @@ struct RecordNeeds {
     // record and kept by the source for the job: shared by the copies of
     // these needs, closed when the last of them goes with its source.
     std::shared_ptr<RelatedDatabases> databases;
-    // The layout's texts hold the fine code: the fine of each record's item
-    // out is worked out on the move onto it, its loans read on one
-    // connection for the job, shared as the databases are.
+    // Given by a print run whose layout holds the fine code: the fine of
+    // each record's item out is worked out on the move onto it, its loans
+    // read on one connection for the job, shared as the databases are.
     std::shared_ptr<datastore::LoanFines> loanFines;
 };
+// Whether the layout lines items hold the fine code ("%/F").
+bool holdsFineCode(const QStringList &items);
 // The needs of the layout lines items, with its relationship table; source
 // is the layout's data source (its header's), db the database its records
 // come from (which tells the picture kind of an ODBC connection). The

@@ -20,6 +20,7 @@
 #include "layout/render.h"
 #include "layout/reportcalc.h"
 #include "records/datastore.h"
+#include "records/fines.h"
 #include "records/listrun.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
@@ -168,9 +169,15 @@ struct Run {
 
     // What the layout draws of each record beside its fields.
     // Its relationships' query codes read this layout and run.
+    // A layout with the fine code reads its records' fines on one
+    // connection for the job, not on one of its own for each label.
     pl::RecordNeeds needs() const
     {
-        return pl::recordNeeds(layout, state, doc.items(), doc.source.relationships, doc.source.cdbstr, db.get());
+        pl::RecordNeeds needs =
+            pl::recordNeeds(layout, state, doc.items(), doc.source.relationships, doc.source.cdbstr, db.get());
+        if (pl::holdsFineCode(doc.items()))
+            needs.loanFines = std::make_shared<datastore::LoanFines>();
+        return needs;
     }
 
     void walk(QPainter *p, double x, double y, int section, int first, int last)
