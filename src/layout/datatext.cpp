@@ -1123,8 +1123,21 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
             };
             const QString status = QStringLiteral("itemfield7");
             const QString id = QStringLiteral("itemfield0");
-            if (has(status) &&
-                recordText(record, row, status).trimmed().compare(QLatin1String("OUT"), Qt::CaseInsensitive) != 0) {
+            const QString user = QStringLiteral("userfield0");
+            // A user's record has no due date of its own: it owes what the
+            // user's loans owe, as the user's reminder totals them. Read
+            // for a due date it had none, and the label printed nothing.
+            if (!has(QStringLiteral("itemfield9")) && has(user)) {
+                const QString userid = recordText(record, row, user);
+                try {
+                    value = usersFine(userid, row ? &row->loanFine() : nullptr);
+                } catch (const std::exception &e) {
+                    run.datafaults << QStringLiteral("The fine of %1 could not be worked out: %2")
+                                          .arg(userid, QString::fromUtf8(e.what()));
+                    throw;
+                }
+            } else if (has(status) && recordText(record, row, status).trimmed().compare(QLatin1String("OUT"),
+                                                                                         Qt::CaseInsensitive) != 0) {
                 value = QStringLiteral("0");
             } else {
                 const QString due = recordText(record, row, QStringLiteral("itemfield9"));

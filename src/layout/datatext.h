@@ -200,6 +200,10 @@ QString depreciationLine(const QString &table, int n);
 // it when it holds them (owed), else read for this one label.
 QString overdueFine(const QString &dueBack, const std::optional<QString> &itemid = std::nullopt,
                     const label::LoanFine *owed = nullptr);
+// What a user owes on their current loans, each by its own due date,
+// written as the fine of an item is: those the record's source worked out
+// (owed) when it holds them, else read for this one label.
+QString usersFine(const QString &userid, const label::LoanFine *owed = nullptr);
 
 // Waits ticks sixtieths of a second without spinning: the thread sleeps in
 // slices of about 15 ms and between slices the window may redraw (user

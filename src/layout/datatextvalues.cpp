@@ -204,6 +204,16 @@ QString overdueFine(const QString &dueBack, const std::optional<QString> &itemid
     return lookuputil::plainNumber(datastore::calcfineforline(row));
 }
 
+QString usersFine(const QString &userid, const label::LoanFine *owed)
+{
+    if (owed && owed->resolved) {
+        if (!owed->fault.isEmpty())
+            throw std::runtime_error(owed->fault.toStdString());
+        return lookuputil::plainNumber(owed->owed);
+    }
+    return lookuputil::plainNumber(datastore::userloanfines(userid));
+}
+
 void Delay(int ticks)
 {
     if (ticks <= 0)

@@ -106,17 +106,24 @@ label::StoredPicture storedPicture(My_RecordSet *rows, du::Database *db, int kin
 // The fine an item out owes on its loans, as the fine code prints it; an
 // item in owes none, and a record that is no item's is fined by its date
 // (the fine code's own reading).
+// A user's record (no due-back date of its own) owes the fines of the
+// user's current loans.
 label::LoanFine loanFine(const label::Record &record, datastore::LoanFines &loans)
 {
     label::LoanFine fine;
     const int status = record.position(QStringLiteral("itemfield7"));
     const int id = record.position(QStringLiteral("itemfield0"));
-    if (status <= 0 || id <= 0 ||
-        du::DatabaseField::textOf(record.value(status)).trimmed().compare(QLatin1String("OUT"), Qt::CaseInsensitive) != 0)
+    const int user = record.position(QStringLiteral("userfield0"));
+    const bool userRecord = user > 0 && record.position(QStringLiteral("itemfield9")) <= 0;
+    if (!userRecord &&
+        (status <= 0 || id <= 0 ||
+         du::DatabaseField::textOf(record.value(status)).trimmed().compare(QLatin1String("OUT"), Qt::CaseInsensitive) != 0))
         return fine;
     fine.resolved = true;
     try {
-        const std::optional<double> owed = loans.of(du::DatabaseField::textOf(record.value(id)));
+        const std::optional<double> owed =
+            userRecord ? std::optional<double>(loans.ofUser(du::DatabaseField::textOf(record.value(user))))
+                       : loans.of(du::DatabaseField::textOf(record.value(id)));
         fine.onFile = owed.has_value();
         fine.owed = owed.value_or(0);
     } catch (const std::exception &e) {

@@ -297,9 +297,15 @@ double calcfineforline(const du::RecordSetPtr &rs)
 
 std::optional<double> loanfines(const QString &itemid) { return LoanFines().of(itemid); }
 
+double userloanfines(const QString &userid) { return LoanFines().ofUser(userid); }
+
 LoanFines::~LoanFines() { du::dbclose(m_log); }
 
-std::optional<double> LoanFines::of(const QString &itemid)
+std::optional<double> LoanFines::of(const QString &itemid) { return sum(QStringLiteral("itemid"), itemid); }
+
+double LoanFines::ofUser(const QString &userid) { return sum(QStringLiteral("userid"), userid).value_or(0); }
+
+std::optional<double> LoanFines::sum(const QString &column, const QString &id)
 {
     if (!m_log && !m_unopened) {
         m_log = du::dbopen(init::dbNames.logbase);
@@ -308,7 +314,7 @@ std::optional<double> LoanFines::of(const QString &itemid)
     if (!m_log)
         throw std::runtime_error("the current loans could not be opened");
     du::RecordSetPtr loans =
-        du::datasqlselect(m_log, QStringLiteral("SELECT seconds FROM curlist WHERE itemid = ?"), {itemid});
+        du::datasqlselect(m_log, QStringLiteral("SELECT seconds FROM curlist WHERE %1 = ?").arg(column), {id});
     if (!loans)
         throw std::runtime_error("the current loans could not be read: " + m_log->ErrorMessage().toStdString());
     std::optional<double> total;

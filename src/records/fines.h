@@ -28,6 +28,11 @@ double calcfineforline(const databaseutils::RecordSetPtr &rs);
 // when the loans cannot be read.
 std::optional<double> loanfines(const QString &itemid);
 
+// What a user owes on their current loans, each loan fined by its own due
+// date as the reminders fine it (0 with none overdue); throws when the
+// loans cannot be read.
+double userloanfines(const QString &userid);
+
 // The same for the many items of one print run, read on one connection to
 // the loans, opened at the first item and closed when the run lets it go:
 // a connection opened for each label made a report of a few hundred items
@@ -40,9 +45,12 @@ public:
     ~LoanFines();
     LoanFines(const LoanFines &) = delete;
     LoanFines &operator=(const LoanFines &) = delete;
+    // As loanfines and userloanfines.
     std::optional<double> of(const QString &itemid);
+    double ofUser(const QString &userid);
 
 private:
+    std::optional<double> sum(const QString &column, const QString &id);
     databaseutils::DbHandle m_log;
     bool m_unopened = false;
 };

@@ -1625,6 +1625,59 @@ TEST_F(WiredPrinting, TheDetailsPagesPrintMenusPrintTheChosenLayoutForTheRecordS
     thermalwin::ThermalWin::instance().close();
 }
 
+// A user's label printed from the user page's Print menu with the fine
+// code: what the user owes on their loans, each fined by its own due date;
+// the unit of a stock item lent to another user later is that user's.
+TEST_F(WiredPrinting, AUsersLabelShowsWhatTheUsersLoansOwe)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_FALSE(templates.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(templates + "/CurrentUser"));
+    ASSERT_TRUE(testutil::writeFile(templates + "/CurrentUser/UserLabel",
+                                    "<Label|T=0|L=0|A=1|D=1|W=80|H=25|SELECT * FROM users WHERE userfield0 = "
+                                    "'%<userfield0>'|halvxusers|PW=80|PH=25|False|>\r<Vers=0>\r<Title=UserLabel>\r"
+                                    "<Header=0>\r</Header>\r<Text|X=1|Y=1|W=75|H=8|Data=[userfield0]^ owes ^%/F%|"
+                                    "Font=Arial|Size=10|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    setPref("defaultprinter", "hxraw");
+    setPref("hideprintdialog", true);
+    setPref("fineamount", "1.25");
+    setPref("fineperiod", "1");
+    // A (U1's, due 1 March) and a stock item S: a unit lent to U1 due
+    // 5 March, one to U2 due 20 March; the clock stands on 10 March.
+    addUser("U2", "Bob", "Day");
+    addItem("S", "OUT", "1", "U2");
+    exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-20' WHERE itemfield0 = 'S'");
+    addLoan("S", "U1", 1, "2026-03-05");
+    addLoan("S", "U2", 1, "2026-03-20");
+    mainwin::main &w = mainwin::instance();
+    const struct {
+        const char *user, *printed;
+    } cases[] = {{"U1", "U1 owes 17.5"}, {"U2", "U2 owes 0"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.user);
+        rec.ui.clear();
+        w.TabPanel1()->setValue(5);
+        w.Toplabel()->setText(init::data2title + " Details");
+        datastore::dbitemgoto(QString::fromLatin1(c.user), "users", 0);
+        QStringList offered;
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText("UserLabel", &offered));
+            QTest::mousePress(w.Box4(11), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseRelease(w.Box4(11), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        ASSERT_TRUE(offered.contains("UserLabel")) << offered.join('|').toStdString();
+        const QByteArray label = queue.nextJob();
+        ASSERT_TRUE(label.startsWith("%PDF")) << label.left(40).toStdString() << rec.ui.messages().join("\n").toStdString();
+        const QString pdf = QDir(templates).filePath("owes.pdf");
+        ASSERT_TRUE(testutil::writeFile(pdf, label));
+        QByteArray text;
+        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0) << "pdftotext could not read the label";
+        EXPECT_EQ(QString::fromUtf8(text).simplified(), QLatin1String(c.printed));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    }
+}
+
 // The thermal printer window opened for the item shown (the page's "Print"
 // with Alt held, or the print key) stays open over the page, where the user
 // may go on typing: its Print prints the record as the page then shows it,
