@@ -20,6 +20,7 @@
 #include <QScopeGuard>
 #include <QList>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtDebug>
 #include <cmath>
@@ -218,7 +219,16 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
     // message that failed, which would hold the run back, offer it again at
     // every start and send everybody else's reminders once more each time.
     // The copy to the CC address still goes.
-    const bool toUser = !r.address.trimmed().isEmpty();
+    //
+    // A record may hold more than one address, as mail programs list them
+    // ("ann@example.org, office@example.org"): each is sent the reminder.
+    // Taken whole, the list was refused as no address, and nobody was.
+    static const QRegularExpression separators(QStringLiteral("[,;]"));
+    QStringList addresses;
+    for (const QString &part : r.address.split(separators, Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            addresses << part.trimmed();
+    const bool toUser = !addresses.isEmpty();
     if (!toUser)
         sending.unaddressed << (r.name.isEmpty() ? r.userid
                                                  : r.name + QStringLiteral(" (") + r.userid + QLatin1Char(')'));
@@ -249,7 +259,14 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
         delivered.add(r.userid, to);
         return true;
     };
-    bool sent = !toUser || deliver(r.address);
+    bool sent = true;
+    for (const QString &to : addresses) {
+        if (sending.connection) {
+            sent = false;
+            break;
+        }
+        sent = deliver(to) && sent;
+    }
     if (!cc.trimmed().isEmpty() && !sending.connection) {
         if (sending.ccRefused && !delivered.sentBefore(r.userid, cc))
             return false;

@@ -8,6 +8,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uitable/kinds.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
 #include <QTest>
@@ -452,8 +453,9 @@ TEST_F(Reminders, TwoUsersOfOneNameEachGetTheirWholeReminder)
 }
 
 // Send Now on the settings window, the reminders going out through the test
-// run's mail server: the subject names the user as the letter does, and the
-// fine total in it reads as money, as the letter's does ("1.50", not "1.5").
+// run's mail server: the subject names the user as the letter does, the
+// fine total in it reads as money, as the letter's does ("1.50", not "1.5"),
+// and a record with two addresses sends the reminder to both.
 TEST_F(Reminders, TheSubjectNamesTheUserAndShowsTheFineAsMoney)
 {
     const mailtest::TestMailServer server = mailtest::testMailServer();
@@ -467,9 +469,12 @@ TEST_F(Reminders, TheSubjectNamesTheUserAndShowsTheFineAsMoney)
     exec(init::dbNames.logbase, "UPDATE curlist SET seconds = ? WHERE seconds = '2026-03-01'",
          {datastore::bookingforms::sqldate(today.date().addDays(-8))});
     const QString tag = QUuid::createUuid().toString(QUuid::Id128);
-    const QString ann = "ann." + tag + "@reader.test", bob = "bob." + tag + "@reader.test";
+    const QString ann = "ann." + tag + "@reader.test", bob = "bob." + tag + "@reader.test",
+                  office = "office." + tag + "@reader.test";
     exec(init::dbNames.userbase, "UPDATE users SET userfield19 = ? WHERE userfield0 = 'U1'", {ann});
-    exec(init::dbNames.userbase, "UPDATE users SET userfield19 = ? WHERE userfield0 = 'U2'", {bob});
+    // Two addresses in the user's record, as a mail program lists them:
+    // each gets the reminder.
+    exec(init::dbNames.userbase, "UPDATE users SET userfield19 = ? WHERE userfield0 = 'U2'", {bob + ", " + office});
     setPref("emailOutSrv", server.host + ":" + testutil::env("HX_SMTP_PLAIN_PORT"));
     setPref("emailUseAuth", false);
     setPref("emailUseSSL", false);
@@ -492,13 +497,17 @@ TEST_F(Reminders, TheSubjectNamesTheUserAndShowsTheFineAsMoney)
     const struct {
         QString to, subject, body;
     } cases[] = {{ann, "Ms Ann Lee: 2 items, fine 1.50", "Dear Ann, total 1.50"},
-                 {bob, "Ms Bob Day: 1 items, fine 0.75", "Dear Bob, total 0.75"}};
+                 {bob, "Ms Bob Day: 1 items, fine 0.75", "Dear Bob, total 0.75"},
+                 {office, "Ms Bob Day: 1 items, fine 0.75", "Dear Bob, total 0.75"}};
     for (const auto &c : cases) {
         const QJsonObject msg = mailtest::storedMessage(c.to);
         ASSERT_FALSE(msg.isEmpty()) << c.to.toStdString();
         EXPECT_EQ(mailtest::header(msg, "Subject"), c.subject);
         EXPECT_EQ(msg["plain"].toString().trimmed(), c.body);
+        EXPECT_EQ(msg["rcpt_tos"].toArray().size(), 1);
     }
+    // The run is done: every message went out.
+    EXPECT_DOUBLE_EQ(sendDate(), datastore::bookingforms::totalsecondsof(QDateTime(today.date().addDays(3), QTime(0, 0))));
 }
 
 // Units of a stock item lent to two users: the item carries the due date of
