@@ -207,6 +207,8 @@ void LB_DataOnDemand::RefreshData(bool adjustRows)
             m_owner->RequestRowData(d);
         showFrameworkSelection(v, zSelectionArray[static_cast<size_t>(d)]);
     }
+    if (m_owner)
+        m_owner->AfterRefresh();
     zRequestDataDescending = !zRequestDataDescending;
     // The table repaints a cell whose text changed; the owner's painting
     // of a cell also follows its data row (a stripe, the selection), which

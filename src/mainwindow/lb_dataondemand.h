@@ -52,6 +52,8 @@ public:
         // The owner hands over its vertical scroll bar (in and out).
         virtual void Open(QScrollBar *&scrollBar) { (void)scrollBar; }
         virtual void BeforeRefresh() {}
+        // The rows on screen have all been asked for.
+        virtual void AfterRefresh() {}
         // Write every column of the data row with setCell.
         virtual void RequestRowData(int dataRow) { (void)dataRow; }
         virtual void Change() {}

@@ -24,6 +24,7 @@
 #include "prefs/prefslinks.h"
 #include "records/booking.h"
 #include "records/datastore.h"
+#include "records/fines.h"
 #include "records/itemlookup.h"
 #include "records/locmove.h"
 #include "records/lookuputil.h"
@@ -609,7 +610,7 @@ QString columnText(parselabels::OpenLayout &layout, My_RecordSet *record, const 
 {
     const QString name = QString(dataText).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     if (!name.startsWith(QLatin1Char('<')))
-        return parselabels::builddata(layout, layout.run, record, dataText, nullptr, -1, dataText, 0);
+        return parselabels::builddata(layout, layout.run, record, dataText, nullptr, -1, dataText, 0, row);
     try {
         return parselabels::relatedfieldformat(layout, layout.run, name.mid(1), record, relationships, row);
     } catch (const std::exception &e) {
@@ -619,6 +620,17 @@ QString columnText(parselabels::OpenLayout &layout, My_RecordSet *record, const 
 }
 
 } // namespace
+
+// The rows on screen are filled one after another: a fine column reads
+// their loans on one connection, let go once they are all filled, not on a
+// connection of its own for each row.
+void ListWindow::BeforeRefresh()
+{
+    if (parselabels::holdsFineCode(m_dataTexts))
+        m_loanFines = std::make_shared<datastore::LoanFines>();
+}
+
+void ListWindow::AfterRefresh() { m_loanFines.reset(); }
 
 void ListWindow::RequestRowData(int dataRow)
 {
@@ -634,8 +646,9 @@ void ListWindow::RequestRowData(int dataRow)
     // evaluated in, as the columns' data texts do, and its state between
     // runs.
     parselabels::OpenLayout &layout = *m_evaluated;
-    const parselabels::RecordNeeds needs =
+    parselabels::RecordNeeds needs =
         parselabels::recordNeeds(layout, layout.run, m_dataTexts, m_relationships, QString(), nullptr);
+    needs.loanFines = m_loanFines;
     const label::Record row = parselabels::resolvedRecord(record, nullptr, needs);
     for (int c = 0; c < m_columns; ++c)
         cells << (record ? columnText(layout, record, m_dataTexts.at(c), m_relationships, &row) : QString());

@@ -26,6 +26,9 @@
 
 class ButtonBox;
 class My_RecordSet;
+namespace datastore {
+class LoanFines;
+}
 class Canvas;
 class RectBox;
 
@@ -166,6 +169,8 @@ public:
 
     // ---- LB_DataOnDemand::Owner ----
     void Open(QScrollBar *&scrollBar) override;
+    void BeforeRefresh() override;
+    void AfterRefresh() override;
     void RequestRowData(int dataRow) override;
     void DoubleClick(int x, int y) override;
     bool KeyDown(const QString &key) override;
@@ -220,6 +225,9 @@ private:
     QStringList m_headings;
     // The relationship lines of "Item List", which its related columns run.
     QStringList m_relationships;
+    // While the rows on screen are filled: the loans their fine column
+    // reads, on one connection for all of them.
+    std::shared_ptr<datastore::LoanFines> m_loanFines;
     // The entries of its "<Colwidths" line.
     QStringList m_widths;
     // Ids collected by OK, in list order.

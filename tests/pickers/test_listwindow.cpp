@@ -10,6 +10,7 @@
 #include "pages/booking/bookingpage.h"
 #include "pickers/listwindow.h"
 #include "pickers/printtimefields.h"
+#include "support/connectcount.h"
 #include "support/heldkeys.h"
 #include "prefs/prefslinks.h"
 #include "records/datastore.h"
@@ -365,6 +366,53 @@ TEST_P(PickerTest, ARelatedColumnShowsEachItemsHolderFromItsRelationship)
         cells << l->Cell(r, 0) + "=" + l->Cell(r, 1);
     cells.sort();
     EXPECT_EQ(cells, (QStringList{"H1=Lovelace", "H2=O'Brien", "H3="}));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+
+// A fine column in "Item List" over many items out, found by a typed
+// search: each row shows its item's fine, and the rows the picker fills read
+// the loans on one connection, not on one of their own for each row (29
+// connections for the 14 rows a search showed).
+TEST_P(PickerTest, AFineColumnReadsTheLoansOnOneConnectionForTheRowsShown)
+{
+    const QString itemList = QStringLiteral(
+        "<Label|T=10|L=10|A=1|D=40|W=190|H=6|select * from items|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r"
+        "<Title=Item List>\r<OSF|>\r<Headings=List of Items|Asset Number|Fine|>\r<Header=0>\r</Header>\r<Body=6>\r"
+        "<Text|X=0|Y=0|W=30|H=6|Data=[itemfield0]|Font=Arial|Size=10|Style=|Align=Left|>\r"
+        "<Text|X=30|Y=0|W=50|H=6|Data=%/F%|Font=Arial|Size=10|Style=|Align=Left|>\r</Body>\r");
+    ASSERT_TRUE(testutil::writeFile(itemListPath(), itemList.toUtf8()));
+    setPref("fineamount", "0.5");
+    setPref("fineperiod", "1");
+    addUser("U1");
+    constexpr int kItems = 30;
+    QStringList expected;
+    for (int i = 0; i < kItems; ++i) {
+        const QString id = QStringLiteral("Q%1").arg(i, 2, 10, QLatin1Char('0'));
+        const int late = 1 + i % 5; // the clock stands on 2026-03-10
+        const QString due = QDate(2026, 3, 10).addDays(-late).toString(QStringLiteral("yyyy-MM-dd"));
+        addItem(id, "OUT", "1", "U1", "Drill " + id);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ? WHERE itemfield0 = ?", {due, id}));
+        addLoan(id, "U1", 1, due);
+        expected << id + "=" + QString::number(0.5 * late);
+    }
+    ListWindow *p = open("halvxitem");
+    const int before = testutil::connectionsOpened();
+    search(p, "Drill");
+    mainwin::LB_DataOnDemand *l = p->ListBox1();
+    ASSERT_EQ(l->ListCountDOD(), kItems);
+    // Shown, the list asks for the rows on screen.
+    p->grab();
+    const int opened = testutil::connectionsOpened() - before;
+    int shown = 0;
+    for (int r = 0; r < kItems; ++r) {
+        if (l->DataRowToVisibleRow(r) < 0)
+            continue;
+        ++shown;
+        EXPECT_EQ(l->Cell(r, 0) + "=" + l->Cell(r, 1), expected.at(r));
+    }
+    EXPECT_GT(shown, 5);
+    // The search's own, and one for each fill of the rows on screen.
+    EXPECT_LE(opened, 3) << shown << " rows shown with their fines";
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
 
