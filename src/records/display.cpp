@@ -89,9 +89,12 @@ void fillBox(const du::RecordSetPtr &rs, const RecordKind &k, int n, bool dropCi
 {
     // Every fill raises the box's text change, also when the text is the one
     // shown before: the pages' status lines follow each fill.
-    k.setText(n, shownText(columnText(rs, k, n), dropCircumflexA), true);
+    const QString stored = columnText(rs, k, n);
+    k.setText(n, shownText(stored, dropCircumflexA), true);
     // What the box shows of the row is what a commit compares it with.
-    screenState().loaded[k.number].boxes.insert(n, k.text(n));
+    ScreenState::ShownRecord &shown = screenState().loaded[k.number];
+    shown.boxes.insert(n, k.text(n));
+    shown.stored.insert(n, stored);
     if (yield)
         yieldToEvents();
 }

@@ -1,6 +1,7 @@
 #include "records/recordscreen.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace datastore {
 
@@ -47,12 +48,17 @@ void resetScreenState() { g_state = ScreenState{}; }
 void rememberStored(int kind, const QString &id)
 {
     ScreenState::ShownRecord &shown = g_state.loaded[kind];
+    const bool same = shown.holds(id);
+    const QHash<int, QString> before = std::exchange(shown.boxes, {});
+    QHash<int, QString> stored = std::exchange(shown.stored, {});
     shown.id = id;
-    shown.boxes.clear();
     // Every box a details page has is numbered below 37.
     for (int n = 0; n <= 36; ++n) {
-        if (const std::optional<QString> text = recordscreen()->fieldText(kind, n))
+        if (const std::optional<QString> text = recordscreen()->fieldText(kind, n)) {
             shown.boxes.insert(n, *text);
+            if (same && before.value(n) == *text && stored.contains(n))
+                shown.stored.insert(n, stored.value(n));
+        }
     }
 }
 

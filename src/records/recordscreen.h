@@ -54,6 +54,11 @@ struct ScreenState {
     struct ShownRecord {
         QString id; // empty: the page holds no record as stored
         QHash<int, QString> boxes;
+        // Each box's column as the row held it when the page showed it or
+        // this page stored it: a commit tells by it that another station
+        // stored another value in a box typed over here too. A box without
+        // one (a record added from this page) is not compared.
+        QHash<int, QString> stored;
         QImage picture;
         // Whether the page shows the record of that id as stored.
         bool holds(const QString &key) const
@@ -68,7 +73,9 @@ ScreenState &screenState();
 void resetScreenState();
 // The kind's page now holds the record id as it is stored: its boxes as
 // they read now become what the next commit compares with. The picture is
-// remembered by its own store, once that went through.
+// remembered by its own store, once that went through. A box's stored
+// column is kept while its text stayed the same; the store that wrote it
+// records what it wrote.
 void rememberStored(int kind, const QString &id);
 
 class RecordScreen {

@@ -33,10 +33,12 @@ QString duplicatedMessage(const Kind &k)
 struct Assignments {
     QStringList columns;
     QVariantList values;
-    void set(const QString &column, const QVariant &value)
+    QList<int> boxes; // the page's box of each column; -1 for a stamp or mark
+    void set(const QString &column, const QVariant &value, int box = -1)
     {
         columns << column;
         values << (value.typeId() == QMetaType::QString ? du::textvalue(value.toString()) : value);
+        boxes << box;
     }
 };
 
@@ -80,7 +82,7 @@ void boxes(Assignments &a, const Page &p, int from, int to)
 {
     for (int n = from; n <= to; ++n) {
         if (p.changed(n))
-            a.set(p.k.column(n), storedform(p.text(n)));
+            a.set(p.k.column(n), storedform(p.text(n)), n);
     }
 }
 
@@ -112,9 +114,9 @@ void itemColumns(Assignments &a, const Page &p, const QDateTime &moment)
         // An empty box is stored as one unit.
         const QString units = p.text(29);
         if (units.isEmpty()) {
-            a.set(QStringLiteral("itemfield29"), QStringLiteral("1"));
+            a.set(QStringLiteral("itemfield29"), QStringLiteral("1"), 29);
         } else {
-            a.set(QStringLiteral("itemfield29"), storedform(units));
+            a.set(QStringLiteral("itemfield29"), storedform(units), 29);
             // More than one unit marks the item as a multi-unit item; the
             // mark is never taken away here.
             if (bookingforms::numberof(units) > 1)
@@ -166,6 +168,80 @@ bool hasEdits(const Kind &k, const QString &key)
     Assignments a;
     recordColumns(a, page, label::now());
     return anyEdit(a, page);
+}
+
+// The boxes this commit writes whose column another station stored another
+// value in since the page showed the record (or last stored it): the value
+// the row holds now for each, empty when there is none. The same value as
+// the one typed here is no clash. The row is read on the commit's own
+// connection; a read that fails is logged and leaves the commit to the
+// update, which says its own refusal.
+QStringList storedElsewhere(const du::DbHandle &db, const Page &p, const Assignments &a, const QString &key)
+{
+    QStringList values;
+    if (!p.shown)
+        return values;
+    QStringList columns;
+    for (qsizetype i = 0; i < a.columns.size(); ++i) {
+        if (a.boxes[i] >= 0 && p.shown->stored.contains(a.boxes[i]))
+            columns << a.columns[i];
+    }
+    if (columns.isEmpty())
+        return values;
+    du::RecordSetPtr rs;
+    const auto close = qScopeGuard([&rs] {
+        if (rs)
+            rs->Close();
+    });
+    {
+        const du::Quiet quiet;
+        db->clearError();
+        rs = du::datasqlselect(db,
+                               QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                   .arg(columns.join(QStringLiteral(", ")), p.k.tableName(), p.k.idColumn()),
+                               {key});
+    }
+    if (!rs || db->Error()) {
+        qWarning().noquote() << "The" << p.k.noun << key
+                             << "could not be read before its update:" << db->ErrorMessage();
+        return values;
+    }
+    // Gone meanwhile: the update finds no row to change.
+    if (rs->atEOF())
+        return values;
+    for (qsizetype i = 0; i < a.columns.size(); ++i) {
+        const int box = a.boxes[i];
+        if (box < 0 || !p.shown->stored.contains(box))
+            continue;
+        const du::FieldPtr f = du::getfield(rs, a.columns[i]);
+        if (!f)
+            continue;
+        const QString now = f->StringValue();
+        if (now != p.shown->stored.value(box) && now != a.values[i].toString())
+            values << sqlunescape(now.trimmed());
+    }
+    return values;
+}
+
+// Whether the commit goes on over what another station stored meanwhile in
+// a box typed over here too: the person at the page is asked, since one of
+// the two edits is lost either way. A batch has no one to ask and stores
+// its own, as every commit did before.
+bool storesOverElsewhere(const du::DbHandle &db, const Page &p, const Assignments &a, const QString &key)
+{
+    if (datastore::import != 0)
+        return true;
+    const QStringList values = storedElsewhere(db, p, a, key);
+    if (values.isEmpty())
+        return true;
+    QStringList quoted;
+    for (const QString &v : values)
+        quoted << QLatin1Char('"') + v + QLatin1Char('"');
+    return datastore::yesnobox(
+        QStringLiteral("The %1 \"%2\" was changed at another station after this page showed it, in a box you "
+                       "changed too (it now holds %3). Store your changes over it?")
+            .arg(QLatin1String(p.k.noun), key, quoted.join(QStringLiteral(", "))),
+        QStringLiteral("Changed at Another Station"));
 }
 
 } // namespace
@@ -294,6 +370,11 @@ bool dbupdate(const QString &kind)
             if (pictureEdited && AddPictureToDatabase(db, key, k->picture(), k->number))
                 screenState().loaded[k->number].picture = k->picture();
         };
+        // No: the edits stay on the page unstored, as after a refusal, so
+        // that the person can look at the other station's values first or
+        // give the page up.
+        if (!storesOverElsewhere(db, page, a, key))
+            return false;
         bool stored = true;
         QString refusal;
         if (!a.columns.isEmpty()) {
@@ -321,6 +402,11 @@ bool dbupdate(const QString &kind)
         // What the page holds is now what is stored: the next commit
         // compares with it.
         rememberStored(k->number, key);
+        ScreenState::ShownRecord &shown = screenState().loaded[k->number];
+        for (qsizetype i = 0; i < a.columns.size(); ++i) {
+            if (a.boxes[i] >= 0)
+                shown.stored.insert(a.boxes[i], a.values[i].toString());
+        }
         storePicture();
         return true;
     } catch (const RecordCheckFailed &e) {

@@ -1129,6 +1129,91 @@ TEST_P(PageCommands, AnotherStationsEditOfAnotherBoxIsKept)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// Another station (the server's own client) stores an edit of the very box
+// this page's user types into after the page showed the record. Leaving
+// the page asks before the other station's edit is written over: No keeps
+// both, the edit on the page unstored (and the page, as the user does not
+// give it up), Yes stores it. After a store of its own the page compares
+// with what it stored: the next edit goes without a question, also where
+// the other station stored the same text, until the other station stores
+// another.
+TEST_P(PageCommands, AnEditOfABoxAnotherStationChangedMeanwhileIsAsked)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addUser("U1", "Ann");
+    addLocation("L1", "Store");
+    countRecords();
+    const auto asked = [](const char *noun, const char *id) {
+        return QStringLiteral("The %1 \"%2\" was changed at another station after this page showed it, in a box you "
+                              "changed too (it now holds \"Theirs\"). Store your changes over it?")
+            .arg(QLatin1String(noun), QLatin1String(id));
+    };
+    struct Case {
+        int page;
+        const char *id, *table, *noun, *idColumn, *typedColumn;
+        QLineEdit *typed;
+        QString base, before;
+    };
+    const QList<Case> cases{
+        {4, "I1", "items", "item", "itemfield0", "itemfield1", w().Itemfield(1), init::dbNames.itemsbase, "Drill"},
+        {5, "U1", "users", "user", "userfield0", "userfield4", w().Userfield(4), init::dbNames.userbase, "Dept"},
+        {7, "L1", "locations", "location", "locfield0", "locfield1", w().Userfield(76), init::dbNames.locbase,
+         "Store"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const auto stored = [&] {
+            return cli(c.base,
+                       QStringLiteral("SELECT %1 FROM %2 WHERE %3 = '%4'").arg(c.typedColumn, c.table, c.idColumn, c.id));
+        };
+        show(c.page, c.id, c.table);
+        ASSERT_EQ(c.typed->text(), c.before);
+        cli(c.base, QStringLiteral("UPDATE %1 SET %2 = 'Theirs' WHERE %3 = '%4'").arg(c.table, c.typedColumn, c.idColumn, c.id));
+        c.typed->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(c.typed, Qt::Key_End);
+        QTest::keyClicks(c.typed, "7");
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::No, ui::Answer::No};
+        QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+        EXPECT_EQ(rec.ui.questions(), (QStringList{asked(c.noun, c.id), kGiveUp}));
+        EXPECT_EQ(shown(), c.page);
+        EXPECT_EQ(c.typed->text(), c.before + "7");
+        EXPECT_EQ(stored(), "Theirs");
+
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(rec.ui.questions(), QStringList{asked(c.noun, c.id)});
+        EXPECT_EQ(shown(), 0);
+        EXPECT_EQ(stored(), c.before + "7");
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+
+    // The item page's Update, the page staying on the item.
+    show(4, "I1", "items");
+    const struct {
+        const char *theirs; // stored at the other station first; none: nothing
+        const char *typed;
+        bool asked;
+    } steps[] = {
+        {nullptr, "Saw", false},
+        {nullptr, "Plane", false},
+        {"Chisel", "Chisel", false},
+        {"Theirs", "Hammer", true},
+    };
+    for (const auto &st : steps) {
+        SCOPED_TRACE(st.typed);
+        if (st.theirs)
+            cli(init::dbNames.itemsbase,
+                QStringLiteral("UPDATE items SET itemfield1 = '%1' WHERE itemfield0 = 'I1'").arg(QLatin1String(st.theirs)));
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::No};
+        const QString name = updateName(QLatin1String(st.typed));
+        EXPECT_EQ(rec.ui.questions(), st.asked ? QStringList{asked("item", "I1")} : QStringList{});
+        EXPECT_EQ(name, st.asked ? QString("Theirs") : QString(st.typed));
+    }
+}
+
 TEST_P(PageCommands, ANewItemFromTheFileMenuIsStoredBySave)
 {
     addItem("I1");
