@@ -36,6 +36,8 @@
 #include "records/count.h"
 #include "records/datastore.h"
 #include "records/deposit.h"
+#include "records/recordscreen.h"
+#include "records/save.h"
 #include "startpages/delete.h"
 #include "startpages/extendall.h"
 #include "records/listrun.h"
@@ -634,6 +636,22 @@ void printFromEditorPage(const label::Document &doc)
 void askDelete(const QString &id, const Kind &k, const QString &heading, const QString &what,
                const QString &linkedHeading)
 {
+    // Another station may have deleted the record since this page showed
+    // it: both questions would then be about a record that is gone, and the
+    // delete would end without a word, the page still showing it. A look-up
+    // that fails has said so; nothing is deleted then either. (A page that
+    // holds a record never stored, its adding declined, is not asked about.)
+    const int number = k.table[0] == 'i' ? 0 : k.table[0] == 'u' ? 1 : 2;
+    try {
+        if (datastore::screenState().loaded[number].holds(id) &&
+            !datastore::recordalreadyexists(QLatin1String(k.table), id, 1)) {
+            ui::msgbox(QStringLiteral("The %1 \"%2\" is no longer on file: another station has deleted it.")
+                           .arg(k.word(), id));
+            return;
+        }
+    } catch (const datastore::RecordCheckFailed &) {
+        return;
+    }
     const bool yes = datastore::yesnobox(QStringLiteral("Are you sure you wish to delete?") + QChar(13) +
                                              QStringLiteral("You cannot undo a deleted ") + what,
                                          heading, &win());

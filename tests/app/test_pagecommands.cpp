@@ -1214,6 +1214,49 @@ TEST_P(PageCommands, AnEditOfABoxAnotherStationChangedMeanwhileIsAsked)
     }
 }
 
+// A record this page shows is deleted at another station (the server's own
+// client); its Delete then says the record is gone instead of asking the
+// two questions about it and ending without a word, and nothing of it is
+// stored again.
+TEST_P(PageCommands, DeleteOfARecordAnotherStationDeletedSaysItIsGone)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addUser("U1", "Ann");
+    addLocation("L1", "Store");
+    countRecords();
+    const struct {
+        int page;
+        const char *id, *table, *idColumn;
+        QString base;
+        const char *said;
+    } cases[] = {
+        {4, "I1", "items", "itemfield0", init::dbNames.itemsbase,
+         "The item \"I1\" is no longer on file: another station has deleted it."},
+        {5, "U1", "users", "userfield0", init::dbNames.userbase,
+         "The user \"U1\" is no longer on file: another station has deleted it."},
+        {7, "L1", "locations", "locfield0", init::dbNames.locbase,
+         "The location \"L1\" is no longer on file: another station has deleted it."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        show(c.page, c.id, c.table);
+        cli(c.base, QStringLiteral("DELETE FROM %1 WHERE %2 = '%3'").arg(c.table, c.idColumn, c.id));
+        rec.ui.clear();
+        ButtonBox *del = shownButton(w(), QStringLiteral("Delete"));
+        ASSERT_NE(del, nullptr);
+        QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(messages(), QStringList{c.said});
+        EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join("\n").toStdString();
+        // Left unedited, the page goes without offering the record again.
+        rec.ui.clear();
+        QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+        EXPECT_EQ(shown(), 0);
+        EXPECT_TRUE(rec.ui.events.isEmpty());
+        EXPECT_EQ(cli(c.base, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'").arg(c.table, c.idColumn, c.id)),
+                  "0");
+    }
+}
+
 TEST_P(PageCommands, ANewItemFromTheFileMenuIsStoredBySave)
 {
     addItem("I1");
