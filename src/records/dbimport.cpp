@@ -360,6 +360,42 @@ private:
             throw Stop{stopAt(QStringLiteral("the database refused the record."))};
     }
 
+    // The database refused a record because a row holds its id: MariaDB's
+    // (and MySQL's) duplicate entry, SQL Server's primary-key and
+    // unique-index codes, SQLite's constraint codes.
+    bool idTaken() const
+    {
+        switch (m_db->ErrorCode()) {
+        case 1062:
+        case 2627:
+        case 2601:
+        case 19:
+        case 1555:
+        case 2067:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // A new record's row; false, nothing said, when the database refused it
+    // because a row under its id was stored after the look-up found none
+    // (another station importing or adding the same id at the same time).
+    // Inside the run's transaction only the refused statement is undone.
+    bool insertRow(const QString &sql, const QVariantList &values)
+    {
+        if (!m_db->inTransaction()) {
+            exec(sql, values);
+            return true;
+        }
+        if (m_db->SQLExecuteKept(sql, values))
+            return true;
+        if (idTaken())
+            return false;
+        ui::msgbox(m_db->ErrorMessage());
+        throw Stop{stopAt(QStringLiteral("the database refused the record."))};
+    }
+
     QString automaticId()
     {
         m_numbered = true;
@@ -655,9 +691,15 @@ private:
             personFields();
         if (m_upsert || !exists(id)) {
             // A new id: one row with its values.
+            const QVariantList fieldValues = m_values.mid(1, qsizetype(m_fields.size()));
             for (const int d : newRowDefaults())
                 m_values << du::textvalue(defaultValue(d));
-            exec(statement(m_upsert ? 'a' : 'i'), m_values);
+            if (insertRow(statement(m_upsert ? 'a' : 'i'), m_values))
+                return true;
+            // Stored meanwhile by another station: the file's fields go to
+            // that record, as to an id that was on file before the run.
+            if (!m_fields.empty())
+                exec(statement('u'), fieldValues + QVariantList{id});
         } else if (!m_fields.empty()) {
             // An update names the id last.
             m_values.removeFirst();

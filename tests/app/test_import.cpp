@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QProcess>
 #include <QTest>
 #include <QFile>
 #include <QScopeGuard>
@@ -1007,6 +1008,44 @@ TEST_P(LargeImport, AGigabyteFileIsImportedWithBoundedMemory)
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = '116383'"), "Row 16383");
     EXPECT_LT(grown, 48 * 1024);
 }
+
+// Another station imports a file of the same ids at the same moment: its
+// row for one of them is stored while this import runs, after this import
+// found the id missing. That record is updated with the file's values, as
+// an id already on file is, and the import goes on to its end, instead of
+// stopping on the server's refusal of a second row under the id and
+// keeping nothing.
+class ImportOnServer : public Import {};
+
+TEST_P(ImportOnServer, AnIdAnotherStationImportsMeanwhileIsUpdated)
+{
+    const QString base = GetParam() == 2 ? odbcBase : init::dbNames.itemsbase;
+    const QString path = file("tools.csv", "T100,Hammer,Tool\r\nT101,Saw,Tool\r\nT102,Ladder,Steps\r\n");
+    // The other station's import, its row of T101 held a moment before its
+    // commit.
+    QProcess station;
+    station.start("mariadb",
+                  testutil::MariaDbClient::fromEnv().arguments(
+                      QStringLiteral("USE `%1`; START TRANSACTION; INSERT INTO items (itemfield0, itemfield1, "
+                                     "itemfield7) VALUES ('T101', 'Their saw', 'NEW'); SELECT SLEEP(1.5); COMMIT;")
+                          .arg(base)));
+    ASSERT_TRUE(station.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return mysql("SELECT count(*) FROM information_schema.PROCESSLIST WHERE STATE = 'User sleep' "
+                         "AND INFO LIKE '%SLEEP(1.5)%'")
+                       .trimmed() == "1";
+        },
+        20000));
+    import("items", path);
+    station.waitForFinished(30000); // false when it ended already
+    ASSERT_EQ(station.state(), QProcess::NotRunning);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(items("itemfield0, itemfield1, itemfield2, itemfield7"),
+              QStringList({"T100|Hammer|Tool|NEW", "T101|Saw|Tool|NEW", "T102|Ladder|Steps|NEW"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, ImportOnServer, ::testing::Values(1, 2), testutil::serverName);
 
 INSTANTIATE_TEST_SUITE_P(Servers, LargeImport, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
