@@ -208,12 +208,19 @@ AddOutcome dbaddrecord(const QString &kindWord)
             if (unit)
                 du::endtransaction(db, false);
         });
-        if (k->number == 0)
-            ok = du::datasqlexecute(db, QStringLiteral("INSERT INTO items (itemfield0, itemfield36) VALUES (?, ?)"),
-                                    {id, du::textvalue()});
-        else
-            ok = du::datasqlexecute(
-                db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(k->tableName(), k->column(0)), {id});
+        {
+            // A refusal is said once, below: an id another station stored
+            // since the test above (its row uncommitted then) in the
+            // program's words, not in the server's as well.
+            const du::Quiet quiet;
+            if (k->number == 0)
+                ok = du::datasqlexecute(db,
+                                        QStringLiteral("INSERT INTO items (itemfield0, itemfield36) VALUES (?, ?)"),
+                                        {id, du::textvalue()});
+            else
+                ok = du::datasqlexecute(
+                    db, QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(k->tableName(), k->column(0)), {id});
+        }
 
         if (ok) {
             // The page goes on showing the record, and a user's next update

@@ -537,6 +537,48 @@ TEST_P(ServerPageCommands, ARecordAddedUnderANewIdThatTheServerRefusesKeepsItsEd
     EXPECT_EQ(shown(), 0);
 }
 
+// Another station stores a user under the id this page's new user is
+// stored under, at the same moment: its row is still uncommitted when this
+// station looks the id up and finds it free. The server refuses the second
+// row; that is said once, in the program's words, not also in the server's,
+// and the page keeps what was typed.
+TEST_P(ServerPageCommands, ANewIdAnotherStationStoresAtTheSameMomentIsRefusedOnce)
+{
+    addUser("U1", "Ann");
+    countRecords();
+    QLineEdit *id = w().Userfield(0), *notes = w().Userfield(20);
+    show(5, "U1", "users");
+    id->setFocus(Qt::MouseFocusReason);
+    id->selectAll();
+    QTest::keyClicks(id, "U2");
+    notes->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(notes, "Ours");
+    QProcess station;
+    station.start("mariadb",
+                  testutil::MariaDbClient::fromEnv().arguments(
+                      QStringLiteral("USE `%1`; START TRANSACTION; INSERT INTO users (userfield0, userfield20) "
+                                     "VALUES ('U2', 'Theirs'); SELECT SLEEP(1.5); COMMIT;")
+                          .arg(GetParam() == 2 ? odbcBase : init::dbNames.userbase)));
+    ASSERT_TRUE(station.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return mysql("SELECT count(*) FROM information_schema.PROCESSLIST WHERE STATE = 'User sleep' "
+                         "AND INFO LIKE '%SLEEP(1.5)%'")
+                       .trimmed() == "1";
+        },
+        20000));
+    rec.ui.answers.push_back(ui::Answer::Yes);
+    QTest::mouseClick(w().Box4(13), Qt::LeftButton, {}, QPoint(3, 3)); // "Update"
+    station.waitForFinished(30000); // false when it ended already
+    ASSERT_EQ(station.state(), QProcess::NotRunning);
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Are you sure you wish to add a new record"});
+    EXPECT_EQ(messages(),
+              QStringList{"Duplicated ID number. Could not add record. Please check serial number settings."});
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield20 FROM users WHERE userfield0 = 'U2'"), "Theirs");
+    EXPECT_EQ(shown(), 5);
+    EXPECT_EQ(notes->text(), "Ours");
+}
+
 // A row the server refuses all the same: the box holds as many characters
 // as the column, but a double quote is stored doubled, one character more.
 // On a record opened and on a new one, the refusal is said, and the page
