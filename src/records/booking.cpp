@@ -883,6 +883,22 @@ void unitFailure(BookingUnit &unit)
 
 } // namespace
 
+namespace {
+
+// What the person at the screen is told when the unit's rows stayed held
+// past its last attempt: the server's own words ("Lock wait timeout
+// exceeded; try restarting transaction", behind ODBC with the driver's
+// names in front) ask them to restart a transaction they never saw. The
+// server's words go to the log.
+QString conflictMessage(const BookingUnit &unit)
+{
+    qWarning().noquote() << "booking: the rows stayed held:" << unit.lastConflict();
+    return QStringLiteral("Another station was changing the same records and did not let go of them in time: "
+                          "nothing was stored. Try again in a moment.");
+}
+
+} // namespace
+
 bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
 {
     // A conflict is the server breaking a wait between units: running the
@@ -904,7 +920,7 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
                 continue;
             }
             if (unit.conflicted())
-                unit.tell(unit.lastConflict());
+                unit.tell(conflictMessage(unit));
             unit.rollback();
             return false;
         }
@@ -912,7 +928,7 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
             return true;
         if (!unit.conflicted() || attempt >= attempts) {
             if (unit.conflicted())
-                unit.tell(unit.lastConflict());
+                unit.tell(conflictMessage(unit));
             return false;
         }
         QThread::msleep(attempt * 5);

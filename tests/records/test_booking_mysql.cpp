@@ -185,7 +185,7 @@ TEST_F(BookingMySql, ASecondConnectionSeesTheBookingWholeOrNotAtAll)
 
 // Another connection holds the item's row: the booking waits, the server
 // ends the wait, the booking is rolled back and run again; when the row
-// stays held past the last attempt, the server's message is shown and
+// stays held past the last attempt, that is said in the program's words and
 // nothing is written. The same on the server's own connection and on one
 // through its ODBC driver, whose errors carry the server's codes.
 class LockWaits : public BookingMySql, public ::testing::WithParamInterface<int> {
@@ -200,7 +200,7 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Servers, LockWaits, ::testing::Values(1, 2),
                          [](const auto &info) { return info.param == 1 ? "MariaDb" : "MariaDbThroughOdbc"; });
 
-TEST_P(LockWaits, ALockWaitIsRunAgainThenShowsTheServersMessage)
+TEST_P(LockWaits, ALockWaitIsRunAgainThenSaidInTheProgramsWords)
 {
     addUser("U1");
     addItem("I1", "IN", "1");
@@ -237,11 +237,10 @@ TEST_P(LockWaits, ALockWaitIsRunAgainThenShowsTheServersMessage)
             EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
             EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status FROM log"), QStringList{"U1|OUT"});
         } else {
-            // Through ODBC the driver puts its own and the server's names in front.
-            const QString said = QStringLiteral("Lock wait timeout exceeded; try restarting transaction");
-            ASSERT_EQ(messages().size(), 1) << messages().join("\n").toStdString();
-            EXPECT_TRUE(GetParam() == 1 ? messages().front() == said : messages().front().endsWith(said))
-                << messages().front().toStdString();
+            // Said in the program's words, not the server's (which through
+            // ODBC come with the driver's names in front).
+            EXPECT_EQ(messages(), QStringList{"Another station was changing the same records and did not let go of "
+                                              "them in time: nothing was stored. Try again in a moment."});
             EXPECT_EQ(count(init::dbNames.logbase, "log"), 1);  // the first case's
             EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 0);
             EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items"), "IN");

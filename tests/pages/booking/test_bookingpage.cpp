@@ -2121,6 +2121,45 @@ TEST_F(BookingPageMysql, OutThenIn)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// Another station holds the item's row past the server's lock wait, every
+// time the booking tries it: the booking page says so in the program's
+// words, not in the server's ("Lock wait timeout exceeded; try restarting
+// transaction"), and nothing is written.
+TEST_F(BookingPageMysql, AnItemHeldAtAnotherStationTooLongIsSaidInTheProgramsWords)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    const QString saved = mysql("SELECT @@GLOBAL.innodb_lock_wait_timeout").trimmed();
+    mysql("SET GLOBAL innodb_lock_wait_timeout = 1");
+    const auto restore = qScopeGuard([&] { mysql("SET GLOBAL innodb_lock_wait_timeout = " + saved); });
+    QProcess station;
+    station.start("mariadb", testutil::MariaDbClient::fromEnv().arguments(
+                                 QStringLiteral("BEGIN; SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'A1' "
+                                                "FOR UPDATE; SELECT SLEEP(20); ROLLBACK;")
+                                     .arg(init::dbNames.itemsbase)));
+    ASSERT_TRUE(station.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        station.kill();
+        station.waitForFinished();
+    });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return mysql("SELECT count(*) FROM information_schema.PROCESSLIST WHERE STATE = 'User sleep' "
+                         "AND INFO LIKE '%SLEEP(20)%'")
+                       .trimmed() == "1";
+        },
+        20000));
+    type(w().userid(), "U1");
+    type(w().itemid(), "A1");
+    ASSERT_EQ(QApplication::focusWidget(), w().dueback());
+    key(w().dueback(), Qt::Key_Return);
+    EXPECT_EQ(messages(), QStringList{"Another station was changing the same records and did not let go of them in "
+                                      "time: nothing was stored. Try again in a moment."});
+    EXPECT_EQ(loans(), "");
+    EXPECT_EQ(status("A1"), "IN");
+    EXPECT_EQ(value(init::dbNames.logbase, "SELECT count(*) FROM log"), "0");
+}
+
 // The server goes away in the middle of a booking (its connection dropped
 // while the item's status is written, the loan already sent) and after one
 // (a restart between two bookings): the booking cut off is stored not at
