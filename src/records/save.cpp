@@ -223,10 +223,11 @@ QStringList storedElsewhere(const du::DbHandle &db, const Page &p, const Assignm
     return values;
 }
 
-// Whether the commit goes on over what another station stored meanwhile in
-// a box typed over here too: the person at the page is asked, since one of
-// the two edits is lost either way. A batch has no one to ask and stores
-// its own, as every commit did before.
+// Whether the commit goes on over what another station (or a booking, which
+// changes the units in stock) stored meanwhile in a box typed over here too:
+// the person at the page is asked, since one of the two values is lost
+// either way. A batch has no one to ask and stores its own, as every commit
+// did before.
 bool storesOverElsewhere(const du::DbHandle &db, const Page &p, const Assignments &a, const QString &key)
 {
     if (datastore::import != 0)
@@ -238,10 +239,10 @@ bool storesOverElsewhere(const du::DbHandle &db, const Page &p, const Assignment
     for (const QString &v : values)
         quoted << QLatin1Char('"') + v + QLatin1Char('"');
     return datastore::yesnobox(
-        QStringLiteral("The %1 \"%2\" was changed at another station after this page showed it, in a box you "
-                       "changed too (it now holds %3). Store your changes over it?")
+        QStringLiteral("The %1 \"%2\" was changed after this page showed it (at another station, or by a "
+                       "booking), in a box you changed too: it now holds %3. Store your changes over it?")
             .arg(QLatin1String(p.k.noun), key, quoted.join(QStringLiteral(", "))),
-        QStringLiteral("Changed at Another Station"));
+        QStringLiteral("Changed Since Shown"));
 }
 
 } // namespace

@@ -1186,8 +1186,9 @@ TEST_P(PageCommands, AnEditOfABoxAnotherStationChangedMeanwhileIsAsked)
     addLocation("L1", "Store");
     countRecords();
     const auto asked = [](const char *noun, const char *id) {
-        return QStringLiteral("The %1 \"%2\" was changed at another station after this page showed it, in a box you "
-                              "changed too (it now holds \"Theirs\"). Store your changes over it?")
+        return QStringLiteral("The %1 \"%2\" was changed after this page showed it (at another station, or by a "
+                              "booking), in a box you changed too: it now holds \"Theirs\". Store your changes "
+                              "over it?")
             .arg(QLatin1String(noun), QLatin1String(id));
     };
     struct Case {
