@@ -320,6 +320,13 @@ bool dbupdate(const QString &kind)
             // A look-up that fails is said once, below, with what became
             // of the edits.
             if (!recordalreadyexists(k->tableName(), shown, 2)) {
+                // The page showed this record as stored and its id was not
+                // typed over: another station deleted it meanwhile. The
+                // question below reads as though a new id had been typed.
+                if (datastore::import == 0 && shown.compare(key, Qt::CaseInsensitive) == 0 &&
+                    screenState().loaded[k->number].holds(key))
+                    ui::msgbox(QStringLiteral("The %1 \"%2\" is no longer on file: another station has deleted it.")
+                                   .arg(QLatin1String(k->noun), shown));
                 // A record the database did not take whole keeps its edits
                 // pending on the page, as the refusal said: the next commit
                 // stores them once they are put right.

@@ -1300,6 +1300,36 @@ TEST_P(PageCommands, DeleteOfARecordAnotherStationDeletedSaysItIsGone)
     }
 }
 
+// A record this page shows is deleted at another station, and this page's
+// user then types into it and leaves the page: before the question whether
+// to add it again, the user is told why it is asked. No leaves it deleted,
+// Yes stores it again with what was typed.
+TEST_P(PageCommands, AnEditOfARecordAnotherStationDeletedSaysItIsGoneBeforeItIsAddedAgain)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    countRecords();
+    const QString gone = "The item \"I1\" is no longer on file: another station has deleted it.";
+    for (const ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        SCOPED_TRACE(answer == ui::Answer::Yes ? "added again" : "left deleted");
+        show(4, "I1", "items");
+        cli(init::dbNames.itemsbase, "DELETE FROM items WHERE itemfield0 = 'I1'");
+        QLineEdit *name = w().Itemfield(1);
+        name->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(name, Qt::Key_End);
+        QTest::keyClicks(name, "7");
+        rec.ui.clear();
+        rec.ui.answers = {answer};
+        QTest::mouseClick(w().Box2(4), Qt::LeftButton, {}, QPoint(3, 3)); // "Menu"
+        EXPECT_EQ(messages(), QStringList{gone});
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Are you sure you wish to add a new record"});
+        EXPECT_EQ(shown(), 0);
+        EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"),
+                  answer == ui::Answer::Yes ? "Drill7" : "");
+        if (answer == ui::Answer::No)
+            addItem("I1", "IN", "1", "", "Drill");
+    }
+}
+
 TEST_P(PageCommands, ANewItemFromTheFileMenuIsStoredBySave)
 {
     addItem("I1");
