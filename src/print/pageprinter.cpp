@@ -686,6 +686,11 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
         // 203 dots per inch.
         if (jobState.gthermal == 1)
             printer.setResolution(203);
+        // The print dialog is asked unless the preferences hide it; Alt held
+        // as the print starts brings it back for this job.
+        const bool hide = init::prefsdictionary.Lookup(QStringLiteral("hideprintdialog"), false).toBool();
+        const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
+        const bool asks = !hide || alt;
         // The job goes to the queue the preferences name; the system's own
         // default is left alone.
         const QString queue = init::prefsdictionary.Lookup(QStringLiteral("defaultprinter"), QString()).toString();
@@ -694,6 +699,13 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
             // An unknown name would quietly print on some other printer.
             if (printer.printerName() != queue)
                 throw jobFault(QStringLiteral("There is no print queue \"%1\"").arg(queue));
+        } else if (!asks && QPrinterInfo::defaultPrinterName().isEmpty()) {
+            // Without a default of the system's, Qt opens the job on the
+            // first queue it lists: a print with the dialog hidden would go
+            // to a printer nobody chose.
+            throw jobFault(QStringLiteral("There is no default printer to print to, and the print dialog is hidden. "
+                                          "Choose a Default Printer in the Preferences, or hold Alt as you print "
+                                          "to choose a printer in the print dialog"));
         }
         choosePaper(doc, printer, true);
         // A start position past the sheet's last place asks nothing more.
@@ -704,10 +716,8 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
             return;
         }
         // The questions come first; the job itself asks nothing.
-        const bool hide = init::prefsdictionary.Lookup(QStringLiteral("hideprintdialog"), false).toBool();
-        const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
         bool open = true;
-        if (!hide || alt)
+        if (asks)
             open = dialogs.printDialog(printer);
         if (open) {
             printOnPrinter(layout, jobState, printer, spec, outcome);

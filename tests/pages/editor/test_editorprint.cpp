@@ -3586,6 +3586,41 @@ TEST_F(EditorPaper, PrintToFileOnAFullDiskSaysThePdfWasNotWritten)
     EXPECT_EQ(init::prefsdictionary.Lookup("labserialstart", QString()).toString(), serialBefore);
 }
 
+// With the print dialog hidden and no Default Printer in the Preferences,
+// the job goes to the system's default printer. The test scheduler has
+// none: the print says so and what to do, hands no queue a job (Qt would
+// have opened it on the first queue it lists) and keeps the label serial
+// start where it was.
+TEST_F(EditorPaper, WithTheDialogHiddenAndNoDefaultPrinterNothingPrintsAndTheUserIsTold)
+{
+    addItem("S01");
+    openLayout("<Label|T=15.1|L=7.2|A=3|D=7|W=66|H=38.1|SELECT * FROM items WHERE itemfield0 LIKE 'S%' ORDER BY "
+               "itemfield0|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+               "<Text|X=3|Y=32|W=60|H=6|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r"
+               "</Footer>\r");
+    setPref("defaultprinter", "");
+    setPref("hideprintdialog", true);
+    QByteArray systemDefault;
+    testutil::run("lpstat", {"-d"}, &systemDefault);
+    ASSERT_TRUE(systemDefault.contains("no system default")) << systemDefault.toStdString();
+    const QString serialBefore = init::prefsdictionary.Lookup("labserialstart", QString()).toString();
+    // Every job the scheduler has had, on any queue, done or not.
+    auto jobs = [] {
+        QByteArray out;
+        EXPECT_EQ(testutil::run("lpstat", {"-W", "all", "-o"}, &out), 0);
+        return QString::fromUtf8(out);
+    };
+    const QString before = jobs();
+    rec.ui.clear();
+    clickPrint();
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"Error in print function P There is no default printer to print to, and the print dialog is "
+                          "hidden. Choose a Default Printer in the Preferences, or hold Alt as you print to choose a "
+                          "printer in the print dialog."});
+    EXPECT_EQ(jobs(), before);
+    EXPECT_EQ(init::prefsdictionary.Lookup("labserialstart", QString()).toString(), serialBefore);
+}
+
 // In the print dialog as it shows: two copies typed in its options, and
 // Collate set as asked.
 void askTwoCopies(bool collated)
