@@ -100,6 +100,15 @@ void ThermalWin::PushButton10_Action()
         ui::msgbox(QStringLiteral("You cannot print to this printer with this software"));
         return;
     }
+    // No printer chosen yet, or the one chosen before is no longer
+    // installed: the labels would be made and then refused by the print
+    // system as a printer that does not exist, and the window closed. The
+    // window stays open so that one can be chosen.
+    if (gport.trimmed().isEmpty() || gport == QLatin1String("No Printer Selected")) {
+        ui::msgbox(QStringLiteral("No label printer is chosen. Choose one from this window's printer menu (click "
+                                  "\"No Printer Selected\"), then print again."));
+        return;
+    }
     if (g_jobOpen)
         return;
     const QString logKey = QStringLiteral("savelabelprints");

@@ -303,7 +303,7 @@ public:
 
 TEST_F(WindowTest, PrintRefusesWithoutACountOrWithARefusedPrinterAndResetsTheRunAfterwards)
 {
-    writePrefs(prefsFile());
+    writePrefsWithQueue("Label", prefsFile({{1, "Label"}}));
     Fields side; // the page's side, handed to the window as it opens
     const auto closed = qScopeGuard([] { closeWindow(); }); // before the side goes
     ThermalWin &w = win(side);
@@ -341,7 +341,7 @@ TEST_F(WindowTest, ThePrintLogQuotesFieldsThatWouldSplitAndIsSkippedWithoutAWrit
     Fields side;
     const auto closed = qScopeGuard([] { closeWindow(); }); // before the side goes
     init::prefsdictionary.setValue("savelabelprints", true);
-    writePrefs(prefsFile());
+    writePrefsWithQueue("Label", prefsFile({{1, "Label"}}));
     const QString log = QDir(init::prefolder).filePath("printlog.txt");
 
     win(side).PushButton10_Action(); // no fields shown: date "," time
@@ -370,7 +370,7 @@ TEST_F(WindowTest, ThePrintLogQuotesFieldsThatWouldSplitAndIsSkippedWithoutAWrit
 
 TEST_F(WindowTest, TheLabelShowsInThePreviewOnlyWhileAltIsDown)
 {
-    writePrefs(prefsFile());
+    writePrefsWithQueue("Label", prefsFile({{1, "Label"}}));
     testutil::HeldKeys keys(false);
     win().PushButton10_Action();
     EXPECT_FALSE(thermalwin::PrintPreview::exists());
@@ -529,7 +529,7 @@ TEST_F(WindowTest, AfterTheInstallPromptTheNextClickOnPrintPrints)
 {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         HX_MISSING("a pop-up menu takes the mouse only under an X server");
-    writePrefs(prefsFile());
+    writePrefsWithQueue("Label", prefsFile({{1, "Label"}}));
     ThermalWin &w = win();
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 3000));

@@ -72,6 +72,15 @@ protected:
     }
     QString prefs() const { return QDir(init::prefolder).filePath(QStringLiteral("ThermPrefs.prf")); }
     void writePrefs(const QByteArray &bytes) { ASSERT_TRUE(testutil::writeFile(prefs(), bytes)); }
+    // A settings file whose queue the print system lists, so that the
+    // window opens with that printer chosen, as Print needs; its options
+    // cannot be read, so the file's make stands.
+    void writePrefsWithQueue(const QString &queue, const QByteArray &bytes)
+    {
+        queues({queue});
+        tool("lpoptions", "exit 1\n");
+        writePrefs(bytes);
+    }
     QStringList savedLines() const
     {
         QString t = QString::fromUtf8(testutil::readFile(prefs()));

@@ -857,6 +857,29 @@ TEST_F(EditorPrint, ThePageSizePicksThePrinterAndAltTakesThePagePrinter)
     }
 }
 
+// A label printed from the label editor the first time, before any label
+// printer was chosen in the thermal printer window: its Print says that no
+// printer is chosen and how to choose one, makes no job and keeps the label
+// serial start, and the window stays open for the choice (it printed the
+// labels, then told what lpr said of a printer "No Printer Selected", and
+// closed).
+TEST_F(EditorPrint, PrintInTheThermalWindowBeforeAPrinterIsChosenSaysToChooseOne)
+{
+    openLayout(sheet(297, 210));
+    rec.ui.clear();
+    clickPrint();
+    ASSERT_TRUE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible());
+    thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+    ASSERT_EQ(t.StaticText35()->text(), "No Printer Selected");
+    const QString serialBefore = init::prefsdictionary.Lookup("labserialstart", QString()).toString();
+    QTest::mouseClick(t.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"No label printer is chosen. Choose one from this window's printer menu "
+                                             "(click \"No Printer Selected\"), then print again."});
+    EXPECT_TRUE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible());
+    EXPECT_FALSE(QFileInfo::exists(ThermalPrinter::spoolPath())) << "labels were made for no printer";
+    EXPECT_EQ(init::prefsdictionary.Lookup("labserialstart", QString()).toString(), serialBefore);
+}
+
 // A user's click on a list's row.
 void clickRow(kinds::Listbox *list, int row)
 {
