@@ -698,7 +698,10 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
             printer.setPrinterName(queue);
             // An unknown name would quietly print on some other printer.
             if (printer.printerName() != queue)
-                throw jobFault(QStringLiteral("There is no print queue \"%1\"").arg(queue));
+                throw jobFault(QStringLiteral("There is no print queue \"%1\", the Default Printer chosen in the "
+                                              "Preferences. Choose another Default Printer in the Preferences, then "
+                                              "print again")
+                                   .arg(queue));
         } else if (!asks && QPrinterInfo::defaultPrinterName().isEmpty()) {
             // Without a default of the system's, Qt opens the job on the
             // first queue it lists: a print with the dialog hidden would go

@@ -3609,39 +3609,64 @@ TEST_F(EditorPaper, PrintToFileOnAFullDiskSaysThePdfWasNotWritten)
     EXPECT_EQ(init::prefsdictionary.Lookup("labserialstart", QString()).toString(), serialBefore);
 }
 
-// With the print dialog hidden and no Default Printer in the Preferences,
-// the job goes to the system's default printer. The test scheduler has
-// none: the print says so and what to do, hands no queue a job (Qt would
-// have opened it on the first queue it lists) and keeps the label serial
-// start where it was.
-TEST_F(EditorPaper, WithTheDialogHiddenAndNoDefaultPrinterNothingPrintsAndTheUserIsTold)
+// A print with no printer to go to: the Default Printer of the Preferences
+// no longer installed (the dialog shown or hidden), or none chosen there
+// with the dialog hidden on a system without a default printer (as the
+// test scheduler is; Qt would open the job on the first queue it lists).
+// The print says what is wrong and what to do, asks nothing, hands no
+// queue a job and keeps the label serial start where it was.
+TEST_F(EditorPaper, APrintWithNoPrinterToGoToSaysHowToChooseOneAndPrintsNothing)
 {
     addItem("S01");
     openLayout("<Label|T=15.1|L=7.2|A=3|D=7|W=66|H=38.1|SELECT * FROM items WHERE itemfield0 LIKE 'S%' ORDER BY "
                "itemfield0|halvxitems|PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
                "<Text|X=3|Y=32|W=60|H=6|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r"
                "</Footer>\r");
-    setPref("defaultprinter", "");
-    setPref("hideprintdialog", true);
     QByteArray systemDefault;
     testutil::run("lpstat", {"-d"}, &systemDefault);
     ASSERT_TRUE(systemDefault.contains("no system default")) << systemDefault.toStdString();
-    const QString serialBefore = init::prefsdictionary.Lookup("labserialstart", QString()).toString();
     // Every job the scheduler has had, on any queue, done or not.
     auto jobs = [] {
         QByteArray out;
         EXPECT_EQ(testutil::run("lpstat", {"-W", "all", "-o"}, &out), 0);
         return QString::fromUtf8(out);
     };
-    const QString before = jobs();
-    rec.ui.clear();
-    clickPrint();
-    EXPECT_EQ(rec.ui.messages(),
-              QStringList{"Error in print function P There is no default printer to print to, and the print dialog is "
-                          "hidden. Choose a Default Printer in the Preferences, or hold Alt as you print to choose a "
-                          "printer in the print dialog."});
-    EXPECT_EQ(jobs(), before);
-    EXPECT_EQ(init::prefsdictionary.Lookup("labserialstart", QString()).toString(), serialBefore);
+    const QString gone = "Error in print function P There is no print queue \"hxgone\", the Default Printer chosen in "
+                         "the Preferences. Choose another Default Printer in the Preferences, then print again.";
+    const struct {
+        const char *printer;
+        bool hidden;
+        QString told;
+    } cases[] = {
+        {"hxgone", false, gone},
+        {"hxgone", true, gone},
+        {"", true,
+         "Error in print function P There is no default printer to print to, and the print dialog is hidden. Choose "
+         "a Default Printer in the Preferences, or hold Alt as you print to choose a printer in the print dialog."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.printer) + (c.hidden ? ", dialog hidden" : ""));
+        setPref("defaultprinter", c.printer);
+        setPref("hideprintdialog", c.hidden);
+        const QString serialBefore = init::prefsdictionary.Lookup("labserialstart", QString()).toString();
+        const QString before = jobs();
+        int dialogs = 0;
+        QTimer dialog;
+        QObject::connect(&dialog, &QTimer::timeout, [&dialogs] {
+            if (auto *shown = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+                ++dialogs;
+                shown->reject();
+            }
+        });
+        dialog.start(50);
+        rec.ui.clear();
+        clickPrint();
+        dialog.stop();
+        EXPECT_EQ(rec.ui.messages(), QStringList{c.told});
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_EQ(jobs(), before);
+        EXPECT_EQ(init::prefsdictionary.Lookup("labserialstart", QString()).toString(), serialBefore);
+    }
 }
 
 // In the print dialog as it shows: two copies typed in its options, and
