@@ -54,6 +54,7 @@ struct Cups {
     decltype(&cupsFreeDests) freeDests = nullptr;
     decltype(&cupsLastError) lastError = nullptr;
     decltype(&cupsLastErrorString) lastErrorString = nullptr;
+    decltype(&cupsGetOption) getOption = nullptr;
     // Why the calls are missing, when they are.
     QString error;
 };
@@ -69,6 +70,7 @@ const Cups &cups()
         get(found.freeDests, "cupsFreeDests");
         get(found.lastError, "cupsLastError");
         get(found.lastErrorString, "cupsLastErrorString");
+        get(found.getOption, "cupsGetOption");
         return found;
     }();
     return c;
@@ -175,6 +177,11 @@ public:
             cups_dest_t *dest =
                 c.namedDest(CUPS_HTTP_DEFAULT, m_printer.printerName().toLocal8Bit().constData(), nullptr);
             known = dest != nullptr;
+            // A stopped queue takes the job and holds it: nothing prints
+            // until the printer is started again (CUPS stops a queue whose
+            // printer could not be reached, a label printer unplugged).
+            const char *state = dest ? c.getOption("printer-state", dest->num_options, dest->options) : nullptr;
+            m_queueStopped = state && qstrcmp(state, "5") == 0;
             c.freeDests(1, dest);
             lookup = c.lastError();
             lookupFault = QString::fromLocal8Bit(c.lastErrorString());
@@ -230,6 +237,8 @@ public:
         m_full = false;
     }
     bool full() const override { return m_full; }
+    // The queue that took the job is stopped: the job waits in it.
+    bool queueStopped() const { return m_queueStopped; }
 
 private:
     QPrinter &m_printer;
@@ -237,6 +246,7 @@ private:
     bool m_opened = false, m_ok = false, m_breakAsked = false;
     int m_onePage = 0, m_pagesBegun = 0, m_pagesBefore = 0, m_laidOut = 0;
     bool m_full = false;
+    bool m_queueStopped = false;
 };
 
 // Pages as images of the layout's page size: the PNG form of the tools' output.
@@ -634,6 +644,12 @@ void printOnPrinter(pl::OpenLayout &layout, pl::RunState &run, QPrinter &printer
                                : QStringLiteral("The job did not reach the printer \"%1\"%2")
                                      .arg(printer.printerName(), why.isEmpty() ? QString() : ": " + why));
         delivered = job.opened();
+        // Taken, but held: the user waiting at the printer is told why
+        // nothing comes out, and that the job is not lost.
+        if (delivered && job.queueStopped())
+            outcome.faults << QStringLiteral("The printer \"%1\" is stopped: the job waits in its queue and prints "
+                                             "once the printer is started again in the system's printer settings.")
+                                  .arg(printer.printerName());
         // Pages asked for past the run's last page: nothing was placed on
         // them, and the job handed nothing on. Said, not left as a print
         // that came to nothing without a word.

@@ -9,6 +9,8 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QDebug>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -191,6 +193,38 @@ QString lprfile(const QString &path, const QString &queue)
     return fault;
 }
 
+namespace {
+
+// Whether the queue is stopped (disabled): it takes a job and holds it, and
+// nothing prints until the printer is started again. CUPS stops a queue
+// whose printer it could not reach (a label printer unplugged), so the job
+// handed over would pass for printed. A state that cannot be read is
+// logged and not told.
+bool queueStopped(const QString &queue)
+{
+    QProcess lpstat;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    lpstat.setProcessEnvironment(env);
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue});
+    const yielding::Allow own(&lpstat);
+    const auto ended = [&lpstat] { return lpstat.state() == QProcess::NotRunning; };
+    if (!lpstat.waitForStarted(10000) || !yielding::waitUntil(ended, 10000) ||
+        lpstat.exitStatus() != QProcess::NormalExit || lpstat.exitCode() != 0) {
+        if (lpstat.state() != QProcess::NotRunning) {
+            lpstat.kill();
+            lpstat.waitForFinished(2000);
+        }
+        qWarning().noquote() << QStringLiteral("lpstat -p %1 failed: %2")
+                                    .arg(queue, QString::fromLocal8Bit(lpstat.readAllStandardError()).trimmed());
+        return false;
+    }
+    return QString::fromLocal8Bit(lpstat.readAllStandardOutput())
+        .startsWith(QStringLiteral("printer %1 disabled").arg(queue));
+}
+
+} // namespace
+
 bool sendfileprinter(const QString &path, const QString &queue)
 {
     const QFileInfo file(path);
@@ -198,8 +232,15 @@ bool sendfileprinter(const QString &path, const QString &queue)
     if (path.isEmpty() || !file.isFile() || file.size() == 0)
         return false;
     const QString fault = lprfile(path, queue);
-    if (fault.isEmpty())
+    if (fault.isEmpty()) {
+        // Taken, but held: the user waiting at the printer is told why
+        // nothing comes out, and that the job is not lost.
+        if (queueStopped(queue))
+            ui::msgbox(QStringLiteral("The printer \"%1\" is stopped: the job waits in its queue and prints once the "
+                                      "printer is started again in the system's printer settings.")
+                           .arg(queue));
         return true;
+    }
     ui::msgbox(QStringLiteral("Cannot send file to printer\n") + fault);
     return false;
 }

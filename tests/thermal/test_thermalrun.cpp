@@ -14,6 +14,7 @@
 #include "support/cupsjobs.h"
 #include "records/openlayout.h"
 #include "support/fakebundle.h"
+#include "support/qtprint.h"
 #include "uicommon/ButtonBox.h"
 
 #include <QDir>
@@ -312,6 +313,24 @@ TEST_F(ThermalRun, ARefusedJobGivesItsSerialNumbersBack)
     EXPECT_EQ(decodeLabels(queue.nextJob()), (QStringList{"S0005", "S0006"}));
     EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0000000002");
     EXPECT_TRUE(testutil::readFile(path).contains("S.7..99.1.4")) << testutil::readFile(path).toStdString();
+}
+
+// A stopped queue (as CUPS leaves one whose printer it could not reach)
+// takes the job and holds it: the user is told that the job waits there,
+// and it prints, whole, once the queue is started again.
+TEST_F(ThermalRun, AStoppedQueueKeepsTheJobAndSaysItWaits)
+{
+    openCsvLayout("TR-0001,Alpha\r\nTR-0002,Beta\r\n");
+    const auto start = qScopeGuard([] { testutil::run("cupsenable", {"hxwin"}); });
+    ASSERT_EQ(testutil::run("cupsdisable", {"hxwin"}), 0);
+    fill(QStringLiteral("1"));
+    QTest::mouseClick(win().button(QStringLiteral("PushButton10")), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The printer \"hxwin\" is stopped: the job waits in its queue and prints "
+                                             "once the printer is started again in the system's printer settings."});
+    EXPECT_TRUE(queue.nextJob(1500).isEmpty()) << "a job printed while the queue was stopped";
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0000000002");
+    ASSERT_EQ(testutil::run("cupsenable", {"hxwin"}), 0);
+    EXPECT_EQ(decodeLabels(queue.nextJob()), (QStringList{"TR-0001", "TR-0002"}));
 }
 
 // The printer's own commands in place of label pictures (the run asked for

@@ -3903,6 +3903,11 @@ TEST_F(EditorPaper, SerialNumbersOfARefusedJobAreNotSkippedByTheNextPrint)
     }
 }
 
+// A queue that refuses the job (not accepting jobs, deleted while the print
+// dialog is up) is told, and the job's serial number given back. A stopped
+// queue keeps the job, which prints once the queue is started again: the
+// user is told that it waits there, not left at a printer that prints
+// nothing.
 TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
 {
     for (int i = 1; i <= 3; ++i)
@@ -3923,7 +3928,7 @@ TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
         const char *start;
         QStringList startArgs;
         bool whileUp;
-        const char *told; // the whole message: the queue's answer as a sentence after the opening words
+        const char *told; // the whole message (a refusal: the queue's answer as a sentence after the opening words)
         bool arrives;
     } cases[] = {
         {"rejecting jobs", "cupsreject", {"hxletter"}, "cupsaccept", {"hxletter"}, false,
@@ -3934,7 +3939,10 @@ TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
          "Error in print function P The job did not reach the printer \"hxletter\": the print queue is no longer "
          "there.",
          false},
-        {"stopped", "cupsdisable", {"hxletter"}, "cupsenable", {"hxletter"}, false, nullptr, true},
+        {"stopped", "cupsdisable", {"hxletter"}, "cupsenable", {"hxletter"}, false,
+         "The printer \"hxletter\" is stopped: the job waits in its queue and prints once the printer is started "
+         "again in the system's printer settings.",
+         true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -3950,11 +3958,7 @@ TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
         const auto restart = qScopeGuard([&] { testutil::run(c.start, c.startArgs); });
         printThroughTheDialog(QString(), false, c.whileUp ? std::function<void()>(stop) : std::function<void()>());
         ASSERT_EQ(stopped, 0);
-        if (c.told) {
-            EXPECT_EQ(rec.ui.messages(), QStringList{c.told});
-        } else {
-            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-        }
+        EXPECT_EQ(rec.ui.messages(), QStringList{c.told});
         EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(),
                   c.arrives ? "0008" : "0007");
         EXPECT_TRUE(letter.nextJob(1500).isEmpty()) << "a job printed while the queue was " << c.name;
