@@ -193,6 +193,17 @@ QString lprfile(const QString &path, const QString &queue)
     return fault;
 }
 
+bool queueChosen(const QString &queue)
+{
+    return !queue.trimmed().isEmpty() && queue != QLatin1String("No Printer Selected");
+}
+
+QString noQueueChosen()
+{
+    return QStringLiteral("No label printer is chosen. Choose one from this window's printer menu (click \"No Printer "
+                          "Selected\"), then print again.");
+}
+
 namespace {
 
 // Whether the queue is stopped (disabled): it takes a job and holds it, and
@@ -231,6 +242,13 @@ bool sendfileprinter(const QString &path, const QString &queue)
     // lpr refuses an empty file; an empty job has nothing to print.
     if (path.isEmpty() || !file.isFile() || file.size() == 0)
         return false;
+    // No printer chosen yet, or the one chosen before is no longer
+    // installed: lpr would answer of a printer "No Printer Selected" that
+    // it does not exist.
+    if (!queueChosen(queue)) {
+        ui::msgbox(noQueueChosen());
+        return false;
+    }
     const QString fault = lprfile(path, queue);
     if (fault.isEmpty()) {
         // Taken, but held: the user waiting at the printer is told why

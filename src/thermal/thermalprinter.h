@@ -112,8 +112,15 @@ void closeport();
 // Hands the file to the queue: lpr -l -P queue path, one argument each. An
 // empty or missing file is not handed over and nothing is shown. lpr's
 // failure, or its not finishing in time, shows "Cannot send file to printer"
-// with lpr's error line; returns whether the queue took the job.
+// with lpr's error line; no queue chosen is said without running lpr, and a
+// stopped queue that took the job is said to hold it. Returns whether the
+// queue took the job.
 bool sendfileprinter(const QString &path, const QString &queue);
+// Whether a queue is chosen for the thermal jobs: gport holds "No Printer
+// Selected" until one is (or once the one chosen is no longer installed).
+bool queueChosen(const QString &queue);
+// What the thermal printer window says when none is.
+QString noQueueChosen();
 // The same hand-off without a message: why the queue did not take the job
 // (lpr's error line, its not starting or not finishing in time), empty once
 // it did. For callers that ask their own question on a failure.

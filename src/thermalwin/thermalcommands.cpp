@@ -104,9 +104,8 @@ void ThermalWin::PushButton10_Action()
     // installed: the labels would be made and then refused by the print
     // system as a printer that does not exist, and the window closed. The
     // window stays open so that one can be chosen.
-    if (gport.trimmed().isEmpty() || gport == QLatin1String("No Printer Selected")) {
-        ui::msgbox(QStringLiteral("No label printer is chosen. Choose one from this window's printer menu (click "
-                                  "\"No Printer Selected\"), then print again."));
+    if (!queueChosen(gport)) {
+        ui::msgbox(noQueueChosen());
         return;
     }
     if (g_jobOpen)

@@ -67,7 +67,7 @@ TEST_F(Queue, RefusedAndHungHandOvers)
     ASSERT_EQ(openport(), 1);
     writetocurrentport("x");
     closeport();
-    for (const char *queue : {"nosuch", "No Printer Selected", "-P", "", "a b"}) {
+    for (const char *queue : {"nosuch", "-P", "a b"}) {
         rec.ui.clear();
         EXPECT_FALSE(sendfileprinter(spoolPath(), QString::fromLatin1(queue))) << queue;
         const QStringList shown = rec.ui.messages();
@@ -75,6 +75,13 @@ TEST_F(Queue, RefusedAndHungHandOvers)
         EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Cannot send file to printer\n")) &&
                     shown[0].endsWith(QStringLiteral("lpr: Error - The printer or class does not exist.")))
             << shown[0].toStdString();
+    }
+    // No queue chosen: said as such, not as lpr's answer about a printer of
+    // that name.
+    for (const char *queue : {"No Printer Selected", ""}) {
+        rec.ui.clear();
+        EXPECT_FALSE(sendfileprinter(spoolPath(), QString::fromLatin1(queue))) << queue;
+        EXPECT_EQ(rec.ui.messages(), QStringList{noQueueChosen()}) << queue;
     }
 
     // A scheduler that takes the connection and never answers.

@@ -79,6 +79,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QScopeGuard>
 
 #include <cmath>
@@ -878,6 +879,24 @@ TEST_F(EditorPrint, PrintInTheThermalWindowBeforeAPrinterIsChosenSaysToChooseOne
     EXPECT_TRUE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible());
     EXPECT_FALSE(QFileInfo::exists(ThermalPrinter::spoolPath())) << "labels were made for no printer";
     EXPECT_EQ(init::prefsdictionary.Lookup("labserialstart", QString()).toString(), serialBefore);
+    // The test label of the window's details, on their third tab, says the
+    // same, not what lpr says of a printer named "No Printer Selected".
+    t.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&t, 3000));
+    auto click = [&t](QWidget *on, QPoint at) {
+        QTest::mouseClick(t.windowHandle(), Qt::LeftButton, {}, on->mapTo(&t, at));
+        QTest::qWait(50);
+    };
+    click(t.single<QWidget>("Label1"), t.single<QWidget>("Label1")->rect().center());
+    auto *tabs = t.single<kinds::PagePanel>("TabPanel2")->findChild<QTabBar *>();
+    ASSERT_NE(tabs, nullptr);
+    click(tabs, tabs->tabRect(2).center());
+    QWidget *test = t.single<QWidget>("testconnect");
+    ASSERT_TRUE(test->isVisible());
+    rec.ui.clear();
+    click(test, QPoint(5, 5));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"No label printer is chosen. Choose one from this window's printer menu "
+                                             "(click \"No Printer Selected\"), then print again."});
 }
 
 // A user's click on a list's row.
