@@ -292,6 +292,9 @@ void LabelCreateNewSize::sizesLst_Change()
         field("pageWidFld")->setText(shown(e.pageWidth));
         field("pageHeiFld")->setText(shown(e.pageHeight));
     }
+    // The stock's own page is the one a count of more than one gives back.
+    m_pageWidthKept = e.pageOfOneLabel ? text(field("lblWidFld")) : shown(e.pageWidth);
+    m_pageHeightKept = e.pageOfOneLabel ? text(field("lblHeiFld")) : shown(e.pageHeight);
     checkSizes();
     m_shown = sheet();
     previewCanv()->update();
@@ -339,14 +342,28 @@ void LabelCreateNewSize::checkSizes()
         if (to->text() != from->text())
             to->setText(from->text());
     };
-    const bool oneRow = text(field("nDownFld")).trimmed() == QLatin1String("1");
-    pageHei->setEnabled(!oneRow);
-    if (oneRow)
-        copy(pageHei, field("lblHeiFld"));
-    const bool oneColumn = text(field("nAcrossFld")).trimmed() == QLatin1String("1");
-    pageWid->setEnabled(!oneColumn);
-    if (oneColumn)
-        copy(pageWid, field("lblWidFld"));
+    // One label that way: the page is the label. The page the box held is
+    // kept, and given back when the count is more than one again, so that a
+    // count typed through "1" ("12", "1" deleted for "2") never leaves the
+    // label's size in the page box in place of the page shown before.
+    auto lockTo = [&copy](bool one, bool &locked, QString &kept, kinds::TextField *page, kinds::TextField *label) {
+        page->setEnabled(!one);
+        if (one) {
+            if (!locked) {
+                kept = page->text();
+                locked = true;
+            }
+            copy(page, label);
+        } else if (locked) {
+            locked = false;
+            if (page->text() != kept)
+                page->setText(kept);
+        }
+    };
+    lockTo(text(field("nDownFld")).trimmed() == QLatin1String("1"), m_pageHeightLocked, m_pageHeightKept, pageHei,
+           field("lblHeiFld"));
+    lockTo(text(field("nAcrossFld")).trimmed() == QLatin1String("1"), m_pageWidthLocked, m_pageWidthKept, pageWid,
+           field("lblWidFld"));
     nameValid = !text(nameFld()).trimmed().isEmpty();
     auto typed = [this](const char *n) { return newlayout::typedLength(text(field(n))); };
     sizesValid = positive(typed("nAcrossFld"), kMaxCount) && positive(typed("nDownFld"), kMaxCount) &&

@@ -94,6 +94,12 @@ private:
     // The sheet as the last stock size filled it in: a refusal names the
     // box the user changed from it before any other.
     classicform::Sheet m_shown;
+    // A page box the label's size is copied into while one label lies
+    // across (down), and the page it held before: typing "12" across goes
+    // through "1", and the page typed or taken from the stock comes back
+    // when the count grows again.
+    bool m_pageWidthLocked = false, m_pageHeightLocked = false;
+    QString m_pageWidthKept, m_pageHeightKept;
     void measurementChanged(kinds::TextField *f);
     bool measurementKey(kinds::TextField *f, const QString &key);
     bool nameKey(const QString &key);

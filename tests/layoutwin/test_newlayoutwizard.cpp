@@ -376,6 +376,46 @@ TEST_F(Wizard, APageFieldLockedToTheLabelIsDrawnGreyed)
     }
 }
 
+// A count typed on the custom panel goes through "1" on its way to "12":
+// the page box, locked to the label's size while one label lies that way,
+// gets its page back as the count grows, so the A4 page of the stock chosen
+// is still shown, checked and written when twelve narrow labels are typed.
+TEST_F(Wizard, ACountTypedThroughOneKeepsThePageShown)
+{
+    LabelCreateNew1 *w = wizard();
+    LabelCreateNewSize *size = w->LabelCreateNewSize1();
+    testutil::clickCell(size->sizesLst(), 0, 0); // A4, 3 x 7 of 63.5 x 38.1 on 210 x 297
+    Tabbar *tabs = size->Tabbar1();
+    tabs->grab();
+    const Tabbar::Geometry g = tabs->geometry();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(g.tabMinX + g.tabWidth * 3 / 2, tabs->height() / 2));
+    ASSERT_EQ(size->PagePanel1()->value(), 1);
+    const struct {
+        const char *box, *typed, *page, *shown;
+    } typing[] = {{"nAcrossFld", "12", "pageWidFld", "210"},
+                  {"lblWidFld", "15", "pageWidFld", "210"},
+                  {"nDownFld", "10", "pageHeiFld", "297"},
+                  {"lblHeiFld", "25", "pageHeiFld", "297"}};
+    for (const auto &t : typing) {
+        kinds::TextField *f = field(w, t.box);
+        QTest::mouseClick(f, Qt::LeftButton);
+        testutil::typeOver(f, QString::fromLatin1(t.typed));
+        QTest::keyClick(f, Qt::Key_Tab);
+        EXPECT_EQ(field(w, t.page)->text(), QString::fromLatin1(t.shown)) << t.box;
+        EXPECT_TRUE(field(w, t.page)->isEnabled()) << t.box;
+    }
+    QTest::mouseClick(size->nameFld(), Qt::LeftButton);
+    QTest::keyClicks(size->nameFld(), QStringLiteral("Narrow"));
+    testutil::clickButton(w->nextBtn());
+    ASSERT_EQ(panel(w), 1) << rec.ui.messages().join(", ").toStdString();
+    w->LabelCreateNewConnection1()->dataFromGrid()->setSelectedCell(4); // a label layout, no data
+    testutil::clickButton(w->nextBtn());
+    testutil::clickButton(w->nextBtn()); // Create
+    const QByteArray header = readAll(QDir(templates).filePath(QStringLiteral("Narrow"))).split('\r').value(0);
+    EXPECT_TRUE(header.contains("|A=12|D=10|W=15.|H=25.|")) << header.toStdString();
+    EXPECT_TRUE(header.contains("|PW=210.|PH=297.|")) << header.toStdString();
+}
+
 // The stock list is filled in one batch: every line's three cells and its
 // tag land in their row, and a second fill replaces the rows whole (no row
 // or tag of the longer list left behind), keeping a sorting list sorting.
