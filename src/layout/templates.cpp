@@ -362,19 +362,24 @@ bool readFolder(const QByteArray &path, std::vector<FolderEntry> &out)
 }
 
 // Walks below a folder, a folder before its contents, handing each name to
-// visit with its path below the walk's start (as the pattern sees it) and
-// the name of the folder it is in; false when a folder cannot be read.
+// visit with its path below the walk's start (as the pattern sees it), the
+// name of the folder it is in and that folder's path below the start as the
+// file system spells it (empty for the start itself); false when a folder
+// cannot be read.
 template <typename Visit>
-bool walk(const QByteArray &path, const QByteArray &relative, const QString &folderName, Visit &visit, Yielder &yield)
+bool walk(const QByteArray &path, const QByteArray &relative, const QString &folderName, const QString &folderPath,
+          Visit &visit, Yielder &yield)
 {
     std::vector<FolderEntry> items;
     if (!readFolder(path, items))
         return false;
     for (const FolderEntry &item : items) {
         const QByteArray rel = relative.isEmpty() ? item.text : relative + '/' + item.text;
-        visit(rel, item.name, folderName, relative.isEmpty());
+        visit(rel, item.name, folderName, folderPath, relative.isEmpty());
         yield();
-        if (item.folder && !walk(path + '/' + item.native, rel, item.name, visit, yield))
+        if (item.folder &&
+            !walk(path + '/' + item.native, rel, item.name,
+                  folderPath.isEmpty() ? item.name : folderPath + QLatin1Char('/') + item.name, visit, yield))
             return false;
     }
     return true;
@@ -423,7 +428,8 @@ std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchTe
     return findlabels(searchText, labelfolder());
 }
 
-std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText, const QString &group)
+std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText, const QString &group,
+                                                         QStringList *groups)
 {
     const QString templates = templatesFolder();
     if (templates.isEmpty() || !QFileInfo(templates).isDir())
@@ -445,9 +451,11 @@ std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchTe
     if (utf8.run([&] { return regcomp(&re, pattern.constData(), REG_ICASE | REG_NOSUB); }) != 0)
         return std::nullopt;
     QList<QPair<QString, QString>> hits;
+    QStringList hitGroups;
     bool anyHit = false;
     const bool fromTemplates = folder == templates;
-    auto visit = [&](const QByteArray &rel, const QString &name, const QString &in, bool top) {
+    const QString start = fromTemplates ? QString() : group;
+    auto visit = [&](const QByteArray &rel, const QString &name, const QString &in, const QString &inPath, bool top) {
         if (utf8.run([&] { return regexec(&re, rel.constData(), 0, nullptr, 0); }) != 0)
             return;
         anyHit = true;
@@ -455,13 +463,21 @@ std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchTe
             return;
         // A hit directly in the templates folder names it "LabelTemplates".
         hits.append({name, top && fromTemplates ? QStringLiteral("LabelTemplates") : in});
+        // The shown folder name is no address: a group may be named
+        // "LabelTemplates" as well, and then its hits would read as Main's.
+        const QString below = start.isEmpty() ? inPath
+                              : inPath.isEmpty() ? start
+                                                 : start + QLatin1Char('/') + inPath;
+        hitGroups << (below.isEmpty() ? QStringLiteral("Main") : below);
     };
     Yielder yield;
-    const bool readable =
-        walk(QFile::encodeName(QDir::cleanPath(folder)), QByteArray(), QDir(folder).dirName(), visit, yield);
+    const bool readable = walk(QFile::encodeName(QDir::cleanPath(folder)), QByteArray(), QDir(folder).dirName(),
+                               QString(), visit, yield);
     regfree(&re);
     if (!readable || !anyHit)
         return std::nullopt;
+    if (groups)
+        *groups = hitGroups;
     return hits;
 }
 

@@ -109,8 +109,11 @@ QString groupFolder(const QString &group);
 // when nothing is to change (no folder, an invalid pattern, an unreadable
 // folder, no hit).
 std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText);
-// The same below the folder of the group named so.
-std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText, const QString &group);
+// The same below the folder of the group named so; groups, when given,
+// takes the group each hit lies in ("Main" for the templates folder), the
+// folder to act on, which the shown folder name cannot always tell.
+std::optional<QList<QPair<QString, QString>>> findlabels(const QString &searchText, const QString &group,
+                                                         QStringList *groups = nullptr);
 } // namespace parselabels
 
 namespace MainMod {

@@ -224,6 +224,9 @@ void LayoutGroupsWindow::addGroup_Action()
 
 QString LayoutGroupsWindow::rowGroup(int row) const
 {
+    if (listsSearchHits())
+        if (const QString group = m_layouts->RowTag(row).toString(); !group.isEmpty())
+            return group;
     const QString folder = listsSearchHits() ? m_layouts->Cell(row, 1) : QString();
     if (folder.isEmpty())
         return listedGroup();
@@ -370,13 +373,17 @@ bool openLabel::isOpen() { return !g_library.isNull(); }
 void openLabel::runSearch()
 {
     hasSearched = true;
-    const auto hits = parselabels::findlabels(m_search->text(), listedGroup());
+    QStringList groups;
+    const auto hits = parselabels::findlabels(m_search->text(), listedGroup(), &groups);
     if (!hits)
         return; // nothing to change
     const QSignalBlocker quiet(layoutLst());
     layoutLst()->DeleteAllRows();
-    for (const auto &h : *hits)
-        layoutLst()->AddRow(QStringList{h.first, h.second});
+    for (qsizetype i = 0; i < hits->size(); ++i) {
+        layoutLst()->AddRow(QStringList{hits->at(i).first, hits->at(i).second});
+        // The hit's own group, by which every command finds its file.
+        layoutLst()->setRowTag(layoutLst()->ListCount() - 1, groups.value(i));
+    }
     layoutLst()->setListIndex(-1);
     offerLayoutCommands();
 }

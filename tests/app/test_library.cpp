@@ -376,6 +376,46 @@ TEST_F(Library, TheLayoutCommandsAreOfferedOnlyWithALayoutChosen)
     EXPECT_FALSE(enabled(porter, "exportBtn"));
 }
 
+// A group may be named as the layouts folder itself ("LabelTemplates"), so
+// a search hit's folder column reads the same for its layouts and Main's.
+// Each hit still acts on its own file: Delete of the group's "Tag" takes
+// that file and leaves Main's, and Open of Main's opens Main's.
+TEST_F(Library, ASearchHitInAGroupNamedAsTheLayoutsFolderIsItsOwnFile)
+{
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    click(library->findChild<ButtonBox *>(QStringLiteral("newGroupBtn")));
+    typeAndReturn(library->groupNameTxt(), QStringLiteral("LabelTemplates"));
+    ASSERT_TRUE(QFileInfo(file("LabelTemplates")).isDir()) << rec.ui.messages().join(", ").toStdString();
+    const QByteArray mainTag = QByteArray(kAssetTag).replace("Asset Tag", "Tag");
+    const QByteArray groupTag = QByteArray(mainTag).replace("W=40", "W=30");
+    ASSERT_TRUE(testutil::writeFile(file("Tag"), mainTag));
+    ASSERT_TRUE(testutil::writeFile(file("LabelTemplates/Tag"), groupTag));
+    library->closeWindow();
+    settle();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+
+    library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    clickRow(library->groupsLst(), QStringLiteral("Main"));
+    typeAndReturn(library->labelsearch(), QStringLiteral("tag"));
+    // In name order: the group's folder comes before Main's file "Tag".
+    ASSERT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Tag", "Tag"}));
+    ASSERT_EQ(library->layoutLst()->Cell(1, 1), library->layoutLst()->Cell(2, 1));
+    clickRow(library->layoutLst(), QStringLiteral("Tag"));
+    ASSERT_EQ(library->layoutLst()->listIndex(), 1);
+    rec.ui.answers = {ui::Answer::Yes};
+    click(library->findChild<ButtonBox *>(QStringLiteral("delLayoutBtn")));
+    EXPECT_FALSE(QFileInfo::exists(file("LabelTemplates/Tag"))) << rec.ui.messages().join(", ").toStdString();
+    EXPECT_EQ(testutil::readFile(file("Tag")), mainTag);
+
+    ASSERT_EQ(rows(library->layoutLst()), (QStringList{"Asset Tag", "Tag"}));
+    clickRow(library->layoutLst(), QStringLiteral("Tag"));
+    click(library->openBtn());
+    settle();
+    EXPECT_EQ(testutil::editorDocument().file.labellayoutname, QFileInfo(file("Tag")).absoluteFilePath());
+}
+
 // The library acts on the group it lists, whatever group the menus made
 // current meanwhile: a protected layout deleted after a duplicate, then
 // another deleted, each from the folder listed.
