@@ -294,6 +294,14 @@ void ValueEditControl::addValBtn_Action()
 void ValueEditControl::addValBtn1_Action()
 {
     const QString v = valTxt()->text().trimmed();
+    // The field's values are kept as one text, each followed by ", ", and
+    // read back split at every comma: a value holding a comma would come
+    // back as two. It is refused, and stays in the box to be retyped.
+    if (v.contains(QLatin1Char(','))) {
+        ui::msgbox(QStringLiteral("A pop-up value cannot hold a comma, since commas separate the values. Please type "
+                                  "the value without one."));
+        return;
+    }
     if (!v.isEmpty()) {
         valsTbl()->AddRow(v);
         PagePanel1()->setValue(0);

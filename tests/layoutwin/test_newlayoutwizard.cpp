@@ -1423,6 +1423,28 @@ TEST_F(Wizard, ValueListEditor)
     v->doneBtn_Action();
     EXPECT_EQ(reported, (QStringList{"Red", "Red"}));
     EXPECT_TRUE(v->values().isEmpty());
+
+    // A value with a comma would be read back as two values: typed and
+    // Return, it is refused with a message and stays in the box; retyped
+    // without the comma, it is added as typed.
+    v->load({});
+    v->show();
+    testutil::clickButton(v->button("addValBtn"));
+    ASSERT_EQ(v->PagePanel1()->value(), 1);
+    QTest::mouseClick(v->valTxt(), Qt::LeftButton);
+    testutil::typeOver(v->valTxt(), QStringLiteral("Smith, John"));
+    rec.ui.clear();
+    QTest::keyClick(v->valTxt(), Qt::Key_Return);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"A pop-up value cannot hold a comma, since commas separate the values. "
+                                             "Please type the value without one."});
+    EXPECT_EQ(v->PagePanel1()->value(), 1);
+    EXPECT_EQ(v->valTxt()->text(), QStringLiteral("Smith, John"));
+    EXPECT_TRUE(v->values().isEmpty());
+    testutil::typeOver(v->valTxt(), QStringLiteral("Smith & John"));
+    QTest::keyClick(v->valTxt(), Qt::Key_Return);
+    EXPECT_EQ(v->values(), QStringList{"Smith & John"});
+    testutil::clickButton(v->button("doneBtn"));
+    EXPECT_EQ(reported, QStringList{"Smith & John"});
 }
 
 // ---- Under an X server: a real drag, and the pages as they look -------------------
