@@ -199,6 +199,15 @@ void nameDupe::confirm()
         ui::msgbox(problem);
         return;
     }
+    // The name also stands in the copy's title line, as a layout made by
+    // the wizard or Paper Setup carries it, and those refuse these
+    // characters: a copy named so could not be saved from Paper Setup under
+    // its own name.
+    if (!pl::acceptableTitledName(name)) {
+        ui::msgbox(QStringLiteral("A layout name cannot hold \"|\", \"<\" or \">\". Please choose another name for "
+                                  "the duplicate."));
+        return;
+    }
     const QString folder = QFileInfo(fileToDupe).absolutePath();
     const QString target = QDir(folder).filePath(name);
     const QString replaced = layoutfiles::existingEntry(folder, name);

@@ -329,6 +329,31 @@ TEST_F(Library, ADuplicateNamedAsAGroupIsRefusedAndThePromptStays)
     EXPECT_TRUE(QFileInfo(file("Bins")).isDir());
 }
 
+// A duplicate's name stands in its title line as well: "|", "<" and ">"
+// are refused there as the wizard and Paper Setup refuse them, with a
+// message; no file is made and the prompt stays for another name.
+TEST_F(Library, ADuplicateNameTheTitleLineCannotHoldIsRefused)
+{
+    openLabel *library = openLibrary();
+    ASSERT_NE(library, nullptr);
+    const QStringList before = entries(templates);
+    clickRow(library->layoutLst(), QStringLiteral("Asset Tag"));
+    click(library->findChild<ButtonBox *>(QStringLiteral("dupeLayoutBtn")));
+    for (const char *typed : {"Tag|2", "Tag<2", "Tag>2"}) {
+        SCOPED_TRACE(typed);
+        nameDupe *prompt = shown<nameDupe>();
+        ASSERT_NE(prompt, nullptr);
+        rec.ui.clear();
+        prompt->nameTxt()->selectAll();
+        typeAndReturn(prompt->nameTxt(), QLatin1String(typed));
+        settle();
+        EXPECT_EQ(rec.ui.messages(), QStringList{"A layout name cannot hold \"|\", \"<\" or \">\". Please choose "
+                                                 "another name for the duplicate."});
+        EXPECT_EQ(entries(templates), before);
+        EXPECT_NE(shown<nameDupe>(), nullptr);
+    }
+}
+
 // Open, Duplicate, Delete and "Export Layout" are offered exactly while a
 // layout row is chosen: not in an empty group, not after the last layout
 // of a group is deleted, not after a search that chose nothing.
