@@ -2552,6 +2552,76 @@ TEST_P(TillWindows, ReceiptHeadFromTheOrganisation)
     EXPECT_EQ(till->EditField3(1)->text(), "York");
 }
 
+// Receipt settings typed and left by the page's OK without its Save: the
+// till asks. Cancel keeps the page with what was typed; No puts back what
+// the file holds; Yes writes the file, and a save the file refuses (a name
+// longer than it takes) keeps the page with the edits and writes nothing.
+TEST_P(TillWindows, LeavingTheReceiptSettingsUnsavedAsksFirst)
+{
+    const QString kAsked = QStringLiteral("Save the changes to the receipt settings?");
+    const struct {
+        const char *name;
+        QString typed;
+        std::vector<ui::Answer> answers;
+        int page;         // the page shown after OK
+        QString shown;    // the name field then
+        QString stored;   // the name the file holds
+        int messages;
+    } cases[] = {
+        {"Cancel", "Corner Shop", {ui::Answer::Cancel}, 2, "Corner Shop", "A Company", 0},
+        {"No", "Corner Shop", {ui::Answer::No}, 0, "A Company", "A Company", 0},
+        {"Yes", "Corner Shop", {ui::Answer::Yes}, 0, "Corner Shop", "Corner Shop", 0},
+        {"Yes refused", QString(256, 'x'), {ui::Answer::Yes}, 2, QString(256, 'x'), "Corner Shop", 1},
+    };
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    auto *printer = till->single<kinds::CheckBox>("CheckBox1");
+    ASSERT_TRUE(printer);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray before = bytesOf(tillFile("SettingsPrefs"));
+        if (till->page() != 2)
+            QTest::keyClick(till->EditField(2), Qt::Key_Comma, Qt::ControlModifier);
+        ASSERT_EQ(till->page(), 2);
+        const bool ticked = printer->isChecked();
+        clickInto(till->EditField3(0));
+        QTest::keyClick(till->EditField3(0), Qt::Key_A, Qt::ControlModifier);
+        keys(till, c.typed);
+        QTest::mouseClick(printer, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_NE(printer->isChecked(), ticked);
+        rec.ui.clear();
+        rec.ui.answers.assign(c.answers.begin(), c.answers.end());
+        clickKey(till, "PushButton7");
+        EXPECT_EQ(rec.ui.questions(), QStringList{kAsked});
+        EXPECT_EQ(messages().size(), c.messages) << messages().join("|").toStdString();
+        EXPECT_EQ(till->page(), c.page);
+        EXPECT_EQ(till->EditField3(0)->text(), c.shown);
+        const QStringList stored = pos::unpackValues(bytesOf(tillFile("SettingsPrefs")), 6);
+        EXPECT_EQ(stored.value(0), c.stored);
+        // Left, the printer box shows what the file holds.
+        if (c.page == 0)
+            EXPECT_EQ(stored.value(5), printer->isChecked() ? "1" : "0");
+        if (c.stored == pos::unpackValues(before, 6).value(0))
+            EXPECT_EQ(bytesOf(tillFile("SettingsPrefs")), before);
+        // Only a page that went back to what the file holds, or was saved,
+        // is left: nothing more is asked then.
+        if (c.page == 0) {
+            QTest::keyClick(till->EditField(2), Qt::Key_Comma, Qt::ControlModifier);
+            rec.ui.clear();
+            clickKey(till, "PushButton7");
+            EXPECT_TRUE(rec.ui.questions().isEmpty());
+            EXPECT_EQ(till->page(), 0);
+        }
+    }
+    // The refused name given up: the page shows what the file holds.
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    clickKey(till, "PushButton7");
+    EXPECT_EQ(till->page(), 0);
+    EXPECT_EQ(till->EditField3(0)->text(), "Corner Shop");
+    EXPECT_EQ(pos::unpackValues(bytesOf(tillFile("SettingsPrefs")), 6).value(0), "Corner Shop");
+}
+
 // What the paper shows of a receipt line, read back through iconv from the
 // character table the job chose.
 QString shownText(const escposdecode::Job &job, qsizetype line)

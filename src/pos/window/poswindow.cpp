@@ -661,9 +661,13 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
     onKey(QStringLiteral("Canvas6"), [this] { pick(QStringLiteral("halvxuser")); });
     onKey(QStringLiteral("Canvas7"), [this] { pick(QStringLiteral("halvxitem")); });
     onKey(QStringLiteral("Canvas9"), [this] { pick(QStringLiteral("halvxitem")); });
-    // The receipt settings page: OK goes back to the till page unsaved;
-    // the user keys only note which one was pressed.
-    setHandler(QStringLiteral("PushButton7_Action"), [this](ControlEvent &) { showPage(0); });
+    // The receipt settings page: OK goes back to the till page, asking
+    // first about changes Save has not written; the user keys only note
+    // which one was pressed.
+    setHandler(QStringLiteral("PushButton7_Action"), [this](ControlEvent &) {
+        if (leaveSettings())
+            showPage(0);
+    });
     setHandler(QStringLiteral("PushButton3_Action"), [this](ControlEvent &) { m_delmode = 1; });
     setHandler(QStringLiteral("PushButton4_Action"), [this](ControlEvent &) { m_delmode = 2; });
 
@@ -743,8 +747,14 @@ void POS::init()
     const pos::TillFiles files = pos::openTillFiles(now.date());
     m_counter = files.counter;
     m_settings = files.settings;
+    m_stored = files.settings;
     for (const QString &m : files.messages)
         ui::msgbox(m);
+    showSettings();
+}
+
+void POS::showSettings()
+{
     EditField3(0)->setText(m_settings.business);
     EditField3(1)->setText(m_settings.header2);
     EditField3(2)->setText(m_settings.vatNumber);
@@ -847,21 +857,52 @@ void POS::askOperator()
     chooser->showWithin(this);
 }
 
-void POS::saveSettings()
+pos::ReceiptSettings POS::typedSettings() const
 {
-    m_settings.business = EditField3(0)->text();
-    m_settings.header2 = EditField3(1)->text();
-    m_settings.vatNumber = EditField3(2)->text();
-    m_settings.startLines = int(pos::readUnits(EditField3(3)->text()));
-    m_settings.endLines = int(pos::readUnits(EditField3(4)->text()));
+    pos::ReceiptSettings typed = m_settings;
+    typed.business = EditField3(0)->text();
+    typed.header2 = EditField3(1)->text();
+    typed.vatNumber = EditField3(2)->text();
+    typed.startLines = int(pos::readUnits(EditField3(3)->text()));
+    typed.endLines = int(pos::readUnits(EditField3(4)->text()));
+    return typed;
+}
+
+bool POS::saveSettings()
+{
+    m_settings = typedSettings();
     // The blank-line counts are whole numbers: a count typed with words,
     // below zero or with a fraction is read to the number the receipts
     // will feed, and the page shows that number rather than what was typed.
     EditField3(3)->setText(QString::number(m_settings.startLines));
     EditField3(4)->setText(QString::number(m_settings.endLines));
     QString error;
-    if (!pos::saveSettings(m_settings, &error))
+    if (!pos::saveSettings(m_settings, &error)) {
         ui::msgbox(error);
+        return false;
+    }
+    m_stored = m_settings;
+    return true;
+}
+
+bool POS::leaveSettings()
+{
+    // The texts and counts are written only by the page's Save, and the
+    // printer box is in force only until the till closes: leaving them
+    // unsaved would lose them without a word, the page showing them still
+    // while the receipts print the old ones.
+    if (page() != 2 || typedSettings() == m_stored)
+        return true;
+    const ui::Answer answer = ui::service().question(QStringLiteral("Save the changes to the receipt settings?"),
+                                                     QStringLiteral("Save Changes?"), true, this);
+    if (answer == ui::Answer::Cancel)
+        return false;
+    // Not written: the reason was shown, and the page stays with the edits.
+    if (answer == ui::Answer::Yes)
+        return saveSettings();
+    m_settings = m_stored;
+    showSettings();
+    return true;
 }
 
 void POS::readPane()
@@ -1294,6 +1335,11 @@ void POS::keyPressEvent(QKeyEvent *e)
 
 void POS::closeEvent(QCloseEvent *e)
 {
+    // The close box on the settings page leaves it as its OK does.
+    if (!m_dropAnswered && !leaveSettings()) {
+        e->ignore();
+        return;
+    }
     // The close box leaves the lines on the page as the Main Menu key does,
     // so it asks the same question first: a No keeps the till open with the
     // transaction as it stands.

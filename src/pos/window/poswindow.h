@@ -80,8 +80,18 @@ public:
     // Opens the operator chooser over the till; the name chosen becomes the
     // till's operator.
     void askOperator();
-    // Saves the receipt settings from the settings fields.
-    void saveSettings();
+    // Saves the receipt settings from the settings fields; false when the
+    // file was not written (the reason was shown).
+    bool saveSettings();
+    // The receipt settings as the settings page shows them, read as Save
+    // reads them.
+    pos::ReceiptSettings typedSettings() const;
+    // The settings page left (its OK, the close box) with changes its Save
+    // has not written: asks whether to save them. Yes saves, No puts back
+    // what the file holds, Cancel stays. True when the page may be left.
+    bool leaveSettings();
+    // The settings page's fields filled from m_settings.
+    void showSettings();
     // The Print key (Ctrl+P): finishes the transaction on the page with its
     // invoice; a quick quote only when its quote lines are already stored.
     void printcurrentscreen();
@@ -141,6 +151,7 @@ private:
     QString m_operator;
     int m_counter = 1;
     pos::ReceiptSettings m_settings;
+    pos::ReceiptSettings m_stored;  // what the settings file holds
     QString m_customerDiscount;
     QImage m_picture;
     bool m_inlookup = false;
