@@ -436,12 +436,29 @@ void newPers::setHeight(int h)
     tablewin::anchors::followNow(this);
 }
 
+void newPers::closeWindow()
+{
+    m_allowClose = true;
+    close();
+    m_allowClose = false;
+}
+
+void newPers::reject()
+{
+    // A personality is typed in over several steps, a name for every field
+    // among them: a second Escape after the one that gives a field name
+    // back, or the window manager's close, would throw all of it away
+    // unasked. The sheet closes through its own buttons only.
+    if (m_allowClose)
+        QDialog::reject();
+}
+
 void newPers::closeEvent(QCloseEvent *e)
 {
-    // The next reference builds a fresh window even before this one is gone.
-    if (s_window == this)
-        s_window = nullptr;
     QDialog::closeEvent(e);
+    // The next reference builds a fresh window even before this one is gone.
+    if (e->isAccepted() && s_window == this)
+        s_window = nullptr;
 }
 
 bool newPers::eventFilter(QObject *watched, QEvent *event)
@@ -878,7 +895,7 @@ void newPers::Event_Open()
 void newPers::creCanBtn_Action(int index)
 {
     if (index != 0) {
-        close();
+        closeWindow();
         return;
     }
     stepDisplayRule(CreateHeights);
@@ -921,6 +938,6 @@ bool newPers::MakePersonality()
     d.valueLists = editedValueLists;
     if (personality::writePersonality(d, this) != personality::WriteOutcome::Written)
         return false;
-    close();
+    closeWindow();
     return true;
 }

@@ -168,8 +168,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *e) override;
+    // Escape and the window manager's close: the editor keeps what was
+    // typed; only Cancel and Create close it.
+    void reject() override;
 
 private:
+    // The editor's own close (Cancel, a personality written).
+    void closeWindow();
     newPers();
     void Layout();
     void CreateControls();
@@ -183,6 +188,7 @@ private:
     bool m_opening = false;   // word texts set by the opening raise no word change
     bool m_filling = false;   // the table is being filled by code
     bool m_closing = false;
+    bool m_allowClose = false; // closeWindow is closing the editor
 
     static QPointer<newPers> s_window;
 };

@@ -163,6 +163,34 @@ TEST_F(PersonalitiesPage, TabLeavesTheEditorsFieldTable)
     }
 }
 
+// The editor that "Create New" opens keeps what was typed when Escape is
+// pressed, once to give a field name back and once more: only its Cancel
+// and Create close it. Cancel then closes it with nothing written.
+TEST_F(PersonalitiesPage, EscapeLeavesTheEditorWithWhatWasTyped)
+{
+    settings *w = open(QStringLiteral("Shop"));
+    QTest::mouseClick(w->Box2(38), Qt::LeftButton, {}, QPoint(5, 5)); // Create New
+    ASSERT_TRUE(newPers::isOpen());
+    newPers *e = newPers::instance();
+    e->show();
+    e->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(e));
+    const QStringList before = entries(P());
+    e->nameFld()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(e->nameFld(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(e->nameFld(), QStringLiteral("Workshop"));
+    for (QWidget *at : {static_cast<QWidget *>(e->nameFld()), static_cast<QWidget *>(e)}) {
+        QTest::keyClick(at, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(newPers::isOpen());
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(e->nameFld()->text(), QStringLiteral("Workshop"));
+    }
+    QTest::mouseClick(e->creCanBtn(1), Qt::LeftButton, {}, QPoint(5, 5)); // Cancel
+    EXPECT_FALSE(newPers::isOpen());
+    EXPECT_EQ(entries(P()), before);
+}
+
 TEST_F(PersonalitiesPage, MenuListsThePersonalitiesAndSwitches)
 {
     testutil::writeFile(P() + QStringLiteral("/a file"), "x");

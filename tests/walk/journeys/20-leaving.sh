@@ -233,7 +233,13 @@ shot 20-personality-editor
 "$W" wins "$D"
 pers="$(win_sized 600x541)"
 [ -n "$pers" ] || pers="$("$W" wins "$D" | awk 'NR>1 {print $1}' | tail -n 1)"
+# Escape and the close box leave the editor open with the name typed; its
+# Cancel closes it with nothing written.
+"$W" key "$D" Escape; sleep 0.5
 closebox "$pers"
+shot 20-personality-after-escape-and-closebox
+"$W" wins "$D"
+"$W" click "$D" 667 492; sleep 1                  # the editor's Cancel
 shot 20-personality-closed
 "$W" wins "$D"
 ls "$support/Personalities"
