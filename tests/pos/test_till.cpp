@@ -2805,6 +2805,47 @@ TEST_P(TillWindowsX11, TheCloseBoxAsksBeforeDroppingTheLines)
     EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 0);
 }
 
+// The till's close box on the receipt settings page with a name typed and
+// not saved: it asks as the page's OK does, and Cancel keeps the till open
+// on the page with the name; No then closes it with the file as it was.
+TEST_P(TillWindowsX11, TheCloseBoxOnTheSettingsPageAsksAboutTheirChanges)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    const QByteArray before = bytesOf(tillFile("SettingsPrefs"));
+    QTest::keyClick(till->EditField(2), Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_EQ(till->page(), 2);
+    clickInto(till->EditField3(0));
+    QTest::keyClick(till->EditField3(0), Qt::Key_A, Qt::ControlModifier);
+    keys(till, "Corner Shop");
+    const QString closebox = testutil::env("HX_SOURCE_DIR") + QStringLiteral("/tests/walk/closebox.py");
+    const QString window = QString::number(till->winId());
+    for (const ui::Answer answer : {ui::Answer::Cancel, ui::Answer::No}) {
+        rec.ui.clear();
+        rec.ui.answers = {answer};
+        ASSERT_EQ(QProcess::execute("python3", {closebox, window}), 0);
+        QElapsedTimer t;
+        t.start();
+        while (rec.ui.questions().isEmpty() && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Save the changes to the receipt settings?"});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (answer == ui::Answer::Cancel) {
+            ASSERT_EQ(poswin::POS::current(), till);
+            EXPECT_EQ(till->page(), 2);
+            EXPECT_EQ(till->EditField3(0)->text(), "Corner Shop");
+        }
+    }
+    QElapsedTimer t;
+    t.start();
+    while (poswin::POS::current() && t.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(poswin::POS::current(), nullptr);
+    EXPECT_EQ(bytesOf(tillFile("SettingsPrefs")), before);
+}
+
 // Two tills on one MariaDB database, each with its own running number: the
 // other station has recorded a sale (its line and its payment) under the
 // number this till shows. The
