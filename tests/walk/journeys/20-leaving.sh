@@ -239,7 +239,7 @@ pers="$(win_sized 600x541)"
 closebox "$pers"
 shot 20-personality-after-escape-and-closebox
 "$W" wins "$D"
-"$W" click "$D" 667 492; sleep 1                  # the editor's Cancel
+"$W" click "$D" 667 521; sleep 1                  # the editor's Cancel
 shot 20-personality-closed
 "$W" wins "$D"
 ls "$support/Personalities"
