@@ -107,6 +107,14 @@ double costValue(const QString &text)
     return datastore::bookingforms::numberof(text);
 }
 
+// An amount of money in whole pence, halves up, as the decimal figure reads:
+// 10.70 at 25 % is 2.675, which a double holds as 2.67499..., and is 2.68.
+double wholePence(double amount)
+{
+    const double pence = QString::number(amount * 100, 'f', 6).toDouble();
+    return std::round(pence) / 100;
+}
+
 } // namespace
 
 QString depreciationTable(My_RecordSet *record)
@@ -159,12 +167,16 @@ QString depreciationTable(const QString &costText, const QString &rates, const Q
     const QChar cr(13);
     QString table;
     double total = 0;
+    // Each year's amount is the whole pence it is shown as, and the value
+    // left is reckoned from those: the lines and the value add up to the
+    // cost, as they would in the books.
+    const double depreciating = wholePence(value * share);
     // One line per year so far with a rate; years past the list, or with a
     // rate of 0, depreciate nothing.
     for (int i = 0; i <= years && i < yearly.size(); ++i) {
         const double rate = cdblg(yearly.at(i)) / 100.0;
         if (rate > 0) {
-            const double part = value * share * rate;
+            const double part = wholePence(value * share * rate);
             table += QStringLiteral("Year %1 Depreciation: ").arg(bought.year() + i) + currency + twoDecimals(part) + cr;
             total += part;
         }
@@ -172,7 +184,8 @@ QString depreciationTable(const QString &costText, const QString &rates, const Q
     }
     // What is left of the cost, whatever the list's length; rates that add
     // up past 100 % leave nothing rather than a debt.
-    table += QStringLiteral("Current Value: ") + currency + twoDecimals(std::max(0.0, value * share - total)) + cr;
+    table += QStringLiteral("Current Value: ") + currency +
+             twoDecimals(std::max(0.0, wholePence(depreciating - total))) + cr;
     return table;
 }
 

@@ -259,6 +259,42 @@ TEST_F(Depreciation, ACostWithItsCurrencySignAfterTheAmountDepreciatesTheWholeCo
     }
 }
 
+// Each year's amount is in whole pence, a half penny rounded up, and the
+// value left is the cost less the amounts shown, on the page and on a
+// label: 10.70 at a quarter a year showed 2.67 twice and a value of 5.35,
+// a penny more than the cost.
+TEST_F(Depreciation, TheYearsAndTheValueAreWholePenceThatAddUpToTheCost)
+{
+    const struct {
+        const char *cost, *rates, *yearly, *left;
+    } cases[] = {{"£10.70", "25,25,25,25", "2.68", "5.34"},
+                 {".10", "25,25,25,25", ".03", ".04"},
+                 {"1000", "33.3335,33.3335", "333.34", "333.32"},
+                 {"£1200", "25,25,25,25", "300.00", "600.00"}};
+    int n = 0;
+    for (const auto &c : cases) {
+        boxes("", c.rates, "2025-03-15");
+        LimitedField *cost = w().Itemfield(32);
+        cost->setFocus();
+        for (QChar ch : QString::fromUtf8(c.cost))
+            QTest::sendKeyEvent(QTest::Click, cost, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::keyClick(cost, Qt::Key_Tab);
+        w().depvalues()->setText("stale");
+        QTest::mouseClick(w().Box5(2), Qt::LeftButton, {}, QPoint(5, 5));
+        const QString currency = QString::fromUtf8(c.cost).startsWith(QChar(0x00A3)) ? QString(QChar(0x00A3)) : QString();
+        const QString want = "Year 2025 Depreciation: " + currency + c.yearly + kCr + "Year 2026 Depreciation: " +
+                             currency + c.yearly + kCr + "Current Value: " + currency + c.left + kCr;
+        EXPECT_EQ(shown(), want) << c.cost;
+
+        const QString id = QString("R%1").arg(++n);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield32, itemfield33, itemfield34, itemfield36) "
+                         "VALUES (?, ?, ?, ?, '')",
+                         {id, cost->text(), c.rates, "2025-03-15"}));
+        EXPECT_EQ(label(id, "%Depreciation-1%"), want) << c.cost;
+    }
+}
+
 } // namespace
 
 namespace {
