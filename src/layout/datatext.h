@@ -183,8 +183,9 @@ QString colNumToString(int column);
 // ":") and purchase date ("itemfield34"): one line "Year Y Depreciation: "
 // per year since purchase with a positive rate, then always "Current Value: "
 // (the depreciating share of the cost less the years' amounts, not below 0),
-// amounts written "#########.00", every line ended by CR. Empty without a
-// record or when the purchase date is no date; a record without one of the
+// amounts in whole pence written "#########.00", every line ended by CR.
+// Empty without a record, when the purchase date is no date or when the
+// cost holds no number; a record without one of the
 // fields throws, as a missing field does.
 QString depreciationTable(My_RecordSet *record);
 // The same from the three texts as the item page's boxes hold them.

@@ -154,6 +154,11 @@ QString depreciationTable(const QString &costText, const QString &rates, const Q
         cost.chop(1);
     }
     cost = cost.trimmed();
+    // No cost typed, or words in its place ("N/A", "unknown"): there is no
+    // figure to depreciate, and a table of nothing would show the item as
+    // worth nothing, with the first letter taken for a currency sign.
+    if (std::none_of(cost.cbegin(), cost.cend(), [](QChar c) { return c.isDigit(); }))
+        return {};
     double value = costValue(cost);
     if (!std::isfinite(value))
         value = 0;

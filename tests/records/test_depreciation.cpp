@@ -295,6 +295,34 @@ TEST_F(Depreciation, TheYearsAndTheValueAreWholePenceThatAddUpToTheCost)
     }
 }
 
+// A cost box left empty or holding words gives no table, on the page and
+// on a label, as a purchase date that is no date gives none: the page
+// showed a year's depreciation of ".00" and a current value of nothing, and
+// "N/A" came out as "N.00", its first letter taken for a currency sign.
+TEST_F(Depreciation, ACostThatIsNoNumberGivesNoTable)
+{
+    int n = 0;
+    for (const char *typed : {"", "N/A", "unknown", "£"}) {
+        boxes("", "25,25,25,25", "2025-03-15");
+        LimitedField *cost = w().Itemfield(32);
+        cost->setFocus();
+        for (QChar ch : QString::fromUtf8(typed))
+            QTest::sendKeyEvent(QTest::Click, cost, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::keyClick(cost, Qt::Key_Tab);
+        w().depvalues()->setText("stale");
+        QTest::mouseClick(w().Box5(2), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(shown(), QString()) << typed;
+
+        const QString id = QString("N%1").arg(++n);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield32, itemfield33, itemfield34, itemfield36) "
+                         "VALUES (?, ?, ?, ?, '')",
+                         {id, cost->text(), "25,25,25,25", "2025-03-15"}));
+        EXPECT_EQ(label(id, "%Depreciation-1%"), QString()) << typed;
+        EXPECT_EQ(label(id, "%Depreciation0%"), QString()) << typed;
+    }
+}
+
 } // namespace
 
 namespace {
