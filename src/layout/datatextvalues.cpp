@@ -132,10 +132,12 @@ QString depreciationTable(const QString &costText, const QString &rates, const Q
     const QDate bought = purchaseDate(purchase);
     if (!bought.isValid())
         return {};
-    const int years = label::now().date().year() - bought.year();
-    // Bought in a later year: nothing to say yet.
-    if (years < 0)
+    const QDate today = label::now().date();
+    // Bought after today, in this year or a later one (a date typed ahead
+    // for an order): it has not lost anything yet.
+    if (bought > today)
         return {};
+    const int years = today.year() - bought.year();
 
     // Any leading character that cannot start a number is the currency,
     // "$" as much as "£" or "€".

@@ -323,6 +323,35 @@ TEST_F(Depreciation, ACostThatIsNoNumberGivesNoTable)
     }
 }
 
+// A purchase date after today gives no table, later this year as much as
+// in a later year, on the page and on a label: an item ordered for November
+// showed this year's depreciation in March. Bought today, it has its year.
+TEST_F(Depreciation, APurchaseDateAfterTodayGivesNoTable)
+{
+    const QString thisYear = QString("Year 2026 Depreciation: £300.00") + kCr + "Current Value: £900.00" + kCr;
+    const struct {
+        const char *typed;
+        QString want;
+    } cases[] = {{"2026-11-20", {}}, {"05/03/2026", {}}, {"2027-01-01", {}}, {"04/03/2026", thisYear}};
+    int n = 0;
+    for (const auto &c : cases) {
+        boxes("£1200", "25,25,25,25", "");
+        chooseTab();
+        LimitedField *bought = w().Itemfield(34);
+        bought->setFocus();
+        QTest::keyClicks(bought, c.typed);
+        QTest::keyClick(bought, Qt::Key_Tab);
+        EXPECT_EQ(shown(), c.want) << c.typed;
+
+        const QString id = QString("F%1").arg(++n);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield32, itemfield33, itemfield34, itemfield36) "
+                         "VALUES (?, ?, ?, ?, '')",
+                         {id, QString::fromUtf8("£1200"), "25,25,25,25", bought->text()}));
+        EXPECT_EQ(label(id, "%Depreciation-1%"), c.want) << c.typed;
+    }
+}
+
 } // namespace
 
 namespace {
