@@ -31,6 +31,8 @@ namespace datastore {
 namespace {
 
 const QString kNoConnection = QStringLiteral("Invalid Internet Connection, please check your connection");
+const QString kUnreadableReply = QStringLiteral(
+    "The product lookup service sent a reply that could not be read, so nothing was filled in. Try again later.");
 const QLatin1String kUpstreamError("Error getting XML from Amazon");
 const QLatin1String kUnknownCode("<ErrorMsg>Invalid Asin");
 // The connection test asks for this book and looks for its title.
@@ -647,6 +649,11 @@ Sent lookupOne(const QString &code, int batch)
     case ProductReply::Outcome::Incomplete:
         if (!p.xmlError.isEmpty())
             ui::msgbox(QStringLiteral("XML error: ") + p.xmlError);
+        // The person who asked from the item page is told: the progress
+        // window closing with the boxes as they were looked like a lookup
+        // that found nothing new, or one that never ran.
+        else if (mode == 1)
+            ui::msgbox(kUnreadableReply);
         // Nothing to write: a list of codes keeps this one with those not
         // found, or a reader's scan would leave its box with nothing made;
         // an import makes its item with only its id, as for a code the

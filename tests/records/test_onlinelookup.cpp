@@ -41,6 +41,8 @@ namespace {
 
 const QString kNoConnection = "Invalid Internet Connection, please check your connection";
 const QString kBook = "9780552154901";
+const QString kUnreadable =
+    "The product lookup service sent a reply that could not be read, so nothing was filled in. Try again later.";
 
 class OnlineLookup : public bookingtest::WiredDatabases {
 protected:
@@ -597,11 +599,13 @@ TEST_F(OnlineLookup, RepliesThatAreNotProductsChangeNothing)
         // A byte now and then keeps the wait going past the time-out.
         {"1000000002", found("2", "Dripped"), "", "drip", {}, "Dripped"},
         {"1000000003", found("3", "Not Found Page"), "404", "", {kNoConnection}, "kept"},
-        {"1000000004", "<html>no body</html>", "", "", {}, "kept"},
-        {"1000000005", "<html><body>5<BR>Title: Short<BR>x</body></html>", "", "", {}, "kept"},
+        // A page that is no product reply, or one without its author line:
+        // said, not left as if the lookup had never run.
+        {"1000000004", "<html>no body</html>", "", "", {kUnreadable}, "kept"},
+        {"1000000005", "<html><body>5<BR>Title: Short<BR>x</body></html>", "", "", {kUnreadable}, "kept"},
         {"1000000006", "", "", "huge", {kNoConnection}, "kept"},
         {"1000000007", found("7", "X&#99999999;"), "", "", {}, "X&#99999999;"},
-        {"1000000008", page("8", "Title: No Author<BR>"), "", "", {}, "kept"},
+        {"1000000008", page("8", "Title: No Author<BR>"), "", "", {kUnreadable}, "kept"},
     };
     const int rowsBefore = count(init::dbNames.itemsbase, "items");
     for (const Case &c : cases) {
