@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QGuiApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -55,6 +56,19 @@ PictureFileChooser &chooser() { return chooserSlot().get(); }
 constexpr qint64 kMostDots = qint64(12000) * 12000;
 
 const QString kUnsupported = QStringLiteral("This format is not supported");
+
+// A file chosen and then moved or deleted before it was read (a download
+// folder cleared, a memory card taken out) has no format to speak of: the
+// person is told the file is gone, not that its kind of picture is unknown.
+bool chosenFileIsThere(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return true;
+    ui::msgbox(QStringLiteral("The file \"%1\" could not be found. It may have been moved or deleted; "
+                              "choose the picture again.")
+                   .arg(QDir::toNativeSeparators(path)));
+    return false;
+}
 
 // The toolkit's readers refuse to allocate more than its allocation limit
 // (128 MB, some 33 million dots at four bytes a dot), and a phone's
@@ -112,7 +126,7 @@ void itemFromFile()
     if (readOnly())
         return;
     const QString path = chooser().choosePicture();
-    if (path.isEmpty())
+    if (path.isEmpty() || !chosenFileIsThere(path))
         return;
     takeItemPicture(readPicture(path));
 }
@@ -123,7 +137,7 @@ void userFromFile(QImage &slot, QWidget *well)
     if (readOnly())
         return;
     const QString path = chooser().choosePicture();
-    if (path.isEmpty())
+    if (path.isEmpty() || !chosenFileIsThere(path))
         return;
     const QImage picture = userPicture(readPicture(path));
     if (picture.isNull()) {

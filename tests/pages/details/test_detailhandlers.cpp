@@ -367,6 +367,45 @@ TEST_F(DetailHandlers, TheUserWellTakesAClickedFileAt150WideInSixteenBitColour)
     EXPECT_EQ(m.update, 0);
 }
 
+// A picture file chosen and then moved or deleted before it is read: the
+// item, user and location wells each say the file is gone and keep their
+// picture, the record unmarked ("This format is not supported" blamed the
+// kind of picture).
+TEST_F(DetailHandlers, AChosenPictureFileRemovedBeforeItIsReadIsSaidToBeGone)
+{
+    mainwin::main &m = w();
+    const QString gone = twoColours("gone.png", 40, 40);
+    ASSERT_TRUE(QFile::remove(gone));
+    const QString said = "The file \"" + QDir::toNativeSeparators(gone) +
+                         "\" could not be found. It may have been moved or deleted; choose the picture again.";
+    showItem("A7");
+    QImage red(150, 150, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    datastore::CurrentPicture = red;
+    datastore::currentpicture2 = red;
+    datastore::currentpicture3 = red;
+    const struct {
+        int page;
+        std::function<void()> choose;
+        QImage *slot;
+    } wells[] = {{4, [&] { QTest::mouseClick(m.ItemImageFileBtn(), Qt::LeftButton, {}, QPoint(5, 5)); },
+                  &datastore::CurrentPicture},
+                 {5, [&] { QTest::mouseClick(m.Canvas11(), Qt::LeftButton); }, &datastore::currentpicture2},
+                 {7, [&] { QTest::mouseClick(m.Canvas12(), Qt::LeftButton); }, &datastore::currentpicture3}};
+    for (const auto &well : wells) {
+        m.TabPanel1()->setValue(well.page);
+        chooser.path = gone;
+        chooser.asked = 0;
+        m.update = 0;
+        rec.ui.clear();
+        well.choose();
+        EXPECT_EQ(chooser.asked, 1) << well.page;
+        EXPECT_EQ(rec.ui.messages(), QStringList{said}) << well.page;
+        EXPECT_EQ(well.slot->cacheKey(), red.cacheKey()) << well.page;
+        EXPECT_EQ(m.update, 0) << well.page;
+    }
+}
+
 // ---- Item tabs and history ------------------------------------------------------------
 
 TEST_F(DetailHandlers, TheItemTabsAndTheHistoryMenuFillThePanelAndTheList)
