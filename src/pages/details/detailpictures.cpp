@@ -57,6 +57,21 @@ constexpr qint64 kMostDots = qint64(12000) * 12000;
 
 const QString kUnsupported = QStringLiteral("This format is not supported");
 
+// A picture past kMostDots is refused before it is decoded; the person is
+// told its size and the bound, so that it can be made smaller, rather than
+// that its kind of picture is unknown.
+bool pictureTooLarge(const QString &path)
+{
+    const QSize size = QImageReader(path).size();
+    if (!size.isValid() || qint64(size.width()) * size.height() <= kMostDots)
+        return false;
+    ui::msgbox(QStringLiteral("The picture is %1 x %2 dots, too large to be taken (at most 144 million dots, "
+                              "12000 x 12000). Make it smaller and choose it again.")
+                   .arg(size.width())
+                   .arg(size.height()));
+    return true;
+}
+
 // A file chosen and then moved or deleted before it was read (a download
 // folder cleared, a memory card taken out) has no format to speak of: the
 // person is told the file is gone, not that its kind of picture is unknown.
@@ -126,7 +141,7 @@ void itemFromFile()
     if (readOnly())
         return;
     const QString path = chooser().choosePicture();
-    if (path.isEmpty() || !chosenFileIsThere(path))
+    if (path.isEmpty() || !chosenFileIsThere(path) || pictureTooLarge(path))
         return;
     takeItemPicture(readPicture(path));
 }
@@ -137,7 +152,7 @@ void userFromFile(QImage &slot, QWidget *well)
     if (readOnly())
         return;
     const QString path = chooser().choosePicture();
-    if (path.isEmpty() || !chosenFileIsThere(path))
+    if (path.isEmpty() || !chosenFileIsThere(path) || pictureTooLarge(path))
         return;
     const QImage picture = userPicture(readPicture(path));
     if (picture.isNull()) {
@@ -292,7 +307,7 @@ void Page::connectPictures()
         });
         connect(Canvas8, &Canvas::DropObject, this, [](const QString &dropped) {
             const QString path = dropped.section(QLatin1Char('\n'), 0, 0).trimmed();
-            if (path.isEmpty() || !QFileInfo::exists(path) || readOnly())
+            if (path.isEmpty() || !QFileInfo::exists(path) || readOnly() || pictureTooLarge(path))
                 return;
             takeItemPicture(readPicture(path));
         });

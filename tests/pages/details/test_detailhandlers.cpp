@@ -240,8 +240,8 @@ TEST_F(DetailHandlers, TheItemWellFitsAFilePictureAndKeepsItsPictureForAnUnreada
     EXPECT_EQ(stored.pixelColor(75, 30), QColor(Qt::red));
     EXPECT_EQ(m.update, 1);
 
-    // Unreadable: a text file, a truncated JPEG, a folder, a header claiming
-    // 30,000 x 30,000: the well keeps its picture, says so, marks nothing.
+    // Unreadable: a text file, a truncated JPEG, a folder: the well keeps
+    // its picture, says so, marks nothing.
     const QString jpeg = picture("cut.jpg", {"-size", "300x200", "gradient:blue-yellow"});
     QFile cut(jpeg);
     ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
@@ -251,12 +251,14 @@ TEST_F(DetailHandlers, TheItemWellFitsAFilePictureAndKeepsItsPictureForAnUnreada
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a picture\n");
     text.close();
-    // A PNG signature and header of 30000 x 30000 and nothing more.
+    // A PNG signature, a header of 30000 x 30000 and an empty data chunk:
+    // its size can be read, no dot of it.
     QFile huge(dir.filePath("huge.png"));
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
-    huge.write(QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200007530000075300806000000"));
+    huge.write(QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200007530000075300806000000"
+                                   "6627f8ba000000004944415435af061e"));
     huge.close();
-    for (const QString &bad : {text.fileName(), jpeg, dir.path(), huge.fileName()}) {
+    for (const QString &bad : {text.fileName(), jpeg, dir.path()}) {
         m.update = 0;
         rec.ui.clear();
         chooser.path = bad;
@@ -270,6 +272,26 @@ TEST_F(DetailHandlers, TheItemWellFitsAFilePictureAndKeepsItsPictureForAnUnreada
         }
         EXPECT_EQ(rec.ui.messages(), QStringList{"This format is not supported"}) << bad.toStdString();
         EXPECT_EQ(m.update, 0) << bad.toStdString();
+    }
+    // A header claiming 30,000 x 30,000, chosen or dropped, and on the user
+    // well: refused with its size and the bound, not called unsupported.
+    const QString tooLarge = "The picture is 30000 x 30000 dots, too large to be taken (at most 144 million dots, "
+                             "12000 x 12000). Make it smaller and choose it again.";
+    datastore::currentpicture2 = stored;
+    for (int way = 0; way < 3; ++way) {
+        m.update = 0;
+        rec.ui.clear();
+        chooser.path = huge.fileName();
+        if (way == 0)
+            m.ItemImageFileBtn()->push();
+        else if (way == 1)
+            dropFile(huge.fileName());
+        else
+            QTest::mouseClick(m.Canvas11(), Qt::LeftButton);
+        EXPECT_EQ(rec.ui.messages(), QStringList{tooLarge}) << way;
+        EXPECT_EQ(datastore::CurrentPicture.cacheKey(), stored.cacheKey()) << way;
+        EXPECT_EQ(datastore::currentpicture2.cacheKey(), stored.cacheKey()) << way;
+        EXPECT_EQ(m.update, 0) << way;
     }
 
     // Cancelled: nothing at all.
