@@ -28,7 +28,9 @@
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
+#include <QUrl>
 
 namespace details {
 
@@ -164,15 +166,41 @@ void userFromFile(QImage &slot, QWidget *well)
     redraw(well);
 }
 
+// The well menu's Paste Image: the picture on the clipboard; else a picture
+// file copied in a file manager, which comes as the file's address and is
+// taken as if it were chosen; else the person is told there is nothing to
+// paste, the menu row having done nothing they could see.
+void pasteIntoItemWell()
+{
+    if (readOnly())
+        return;
+    const QClipboard *board = QGuiApplication::clipboard();
+    const QImage pasted = board ? board->image() : QImage();
+    if (!pasted.isNull()) {
+        takeItemPicture(pasted);
+        return;
+    }
+    const QMimeData *data = board ? board->mimeData() : nullptr;
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (chosenFileIsThere(path) && !pictureTooLarge(path))
+            takeItemPicture(readPicture(path));
+        return;
+    }
+    ui::msgbox(QStringLiteral("There is no picture on the clipboard to paste. Copy a picture first, or choose "
+                              "Image From File."));
+}
+
 // The item well's own menu, and the row chosen from it.
 void wellMenuChosen(const QString &chosen)
 {
     if (chosen.compare(QLatin1String("Image From File"), Qt::CaseInsensitive) == 0) {
         itemFromFile();
     } else if (chosen.compare(QLatin1String("Paste Image"), Qt::CaseInsensitive) == 0) {
-        const QImage pasted = QGuiApplication::clipboard() ? QGuiApplication::clipboard()->image() : QImage();
-        if (!pasted.isNull())
-            takeItemPicture(pasted);
+        pasteIntoItemWell();
     } else if (chosen.compare(QLatin1String("Image From Camera"), Qt::CaseInsensitive) == 0) {
         if (!readOnly())
             devices::showCamwindow();

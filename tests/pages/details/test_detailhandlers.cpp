@@ -428,6 +428,44 @@ TEST_F(DetailHandlers, AChosenPictureFileRemovedBeforeItIsReadIsSaidToBeGone)
     }
 }
 
+// The item well's menu, Paste Image chosen: a picture file copied in a file
+// manager (the clipboard holds its address) is taken as if chosen; a
+// clipboard with no picture is said, the picture kept and the record
+// unmarked (the row did nothing at all).
+TEST_F(DetailHandlers, PasteImageTakesACopiedPictureFileAndSaysWhenThereIsNone)
+{
+    mainwin::main &m = w();
+    showItem("A7");
+    QImage blue(150, 150, QImage::Format_ARGB32);
+    blue.fill(Qt::blue);
+    datastore::CurrentPicture = blue;
+    auto pasteImage = [&] {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText("Paste Image"));
+        const QPoint at(5, 5);
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, m.Canvas8()->mapToGlobal(at));
+        QCoreApplication::sendEvent(m.Canvas8(), &menuEvent);
+    };
+
+    m.update = 0;
+    rec.ui.clear();
+    QGuiApplication::clipboard()->setText("some words");
+    pasteImage();
+    EXPECT_EQ(rec.ui.messages(), QStringList{"There is no picture on the clipboard to paste. Copy a picture first, "
+                                             "or choose Image From File."});
+    EXPECT_EQ(datastore::CurrentPicture.cacheKey(), blue.cacheKey());
+    EXPECT_EQ(m.update, 0);
+
+    auto *copied = new QMimeData;
+    copied->setUrls({QUrl::fromLocalFile(twoColours("copied.png", 300, 200))});
+    QGuiApplication::clipboard()->setMimeData(copied);
+    rec.ui.clear();
+    pasteImage();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    ASSERT_EQ(datastore::CurrentPicture.size(), QSize(150, 150));
+    EXPECT_EQ(datastore::CurrentPicture.pixelColor(75, 75), QColor(Qt::red));
+    EXPECT_EQ(m.update, 1);
+}
+
 // ---- Item tabs and history ------------------------------------------------------------
 
 TEST_F(DetailHandlers, TheItemTabsAndTheHistoryMenuFillThePanelAndTheList)
