@@ -742,6 +742,9 @@ void ilookupallnew()
     }
     ui::UiService &progress = ui::service();
     progress.progressShowCancellable(QStringLiteral("Lookup In Progress..."));
+    // The codes this run could not fill in: the list keeps those of earlier
+    // runs too, which are not this run's to report.
+    const qsizetype missedBefore = unfounditems.size();
     try {
         QStringList candidates;
         if (const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase)) {
@@ -781,6 +784,13 @@ void ilookupallnew()
         ui::tellCaught("ilookupallnew");
     }
     progress.progressClose();
+    // The items found are filled in for all to see; those that were not
+    // would otherwise stay untitled without a word, as if the lookup had
+    // never reached them.
+    const QStringList missed = unfounditems.mid(missedBefore).split(QLatin1Char('\r'), Qt::SkipEmptyParts);
+    if (!missed.isEmpty())
+        ui::msgbox(QStringLiteral("The lookup service did not find these items, which were left as they were:\n") +
+                   missed.join(QLatin1Char('\n')));
 }
 
 void checkinternetconnection()

@@ -86,7 +86,8 @@ bool ilookup(const QString &code, int batch, bool quietWithoutService = false);
 // (nothing said); a caller that looks up a list stops there.
 bool lookupCancelled();
 // Looks up every item whose status is neither IN nor OUT (nor missing) and
-// whose title is empty.
+// whose title is empty; the ids the service did not fill in are named at
+// the end.
 void ilookupallnew();
 // The settings window's "Check Internet Connection".
 void checkinternetconnection();

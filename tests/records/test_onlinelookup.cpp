@@ -436,8 +436,11 @@ TEST_F(OnlineLookup, TheBatchWritesNewItemsRowsAndTheirOwnCovers)
     const QImage shown(8, 8, QImage::Format_RGB32);
     datastore::CurrentPicture = shown;
 
+    datastore::unfounditems = "9780000000099\r"; // from an earlier run
     app::internetlookup()->ilookupallnew();
-    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    // The one the service did not know is named; the one found is filled in.
+    EXPECT_EQ(messages(),
+              QStringList{"The lookup service did not find these items, which were left as they were:\n9780000000005"});
     EXPECT_EQ(requests(), (QStringList{"GET /ama.php?it=9780552154901&la=co.uk HTTP/1.1",
                                        "GET /ama.php?it=9780000000005&la=co.uk HTTP/1.1"}));
     EXPECT_EQ(value(init::dbNames.itemsbase,
@@ -445,7 +448,7 @@ TEST_F(OnlineLookup, TheBatchWritesNewItemsRowsAndTheirOwnCovers)
                     "itemfield15, itemfield29, itemfield31 FROM items WHERE itemfield0 = ?",
                     {kBook}),
               "Making Money|De La Hoya, Oscar |Café Noir|Paperback|7.99|2008-09-01|Book|4|1|7.99");
-    EXPECT_EQ(datastore::unfounditems, "9780000000005\r");
+    EXPECT_EQ(datastore::unfounditems, "9780000000099\r9780000000005\r");
     // The cover went with its own item; the page's picture is untouched.
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT ID FROM Pictures"), QStringList{kBook});
     EXPECT_EQ(datastore::CurrentPicture, shown);
