@@ -66,11 +66,23 @@ TEST(PrintQueues, PrivateScheduler)
     EXPECT_EQ(menu.count(), 1 + queues.size());
     EXPECT_EQ(menu.currentIndex(), 0);
 
-    init::SetDefaultPrinter(QStringLiteral("Lab;x$y"));
+    // The default is the scheduler's, kept for the rest of the run: it goes
+    // to a queue of this test's own, whose removal leaves the scheduler with
+    // no default again, as the print tests that need none expect.
+    const QString own = QStringLiteral("Def;x$y");
+    ASSERT_EQ(testutil::run(QStringLiteral("lpadmin"),
+                            {QStringLiteral("-p"), own, QStringLiteral("-E"), QStringLiteral("-v"),
+                             QStringLiteral("socket://127.0.0.1:1")}),
+              0);
+    init::SetDefaultPrinter(own);
     EXPECT_TRUE(rec.ui.messages().isEmpty());
     QByteArray out;
     ASSERT_EQ(testutil::run(QStringLiteral("lpstat"), {QStringLiteral("-d")}, &out), 0);
-    EXPECT_EQ(QString::fromUtf8(out).trimmed(), QStringLiteral("system default destination: Lab;x$y"));
+    EXPECT_EQ(QString::fromUtf8(out).trimmed(), QStringLiteral("system default destination: Def;x$y"));
+    ASSERT_EQ(testutil::run(QStringLiteral("lpadmin"), {QStringLiteral("-x"), own}), 0);
+    out.clear();
+    testutil::run(QStringLiteral("lpstat"), {QStringLiteral("-d")}, &out);
+    EXPECT_TRUE(out.contains("no system default")) << out.toStdString();
 
     init::SetDefaultPrinter(QStringLiteral("No Such Queue"));
     EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("Error code: 1")});
