@@ -369,6 +369,10 @@ void LabelCreateNewSize::checkSizes()
     sizesValid = positive(typed("nAcrossFld"), kMaxCount) && positive(typed("nDownFld"), kMaxCount) &&
                  positive(typed("lblWidFld"), kMaxLength) && positive(typed("lblHeiFld"), kMaxLength) &&
                  positive(typed("pageHeiFld"), kMaxLength) && positive(typed("pageWidFld"), kMaxLength);
+    auto above0 = [](const std::optional<double> &v) { return v && *v > 0; };
+    sizesTooLarge = !sizesValid && above0(typed("nAcrossFld")) && above0(typed("nDownFld")) &&
+                    above0(typed("lblWidFld")) && above0(typed("lblHeiFld")) && above0(typed("pageHeiFld")) &&
+                    above0(typed("pageWidFld"));
 }
 
 bool LabelCreateNewSize::CheckValid()
@@ -384,7 +388,15 @@ bool LabelCreateNewSize::CheckValid()
 void LabelCreateNewSize::ValidationFailed()
 {
     QString title, why;
-    if (!nameValid && !sizesValid) {
+    const QString bound = QStringLiteral("Please check that no count is more than 100,000 and no size more than "
+                                         "100,000 mm");
+    if (!nameValid && !sizesValid && sizesTooLarge) {
+        title = QStringLiteral("Invalid Sizes and Name");
+        why = bound + QStringLiteral(" and that you have entered a name for the layout");
+    } else if (!sizesValid && sizesTooLarge) {
+        title = QStringLiteral("Invalid Sizes");
+        why = bound;
+    } else if (!nameValid && !sizesValid) {
         title = QStringLiteral("Invalid Sizes and Name");
         why = QStringLiteral("Please check that all sizes are greater than 0 and that you have entered a name for the "
                              "layout");

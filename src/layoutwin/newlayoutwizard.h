@@ -59,6 +59,9 @@ public:
     bool inMM = true;
     bool nameValid = false;
     bool sizesValid = false;
+    // Every count and size is more than 0, but one is past the largest the
+    // page takes: the refusal names the bound, not "greater than 0".
+    bool sizesTooLarge = false;
 
     kinds::TextField *nameFld() const;
     kinds::TextField *field(const char *name) const;

@@ -261,7 +261,8 @@ TEST_F(Wizard, SizePageMessagesAndTheStockListsPageFields)
         {"   ", "50", "297", "Invalid Name\r\rPlease check that you have entered a name for the layout"},
         {"Shelf", "50", "-3", "Invalid Sizes\r\rPlease check that all sizes are greater than 0"},
         {"Shelf", "abc", "297", "Invalid Sizes\r\rPlease check that all sizes are greater than 0"},
-        {"Shelf", "1e308", "297", "Invalid Sizes\r\rPlease check that all sizes are greater than 0"},
+        {"Shelf", "1e308", "297",
+         "Invalid Sizes\r\rPlease check that no count is more than 100,000 and no size more than 100,000 mm"},
         {"Shelf", "nan", "297", "Invalid Sizes\r\rPlease check that all sizes are greater than 0"},
         {"../x", "50", "297", "Invalid Name\r\rA layout name cannot hold \"/\", \"\\\", \"|\", \"<\", \">\", a leading \".\" "
                               "or control characters, or be longer than 255 bytes."},
@@ -373,6 +374,45 @@ TEST_F(Wizard, APageFieldLockedToTheLabelIsDrawnGreyed)
         EXPECT_GT(darkest(page), open + 60) << c.page << ": a locked field's text is greyed";
         type(c.count, "2");
         EXPECT_LT(darkest(page), 60) << c.page << ": open again, black again";
+    }
+}
+
+// A count or size past the largest taken is refused with that bound, not
+// as though it were 0 or below; with no name, the name is asked for too.
+TEST_F(Wizard, ASizePastTheLargestIsRefusedWithTheBound)
+{
+    const QString bound =
+        QStringLiteral("Please check that no count is more than 100,000 and no size more than 100,000 mm");
+    const struct {
+        const char *name, *box, *typed;
+        QString message;
+    } cases[] = {
+        {"Big", "nAcrossFld", "100001", QStringLiteral("Invalid Sizes\r\r") + bound},
+        {"Big", "lblHeiFld", "250000", QStringLiteral("Invalid Sizes\r\r") + bound},
+        {"", "pageWidFld", "100000.5",
+         QStringLiteral("Invalid Sizes and Name\r\r") + bound + QStringLiteral(" and that you have entered a name for the layout")},
+        {"Big", "nDownFld", "0", QStringLiteral("Invalid Sizes\r\rPlease check that all sizes are greater than 0")},
+    };
+    for (const auto &c : cases) {
+        rec.ui.clear();
+        LabelCreateNew1 *w = wizard();
+        LabelCreateNewSize *size = w->LabelCreateNewSize1();
+        testutil::clickCell(size->sizesLst(), 0, 0); // A4, 3 x 7 of 63.5 x 38.1 on 210 x 297
+        Tabbar *tabs = size->Tabbar1();
+        tabs->grab();
+        const Tabbar::Geometry g = tabs->geometry();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, QPoint(g.tabMinX + g.tabWidth * 3 / 2, tabs->height() / 2));
+        kinds::TextField *f = field(w, c.box);
+        QTest::mouseClick(f, Qt::LeftButton);
+        testutil::typeOver(f, QString::fromLatin1(c.typed));
+        QTest::keyClick(f, Qt::Key_Tab);
+        QTest::mouseClick(size->nameFld(), Qt::LeftButton);
+        QTest::keyClicks(size->nameFld(), QString::fromLatin1(c.name));
+        testutil::clickButton(w->nextBtn());
+        EXPECT_EQ(panel(w), 0) << c.box;
+        EXPECT_EQ(rec.ui.messages(), QStringList{c.message}) << c.box;
+        EXPECT_EQ(f->text(), QString::fromLatin1(c.typed));
+        delete w;
     }
 }
 
