@@ -652,6 +652,9 @@ void createLabel::applyStock(const QString &line)
         setText(field("pagew"), shownLength(e.pageWidth));
         setText(field("pageh"), shownLength(e.pageHeight));
     }
+    // The stock's own page is the one a count of more than one gives back.
+    m_pageWidthKept = text(field("pagew"));
+    m_pageHeightKept = text(field("pageh"));
     checkSizes();
     m_shown = sheet();
 }
@@ -690,18 +693,25 @@ void createLabel::checkSizes()
 {
     auto is = [this](const char *name, const char *value) { return text(field(name)).trimmed() == QLatin1String(value); };
     kinds::TextField *pageh = field("pageh"), *pagew = field("pagew");
-    if (is("numdown", "1")) {
-        pageh->setEnabled(false);
-        pageh->setText(text(field("lheight")));
-    } else {
-        pageh->setEnabled(true);
-    }
-    if (is("numacross", "1")) {
-        pagew->setEnabled(false);
-        pagew->setText(text(field("lwidth")));
-    } else {
-        pagew->setEnabled(true);
-    }
+    // One label that way: the page is the label. The page the box held is
+    // kept, and given back when the count is more than one again, so that
+    // trying one across and going back to three leaves the page typed or
+    // taken from the stock, not the label's size.
+    auto lockTo = [](bool one, bool &locked, QString &kept, kinds::TextField *page, kinds::TextField *label) {
+        page->setEnabled(!one);
+        if (one) {
+            if (!locked) {
+                kept = page->text();
+                locked = true;
+            }
+            page->setText(label->text());
+        } else if (locked) {
+            locked = false;
+            page->setText(kept);
+        }
+    };
+    lockTo(is("numdown", "1"), m_pageHeightLocked, m_pageHeightKept, pageh, field("lheight"));
+    lockTo(is("numacross", "1"), m_pageWidthLocked, m_pageWidthKept, pagew, field("lwidth"));
     bool zero = false;
     for (const char *name : {"numacross", "numdown", "lwidth", "lheight", "pageh", "pagew"})
         zero = zero || is(name, "0");

@@ -106,6 +106,11 @@ private:
     // what the user changed from it is judged, a stock size as it stands
     // is taken.
     classicform::Sheet m_shown;
+    // A page box the label's size is copied into while one label lies
+    // across (down), and the page it held before, given back when the
+    // count is more than one again.
+    bool m_pageWidthLocked = false, m_pageHeightLocked = false;
+    QString m_pageWidthKept, m_pageHeightKept;
     classicform::Sheet sheet() const;
     // A sheet no page takes, or a footer that is no footer, told by its
     // box; true when refused.

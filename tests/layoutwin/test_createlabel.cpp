@@ -546,6 +546,41 @@ TEST_F(CreateLabel, NextRefusesASizeNoPageTakes)
     }
 }
 
+// One label across (down) locks the page box to the label's size; a count
+// raised again gives the stock's page back, and that page is written.
+TEST_F(CreateLabel, ACountOfOneTriedAndRaisedGivesThePageBack)
+{
+    createLabel *w = createLabel::instance(testutil::editorLayout(), layoutwin::inPlaceOpens());
+    w->showWithin(nullptr);
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, 2000));
+    QTest::keyClicks(w->EditField11(), QStringLiteral("Kept"));
+    QTest::keyClick(w->EditField11(), Qt::Key_Return);
+    testutil::clickCell(w->Labelsizes1(), 1, 0); // Sheet B: 2 x 5 of 80 x 50 on 200 x 280
+    testutil::clickButton(w->button("createBtn2")); // "Custom Size"
+    ASSERT_EQ(w->PagePanel1()->value(), 1);
+    const struct {
+        const char *box, *typed, *page, *shown;
+        bool enabled;
+    } typing[] = {{"numacross", "1", "pagew", "80", false}, {"numacross", "2", "pagew", "200", true},
+                  {"numdown", "1", "pageh", "50", false},   {"numdown", "4", "pageh", "280", true}};
+    for (const auto &t : typing) {
+        kinds::TextField *f = w->field(t.box);
+        QTest::mouseClick(f, Qt::LeftButton);
+        testutil::typeOver(f, QString::fromLatin1(t.typed));
+        QTest::keyClick(f, Qt::Key_Tab);
+        EXPECT_EQ(w->field(t.page)->text(), QString::fromLatin1(t.shown)) << t.box << t.typed;
+        EXPECT_EQ(w->field(t.page)->isEnabled(), t.enabled) << t.box << t.typed;
+    }
+    testutil::clickButton(w->button("createBtn")); // Next
+    ASSERT_EQ(w->PagePanel1()->value(), 2) << rec.ui.messages().join(", ").toStdString();
+    testutil::clickButton(w->button("createBtn211"));  // no built-in database
+    testutil::clickButton(w->button("createBtn2111")); // no CSV file
+    testutil::clickButton(w->button("createBtn"));     // Create
+    const QByteArray header = readAll(file("Kept")).split('\r').value(0);
+    EXPECT_TRUE(header.contains("|A=2|D=4|W=80|H=50|,|,|PW=200|PH=280|")) << header.toStdString();
+}
+
 // Lengths typed with a German decimal comma go out with "."; stock sizes
 // show in the user's format.
 TEST_F(CreateLabel, DecimalCommasAreWrittenWithThePoint)
