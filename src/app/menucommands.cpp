@@ -306,7 +306,9 @@ void OwnMenuParts::wellcome()
         w->CheckBox1()->setChecked(true);
 }
 void OwnMenuParts::about() { splashscreen::showAbout(); }
-QImage OwnMenuParts::clipboardImage() { return QGuiApplication::clipboard()->image(); }
+// A picture file copied in a file manager is pasted as its picture, as the
+// well's own Paste Image takes it.
+QImage OwnMenuParts::clipboardImage() { return details::pastedPicture(); }
 QWidget *OwnMenuParts::focusedControl() { return mainwin::instance().focusWidget(); }
 void OwnMenuParts::redrawPicture()
 {

@@ -71,6 +71,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QUrl>
+#include <QMimeData>
 #include <QTest>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -4616,6 +4618,46 @@ TEST_P(PageMenusX11, AMenuShortcutTypedInATextBoxRunsItsItem)
     QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(shown(), 4);
     EXPECT_EQ(description->text(), typed + typed);
+    m.hide();
+}
+
+// A picture file copied in a file manager: another client owns the
+// clipboard and offers the file's address. Edit > Paste (Ctrl+V) in the
+// item's picture well takes the picture, and Update stores it.
+TEST_P(PageMenusX11, EditPasteTakesAPictureFileCopiedInAFileManager)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    countRecords();
+    mainwin::main &m = w();
+    apptest::showActive(m);
+    if (HasFatalFailure())
+        return;
+    show(4, "I1", "items");
+    QImage red(300, 200, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString path = support.file("copied.png");
+    ASSERT_TRUE(red.save(path));
+    const QString list = support.file("copied.uri");
+    testutil::writeFile(list, QUrl::fromLocalFile(path).toEncoded() + "\r\n");
+    QProcess owner;
+    owner.start("xclip", {"-quiet", "-selection", "clipboard", "-t", "text/uri-list", "-i", list});
+    ASSERT_TRUE(owner.waitForStarted());
+    const auto stop = qScopeGuard([&owner] {
+        owner.kill();
+        owner.waitForFinished();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::clipboard()->mimeData()->hasUrls(), 3000);
+    m.Canvas8()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), m.Canvas8());
+    QTest::keyClick(m.Canvas8(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(datastore::CurrentPicture.size(), QSize(150, 150));
+    EXPECT_EQ(datastore::CurrentPicture.pixelColor(75, 75), QColor(Qt::red));
+    ButtonBox *button = m.Box4(15); // "Update"
+    button->setProperty("mIndex", 15);
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT COUNT(*) FROM Pictures WHERE ID = 'I1' AND length(Picture) > 0"),
+              "1");
     m.hide();
 }
 

@@ -76,6 +76,11 @@ void setPictureFileChooser(PictureFileChooser *chooser);
 // Reads a picture file; a null picture for anything that is not a picture
 // the toolkit can read, a folder, or a picture too large to hold.
 QImage readPicture(const QString &path);
+// The picture a paste takes: the clipboard's own picture, else the picture
+// file copied in a file manager (the clipboard holds its address). A copied
+// file that is gone, too large or no picture is said and gives a null
+// picture; a clipboard with neither gives a null picture without a word.
+QImage pastedPicture();
 // A picture taken into the item well: 150 x 150, the source centred and
 // scaled down to fit. Refused (false, nothing changes) while the pages are
 // read-only; a null source keeps the well's picture and says "This format

@@ -217,6 +217,28 @@ void drawCentred(QPainter &g, const QSize &size, const QString &text, int baseli
 
 } // namespace
 
+QImage pastedPicture()
+{
+    const QClipboard *board = QGuiApplication::clipboard();
+    const QImage pasted = board ? board->image() : QImage();
+    if (!pasted.isNull())
+        return pasted;
+    const QMimeData *data = board ? board->mimeData() : nullptr;
+    const QList<QUrl> urls = data ? data->urls() : QList<QUrl>();
+    for (const QUrl &url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QString path = url.toLocalFile();
+        if (!chosenFileIsThere(path) || pictureTooLarge(path))
+            return {};
+        const QImage picture = readPicture(path);
+        if (picture.isNull())
+            ui::msgbox(kUnsupported);
+        return picture;
+    }
+    return {};
+}
+
 void setPictureFileChooser(PictureFileChooser *c) { chooserSlot().install(c); }
 
 QImage readPicture(const QString &path)
