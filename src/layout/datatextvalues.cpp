@@ -170,6 +170,11 @@ QString depreciationTable(const QString &costText, const QString &rates, const Q
         share = cdblg(rates.section(QLatin1Char(':'), 0, 0)) / 100.0;
         list = rates.section(QLatin1Char(':'), 1, 1);
     }
+    // Nothing that depreciates: a share of 0 or none typed before the ":",
+    // a cost of 0 or below. A table would show years of ".00", or years
+    // below zero beside a value of nothing, for an item that loses nothing.
+    if (!(value * share > 0))
+        return {};
     const QStringList yearly = list.split(QLatin1Char(','));
     const QChar cr(13);
     QString table;

@@ -323,6 +323,37 @@ TEST_F(Depreciation, ACostThatIsNoNumberGivesNoTable)
     }
 }
 
+// A cost that has nothing to depreciate (a share of 0 or none before the
+// ":", a cost of 0 or below) gives no table, on the page and on a label:
+// it showed years of ".00", or years below zero beside a value of ".00".
+TEST_F(Depreciation, NothingToDepreciateGivesNoTable)
+{
+    const struct {
+        const char *cost, *rates;
+    } cases[] = {{"1000", "0:25,25"}, {"1000", ":25,25"}, {"-1000", "25,25,25,25"}, {"1000", "-50:25,25"}};
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.cost) + " " + c.rates);
+        boxes("", "", "2025-03-15");
+        for (int box : {32, 33}) {
+            LimitedField *f = w().Itemfield(box);
+            f->setFocus();
+            QTest::keyClicks(f, QString::fromLatin1(box == 32 ? c.cost : c.rates));
+            QTest::keyClick(f, Qt::Key_Tab);
+        }
+        w().depvalues()->setText("stale");
+        QTest::mouseClick(w().Box5(2), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(shown(), QString());
+
+        const QString id = QString("Z%1").arg(++n);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield32, itemfield33, itemfield34, itemfield36) "
+                         "VALUES (?, ?, ?, ?, '')",
+                         {id, w().Itemfield(32)->text(), w().Itemfield(33)->text(), "2025-03-15"}));
+        EXPECT_EQ(label(id, "%Depreciation0%"), QString());
+    }
+}
+
 // A purchase date after today gives no table, later this year as much as
 // in a later year, on the page and on a label: an item ordered for November
 // showed this year's depreciation in March. Bought today, it has its year.
