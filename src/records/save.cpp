@@ -12,6 +12,7 @@
 #include "ui/uiservice.h"
 #include "state/clock.h"
 
+#include <QLocale>
 #include <QScopeGuard>
 #include <QtDebug>
 #include <QStringList>
@@ -245,6 +246,37 @@ bool storesOverElsewhere(const du::DbHandle &db, const Page &p, const Assignment
         QStringLiteral("Changed Since Shown"));
 }
 
+// An item's price box as the booking and the till read it: a price, and
+// after a "-" a discount, an amount or a percentage ("12.50", "12.50-2",
+// "12.50-10%"). They take a text that does not begin with a number for 0,
+// so a price typed as words would book and sell the item for nothing. A
+// currency sign before or after the amount, and the user's own number
+// form, are kept as users keep their prices (the reports read them).
+bool isAmount(QString text)
+{
+    text = text.trimmed();
+    if (!text.isEmpty() && text.front().category() == QChar::Symbol_Currency)
+        text.remove(0, 1);
+    if (!text.isEmpty() && text.back().category() == QChar::Symbol_Currency)
+        text.chop(1);
+    text = text.trimmed();
+    bool ok = false;
+    for (const QLocale &form : {QLocale(), QLocale::system(), QLocale::c()}) {
+        form.toDouble(text, &ok);
+        if (ok)
+            return true;
+    }
+    return false;
+}
+bool priceReadable(const QString &price)
+{
+    const QString amount = price.section(QLatin1Char('-'), 0, 0).trimmed();
+    QString discount = price.contains(QLatin1Char('-')) ? price.section(QLatin1Char('-'), 1).trimmed() : QString();
+    if (discount.endsWith(QLatin1Char('%')))
+        discount.chop(1);
+    return (amount.isEmpty() || isAmount(amount)) && (discount.isEmpty() || isAmount(discount));
+}
+
 } // namespace
 
 bool recordalreadyexists(const QString &kind, const QString &id, int mode)
@@ -362,6 +394,14 @@ bool dbupdate(const QString &kind)
         }
         const QDateTime moment = label::now();
         const Page page(*k, key);
+        // A price changed to no amount is refused before anything is
+        // stored; the box keeps its text to be put right.
+        if (k->number == 0 && page.changed(31) && !priceReadable(page.text(31))) {
+            ui::msgbox(QStringLiteral("The price \"%1\" is not an amount. Type a price such as 12.50, or with a "
+                                      "discount after a \"-\" such as 12.50-2 or 12.50-10%, and update again.")
+                           .arg(page.text(31).trimmed()));
+            return false;
+        }
         Assignments a;
         recordColumns(a, page, moment);
         const bool pictureEdited = page.pictureChanged();

@@ -1024,6 +1024,48 @@ private:
 // without its database. It says the file is in use, not that it is damaged:
 // a backup restored over a sound file would lose what it holds. Once the
 // lock is let go the file and its row are whole.
+// A price typed as words on the item page is refused at Update, the box
+// keeping what was typed and the stored price unchanged; a price, with or
+// without its discount, is stored.
+TEST_P(LocalPageCommands, APriceThatIsNoAmountIsRefusedAtUpdate)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield31 = '9.99' WHERE itemfield0 = 'I1'"));
+    countRecords();
+    const struct {
+        const char *typed;
+        bool refused;
+    } cases[] = {{"Twelve", true}, {"12.50-ten", true}, {"£12.50", false}, {"12.50-10%", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        rec.ui.clear();
+        show(4, "I1", "items");
+        const QString before = cli(init::dbNames.itemsbase, "SELECT itemfield31 FROM items WHERE itemfield0 = 'I1'");
+        QLineEdit *price = w().Itemfield(31);
+        price->setFocus(Qt::MouseFocusReason);
+        price->selectAll();
+        for (QChar ch : QString::fromUtf8(c.typed))
+            QTest::sendKeyEvent(QTest::Click, price, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        ButtonBox *button = w().Box4(15); // "Update"
+        button->setProperty("mIndex", 15);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+        const QString stored = cli(init::dbNames.itemsbase, "SELECT itemfield31 FROM items WHERE itemfield0 = 'I1'");
+        if (c.refused) {
+            EXPECT_EQ(messages(), QStringList{QString("The price \"%1\" is not an amount. Type a price such as "
+                                                     "12.50, or with a discount after a \"-\" such as 12.50-2 or "
+                                                     "12.50-10%, and update again.")
+                                                 .arg(QString::fromUtf8(c.typed))});
+            EXPECT_EQ(stored, before);
+            EXPECT_EQ(price->text(), QString::fromUtf8(c.typed));
+            // Given up, so that the next case opens the item as stored.
+            w().update = 0;
+        } else {
+            EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+            EXPECT_EQ(stored, QString::fromUtf8(c.typed));
+        }
+    }
+}
+
 TEST_P(LocalPageCommands, AFileLockedByAnotherProgramIsSaidToBeInUseNotDamaged)
 {
     addItem("I1", "IN", "1", "", "Drill");
