@@ -2064,6 +2064,8 @@ TEST_F(EditorPrint, AnItemsPriceTypedWithADecimalCommaPrintsAsTypedOnItsLabel)
         {QLocale(QLocale::German, QLocale::Germany), "€ 12,50", "€8,40-17,5%", "12.50 8.40 1.47"},
         {QLocale(QLocale::English, QLocale::UnitedStates), "$1,234.56", "$8.40-$1.25", "1234.56 8.40 1.25"},
         {QLocale(QLocale::English, QLocale::UnitedKingdom), "£3.20", "£0.99-£0.17", "3.20 0.99 0.17"},
+        // Kept with an exponent below one: the exponent's sign is no cut.
+        {QLocale(QLocale::English, QLocale::UnitedStates), "2.5E-1", "8.40-1E-1", "0.25 8.40 0.10"},
     };
     const struct Restore {
         ~Restore() { QLocale::setDefault(QLocale::c()); }
