@@ -2,7 +2,9 @@
 #include "personality/fieldlists.h"
 #include "platform/savefile.h"
 
+#include "db/csvrecordset.h"
 #include "state/appstate.h"
+#include "state/macromantable.h"
 #include "state/dictionary.h"
 
 #include <QDebug>
@@ -307,6 +309,54 @@ bool copyFolder(const QString &from, const QString &to, QString *error)
     return true;
 }
 
+namespace {
+
+// How well a decoding reads as words: a letter among letters scores, a
+// small letter after a letter more (the accents inside a word are small
+// ones), a capital after a small letter or a sign between two letters
+// counts against it. Only the characters the single bytes gave count.
+int wordScore(const QString &text, const QByteArray &bytes)
+{
+    int score = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) < 0x80)
+            continue;
+        const QChar c = text[i];
+        const bool afterLetter = i > 0 && text[i - 1].isLetter();
+        const bool beforeLetter = i + 1 < text.size() && text[i + 1].isLetter();
+        if (!c.isLetter())
+            score -= afterLetter && beforeLetter ? 1 : 0;
+        else if (c.isLower())
+            score += afterLetter ? 2 : 1;
+        else
+            score += afterLetter && text[i - 1].isLower() ? -1 : 1;
+    }
+    return score;
+}
+
+} // namespace
+
+QString valueListText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    if (QUtf8StringView(bytes).isValidUtf8())
+        return QString::fromUtf8(bytes);
+    QString cp1252(bytes.size(), Qt::Uninitialized);
+    bool undefined = false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        cp1252[i] = windows1252(b);
+        // Five bytes Windows-1252 leaves unused: a text holding one was not
+        // written in it.
+        undefined = undefined || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+    }
+    const QString macRoman = macroman::decode(bytes);
+    if (undefined || wordScore(macRoman, bytes) > wordScore(cp1252, bytes))
+        return macRoman;
+    return cp1252;
+}
+
 std::optional<QStringList> readValueList(const QString &path, QString *problem)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -326,10 +376,9 @@ std::optional<QStringList> readValueList(const QString &path, QString *problem)
     const QByteArray bytes = file.read(kMostValueListBytes);
     if (file.error() != QFileDevice::NoError)
         return refuse(file.errorString());
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (bytes.contains('\0') || utf8.hasError())
+    if (bytes.contains('\0'))
         return refuse(QStringLiteral("it is not a text file"));
+    const QString text = valueListText(bytes);
     // A box's own list and its arrow's menu offer the same rows: a blank
     // line is no value (picking it would empty the box), and the blanks
     // round a value are not part of it (the arrow stores it trimmed).

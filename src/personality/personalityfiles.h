@@ -124,6 +124,11 @@ bool copyFolder(const QString &from, const QString &to, QString *error = nullptr
 // kMostValueListBytes, not UTF-8 text, refused): then problem, when given,
 // says why.
 inline constexpr qint64 kMostValueListBytes = 1 << 20;
+// A value-list file's bytes as text. The editors write UTF-8, read as it is
+// (a leading byte-order mark dropped); a list an older program or another
+// machine wrote holds its accents as single bytes, in Mac Roman or in
+// Windows-1252, read in whichever of the two gives the text its letters.
+QString valueListText(const QByteArray &bytes);
 std::optional<QStringList> readValueList(const QString &path, QString *problem = nullptr);
 
 // Title case: the first letter of every blank-separated word upper case,

@@ -77,7 +77,7 @@ std::optional<QString> listSection(const QString &path, QStringList &unreadable)
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         return refused();
-    QStringList lines = QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    QStringList lines = personality::valueListText(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
     QString out;

@@ -643,6 +643,31 @@ TEST_P(StockCommands, TheHandheldExportSaysWhichValueListItCouldNotRead)
     EXPECT_EQ(testutil::readFile(dir.filePath("sync/HalvexMTP.txt")), ",A1,Kettle,,,,,,,,IN,\r");
 }
 
+// Value lists written in Mac Roman or in Windows-1252 reach the handheld's
+// form with their accents, as the UTF-8 list beside them does.
+TEST_P(StockCommands, TheHandheldExportCarriesTheAccentsOfListsInOlderEncodings)
+{
+    setPref("sptdata", dir.filePath("sync"));
+    addItem("A1", "IN", "1", "", "Kettle");
+    const QDir lists(personality::GetDataListFolder(QString()));
+    ASSERT_TRUE(lists.mkpath("."));
+    for (const QString &f : lists.entryList(QDir::Files | QDir::System))
+        QFile::remove(lists.filePath(f));
+    for (const auto &[name, bytes] : {std::pair<QString, QByteArray>{"userlist", "Caf\xC3\xA9\r"},
+                                      {"datalist1", "Caf\x8E\rM\x9Fller\r"},
+                                      {"datalist2", "Caf\xE9\rM\xFCller\r"}}) {
+        QFile f(lists.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Export Mobile Data from Items"));
+    QTest::mousePress(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QString form = QString::fromUtf8(testutil::readFile(dir.filePath("sync/HalvexFormMTP.txt")));
+    EXPECT_EQ(form.section('\r', 1), "7:Users:|Café|\r7:datalist1:|Café|Müller|\r7:datalist2:|Café|Müller|\r\r\r\r\r\r\r");
+}
+
 // The items that cannot be read (their table gone from under the program,
 // as a server that lost it would answer): the export from the menu says so
 // and writes nothing, where it wrote an empty item file for the handheld

@@ -2441,6 +2441,44 @@ TEST_F(DetailHandlersInProgram, ValueListsAreFoundWhateverTheCaseOfTheirNames)
     EXPECT_EQ(m.Itemfield(4)->text(), "Ash");
 }
 
+// Value lists another machine or an older program wrote, their accents as
+// single bytes in Mac Roman or in Windows-1252, offer their words on the
+// field's arrow as written; a UTF-8 list stays as it is.
+TEST_F(DetailHandlersInProgram, ValueListsWrittenInAnOlderEncodingOfferTheirWords)
+{
+    mainwin::main &m = w();
+    m.show();
+    const QDir dir(personality::GetDataListFolder(QString()));
+    ASSERT_TRUE(dir.mkpath("."));
+    const struct {
+        QByteArray bytes;
+        QStringList want;
+    } cases[] = {
+        {"Caf\x8E\rM\x9Fller\r\x80pfel\rStra\xA7" "e\r", {"Café", "Müller", "Äpfel", "Straße"}},
+        {"Caf\xE9\r\r\nM\xFCller\r\n\xC4pfel\r\nStra\xDF" "e\r\n", {"Café", "Müller", "Äpfel", "Straße"}},
+        {"Caf\xC3\xA9\nM\xC3\xBCller\n", {"Café", "Müller"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.want.join("|").toStdString());
+        QFile f(dir.filePath("datalist4"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        m.TabPanel1()->setValue(1);
+        datastore::dbitemgoto("A7", "items", 0);
+        m.TabPanel1()->setValue(4);
+        ASSERT_TRUE(m.PopupArrow1(3)->isVisible());
+        QStringList offered;
+        {
+            uicommon::ScopedMenuChooser pick(uicommon::chooseText(c.want.at(1), &offered));
+            QTest::mouseClick(m.PopupArrow1(3), Qt::LeftButton, {}, QPoint(4, 4));
+        }
+        EXPECT_EQ(offered, c.want);
+        EXPECT_EQ(m.Itemfield(4)->text(), c.want.at(1));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("|").toStdString();
+    }
+}
+
 // New items under a counter at the end of what its digits, or a double,
 // hold: each item stored under the offered id, the next New offers the
 // number after it, never the same one again or one further on.
