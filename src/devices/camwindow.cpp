@@ -99,6 +99,12 @@ camwindow *camwindow::instance()
 {
     if (!s_open) {
         s_open = new camwindow(nullptr);
+        // The window stays beside the main window, whose pages may change
+        // while it is open: the record in view now is the one the picture
+        // is taken for.
+        s_open->m_for = datastore::recordkinds::byPage(datastore::recordscreen()->shownPage());
+        if (s_open->m_for)
+            s_open->m_forId = s_open->m_for->idText();
         s_open->setUp();
     }
     return s_open.data();
@@ -160,11 +166,19 @@ void camwindow::saveBtn_Action()
 {
     if (m_still.isNull())
         return;
-    // The page in view at this moment decides whose picture it is.
+    // The picture goes to the page in view, and only when that page shows
+    // the record the window was opened for: saved onto whatever page the
+    // user went to meanwhile, it would become another record's picture.
+    // The still stays in the window until its record is shown again.
     const datastore::recordkinds::RecordKind *k =
         datastore::recordkinds::byPage(datastore::recordscreen()->shownPage());
     if (!k) {
         ui::msgbox(QStringLiteral("Show the item, user or location the picture is for, then save it."));
+        return;
+    }
+    if (m_for && (k != m_for || k->idText() != m_forId)) {
+        ui::msgbox(QStringLiteral("This picture was taken for the %1 \"%2\". Show that %1 again, then save the picture.")
+                       .arg(QLatin1String(m_for->noun), m_forId));
         return;
     }
     k->picture() = m_still;

@@ -2,8 +2,10 @@
 // camwindow: the camera window. It shows the default camera's live picture,
 // takes one still on "Take Picture", shows it, and on "Save Picture" hands
 // it to the details page in view (item, user or location) as that record's
-// picture, marking the record edited so the page's save stores it. Built
-// from its table; one at a time, not modal.
+// picture, marking the record edited so the page's save stores it. The
+// picture is for the record in view when the window opened: Save refuses
+// while another record is shown. Built from its table; one at a time, not
+// modal.
 //
 // Save Picture is enabled only once a still is there; a capture that fails
 // says so. With no camera to use the window says why, stays open with Take
@@ -18,6 +20,10 @@
 
 class ButtonBox;
 class Canvas;
+
+namespace datastore::recordkinds {
+struct RecordKind;
+}
 
 namespace devices {
 
@@ -54,6 +60,10 @@ private:
 
     std::unique_ptr<Camera> m_camera;
     QImage m_still;
+    // The record in view when the window opened: its kind (none when no
+    // details page was shown) and its id.
+    const datastore::recordkinds::RecordKind *m_for = nullptr;
+    QString m_forId;
     static QPointer<camwindow> s_open;
 };
 

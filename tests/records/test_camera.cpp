@@ -12,6 +12,7 @@
 #include "devices/camwindow.h"
 #include "platform/plugins.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/LimitedField.h"
 
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -153,12 +154,25 @@ TEST_F(Camera, SaveHandsTheStillToThePageInViewOnlyOnceItIsThere)
     // One still per opening.
     EXPECT_FALSE(c->captureBtn()->isEnabled());
 
-    // The user page is in view when Save is pressed: the user's picture.
+    // Opened for the item; the user page is in view when Save is pressed:
+    // no one's picture, said, and the still kept in the open window.
+    const QString item = w().Itemfield(0)->text();
     w().TabPanel1()->setValue(5);
     QPointer<devices::camwindow> open(c);
     c->saveBtn()->push();
-    EXPECT_EQ(datastore::currentpicture2.size(), QSize(320, 240));
+    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("This picture was taken for the item \"%1\". Show that item "
+                                                            "again, then save the picture.")
+                                                 .arg(item)});
+    EXPECT_TRUE(datastore::currentpicture2.isNull());
     EXPECT_TRUE(datastore::CurrentPicture.isNull());
+    EXPECT_EQ(w().update, 0);
+    EXPECT_FALSE(open.isNull());
+
+    // Back on the item it was taken for: the item's picture.
+    w().TabPanel1()->setValue(4);
+    c->saveBtn()->push();
+    EXPECT_EQ(datastore::CurrentPicture.size(), QSize(320, 240));
+    EXPECT_TRUE(datastore::currentpicture2.isNull());
     EXPECT_EQ(w().update, 1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 3000));
 }
