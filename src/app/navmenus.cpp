@@ -7,6 +7,7 @@
 // of the row that was offered, so a row always runs its own command whatever
 // the record-kind words are. Every plural of a word is wordforms::plural.
 #include "app/navigation.h"
+#include "devices/camwindow.h"
 #include "pages/details/detailpages.h"
 #include "pages/editor/editorpage.h"
 
@@ -758,7 +759,7 @@ void Box3_MouseUp(int index)
         break;
     case 11:
     case 21:
-        if (mainwin::mayCloseWithLayoutEdits() && mainwin::mayCloseWithRecord())
+        if (devices::mayCloseWithCameraStill() && mainwin::mayCloseWithLayoutEdits() && mainwin::mayCloseWithRecord())
             init::closeapp();
         break;
     default:

@@ -9,6 +9,7 @@
 // builds the part (tests/app/test_wiring.cpp walks every link after this and
 // keeps the list of those that still stand in for parts not built yet).
 #include "app/partlinks.h"
+#include "devices/camwindow.h"
 #include "pages/editor/editorpage.h"
 #include "app/editorlinks.h"
 #include "pages/editor/dataeditors.h"
@@ -196,7 +197,10 @@ public:
     void closeapp() override { init::closeapp(); }
     // The record on show is stored before the window goes; one the page or
     // the database refuses asks before it is dropped.
-    bool mayClose() override { return mainwin::mayCloseWithLayoutEdits() && mainwin::mayCloseWithRecord(); }
+    bool mayClose() override
+    {
+        return devices::mayCloseWithCameraStill() && mainwin::mayCloseWithLayoutEdits() && mainwin::mayCloseWithRecord();
+    }
     wellcome::Beginnings *layoutBeginnings() override { return &app::layoutBeginnings(); }
     void installHandlers(mainwin::main &w) override
     {

@@ -1,6 +1,7 @@
 #include "devices/camwindow.h"
 
 #include "devices/camera.h"
+#include "records/datastore.h"
 #include "records/displaykinds.h"
 #include "records/recordscreen.h"
 #include "uicommon/ButtonBox.h"
@@ -194,6 +195,21 @@ void showCamwindow()
     camwindow *w = camwindow::instance();
     w->show();
     w->raise();
+}
+
+bool mayCloseWithCameraStill()
+{
+    // A still is in the window only until Save puts it on its record (the
+    // window closes then): one still there is one the user would lose.
+    if (!camwindow::isOpen() || camwindow::instance()->still().isNull())
+        return true;
+    camwindow *c = camwindow::instance();
+    if (!datastore::yesnobox(QStringLiteral("The picture taken with the camera has not been saved. Quit and lose it?"),
+                             QStringLiteral("Quit"), c)) {
+        c->raise();
+        return false;
+    }
+    return true;
 }
 
 } // namespace devices

@@ -70,4 +70,8 @@ private:
 // Shows the camera window (the pages' "Camera" and "Image From Camera").
 void showCamwindow();
 
+// Whether the program may quit as far as the camera window goes: true when
+// no still waits in it unsaved, else the user's answer to giving it up.
+bool mayCloseWithCameraStill();
+
 } // namespace devices

@@ -177,6 +177,28 @@ TEST_F(Camera, SaveHandsTheStillToThePageInViewOnlyOnceItIsThere)
     EXPECT_TRUE(QTest::qWaitFor([&] { return open.isNull(); }, 3000));
 }
 
+// A still taken and not yet saved is not lost at Quit without a word: the
+// close asks, and No keeps the program, the camera window and its still.
+TEST_F(Camera, QuitAsksBeforeAStillTakenAndNotSavedIsLost)
+{
+    devices::camwindow *c = open();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(take(c));
+    QPointer<devices::camwindow> alive(c);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    EXPECT_FALSE(w().close());
+    EXPECT_EQ(rec.ui.questions(),
+              QStringList{"The picture taken with the camera has not been saved. Quit and lose it?"});
+    EXPECT_TRUE(w().isVisible());
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_EQ(c->still().size(), QSize(320, 240));
+    // Saved, nothing is left to ask about.
+    c->saveBtn()->push();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 3000));
+    EXPECT_TRUE(devices::mayCloseWithCameraStill());
+}
+
 TEST_F(Camera, CancelAFailedCaptureAndNoPageChangeNothing)
 {
     struct Case {
