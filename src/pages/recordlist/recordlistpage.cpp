@@ -44,6 +44,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPainter>
 #include <QMenu>
 
@@ -802,8 +803,20 @@ void exportCSV(const QString &separator, commondialogs::Navigation &navigation)
     dialog.setNameFilter(csv ? QStringLiteral("CSV File (*.csv)") : QStringLiteral("TSV File (*.tsv)"));
     dialog.setDefaultSuffix(csv ? QStringLiteral("csv") : QStringLiteral("tsv"));
     dialog.selectFile(AppState::Name + QStringLiteral(" export"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        listrun::writeExport(dialog.selectedFiles().first(), text);
+    // A file of the name chosen is replaced only once the user says so, in
+    // the program's own question; No goes back to the dialog to choose
+    // another name.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    while (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const QString path = dialog.selectedFiles().first();
+        if (QFileInfo::exists(path) &&
+            !ui::askYesNo(QStringLiteral("The file \"%1\" already exists. Do you want to replace it?")
+                              .arg(QFileInfo(path).fileName()),
+                          QStringLiteral("Replace File?"), &w))
+            continue;
+        listrun::writeExport(path, text);
+        break;
+    }
     showItemList();
 }
 

@@ -58,6 +58,8 @@
 #include <QImage>
 #include <QHeaderView>
 #include <QSaveFile>
+#include <QMessageBox>
+#include <QAbstractButton>
 #include <QProcess>
 #include <QTest>
 
@@ -878,6 +880,59 @@ TEST_P(RecordListInProgram, TheUserListExportsTheFieldsUnderItsHeadings)
     EXPECT_EQ(QString::fromUtf8(testutil::readFile(file)),
               QString::fromUtf8("\"U1\",\"Zo\xc3\xab\",\"O'Neil, Jr.\",\"Lab\",\"0123\",\"zoe@example.org\",\r"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// Export File to a file that is already there asks, in the program's own
+// question, before it replaces it: No goes back to the save dialog and
+// leaves the file as it was, Yes replaces it with the export.
+TEST_P(RecordListInProgram, ExportingOverAFileAsksBeforeReplacingIt)
+{
+    const QString userList = QDir(datastore::GetLabelTemplatesFolder()).filePath("User List");
+    QFile::remove(userList);
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/User List",
+                            userList));
+    addUser("U1", "Ann", "Lee", "ann@example.org");
+    init::numusers = 1;
+    addItem("I1");
+    init::numitems = 1;
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(0);
+    App::menuCommand("NavigationUserDetails");
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("users.csv");
+    ASSERT_TRUE(testutil::writeFile(file, "kept"));
+    // A box of Qt's own, should one come up, is noted and answered Yes, so
+    // the export ends either way.
+    // After No, the file as the save dialog shows again.
+    QStringList qtBoxes;
+    QByteArray afterNo;
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        if (rec.ui.questions().size() == 1 && afterNo.isEmpty())
+            afterNo = testutil::readFile(file);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible()) {
+                qtBoxes << box->text();
+                if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                    yes->click();
+            }
+    });
+    boxes.start(20);
+    rec.ui.answers = {ui::Answer::No, ui::Answer::Yes};
+    apptest::ExportAnswers answers(file);
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText("CSV (comma seperated values)"));
+        QTest::mouseClick(w().listExportBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    answers.stop();
+    boxes.stop();
+    EXPECT_TRUE(qtBoxes.isEmpty()) << qtBoxes.join('|').toStdString();
+    EXPECT_EQ(rec.ui.questions(),
+              QStringList(2, "The file \"users.csv\" already exists. Do you want to replace it?"));
+    EXPECT_EQ(afterNo, "kept");
+    EXPECT_TRUE(testutil::readFile(file).startsWith("\"U1\",\"Ann\"")) << testutil::readFile(file).toStdString();
 }
 
 // Another station deletes an item while a long item list is exported (at the
