@@ -14,6 +14,8 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <utility>
+
 namespace ThermalPrinter {
 
 QString gport, glang;
@@ -206,12 +208,15 @@ QString noQueueChosen()
 
 namespace {
 
-// Whether the queue is stopped (disabled): it takes a job and holds it, and
-// nothing prints until the printer is started again. CUPS stops a queue
-// whose printer it could not reach (a label printer unplugged), so the job
-// handed over would pass for printed. A state that cannot be read is
-// logged and not told.
-bool queueStopped(const QString &queue)
+enum class QueueState { Running, Stopped, Gone, Unknown };
+
+// The queue's state as lpstat reads it. Stopped (disabled): it takes a job
+// and holds it, and nothing prints until the printer is started again; CUPS
+// stops a queue whose printer it could not reach (a label printer
+// unplugged), so the job handed over would pass for printed. Gone: the
+// print system has no queue of that name (deleted since it was chosen). A
+// state that cannot be read is logged.
+QueueState queueState(const QString &queue)
 {
     QProcess lpstat;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -226,15 +231,33 @@ bool queueStopped(const QString &queue)
             lpstat.kill();
             lpstat.waitForFinished(2000);
         }
-        qWarning().noquote() << QStringLiteral("lpstat -p %1 failed: %2")
-                                    .arg(queue, QString::fromLocal8Bit(lpstat.readAllStandardError()).trimmed());
-        return false;
+        const QString err = QString::fromLocal8Bit(lpstat.readAllStandardError()).trimmed();
+        if (err.contains(QLatin1String("Invalid destination name")))
+            return QueueState::Gone;
+        qWarning().noquote() << QStringLiteral("lpstat -p %1 failed: %2").arg(queue, err);
+        return QueueState::Unknown;
     }
     return QString::fromLocal8Bit(lpstat.readAllStandardOutput())
-        .startsWith(QStringLiteral("printer %1 disabled").arg(queue));
+                   .startsWith(QStringLiteral("printer %1 disabled").arg(queue))
+               ? QueueState::Stopped
+               : QueueState::Running;
 }
 
+// Whether the last hand-off found its queue gone.
+bool lastQueueGone = false;
+
 } // namespace
+
+bool queueStopped(const QString &queue) { return queueState(queue) == QueueState::Stopped; }
+
+bool takeQueueGone() { return std::exchange(lastQueueGone, false); }
+
+QString stoppedQueueText(const QString &queue)
+{
+    return QStringLiteral("The printer \"%1\" is stopped: the job waits in its queue and prints once the "
+                          "printer is started again in the system's printer settings.")
+        .arg(queue);
+}
 
 bool sendfileprinter(const QString &path, const QString &queue)
 {
@@ -249,15 +272,23 @@ bool sendfileprinter(const QString &path, const QString &queue)
         ui::msgbox(noQueueChosen());
         return false;
     }
+    lastQueueGone = false;
     const QString fault = lprfile(path, queue);
     if (fault.isEmpty()) {
         // Taken, but held: the user waiting at the printer is told why
         // nothing comes out, and that the job is not lost.
         if (queueStopped(queue))
-            ui::msgbox(QStringLiteral("The printer \"%1\" is stopped: the job waits in its queue and prints once the "
-                                      "printer is started again in the system's printer settings.")
-                           .arg(queue));
+            ui::msgbox(stoppedQueueText(queue));
         return true;
+    }
+    // lpr's own answer does not name the queue: a queue deleted since it
+    // was chosen is said by its name, so that another can be chosen.
+    if (queueState(queue) == QueueState::Gone) {
+        lastQueueGone = true;
+        ui::msgbox(QStringLiteral("The printer \"%1\" is no longer in the system's printer settings, so nothing was "
+                                  "printed: choose another printer and print again.")
+                       .arg(queue));
+        return false;
     }
     ui::msgbox(QStringLiteral("Cannot send file to printer\n") + fault);
     return false;

@@ -112,7 +112,8 @@ void closeport();
 // Hands the file to the queue: lpr -l -P queue path, one argument each. An
 // empty or missing file is not handed over and nothing is shown. lpr's
 // failure, or its not finishing in time, shows "Cannot send file to printer"
-// with lpr's error line; no queue chosen is said without running lpr, and a
+// with lpr's error line (a queue that is no longer there is said by its
+// name instead); no queue chosen is said without running lpr, and a
 // stopped queue that took the job is said to hold it. Returns whether the
 // queue took the job.
 bool sendfileprinter(const QString &path, const QString &queue);
@@ -125,6 +126,14 @@ QString noQueueChosen();
 // (lpr's error line, its not starting or not finishing in time), empty once
 // it did. For callers that ask their own question on a failure.
 QString lprfile(const QString &path, const QString &queue);
+// Whether the queue is stopped: it takes jobs and holds them until the
+// printer is started again. A state lpstat cannot read counts as running.
+bool queueStopped(const QString &queue);
+// Whether a sendfileprinter since the last call found its queue deleted
+// (said by name, nothing sent); the call forgets it.
+bool takeQueueGone();
+// What is said of a job a stopped queue took and holds.
+QString stoppedQueueText(const QString &queue);
 // Progress hook called before writes; does nothing.
 void progresson();
 // Where the current label begins in the job; droplabel() takes the bytes

@@ -126,6 +126,7 @@ void ThermalWin::PushButton10_Action()
         own.emplace(layout);
     layout.doc.lmarg = lengths::Dots(val(field(QStringLiteral("leftoff"))->text()));
     layout.doc.tmarg = lengths::Dots(val(field(QStringLiteral("topoff"))->text()));
+    takeQueueGone();
     {
         QScopedValueRollback<bool> busy(g_jobOpen, true);
         // A run from this window: the bitmap output takes the window's own
@@ -133,6 +134,19 @@ void ThermalWin::PushButton10_Action()
         parselabels::RunScope run(layout.run);
         run.state().gthermal = 2;
         printRun().thermalprintlabel(layout, run.state(), 0, m_rows);
+    }
+    // The queue was deleted while the window was up (its hand-off said
+    // which): the window stays open with the queues the print system has
+    // now, none of them taken for chosen, so that another can be picked.
+    if (takeQueueGone()) {
+        port_Open();
+        {
+            const QSignalBlocker quiet(combo(QStringLiteral("port")));
+            combo(QStringLiteral("port"))->setCurrentIndex(-1);
+        }
+        gport = QStringLiteral("No Printer Selected");
+        StaticText35()->setText(gport);
+        return;
     }
     // The editor's canvas kept its picture while the job ran: it draws the
     // layout again with the serial numbers the print moved on.

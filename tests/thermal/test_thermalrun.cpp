@@ -333,6 +333,33 @@ TEST_F(ThermalRun, AStoppedQueueKeepsTheJobAndSaysItWaits)
     EXPECT_EQ(decodeLabels(queue.nextJob()), (QStringList{"TR-0001", "TR-0002"}));
 }
 
+// A queue deleted while the window is up: Print says which queue is gone,
+// sends nothing and keeps the serial numbers, and the window stays open
+// with no queue taken for chosen; another chosen, the labels print.
+TEST_F(ThermalRun, AQueueDeletedWhileTheWindowIsUpIsNamedAndTheWindowStays)
+{
+    openCsvLayout("TR-0001,Alpha\r\n");
+    const auto gone = qScopeGuard([] { testutil::run("lpadmin", {"-x", "hxgone"}); });
+    ASSERT_EQ(testutil::run("lpadmin", {"-p", "hxgone", "-E", "-v", "socket://127.0.0.1:9"}), 0);
+    fill(QStringLiteral("1"));
+    ThermalPrinter::gport = QStringLiteral("hxgone");
+    ASSERT_EQ(testutil::run("lpadmin", {"-x", "hxgone"}), 0);
+    QTest::mouseClick(win().button(QStringLiteral("PushButton10")), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The printer \"hxgone\" is no longer in the system's printer settings, "
+                                             "so nothing was printed: choose another printer and print again."});
+    ASSERT_TRUE(thermalwin::ThermalWin::exists());
+    EXPECT_TRUE(win().isVisible());
+    EXPECT_FALSE(ThermalPrinter::queueChosen(ThermalPrinter::gport)) << ThermalPrinter::gport.toStdString();
+    EXPECT_EQ(win().combo(QStringLiteral("port"))->findText(QStringLiteral("hxgone")), -1);
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0001");
+
+    rec.ui.clear();
+    fill(QStringLiteral("1"));
+    QTest::mouseClick(win().button(QStringLiteral("PushButton10")), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(decodeLabels(queue.nextJob()), QStringList{"TR-0001"});
+}
+
 // The printer's own commands in place of label pictures (the run asked for
 // them with mode 1): one label header, the texts and barcodes as commands
 // and the print command a row, the record data escaped so it stays data;
