@@ -217,7 +217,7 @@ QString receiptQueue()
     return q;
 }
 
-bool directposprinter(const QString &path, const QString &)
+bool directposprinter(const QString &path, const QString &, bool tellStopped)
 {
     QFile job(path);
     if (!QFileInfo(path).isFile() || !job.open(QIODevice::ReadOnly)) {
@@ -229,15 +229,20 @@ bool directposprinter(const QString &path, const QString &)
     if (queue.isEmpty())
         return false;
     for (;;) {
-        if (ThermalPrinter::lprfile(path, queue).isEmpty())
+        if (ThermalPrinter::lprfile(path, queue).isEmpty()) {
+            // Taken, but held: the customer waiting for the receipt is
+            // told why nothing comes out, and that the job is not lost.
+            if (tellStopped && ThermalPrinter::queueStopped(queue))
+                ui::msgbox(ThermalPrinter::stoppedQueueText(queue));
             return true;
+        }
         if (!ui::askYesNo(QStringLiteral("Sending to printer failed check cables and power and try again?"),
                           QStringLiteral("Sending To Printer Failed")))
             return false;
     }
 }
 
-bool printjob(const QByteArray &job)
+bool printjob(const QByteArray &job, bool tellStopped)
 {
     const QString path = jobFilePath();
     QSaveFile out(path);
@@ -246,7 +251,7 @@ bool printjob(const QByteArray &job)
                    (path.isEmpty() ? QStringLiteral("there is no folder for it") : out.errorString()));
         return false;
     }
-    return directposprinter(path, QString());
+    return directposprinter(path, QString(), tellStopped);
 }
 
 bool printreceipt(const ReceiptValues &values, const QString &kind)
@@ -262,7 +267,7 @@ bool printreceipt(const ReceiptValues &values, const QString &kind)
             all += item.quantity + item.description + item.linePrice;
         sayUnprintable(unprintable(all + unprintableOf(t)));
     }
-    return printjob(receiptJob(values, kind, t));
+    return printjob(receiptJob(values, kind, t), kind.trimmed().isEmpty());
 }
 
 bool printendofday(Mode mode, const QDateTime &at)
@@ -304,7 +309,9 @@ bool Print_Port(const QString &text)
             job += '\n';
         job += printerText(parts.at(i), false);
     }
-    return printjob(job);
+    // A line each item: a stopped queue is said with the sale's receipt,
+    // not in a box for every line.
+    return printjob(job, false);
 }
 
 } // namespace pos

@@ -68,8 +68,9 @@ QString receiptQueue();
 // Hands a job file to the receipt printer's queue. A file that cannot be
 // read says "Couldn't open job file " and its name. True once the queue has
 // taken the whole job; false when it was not sent (no queue, or No to the
-// retry question).
-bool directposprinter(const QString &path, const QString &printer);
+// retry question). A stopped queue that took the job is said to hold it
+// (unless tellStopped is false: the shop copy after its receipt).
+bool directposprinter(const QString &path, const QString &printer, bool tellStopped = true);
 
 // A receipt whose texts hold characters the printer's table has none for
 // says so (once, with the customer receipt; the report for its header),
@@ -77,7 +78,7 @@ bool directposprinter(const QString &path, const QString &printer);
 //
 // Writes a job to the job file and hands it over; a job file that cannot be
 // written is said once (nothing is sent). True once delivered.
-bool printjob(const QByteArray &job);
+bool printjob(const QByteArray &job, bool tellStopped = true);
 
 // The receipt of the till's values (nothing in Goods In); true once printed.
 bool printreceipt(const ReceiptValues &values, const QString &kind);

@@ -34,6 +34,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QLineEdit>
 #include <QSet>
 #include <QTextEdit>
@@ -1270,6 +1271,45 @@ TEST_P(TillWindows, APrintFailureAfterTheCommit)
     EXPECT_EQ(till->lines().count(), 0);
     EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T9");
     EXPECT_TRUE(queue.nextJob(1500).isEmpty());
+}
+
+// A stopped receipt printer (as CUPS leaves one it could not reach) takes
+// the sale's receipt, its shop copy and the end-of-day report and holds
+// them: said once for the sale and once for the report, and all three
+// print once the printer is started again.
+TEST_P(TillWindows, AStoppedReceiptPrinterSaysTheJobsWait)
+{
+    testutil::CupsQueue queue;
+    if (!queue.open("hxpos"))
+        HX_MISSING("no test print scheduler with the queue hxpos");
+    setPref("posprinter", "hxpos");
+    setPref("copyreceipt", true);
+    const auto start = qScopeGuard([] { testutil::run("cupsenable", {"hxpos"}); });
+    ASSERT_EQ(testutil::run("cupsdisable", {"hxpos"}), 0);
+    mainwin::dobuttons(61);
+    poswin::POS *till = poswin::POS::current();
+    ASSERT_TRUE(till);
+    Choose::openWindow()->BevelButton1_Action();
+    type(till->EditField(1), "U1");
+    press(till->EditField(1), Qt::Key_Return);
+    type(till->EditField(2), "I1");
+    press(till->EditField(2), Qt::Key_Return);
+    rec.ui.clear();
+    whenShown("Payment", [](QWidget *w) {
+        type(static_cast<poswin::Payment *>(w)->cashField(), "300");
+        press(static_cast<poswin::Payment *>(w)->cashField(), Qt::Key_Return);
+    });
+    type(till->EditField(2), "=");
+    QTest::keyClick(till, Qt::Key_F12);
+    const QString stopped = "The printer \"hxpos\" is stopped: the job waits in its queue and prints once the "
+                            "printer is started again in the system's printer settings.";
+    EXPECT_EQ(messages(), QStringList(2, stopped));
+    EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join('|').toStdString();
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT dispnum, cash FROM transdata"), QStringList{"T8|3.00"});
+    EXPECT_TRUE(queue.nextJob(1500).isEmpty()) << "a job printed while the queue was stopped";
+    ASSERT_EQ(testutil::run("cupsenable", {"hxpos"}), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(queue.nextJob().isEmpty()) << "job " << i;
 }
 
 // The till's picker buttons: the picker comes up modal over the modal till
