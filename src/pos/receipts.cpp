@@ -236,6 +236,16 @@ bool directposprinter(const QString &path, const QString &, bool tellStopped)
                 ui::msgbox(ThermalPrinter::stoppedQueueText(queue));
             return true;
         }
+        // A queue deleted since it was chosen takes no job however often it
+        // is tried, and cables and power are not the cause: said by name,
+        // with where another is chosen.
+        if (ThermalPrinter::queueGone(queue)) {
+            ui::msgbox(QStringLiteral("The receipt printer \"%1\" is no longer in the system's printer settings, so "
+                                      "nothing was printed: choose another one beside \"POS Printer\" on the Receipts "
+                                      "tab of the settings.")
+                           .arg(queue));
+            return false;
+        }
         if (!ui::askYesNo(QStringLiteral("Sending to printer failed check cables and power and try again?"),
                           QStringLiteral("Sending To Printer Failed")))
             return false;

@@ -222,10 +222,15 @@ QueueState queueState(const QString &queue)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     lpstat.setProcessEnvironment(env);
-    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-p"), queue});
+    // The name joined to its option: a name that begins with "-" stays a
+    // name, never an option of lpstat's.
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-p") + queue});
     const yielding::Allow own(&lpstat);
     const auto ended = [&lpstat] { return lpstat.state() == QProcess::NotRunning; };
-    if (!lpstat.waitForStarted(10000) || !yielding::waitUntil(ended, 10000) ||
+    // No longer than lpr is waited for: a print server that does not answer
+    // keeps the user waiting once, not twice as long.
+    const int wait = qMin(10000, lprTimeoutMs);
+    if (!lpstat.waitForStarted(wait) || !yielding::waitUntil(ended, wait) ||
         lpstat.exitStatus() != QProcess::NormalExit || lpstat.exitCode() != 0) {
         if (lpstat.state() != QProcess::NotRunning) {
             lpstat.kill();
@@ -249,6 +254,8 @@ bool lastQueueGone = false;
 } // namespace
 
 bool queueStopped(const QString &queue) { return queueState(queue) == QueueState::Stopped; }
+
+bool queueGone(const QString &queue) { return queueState(queue) == QueueState::Gone; }
 
 bool takeQueueGone() { return std::exchange(lastQueueGone, false); }
 

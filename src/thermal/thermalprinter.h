@@ -132,6 +132,9 @@ bool queueStopped(const QString &queue);
 // Whether a sendfileprinter since the last call found its queue deleted
 // (said by name, nothing sent); the call forgets it.
 bool takeQueueGone();
+// Whether the print system has no queue of that name (deleted since it was
+// chosen); false when lpstat cannot tell.
+bool queueGone(const QString &queue);
 // What is said of a job a stopped queue took and holds.
 QString stoppedQueueText(const QString &queue);
 // Progress hook called before writes; does nothing.

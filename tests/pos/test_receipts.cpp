@@ -409,8 +409,9 @@ TEST_F(ReceiptQueue, NotConnectedBuildsTheJobAndSendsNothing)
     EXPECT_FALSE(QFile::exists(pos::jobFilePath()));
 }
 
-// A queue that refuses the job, or a name that is no queue, asks whether to
-// try again: Yes sends again, No gives up without a further word.
+// A queue that refuses the job asks whether to try again: Yes sends again,
+// No gives up without a further word. A name that is no queue (none to try
+// again) is said by name, without the question.
 TEST_F(ReceiptQueue, FailedDeliveriesAskToTryAgain)
 {
     const QString question = "Sending to printer failed check cables and power and try again?";
@@ -427,8 +428,12 @@ TEST_F(ReceiptQueue, FailedDeliveriesAskToTryAgain)
         rec.ui.clear();
         rec.ui.answers = {ui::Answer::No};
         EXPECT_FALSE(pos::printreceipt(drillSale(), QString())) << name;
-        EXPECT_EQ(rec.ui.questions(), QStringList{question}) << name;
-        EXPECT_TRUE(messages().isEmpty()) << name;
+        EXPECT_TRUE(rec.ui.questions().isEmpty()) << name;
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("The receipt printer \"%1\" is no longer in the system's "
+                                                         "printer settings, so nothing was printed: choose another one "
+                                                         "beside \"POS Printer\" on the Receipts tab of the settings.")
+                                              .arg(name)})
+            << name;
     }
 
     rec.ui.clear();

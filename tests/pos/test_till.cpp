@@ -1312,6 +1312,38 @@ TEST_P(TillWindows, AStoppedReceiptPrinterSaysTheJobsWait)
         EXPECT_FALSE(queue.nextJob().isEmpty()) << "job " << i;
 }
 
+// The receipt printer's queue deleted while the till is open: the sale is
+// recorded and the receipt's failure says which printer is gone, without
+// the question to try again that can never succeed.
+TEST_P(TillWindows, AReceiptPrinterDeletedWhileTheTillIsOpenIsNamed)
+{
+    const auto gone = qScopeGuard([] { testutil::run("lpadmin", {"-x", "hxposgone"}); });
+    ASSERT_EQ(testutil::run("lpadmin", {"-p", "hxposgone", "-E", "-v", "socket://127.0.0.1:9"}), 0);
+    setPref("posprinter", "hxposgone");
+    mainwin::dobuttons(61);
+    poswin::POS *till = poswin::POS::current();
+    ASSERT_TRUE(till);
+    Choose::openWindow()->BevelButton1_Action();
+    type(till->EditField(1), "U1");
+    press(till->EditField(1), Qt::Key_Return);
+    type(till->EditField(2), "I1");
+    press(till->EditField(2), Qt::Key_Return);
+    ASSERT_EQ(testutil::run("lpadmin", {"-x", "hxposgone"}), 0);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    whenShown("Payment", [](QWidget *w) {
+        type(static_cast<poswin::Payment *>(w)->cashField(), "300");
+        press(static_cast<poswin::Payment *>(w)->cashField(), Qt::Key_Return);
+    });
+    type(till->EditField(2), "=");
+    EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join('|').toStdString();
+    EXPECT_EQ(messages(), QStringList{"The receipt printer \"hxposgone\" is no longer in the system's printer settings, "
+                                      "so nothing was printed: choose another one beside \"POS Printer\" on the "
+                                      "Receipts tab of the settings."});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT dispnum, cash FROM transdata"), QStringList{"T8|3.00"});
+    EXPECT_EQ(till->StaticText1(13)->text(), "Transaction ID: T9");
+}
+
 // The till's picker buttons: the picker comes up modal over the modal till
 // (not blocked behind it), and a pick of a customer is looked up, a pick of
 // an item booked as if scanned.

@@ -71,10 +71,12 @@ TEST_F(Queue, RefusedAndHungHandOvers)
         rec.ui.clear();
         EXPECT_FALSE(sendfileprinter(spoolPath(), QString::fromLatin1(queue))) << queue;
         const QStringList shown = rec.ui.messages();
-        ASSERT_EQ(shown.size(), 1) << queue;
-        EXPECT_TRUE(shown[0].startsWith(QStringLiteral("Cannot send file to printer\n")) &&
-                    shown[0].endsWith(QStringLiteral("lpr: Error - The printer or class does not exist.")))
-            << shown[0].toStdString();
+        // lpr's answer names no queue: the name the job was for is said.
+        EXPECT_EQ(shown, QStringList{QStringLiteral("The printer \"%1\" is no longer in the system's printer "
+                                                    "settings, so nothing was printed: choose another printer and "
+                                                    "print again.")
+                                         .arg(queue)})
+            << queue;
     }
     // No queue chosen: said as such, not as lpr's answer about a printer of
     // that name.
