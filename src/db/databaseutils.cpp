@@ -659,6 +659,31 @@ QString hostPortRefusal(const QString &hostText)
         .arg(hostText);
 }
 
+namespace {
+
+// How long one of the program's statements waits for rows (and tables)
+// another station holds before the server gives up on it. The server's own
+// default is the better part of a minute, and a booking runs its work again
+// a few times after a conflict: with the server-wide value the window would
+// stand still for minutes. Set on each of the program's own sessions, so the
+// server and every other client keep their value. Long enough for another
+// station's store or booking to commit, short enough that a row left held
+// is said within seconds.
+constexpr int kRowLockWaitSeconds = 3;
+constexpr int kTableLockWaitSeconds = 5;
+
+void boundLockWaits(QtDatabase &db)
+{
+    QSqlQuery q(db.db());
+    if (!q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, SESSION lock_wait_timeout = %2")
+                    .arg(kRowLockWaitSeconds)
+                    .arg(kTableLockWaitSeconds)))
+        qWarning().noquote() << "database: the session's lock wait could not be set, the server's own holds:"
+                             << q.lastError().text();
+}
+
+} // namespace
+
 DbHandle openMYSQLDatabase(const QString &hostText, const QString &dbname, const QString &user, const QString &password)
 {
     if (user.trimmed().isEmpty()) {
@@ -684,8 +709,10 @@ DbHandle openMYSQLDatabase(const QString &hostText, const QString &dbname, const
     db->db().setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=30;MYSQL_OPT_READ_TIMEOUT=%1;"
                                               "MYSQL_OPT_WRITE_TIMEOUT=%1")
                                    .arg(qMax(1, serverAnswerSeconds)));
-    if (db->Connect())
+    if (db->Connect()) {
+        boundLockWaits(*db);
         return db;
+    }
     const QString err = db->ErrorMessage();
     if (!err.startsWith(QLatin1String("Unknown"), Qt::CaseInsensitive))
         tell(err + QStringLiteral(" Cannot access MySQL database ") + dbname +
@@ -754,6 +781,12 @@ void openSharedOdbc(bool underQuiet)
                               reinterpret_cast<SQLPOINTER>(static_cast<quintptr>(SQL_TXN_READ_COMMITTED)), SQL_IS_UINTEGER);
         }
     }
+    // A MariaDB or MySQL server behind the driver waits for held rows as
+    // briefly as on its own connection.
+    const QString dbms = odbcDbmsName(*db);
+    if (dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) ||
+        dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive))
+        boundLockWaits(*db);
     if (databaseutils::dbg1)
         databaseutils::dbg1->Close();
     databaseutils::dbg1 = db;

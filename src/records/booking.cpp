@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QLabel>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -902,8 +903,14 @@ QString conflictMessage(const BookingUnit &unit)
 bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
 {
     // A conflict is the server breaking a wait between units: running the
-    // work again succeeds once the other unit is through.
+    // work again succeeds once the other unit is through. A deadlock is
+    // broken at once and is worth a few attempts; a row another station
+    // keeps held past the session's lock wait (a few seconds) is not waited
+    // on once more, so the window is not held for minutes.
     constexpr int attempts = 5;
+    constexpr qint64 retryWithinMs = 3000;
+    QElapsedTimer spent;
+    spent.start();
     for (int attempt = 1;; ++attempt) {
         if (!unit.open())
             return false;
@@ -913,8 +920,9 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
         } catch (...) {
             unitFailure(unit);
         }
+        const bool again = attempt < attempts && spent.elapsed() < retryWithinMs;
         if (!keep) {
-            if (unit.conflicted() && attempt < attempts) {
+            if (unit.conflicted() && again) {
                 unit.discard();
                 QThread::msleep(attempt * 5);
                 continue;
@@ -926,7 +934,7 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
         }
         if (unit.commit())
             return true;
-        if (!unit.conflicted() || attempt >= attempts) {
+        if (!unit.conflicted() || attempt >= attempts || spent.elapsed() >= retryWithinMs) {
             if (unit.conflicted())
                 unit.tell(conflictMessage(unit));
             return false;

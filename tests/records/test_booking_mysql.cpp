@@ -204,14 +204,8 @@ TEST_P(LockWaits, ALockWaitIsRunAgainThenSaidInTheProgramsWords)
 {
     addUser("U1");
     addItem("I1", "IN", "1");
-    const QString saved = mysql("SELECT @@GLOBAL.innodb_lock_wait_timeout");
-    mysql("SET GLOBAL innodb_lock_wait_timeout = 1");
-    // The wait is a session's, taken when it connects: the program's one
-    // ODBC connection is opened again, as at a start.
-    if (GetParam() == 2) {
-        du::closeSharedConnections();
-        ASSERT_TRUE(testutil::useMariaDbThroughOdbc(odbcBase));
-    }
+    // The server's own lock wait is left as it is: the program's sessions
+    // wait briefly of their own.
     struct Case {
         double heldSeconds;
         bool booked;
@@ -232,7 +226,7 @@ TEST_P(LockWaits, ALockWaitIsRunAgainThenSaidInTheProgramsWords)
         QElapsedTimer t;
         t.start();
         EXPECT_EQ(bookout(), c.booked) << c.heldSeconds;
-        EXPECT_LT(t.elapsed(), 11000) << c.heldSeconds;
+        EXPECT_LT(t.elapsed(), 8000) << c.heldSeconds;
         if (c.booked) {
             EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
             EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid, status FROM log"), QStringList{"U1|OUT"});
@@ -250,7 +244,6 @@ TEST_P(LockWaits, ALockWaitIsRunAgainThenSaidInTheProgramsWords)
         exec(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'");
         exec(init::dbNames.logbase, "DELETE FROM curlist");
     }
-    mysql("SET GLOBAL innodb_lock_wait_timeout = " + saved);
 }
 
 // One user books two different items at the same moment from two
@@ -270,7 +263,7 @@ TEST_P(StationsOfOneUser, TwoStationsBookingOneUserKeepTheLimitOfLoans)
     addUser("U1");
     bool ok = false;
     mysql(QStringLiteral("CREATE TRIGGER `%1`.slow BEFORE UPDATE ON `%1`.items FOR EACH ROW "
-                         "DO IF(NEW.itemfield0 LIKE 'S%' AND NEW.itemfield7 <> OLD.itemfield7, SLEEP(3.25), 0)")
+                         "DO IF(NEW.itemfield0 LIKE 'S%' AND NEW.itemfield7 <> OLD.itemfield7, SLEEP(2), 0)")
               .arg(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase),
           &ok);
     ASSERT_TRUE(ok);
@@ -295,7 +288,7 @@ TEST_P(StationsOfOneUser, TwoStationsBookingOneUserKeepTheLimitOfLoans)
         // Until the other station's booking sleeps in the item update, past
         // its count of the user's loans.
         const QString sleeping = QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST "
-                                                "WHERE STATE = 'User sleep' AND INFO LIKE '%SLEEP(3.25)%'");
+                                                "WHERE STATE = 'User sleep' AND INFO LIKE '%SLEEP(2)%'");
         if (!QTest::qWaitFor([&] { return mysql(sleeping) == "1"; }, 20000)) {
             station.kill();
             station.waitForFinished();

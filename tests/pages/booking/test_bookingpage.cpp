@@ -2121,21 +2121,19 @@ TEST_F(BookingPageMysql, OutThenIn)
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
-// Another station holds the item's row past the server's lock wait, every
-// time the booking tries it: the booking page says so in the program's
-// words, not in the server's ("Lock wait timeout exceeded; try restarting
-// transaction"), and nothing is written.
-TEST_F(BookingPageMysql, AnItemHeldAtAnotherStationTooLongIsSaidInTheProgramsWords)
+// Another station holds the item's row (its transaction open, the server's
+// own lock wait left as it is): the booking page gives up within a few
+// seconds, says so in the program's words, not in the server's ("Lock wait
+// timeout exceeded; try restarting transaction"), and writes nothing; once
+// the other station lets go, the same booking typed again goes through.
+TEST_F(BookingPageMysql, AnItemHeldAtAnotherStationIsGivenUpOnWithinSecondsAndBookedOnceLetGo)
 {
     addUser("U1");
     addItem("A1", "IN");
-    const QString saved = mysql("SELECT @@GLOBAL.innodb_lock_wait_timeout").trimmed();
-    mysql("SET GLOBAL innodb_lock_wait_timeout = 1");
-    const auto restore = qScopeGuard([&] { mysql("SET GLOBAL innodb_lock_wait_timeout = " + saved); });
     QProcess station;
     station.start("mariadb", testutil::MariaDbClient::fromEnv().arguments(
                                  QStringLiteral("BEGIN; SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'A1' "
-                                                "FOR UPDATE; SELECT SLEEP(20); ROLLBACK;")
+                                                "FOR UPDATE; SELECT SLEEP(120); ROLLBACK;")
                                      .arg(init::dbNames.itemsbase)));
     ASSERT_TRUE(station.waitForStarted());
     const auto stop = qScopeGuard([&] {
@@ -2145,19 +2143,46 @@ TEST_F(BookingPageMysql, AnItemHeldAtAnotherStationTooLongIsSaidInTheProgramsWor
     ASSERT_TRUE(QTest::qWaitFor(
         [this] {
             return mysql("SELECT count(*) FROM information_schema.PROCESSLIST WHERE STATE = 'User sleep' "
-                         "AND INFO LIKE '%SLEEP(20)%'")
+                         "AND INFO LIKE '%SLEEP(120)%'")
                        .trimmed() == "1";
         },
         20000));
-    type(w().userid(), "U1");
-    type(w().itemid(), "A1");
-    ASSERT_EQ(QApplication::focusWidget(), w().dueback());
-    key(w().dueback(), Qt::Key_Return);
+    auto book = [this] {
+        mainwin::main &m = w();
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        m.itemid()->selectAll();
+        QTest::keyClicks(m.itemid(), "A1");
+        key(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+        key(m.dueback(), Qt::Key_Return);
+    };
+    QElapsedTimer took;
+    took.start();
+    book();
+    EXPECT_LT(took.elapsed(), 8000);
     EXPECT_EQ(messages(), QStringList{"Another station was changing the same records and did not let go of them in "
                                       "time: nothing was stored. Try again in a moment."});
     EXPECT_EQ(loans(), "");
     EXPECT_EQ(status("A1"), "IN");
     EXPECT_EQ(value(init::dbNames.logbase, "SELECT count(*) FROM log"), "0");
+
+    station.kill();
+    station.waitForFinished();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return mysql("SELECT count(*) FROM information_schema.PROCESSLIST WHERE INFO LIKE '%SLEEP(120)%' "
+                         "AND ID <> CONNECTION_ID()")
+                       .trimmed() == "0";
+        },
+        20000));
+    rec.ui.clear();
+    book();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(loans(), "A1|U1|1");
+    EXPECT_EQ(status("A1"), "OUT");
 }
 
 // The server goes away in the middle of a booking (its connection dropped
