@@ -14,6 +14,7 @@
 #include "records/datastore.h"
 #include "records/displaykinds.h"
 #include "records/recordrows.h"
+#include "records/lookuputil.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
 
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QRegularExpression>
 
 namespace listrun {
 // The page's side the window was handed, or nullptr.
@@ -250,6 +252,104 @@ void listCsv(OpenLayout &layout, QString &query, const QStringList &dataTexts)
         datastore::recordscreen()->setCountLine(listrun::countLine(static_cast<int>(rows.size()), listrun::countLineParts()));
 }
 
+// A list of the overdue items (its query reads the items and asks for the
+// status OUT and a due date before a day) lists each current loan once: a
+// stock item lent to several users is out to each of them, each until the
+// due day of that user's loan, so an earlier user's overdue units
+// are listed though the latest loan is not due yet. The loans are in the log
+// database, which the items' query cannot join, so they are read first and
+// handed to the query as values: each loan is its item's row under the
+// loan's holder and due day (the holder of the item's own row keeps its due
+// moment, a time of day for a loan by the hour); the item's status stays its
+// own, out while any user holds units of it. An item with no loan row,
+// as an import leaves one, keeps its own row. The query's own conditions
+// and order then apply to these rows as they did to the items.
+du::BoundQuery withEachLoan(const du::BoundQuery &select)
+{
+    static const QRegularExpression onLoan(
+        QStringLiteral("\\bfrom\\s+items\\b(?=.*\\bitemfield7\\s*=\\s*'OUT')(?=.*\\bitemfield9\\s*<)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch from = onLoan.match(select.sql);
+    // Values bound ahead of the table would be taken by the loans' places.
+    if (!from.hasMatch() || select.sql.left(from.capturedStart()).contains(QLatin1Char('?')))
+        return select;
+    // A statement of one arm a loan: past this many the local file refuses
+    // it, and the list reads the item rows as they are.
+    constexpr int kMostLoans = 400;
+    QVariantList ids, loans;
+    {
+        const du::DbHandle log = du::dbopen(init::dbNames.logbase);
+        const du::RecordSetPtr rs =
+            log ? du::selectreadonly(log, QStringLiteral("SELECT itemid, userid, seconds FROM curlist WHERE status = 'OUT'"))
+                : nullptr;
+        if (!rs)
+            return select;
+        for (; !rs->atEOF() && loans.size() / 4 <= kMostLoans; rs->MoveNext()) {
+            const QString item = rs->IdxField(1) ? rs->IdxField(1)->StringValue() : QString();
+            if (item.isEmpty())
+                continue;
+            if (!ids.contains(item))
+                ids << item;
+            const QString due = rs->IdxField(3) ? rs->IdxField(3)->StringValue() : QString();
+            // The due moment of a day is its start, as a loan booked for a
+            // day stores it, so that the list's order by due moment holds.
+            const QDate day = QDate::fromString(due.trimmed(), Qt::ISODate);
+            loans << item << (rs->IdxField(2) ? rs->IdxField(2)->StringValue() : QString()) << due
+                  << (day.isValid() ? lookuputil::secondsText(day.startOfDay()) : QString());
+        }
+        rs->Close();
+    }
+    if (ids.isEmpty() || loans.size() / 4 > kMostLoans)
+        return select;
+    // The items' columns, in their order, for the loans' arm to give in the
+    // same places as the items' own.
+    QStringList columns;
+    {
+        const du::DbHandle items = du::dbopen(init::dbNames.itemsbase);
+        const du::RecordSetPtr rs =
+            items ? du::selectreadonly(items, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {ids.first()})
+                  : nullptr;
+        if (!rs)
+            return select;
+        if (!rs->atEOF())
+            for (int c = 1; c <= rs->FieldCount(); ++c)
+                columns << (rs->IdxField(c) ? rs->IdxField(c)->Name() : QString());
+        rs->Close();
+    }
+    if (columns.isEmpty() || columns.contains(QString()))
+        return select;
+    const auto own = [](const char *field, const char *loan) {
+        return QStringLiteral("CASE WHEN lower(hx_i.itemfield12) = lower(hx_l.hx_user) THEN hx_i.%1 ELSE %2 END AS %1")
+            .arg(QLatin1String(field), QLatin1String(loan));
+    };
+    QStringList cells;
+    for (const QString &c : std::as_const(columns)) {
+        const QString name = c.toLower();
+        if (name == QLatin1String("itemfield12"))
+            cells << QStringLiteral("hx_l.hx_user AS itemfield12");
+        else if (name == QLatin1String("itemfield9"))
+            cells << own("itemfield9", "hx_l.hx_due");
+        else if (name == QLatin1String("itemfield17"))
+            cells << own("itemfield17", "hx_l.hx_moment");
+        else
+            cells << QStringLiteral("hx_i.") + c;
+    }
+    QStringList arms;
+    for (qsizetype i = 0; i < loans.size(); i += 4)
+        arms << (i == 0 ? QStringLiteral("SELECT ? AS hx_item, ? AS hx_user, ? AS hx_due, ? AS hx_moment")
+                        : QStringLiteral("SELECT ?, ?, ?, ?"));
+    const QString rows = QStringLiteral("(SELECT * FROM items WHERE itemfield0 NOT IN (") +
+                         QStringList(ids.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+                         QStringLiteral(") UNION ALL SELECT ") + cells.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM items hx_i JOIN (") + arms.join(QStringLiteral(" UNION ALL ")) +
+                         QStringLiteral(") hx_l ON hx_i.itemfield0 = hx_l.hx_item) items");
+    du::BoundQuery merged = select;
+    merged.sql =
+        select.sql.left(from.capturedStart()) + QStringLiteral("from ") + rows + select.sql.mid(from.capturedEnd());
+    merged.values = ids + loans + select.values;
+    return merged;
+}
+
 } // namespace
 
 void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a, int b)
@@ -289,7 +389,8 @@ void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a
     // list shows them: the search's statement when there is one, else the
     // layout's own query with the current sort clause, each with its values.
     const bool found = !datastore::gsearch.isEmpty();
-    const du::BoundQuery select = found ? datastore::gsearch : du::BoundQuery(doc.source.lsqlstr, doc.source.lsqlvalues);
+    const du::BoundQuery select =
+        found ? datastore::gsearch : withEachLoan(du::BoundQuery(doc.source.lsqlstr, doc.source.lsqlvalues));
     const QString order = found ? QString() : doc.source.zOrderBy;
     query = select.isEmpty() ? QString() : select.sql + order;
     if (select.isEmpty())

@@ -43,6 +43,8 @@
 #include "uicommon/commondialogs.h"
 #include "uicommon/uicommon.h"
 #include "support/testutil.h"
+#include "support/testclock.h"
+#include "personality/applypersonality.h"
 #include "state/yield.h"
 #include <QScopeGuard>
 
@@ -849,6 +851,77 @@ TEST_P(RecordListInProgram, TheOverdueListComesInTheOrderOfItsDueDates)
     ASSERT_EQ(w().TabPanel1()->value(), 3);
     EXPECT_EQ(ids(), (QStringList{"A1", "A3", "A2"}));
     EXPECT_EQ(w().countfiel()->text(), "3 Listed");
+}
+
+// The overdue list names each overdue loan once, booked on the booking
+// page: a stock item lent to two users is listed under each user whose loan
+// is past due, though the item's own row holds the later loan; an item
+// imported as out with no loan row is listed from its own row.
+TEST_P(RecordListInProgram, TheOverdueListNamesEachOverdueLoanOnce)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    QFile::remove(QDir(group).filePath("Show Overdue Items"));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Overdue Items",
+                            QDir(group).filePath("Show Overdue Items")));
+    addUser("U1");
+    addUser("U2", "Bob", "Jones");
+    addItem("A1", "IN");
+    addItem("S1", "IN", "3");
+    addItem("I1", "OUT", "1", "U3");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = '2026-03-01' WHERE itemfield0 = 'I1'"));
+    init::numitems = 3;
+    init::numusers = 2;
+    // The preferences as the program's window loads them as it opens.
+    init::loadprefsWithPersonality();
+    mainwin::main &m = w();
+    m.show();
+    QApplication::setActiveWindow(&m);
+    const auto book = [&](const char *item, const char *due, const char *user) {
+        App::menuCommand("NavigationBookInOut");
+        ASSERT_EQ(m.TabPanel1()->value(), 1);
+        // A second unit of a stock item already out is lent on the Book Out page.
+        if (QLatin1String(item) == QLatin1String("S1") && QLatin1String(user) == QLatin1String("U2"))
+            m.Toplabel()->setText("Book Out");
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), QString::fromLatin1(user));
+        QTest::keyClick(m.userid(), Qt::Key_Return);
+        QTest::keyClicks(m.itemid(), QString::fromLatin1(item));
+        QTest::keyClick(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), m.dueback())
+            << m.Toplabel()->text().toStdString() << rec.ui.messages().join("\n").toStdString();
+        m.dueback()->selectAll();
+        QTest::keyClicks(m.dueback(), QString::fromLatin1(due));
+        QTest::keyClick(m.dueback(), Qt::Key_Return);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << item << ": " << rec.ui.messages().join("\n").toStdString();
+        rec.ui.clear();
+    };
+    ASSERT_NO_FATAL_FAILURE(book("A1", "2026-03-12", "U1"));
+    ASSERT_NO_FATAL_FAILURE(book("S1", "2026-03-12", "U1"));
+    ASSERT_NO_FATAL_FAILURE(book("S1", "2026-03-20", "U2"));
+    ASSERT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield12 FROM items WHERE itemfield0 = 'S1'"), "U2");
+    const struct {
+        int day;
+        QStringList listed;
+    } cases[] = {
+        {18, {"I1 U3 2026-03-01", "A1 U1 2026-03-12", "S1 U1 2026-03-12"}},
+        {25, {"I1 U3 2026-03-01", "A1 U1 2026-03-12", "S1 U1 2026-03-12", "S1 U2 2026-03-20"}},
+    };
+    list()->resize(967, 424);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.day);
+        testutil::setClock([day = c.day] { return QDateTime(QDate(2026, 3, day), QTime(15, 0)); });
+        m.TabPanel1()->setValue(0);
+        App::menuCommand("NavigationListOverdueItems");
+        ASSERT_EQ(m.TabPanel1()->value(), 3);
+        QStringList listed;
+        for (int r = 0; r < list()->ListCountDOD(); ++r)
+            listed << QStringList{list()->Cell(r, 0), list()->Cell(r, 2), list()->Cell(r, 3)}.join(' ');
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(m.countfiel()->text(), QStringLiteral("%1 Listed").arg(c.listed.size()));
+    }
 }
 
 // The user list exported from the page: under each heading the field its
