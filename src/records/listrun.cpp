@@ -531,7 +531,8 @@ du::BoundQuery printSelection(const label::Document &doc)
     QString order = doc.source.zOrderBy;
     if (!order.trimmed().isEmpty())
         order.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    return du::BoundQuery(doc.source.lsqlstr + order, doc.source.lsqlvalues);
+    // The overdue list prints each overdue loan, as the list shows it.
+    return parselabels::withEachLoan(du::BoundQuery(doc.source.lsqlstr + order, doc.source.lsqlvalues));
 }
 
 RecordListPage *recordListPage() { return datastore::recordscreen()->recordListPage(); }

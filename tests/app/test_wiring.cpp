@@ -3788,6 +3788,75 @@ TEST_P(WiredOverdue, ALoanByTheHourIsOverdueOnceItsHourHasPassed)
     LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
 }
 
+// A stock item lent to two users on the booking page, the later loan not
+// due yet: the overdue report as printed holds the earlier user's loan,
+// once, under that user and its due date (it printed the item not at all,
+// its row holding the later loan); once both are due, each loan once.
+TEST_P(WiredOverdue, TheReportPrintsEachOverdueLoanOfAStockItemOnce)
+{
+    addUser("U2", "Bob", "Ray");
+    addItem("S1", "IN", "3", "", "Saw S1");
+    ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Overdue Items"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    init::numitems = 2;
+    init::numusers = 2;
+    mainwin::main &w = mainwin::instance();
+    while (w.TabPanel1()->count() < 8)
+        w.TabPanel1()->addWidget(new QWidget);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    testutil::setClock([] { return QDateTime(QDate(2026, 3, 2), QTime(9, 0)); });
+    for (const auto &[user, due] : {std::pair{"U1", "2026-03-12"}, std::pair{"U2", "2026-03-20"}}) {
+        mainwin::dobuttons(0);
+        // The second unit, the item out already, is lent on the Book Out page.
+        if (QLatin1String(user) == QLatin1String("U2"))
+            w.Toplabel()->setText("Book Out");
+        w.userid()->setFocus();
+        w.userid()->selectAll();
+        QTest::keyClicks(w.userid(), user);
+        QTest::keyClick(w.userid(), Qt::Key_Return);
+        QTest::keyClicks(w.itemid(), "S1");
+        QTest::keyClick(w.itemid(), Qt::Key_Return);
+        if (QApplication::focusWidget() == w.BookQuantity())
+            QTest::keyClick(w.BookQuantity(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), w.dueback()) << rec.ui.messages().join('\n').toStdString();
+        w.dueback()->selectAll();
+        QTest::keyClicks(w.dueback(), due);
+        QTest::keyClick(w.dueback(), Qt::Key_Return);
+    }
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    ASSERT_EQ(rows(init::dbNames.logbase, "SELECT userid, seconds FROM curlist WHERE itemid = 'S1' ORDER BY userid"),
+              (QStringList{"U1|2026-03-12", "U2|2026-03-20"}));
+    printOnTheRawQueue();
+    const struct {
+        int day;
+        QStringList printed;
+    } cases[] = {{18, {"A U1 2026-03-01", "S1 U1 2026-03-12"}},
+                 {25, {"A U1 2026-03-01", "S1 U1 2026-03-12", "S1 U2 2026-03-20"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.day);
+        testutil::setClock([day = c.day] { return QDateTime(QDate(2026, 3, day), QTime(15, 0)); });
+        w.TabPanel1()->setValue(0);
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Show Overdue Items"));
+            QTest::mousePress(w.Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+            QTest::mouseRelease(w.Box3(22), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        printEveryRecordFromThePage(w);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        // Each cell prints as a line of its own: id, description, holder, due.
+        const QStringList lines = QString::fromUtf8(pdfJobText(queue.nextJob(), datastore::GetLabelTemplatesFolder()))
+                                      .split('\n', Qt::SkipEmptyParts);
+        QStringList printed;
+        for (qsizetype i = 0; i + 3 < lines.size(); ++i)
+            if (QStringList{"A", "S1"}.contains(lines.at(i).trimmed()))
+                printed << QStringList{lines.at(i), lines.at(i + 2), lines.at(i + 3)}.join(' ').simplified();
+        EXPECT_EQ(printed, c.printed) << lines.join(" / ").toStdString();
+    }
+    testutil::setClock({});
+    LabelManager::setCurrentLabelLayout(testutil::editorDocument(), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, WiredOverdue, ::testing::Values(0, 1, 2),
                          [](const ::testing::TestParamInfo<int> &i) {
                              return i.param == 2 ? "MariaDbThroughOdbc" : i.param ? "MariaDB" : "LocalFiles";
