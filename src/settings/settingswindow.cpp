@@ -1855,6 +1855,13 @@ void settings::Canvas1_MouseUp()
     single<QWidget>(QStringLiteral("Canvas1"))->update();
 }
 
+void settings::setLogoPicture(const QImage &picture)
+{
+    logopicture = picture;
+    if (QWidget *well = single<QWidget>(QStringLiteral("Canvas1")))
+        well->update();
+}
+
 void settings::Canvas1_Paint(QPainter &g)
 {
     const QWidget *well = single<QWidget>(QStringLiteral("Canvas1"));

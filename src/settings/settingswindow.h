@@ -133,6 +133,8 @@ QImage readPicture(const QString &path);
 
 class settings : public QDialog, public tablewin::TableWindow, public init::SettingsSurface {
     Q_OBJECT
+    // The preference binding hands the stored logo to the well through this.
+    Q_PROPERTY(QImage logopicture READ logoPicture WRITE setLogoPicture)
 public:
     static constexpr int DesignWidth = 813, DesignHeight = 501;
 
@@ -179,6 +181,8 @@ public:
 
     // The organisation logo the well shows (null when none).
     QImage logopicture;
+    QImage logoPicture() const { return logopicture; }
+    void setLogoPicture(const QImage &picture);
     // Which menu NavMenu offers (3: the list menu, 12: the personalities).
     int navlistchoice = 0;
 

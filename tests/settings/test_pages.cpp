@@ -530,6 +530,20 @@ TEST_F(Pages, ATypedDatabaseLocationMustBeAFolder)
 
 // "Customise Header" puts a picture in place as the backdrop in one step; a
 // file that is no picture changes nothing.
+// The logo the preferences name is drawn in the organisation page's well
+// when the window opens.
+TEST_F(Pages, AStoredLogoShowsWhenTheWindowOpens)
+{
+    const QString logo = support.file(QStringLiteral("logo.png"));
+    ASSERT_EQ(testutil::run(QStringLiteral("convert"), {"-size", "235x221", "xc:#ff0000", logo}), 0);
+    loadFile({{"companyinfo(20)", logo}});
+    w = settings::showStep(4, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    auto *well = qobject_cast<QWidget *>(w->control(QStringLiteral("Canvas1")));
+    ASSERT_NE(well, nullptr);
+    EXPECT_EQ(well->grab().toImage().pixelColor(117, 110), QColor(255, 0, 0));
+}
+
 TEST_F(Pages, HeaderPictureReplacesTheBackdropWhole)
 {
     loadFile({});
