@@ -1449,9 +1449,10 @@ void settings::runAction(int index)
     case Act::UseDefaults:
         useDefaultSettings();
         break;
-    case Act::RemoveLogo: // the stored path goes at once
+    case Act::RemoveLogo:
+        // Only the well and its path field are emptied: OK stores the empty
+        // path with the rest, and Cancel leaves the stored logo as it was.
         logopicture = QImage();
-        init::prefsdictionary.setValue(QStringLiteral("companyinfo(20)"), QString());
         member<kinds::TextField>(QStringLiteral("CompanyInfo"), 20)->clear();
         single<QWidget>(QStringLiteral("Canvas1"))->update();
         break;

@@ -311,13 +311,13 @@ TEST_P(SharedBehaviour, Table)
              EXPECT_TRUE(recorded.ui.messages().first().startsWith(
                  QStringLiteral("Editing the default personality is not allowed")));
          }},
-        {"Remove empties the stored logo at once", 0, false,
+        {"Remove empties the well and leaves the stored logo to OK", 0, false,
          [&](settings *w) {
              init::prefsdictionary.setValue(QStringLiteral("companyinfo(20)"), QStringLiteral("/tmp/logo.png"));
              w->logopicture = QImage(10, 10, QImage::Format_RGB32);
              w->Box2_MouseUp(11);
              EXPECT_TRUE(w->logopicture.isNull());
-             EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("companyinfo(20)")), QString());
+             EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("companyinfo(20)")), QStringLiteral("/tmp/logo.png"));
          }},
         {"the count fields take digits only", e.serialStep, false,
          [&](settings *w) {

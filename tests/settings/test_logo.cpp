@@ -120,7 +120,7 @@ TEST_F(LogoWell, PlacesInTheWell)
         EXPECT_EQ(settingsui::fittedRect(c.picture, {235, 221}), c.place) << c.picture.width();
 }
 
-TEST_F(LogoWell, AChosenLogoIsDrawnAndRemoveEmptiesItAtOnce)
+TEST_F(LogoWell, AChosenLogoIsDrawnAndRemoveEmptiesTheWell)
 {
     settings *w = openOrganisation();
     ASSERT_NE(well(w), nullptr);
@@ -138,7 +138,9 @@ TEST_F(LogoWell, AChosenLogoIsDrawnAndRemoveEmptiesItAtOnce)
     click(w->Box2(11));
     EXPECT_TRUE(w->logopicture.isNull());
     EXPECT_EQ(path(w), QString());
-    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("companyinfo(20)"), QStringLiteral("?")).toString(), QString());
+    // The stored path waits for OK.
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("companyinfo(20)"), QStringLiteral("?")).toString(),
+              chooser.path);
 }
 
 TEST_F(LogoWell, WhatIsNoPictureChangesNothing)

@@ -544,6 +544,34 @@ TEST_F(Pages, AStoredLogoShowsWhenTheWindowOpens)
     EXPECT_EQ(well->grab().toImage().pixelColor(117, 110), QColor(255, 0, 0));
 }
 
+// "Remove" under the logo empties the well only: Cancel leaves the stored
+// logo as it was (the window opens with it again), OK stores no logo.
+TEST_F(Pages, RemoveLogoWaitsForOk)
+{
+    const QString logo = support.file(QStringLiteral("logo.png"));
+    ASSERT_EQ(testutil::run(QStringLiteral("convert"), {"-size", "40x30", "xc:#ff0000", logo}), 0);
+    loadFile({{"companyinfo(20)", logo}});
+    const struct {
+        const char *leave;
+        int button;
+        QString stored;
+    } cases[] = {{"Cancel", 0, logo}, {"OK", 1, QString()}};
+    for (const auto &c : cases) {
+        w = settings::showStep(4, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+        ASSERT_FALSE(w->logopicture.isNull()) << c.leave;
+        QTest::mouseClick(w->Box2(11), Qt::LeftButton); // Remove
+        EXPECT_TRUE(w->logopicture.isNull()) << c.leave;
+        QTest::mouseClick(w->Box2(c.button), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settings::isOpen()) << c.leave << ": " << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(text("companyinfo(20)"), c.stored) << c.leave;
+        init::prefsdictionary.Clear();
+        init::loadprefs();
+        EXPECT_EQ(text("companyinfo(20)"), c.stored) << c.leave;
+    }
+}
+
 TEST_F(Pages, HeaderPictureReplacesTheBackdropWhole)
 {
     loadFile({});
