@@ -1361,6 +1361,33 @@ void settings::Box2_MouseUp(int index)
     }
 }
 
+bool settings::keepAndClose()
+{
+    endFirstRun();
+    // A save that failed has said why; the window stays open so nothing
+    // typed is lost.
+    if (!storePreferences()) {
+        m_okRefused = true;
+        return false;
+    }
+    m_pickUnsaved = false; // the file holds the pick now
+    // The personality in use is applied whole again: a personality chosen
+    // or written in the window gives the item boxes their types and value
+    // lists now, not at the next start.
+    m_personalityPut = true;
+    applyPersonalityPut();
+    const bool label = m_design.label;
+    closeWindow();
+    applySharing();
+    if (mainwin::exists()) {
+        // A booking mode changed here takes effect on the page at once.
+        if (!label)
+            mainwin::bookingModeStored();
+        mainwin::instance().QWidget::update();
+    }
+    return true;
+}
+
 void settings::runAction(int index)
 {
     Act act = Act::None;
@@ -1387,27 +1414,7 @@ void settings::runAction(int index)
         closeWindow();
         break;
     case Act::OK:
-        endFirstRun();
-        // A save that failed has said why; the window stays open so nothing
-        // typed is lost.
-        if (!storePreferences()) {
-            m_okRefused = true;
-            break;
-        }
-        m_pickUnsaved = false; // the file holds the pick now
-        // The personality in use is applied whole again: a personality chosen
-        // or written in the window gives the item boxes their types and value
-        // lists now, not at the next start.
-        m_personalityPut = true;
-        applyPersonalityPut();
-        closeWindow();
-        applySharing();
-        if (mainwin::exists()) {
-            // A booking mode changed here takes effect on the page at once.
-            if (!m_design.label)
-                mainwin::bookingModeStored();
-            mainwin::instance().QWidget::update();
-        }
+        keepAndClose();
         break;
     case Act::Next: {
         // One sequence per window; after its last step, or after a step
@@ -1771,10 +1778,15 @@ void settings::PopupMenu10_Change()
 
 void settings::sendNowbtn_Action()
 {
-    // The next reminder run is due at once; the window's edits are dropped.
+    // What was typed in the window, on this page or any other, is kept as OK
+    // keeps it before the run: the run sends with the mail server and
+    // letter just set, and closing the window loses none of them. A save
+    // that is refused has said why; nothing is sent and the window stays.
+    if (!keepAndClose())
+        return;
+    // The next reminder run is due at once.
     init::prefsdictionary.setValue(QStringLiteral("emailSendDate"),
                                    double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 86400));
-    closeWindow();
     datastore::checkforreminders();
 }
 

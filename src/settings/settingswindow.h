@@ -259,6 +259,9 @@ private:
     // Leaves the edition's registration: a closing window is no longer "the" window.
     void forget();
     void runAction(int index);
+    // What OK does: stores the window's values and closes it; false (the
+    // window left open) when the save was refused.
+    bool keepAndClose();
     // Window-modal over the main window when there is one.
     void showAsSheet(QWidget *mainWindow);
     // Moves to the page of a step and notes the step as the one shown.

@@ -6,6 +6,7 @@
 #include "state/runstate.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/services.h"
+#include "prefs/prefs.h"
 #include "records/bookingforms.h"
 #include "records/emailreminder.h"
 #include "settings/settingswindow.h"
@@ -308,9 +309,20 @@ TEST_F(EmailPage, ASenderWithItsNameGoesOutUnderThatName)
     }
 }
 
-TEST_F(EmailPage, SendNowMakesTheRunDueAndClosesUnsaved)
+// Send Now keeps what was typed before it, on its page and on another one,
+// in the preferences file, and makes the run due at once.
+TEST_F(EmailPage, SendNowKeepsTheEditsAndMakesTheRunDue)
 {
-    field(201)->setText(QStringLiteral("edited.example"));
+    const auto typeInto = [](QWidget *f, const QString &text) {
+        f->setFocus();
+        QTest::keyClick(f, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(f, text);
+    };
+    typeInto(field(201), QStringLiteral("edited.example"));
+    QTest::mouseClick(w->sectionBtn(1), Qt::LeftButton); // Default Settings
+    ASSERT_TRUE(field(0)->isVisible());
+    typeInto(field(0), QStringLiteral("21"));
+    QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton);
     QPointer<settings> p = w;
     const qint64 before = datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime());
     press("sendNowbtn");
@@ -320,7 +332,11 @@ TEST_F(EmailPage, SendNowMakesTheRunDueAndClosesUnsaved)
     EXPECT_LE(stored, double(after - 86400));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(p.isNull());
-    EXPECT_FALSE(init::prefsdictionary.HasKey(QStringLiteral("emailOutSrv")));
+
+    init::prefsdictionary.Clear();
+    init::loadprefs();
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("emailOutSrv")), QStringLiteral("edited.example"));
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("loanperiod")), QStringLiteral("21"));
 }
 
 // The overdue letter edited in the message area is the letter OK stores,
