@@ -17,6 +17,7 @@
 #include <utility>
 #include <QFileDialog>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QImageReader>
 #include <QPainter>
@@ -1805,14 +1806,6 @@ void settings::testbtn1_Action()
     const auto ticked = [this](const char *name) {
         return single<kinds::CheckBox>(QString::fromLatin1(name))->isChecked();
     };
-    Dictionary &d = init::prefsdictionary;
-    d.setValue(QStringLiteral("emailOutSrv"), text(201));
-    d.setValue(QStringLiteral("emailOutUsr"), text(202));
-    d.setValue(QStringLiteral("emailOutPass"), text(203));
-    d.setValue(QStringLiteral("emailNotifCCAddr"), text(209));
-    d.setValue(QStringLiteral("emailUseAuth"), ticked("CheckBox27"));
-    d.setValue(QStringLiteral("emailUseSSL"), ticked("CheckBox28"));
-    d.setValue(QStringLiteral("emailFromAddr"), text(208));
     QString address;
     if (!ui::service().prompt(QStringLiteral("Enter an email address to send to"), QStringLiteral("Email"), address,
                               false) ||
@@ -1842,7 +1835,33 @@ void settings::testbtn1_Action()
             once->deleteLater();
         });
     }
-    datastore::emailreminder(address, QStringLiteral("Hi this is a test email"), QStringLiteral("Email Test"));
+    {
+        // The test goes out with the mail settings as typed, which the
+        // message takes with it when it is queued; the preferences get them
+        // back at once, so only OK keeps them and Cancel leaves the stored
+        // ones as they were.
+        Dictionary &d = init::prefsdictionary;
+        const QList<QPair<QString, QVariant>> typed{
+            {QStringLiteral("emailOutSrv"), text(201)},          {QStringLiteral("emailOutUsr"), text(202)},
+            {QStringLiteral("emailOutPass"), text(203)},         {QStringLiteral("emailNotifCCAddr"), text(209)},
+            {QStringLiteral("emailUseAuth"), ticked("CheckBox27")}, {QStringLiteral("emailUseSSL"), ticked("CheckBox28")},
+            {QStringLiteral("emailFromAddr"), text(208)},
+        };
+        QList<std::optional<QVariant>> kept;
+        for (const auto &[key, value] : typed) {
+            kept.append(d.HasKey(key) ? std::optional<QVariant>(d.Value(key)) : std::nullopt);
+            d.setValue(key, value);
+        }
+        const auto putBack = qScopeGuard([&] {
+            for (qsizetype i = 0; i < typed.size(); ++i) {
+                if (kept.at(i))
+                    d.setValue(typed.at(i).first, *kept.at(i));
+                else
+                    d.Remove(typed.at(i).first);
+            }
+        });
+        datastore::emailreminder(address, QStringLiteral("Hi this is a test email"), QStringLiteral("Email Test"));
+    }
     // A test refused before it was queued (no server, no sender, an address
     // that is none) has said why and is over: left waiting, it would take
     // the next test's delivery for its own and say "sent" to its address.

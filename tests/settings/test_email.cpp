@@ -101,8 +101,6 @@ TEST_F(EmailPage, TestNowDeliversAndSaysSo)
     const QString to = QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
     rec.ui.promptAnswers.push_back(to);
     press("testbtn1");
-    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("emailOutSrv"), QString()).toString(), field(201)->text());
-    EXPECT_TRUE(init::prefsdictionary.Lookup(QStringLiteral("emailUseAuth"), false).toBool());
     ASSERT_TRUE(mailtest::waitIdle());
     EXPECT_EQ(rec.ui.messages(), QStringList{"Test e-mail sent to " + to});
     const QJsonObject msg = mailtest::storedMessage(to);
@@ -111,6 +109,13 @@ TEST_F(EmailPage, TestNowDeliversAndSaysSo)
     EXPECT_EQ(mailtest::header(msg, "Subject"), QStringLiteral("Email Test"));
     EXPECT_EQ(mailtest::header(msg, "X-Mailer"), QStringLiteral("Halvex SMTP"));
     EXPECT_EQ(msg["plain"].toString().trimmed(), QStringLiteral("Hi this is a test email"));
+
+    // The test kept nothing: Cancel leaves the mail settings unset.
+    QTest::mouseClick(w->Box2(0), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settings::isOpen());
+    for (const char *key : {"emailOutSrv", "emailOutUsr", "emailOutPass", "emailUseAuth", "emailFromAddr"})
+        EXPECT_FALSE(init::prefsdictionary.HasKey(QString::fromLatin1(key))) << key;
 }
 
 // The program's own prompt window, once it shows: what it says, then the
