@@ -333,6 +333,19 @@ MailQueue &queue()
 
 } // namespace
 
+bool usableSender(const QString &typed)
+{
+    QString name, address;
+    return splitSender(typed, name, address) && looksLikeAddress(address);
+}
+
+bool usableAddress(const QString &address)
+{
+    static const QRegularExpression bad(QStringLiteral("[\\r\\n<>]"));
+    const QString t = address.trimmed();
+    return !t.contains(bad) && looksLikeAddress(t);
+}
+
 int pending() { return queue().pending(); }
 
 void setExtraCaFile(const QString &path) { g_caFile = path; }

@@ -67,6 +67,12 @@ void setExtraCaFile(const QString &path);
 // seconds.
 void setTimeouts(int connectSeconds, int transferSeconds);
 
+// Whether a sender as typed on the e-mail page (an address alone, or a name
+// with the address in angle brackets) names an address a mail server takes.
+bool usableSender(const QString &typed);
+// Whether an address alone is one a mail server can deliver to.
+bool usableAddress(const QString &address);
+
 // The message text as it goes to the server (headers and body, CRLF line
 // ends). Exposed for the tests.
 QByteArray compose(const QString &from, const QString &recipient, const QString &subject, const QString &body);

@@ -2160,6 +2160,31 @@ void settings::useDefaultSettings()
 
 bool settings::storePreferences()
 {
+    // An address typed on the e-mail page that no mail server takes would
+    // only be found out when the reminders fail to go; it is refused here,
+    // with nothing saved, while the one who typed it is at the window. An
+    // address kept from before is left to the run.
+    if (!m_design.label) {
+        const struct {
+            int field;
+            const char *key, *caption;
+            bool sender;
+        } addresses[] = {{208, "emailFromAddr", "From Address", true}, {209, "emailNotifCCAddr", "CC Address", false}};
+        for (const auto &a : addresses) {
+            kinds::TextField *f = mainprefs(a.field);
+            const QString typed = f ? f->text().trimmed() : QString();
+            const QString kept = init::prefsdictionary.Lookup(QString::fromLatin1(a.key), QString()).toString().trimmed();
+            if (typed.isEmpty() || typed == kept ||
+                (a.sender ? datastore::mail::usableSender(typed) : datastore::mail::usableAddress(typed)))
+                continue;
+            prefpanel()->setValue(10);
+            f->setFocus();
+            ui::msgbox(QStringLiteral("On the Email Settings page, the %1 must be an e-mail address such as "
+                                      "desk@example.org (it is \"%2\"). Nothing was saved.")
+                           .arg(QString::fromLatin1(a.caption), typed));
+            return false;
+        }
+    }
     // The preference binding stores every control of the window.
     return init::screensaveprefs(*m_opener, m_opener->numbering());
 }

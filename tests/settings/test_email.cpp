@@ -344,6 +344,49 @@ TEST_F(EmailPage, SendNowKeepsTheEditsAndMakesTheRunDue)
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("loanperiod")), QStringLiteral("21"));
 }
 
+// A sender or copy address typed that no mail server takes is refused at
+// OK, with the window left open on the page and nothing stored; a sender
+// written with its name is taken.
+TEST_F(EmailPage, AnAddressThatIsNoneIsRefusedAtOk)
+{
+    const struct {
+        int field;
+        const char *key, *typed;
+        bool taken;
+    } cases[] = {
+        {208, "emailFromAddr", "office", false},
+        {209, "emailNotifCCAddr", "office@", false},
+        {208, "emailFromAddr", "Loans Desk <loans@halvex.test>", true},
+        {209, "emailNotifCCAddr", "head@halvex.test", true},
+    };
+    for (const auto &c : cases) {
+        if (settings::isOpen())
+            delete settings::instance();
+        w = settings::showStep(0, nullptr);
+        QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton);
+        rec.ui.clear();
+        field(c.field)->setFocus();
+        QTest::keyClick(field(c.field), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field(c.field), QString::fromUtf8(c.typed));
+        QTest::mouseClick(w->sectionBtn(1), Qt::LeftButton); // another page, then OK
+        QTest::mouseClick(w->Box2(1), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        init::prefsdictionary.Clear();
+        init::loadprefs();
+        const QString stored = init::prefsdictionary.Lookup(QString::fromLatin1(c.key), QString()).toString();
+        if (c.taken) {
+            EXPECT_FALSE(settings::isOpen()) << c.typed << rec.ui.messages().join('\n').toStdString();
+            EXPECT_EQ(stored, QString::fromUtf8(c.typed));
+        } else {
+            ASSERT_TRUE(settings::isOpen()) << c.typed;
+            EXPECT_EQ(w->prefpanel()->value(), 10) << c.typed;
+            ASSERT_EQ(rec.ui.messages().size(), 1) << c.typed;
+            EXPECT_TRUE(rec.ui.messages().first().contains(QString::fromUtf8(c.typed))) << c.typed;
+            EXPECT_NE(stored, QString::fromUtf8(c.typed));
+        }
+    }
+}
+
 // The overdue letter edited in the message area is the letter OK stores,
 // with the CR line ends of the stored letter; a letter left alone goes back
 // exactly as it was stored; a no-break space typed stays one.
