@@ -1123,9 +1123,10 @@ QString checkbackuplocation(Pass &p)
 // purge kept 30 days whatever was typed, every loan was fined a negative
 // amount, or the till sold at no sales tax; a proxy port past 65535 would
 // be cut to another port of the proxy's machine, which would be sent the
-// proxy's user name and password. Only what the user typed is checked; a
-// stored value goes back as it is.
-enum class Number { Days, Amount, Rate, Proxy, Counter };
+// proxy's user name and password; a loan period that starts with no number
+// above 0 made every loan due the moment it was booked out. Only what the
+// user typed is checked; a stored value goes back as it is.
+enum class Number { Days, Amount, Rate, Proxy, Counter, LoanPeriod };
 struct NumberField {
     const char *key;
     const char *control;
@@ -1141,6 +1142,9 @@ struct NumberField {
 const NumberField kNumberFields[] = {
     // The next transaction counts on from its digits: "T100" is followed
     // by 1.
+    // Read by the booking as days, or as hours or minutes with an "h" or "m".
+    {"loanperiod", "mainprefs", 0, "Default Settings page's Booking tab",
+     "the loan period (\"Days Of Loan Period (Default)\")", Number::LoanPeriod, false, "defaultTabs", 1},
     {"dispnumbody", "dispnumbody", -1, "Serial Numbers page", "the Next Transaction Number", Number::Counter, true,
      nullptr, 0},
     {"backupEveryPeriod", "backupEveryFld", -1, "Default Settings page's Extras tab", "\"Backup every\"", Number::Days,
@@ -1201,6 +1205,8 @@ QString checknumberfields(Pass &p)
             ok = isProxy(number);
         } else if (f.kind == Number::Counter) {
             ok = std::all_of(number.begin(), number.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
+        } else if (f.kind == Number::LoanPeriod) {
+            ok = Dictionary::leadingNumber(number) > 0;
         } else if (f.kind == Number::Days) {
             const int days = number.toInt(&ok);
             ok = ok && days >= f.least;
@@ -1216,6 +1222,8 @@ QString checknumberfields(Pass &p)
         bringToFront(p, c, f.tabs, f.tab);
         const QString must = f.kind == Number::Days
                                  ? QStringLiteral("a whole number of days, %1 or more").arg(f.least)
+                             : f.kind == Number::LoanPeriod
+                                 ? QStringLiteral("a number above 0, of days, or of hours or minutes written as 4h or 30m")
                              : f.kind == Number::Amount ? QStringLiteral("an amount of 0 or more")
                              : f.kind == Number::Rate   ? QStringLiteral("a percentage of 0 or more")
                              : f.kind == Number::Counter

@@ -1492,9 +1492,14 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
         click(w->sectionBtn(1));
         defaultTabs->setSelectedTab(3);
     };
+    const auto openBooking = [&] {
+        click(w->sectionBtn(1));
+        defaultTabs->setSelectedTab(1);
+    };
     // The page each field is on, and where OK is then pressed from.
-    enum Page { Email, Extras, Internet, Serials, DefaultExtras };
-    const std::function<void()> open[] = {openEmail, openExtras, openInternet, openSerials, openDefaultExtras};
+    enum Page { Email, Extras, Internet, Serials, DefaultExtras, Booking };
+    const std::function<void()> open[] = {openEmail,   openExtras,        openInternet,
+                                          openSerials, openDefaultExtras, openBooking};
     struct Case {
         const char *control;
         int index;
@@ -1524,6 +1529,8 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
         {"serialdigits", -1, Serials, "", "Serial Numbers page, \"Pad with 0 to\" must be a whole number from 1 to 1,000 (it is \"\"), so the Next User Serial Number cannot be padded"},
         {"mainprefs", 1, DefaultExtras, "~/Backups", "Default Settings page's Extras tab, the backup location \"~/Backups\" is not a full folder path. Choose the folder with its \"Set\" button, type a path from the top folder (\"/\"), or leave the field empty to keep the backups in the support folder"},
         {"mainprefs", 1, DefaultExtras, "my backups", "Default Settings page's Extras tab, the backup location \"my backups\" is not a full folder path. Choose the folder with its \"Set\" button, type a path from the top folder (\"/\"), or leave the field empty to keep the backups in the support folder"},
+        {"mainprefs", 0, Booking, "ten", "Default Settings page's Booking tab, the loan period (\"Days Of Loan Period (Default)\") must be a number above 0, of days, or of hours or minutes written as 4h or 30m (it is \"ten\")"},
+        {"mainprefs", 0, Booking, "0", "Default Settings page's Booking tab, the loan period (\"Days Of Loan Period (Default)\") must be a number above 0, of days, or of hours or minutes written as 4h or 30m (it is \"0\")"},
         {"mainprefs", 22, DefaultExtras, "/no/such/folder", "Default Settings page's Extras tab, the database location \"/no/such/folder\" is not a folder. Choose an existing folder with its \"Set\" button, or leave the field empty to keep the databases in the support folder"},
     };
     for (const Case &c : cases) {

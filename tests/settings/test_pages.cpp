@@ -290,7 +290,7 @@ TEST_F(Pages, RoundTripThroughTheWindow)
     type(field("CompanyInfo", 0), "Acme Ltd");
     type(field("CompanyInfo", 14), "Pay in 30 days");
     type(w->mainprefs(27), "21");
-    type(w->mainprefs(0), "ten");
+    type(w->mainprefs(0), "4h");
     check("PrefsCheckBox", 0)->setChecked(true);
     type(w->mainprefs(3), "Adm1n");
     w->prefpop(1)->setCurrentIndex(2);
@@ -315,7 +315,7 @@ TEST_F(Pages, RoundTripThroughTheWindow)
     EXPECT_EQ(text("companyinfo(7)"), "Wales");
     EXPECT_EQ(text("companyinfo(14)"), "Pay in 30 days");
     EXPECT_EQ(text("vatrate"), "21");
-    EXPECT_EQ(text("loanperiod"), "ten");
+    EXPECT_EQ(text("loanperiod"), "4h");
     EXPECT_TRUE(value("enablepass").toBool());
     EXPECT_TRUE(init::checklevelpassword(0, "Adm1n"));
     EXPECT_TRUE(init::checklevelpassword(2, "Edit0r"));
