@@ -1362,7 +1362,7 @@ void settings::Box2_MouseUp(int index)
     }
 }
 
-bool settings::keepAndClose()
+bool settings::keepAndClose(bool applyPersonalityWhole)
 {
     endFirstRun();
     // A save that failed has said why; the window stays open so nothing
@@ -1374,8 +1374,10 @@ bool settings::keepAndClose()
     m_pickUnsaved = false; // the file holds the pick now
     // The personality in use is applied whole again: a personality chosen
     // or written in the window gives the item boxes their types and value
-    // lists now, not at the next start.
-    m_personalityPut = true;
+    // lists now, not at the next start. Send Now applies only a switch made
+    // in the window.
+    if (applyPersonalityWhole)
+        m_personalityPut = true;
     applyPersonalityPut();
     const bool label = m_design.label;
     closeWindow();
@@ -1415,7 +1417,7 @@ void settings::runAction(int index)
         closeWindow();
         break;
     case Act::OK:
-        keepAndClose();
+        keepAndClose(true);
         break;
     case Act::Next: {
         // One sequence per window; after its last step, or after a step
@@ -1783,7 +1785,7 @@ void settings::sendNowbtn_Action()
     // keeps it before the run: the run sends with the mail server and
     // letter just set, and closing the window loses none of them. A save
     // that is refused has said why; nothing is sent and the window stays.
-    if (!keepAndClose())
+    if (!keepAndClose(false))
         return;
     // The next reminder run is due at once.
     init::prefsdictionary.setValue(QStringLiteral("emailSendDate"),

@@ -260,8 +260,9 @@ private:
     void forget();
     void runAction(int index);
     // What OK does: stores the window's values and closes it; false (the
-    // window left open) when the save was refused.
-    bool keepAndClose();
+    // window left open) when the save was refused. applyPersonalityWhole
+    // applies the personality in use again even when none was switched.
+    bool keepAndClose(bool applyPersonalityWhole);
     // Window-modal over the main window when there is one.
     void showAsSheet(QWidget *mainWindow);
     // Moves to the page of a step and notes the step as the one shown.

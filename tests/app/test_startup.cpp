@@ -140,11 +140,14 @@ protected:
     // The settings window as the Navigation menu's "Preferences" opens it
     // over a start wired as main() wires it; null, with the failure added,
     // when it did not open.
-    settingsui::settings *preferencesOfAStart()
+    // beforeOpening: what the preferences hold when the window opens on them.
+    settingsui::settings *preferencesOfAStart(const std::function<void()> &beforeOpening = {})
     {
         startAsMainWires();
         if (HasFatalFailure())
             return nullptr;
+        if (beforeOpening)
+            beforeOpening();
         auto *item = mainwin::instance().findChild<QAction *>(QStringLiteral("NavigationPreferences"));
         if (!item) {
             ADD_FAILURE() << "no Preferences command";
@@ -2505,7 +2508,7 @@ TEST_F(Startup, SendNowSaysWhomItCouldNotMailAndMailsTheOthers)
     const auto untrust = qScopeGuard([] { datastore::mail::setExtraCaFile(QString()); });
     const QString tag = QUuid::createUuid().toString(QUuid::Id128);
     const QString ann = "ann-" + tag + "@reader.test", bob = "bob-" + tag + ".reader.test";
-    settingsui::settings *w = preferencesOfAStart();
+    settingsui::settings *w = preferencesOfAStart([&] { remindThrough(server); });
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
                                 "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
@@ -2522,7 +2525,6 @@ TEST_F(Startup, SendNowSaysWhomItCouldNotMailAndMailsTheOthers)
                                 "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee'), "
                                 "('2000-01-01', '10:00', '2000-01-03', 'B', 'U2', 'Bob', 'OUT', 1, 'T2', '', 'Day'), "
                                 "('2000-01-01', '10:00', '2000-01-03', 'C', 'U3', 'Cy', 'OUT', 1, 'T3', '', 'Noe')"));
-    remindThrough(server);
     QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton); // "Email Settings"
     rec.ui.clear();
     auto *sendNow = qobject_cast<ButtonBox *>(w->control(QStringLiteral("sendNowbtn")));
@@ -2555,14 +2557,15 @@ TEST_F(Startup, SendNowSaysACcAddressItCannotUseOnce)
         const QString tag = QUuid::createUuid().toString(QUuid::Id128);
         const QStringList users{"ann-" + tag + "@reader.test", "bob-" + tag + "@reader.test",
                                 "cy-" + tag + "@reader.test"};
-        settingsui::settings *w = preferencesOfAStart();
+        settingsui::settings *w = preferencesOfAStart([&] {
+            remindThrough(server);
+            init::prefsdictionary.setValue("emailNotifCCAddr", cc);
+        });
         ASSERT_NE(w, nullptr);
         for (const auto &[db, table] : {std::pair{init::dbNames.userbase, "users"}, {init::dbNames.itemsbase, "items"},
                                         {init::dbNames.logbase, "curlist"}})
             ASSERT_TRUE(bookingdb::exec(db, QStringLiteral("DELETE FROM ") + QLatin1String(table)));
         ASSERT_NO_FATAL_FAILURE(threeHoldOverdueItems(users));
-        remindThrough(server);
-        init::prefsdictionary.setValue("emailNotifCCAddr", cc);
         QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton); // "Email Settings"
         rec.ui.clear();
         QTest::mouseClick(qobject_cast<ButtonBox *>(w->control(QStringLiteral("sendNowbtn"))), Qt::LeftButton);
