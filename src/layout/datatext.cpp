@@ -8,6 +8,7 @@
 #include "state/dictionary.h"
 #include "state/enginestate.h"
 #include "state/money.h"
+#include "state/numbertext.h"
 #include "state/runstate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
@@ -271,28 +272,6 @@ QString recordText(My_RecordSet *record, const label::Record *row, const QString
     return f->StringValue();
 }
 
-// A price text cut at its "-" into the price and what is taken off it
-// ("12.50-1.25", "8.40-17.5%"). The sign of an exponent is no cut: a price
-// kept as "2.5E-1" is a quarter, not "2.5E" less 1, as every other reader
-// of the price takes it.
-QStringList priceParts(const QString &source)
-{
-    QStringList parts;
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        if (source[i] != QLatin1Char('-'))
-            continue;
-        const bool exponentSign = i >= 2 && (source[i - 1] == QLatin1Char('e') || source[i - 1] == QLatin1Char('E')) &&
-                                  source[i - 2].isDigit() && i + 1 < source.size() && source[i + 1].isDigit();
-        if (exponentSign)
-            continue;
-        parts << source.mid(from, i - from);
-        from = i + 1;
-    }
-    parts << source.mid(from);
-    return parts;
-}
-
 QString priceOf(const RunState &run, int n, My_RecordSet *record, const label::Record *row)
 {
     const QString name = n == 1 ? QStringLiteral("itemfield31") : QStringLiteral("itemfield32");
@@ -302,7 +281,7 @@ QString priceOf(const RunState &run, int n, My_RecordSet *record, const label::R
     } else {
         source = shownValue(run, QStringLiteral("itemfield%1").arg(n == 1 ? 31 : 32));
     }
-    const QStringList parts = priceParts(source);
+    const QStringList parts = numbertext::priceParts(source);
     const QString first = parts.value(0);
     const QString second = parts.value(1);
     // The price and tax texts are typed on the item's page in the user's

@@ -1,6 +1,7 @@
 #include "records/save.h"
 
 #include "state/exceptions.h"
+#include "state/numbertext.h"
 #include "db/databaseutils.h"
 #include "db/quiet.h"
 #include "records/bookingforms.h"
@@ -270,8 +271,10 @@ bool isAmount(QString text)
 }
 bool priceReadable(const QString &price)
 {
-    const QString amount = price.section(QLatin1Char('-'), 0, 0).trimmed();
-    QString discount = price.contains(QLatin1Char('-')) ? price.section(QLatin1Char('-'), 1).trimmed() : QString();
+    // Cut where the label's price codes cut it: an exponent's sign is no cut.
+    const QStringList parts = numbertext::priceParts(price);
+    const QString amount = parts.value(0).trimmed();
+    QString discount = parts.size() > 1 ? parts.mid(1).join(QLatin1Char('-')).trimmed() : QString();
     if (discount.endsWith(QLatin1Char('%')))
         discount.chop(1);
     return (amount.isEmpty() || isAmount(amount)) && (discount.isEmpty() || isAmount(discount));

@@ -2,6 +2,7 @@
 // Numbers as the layouts and the label printers write them.
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <cmath>
 #include <limits>
@@ -163,6 +164,28 @@ inline QString twoDecimals(double value)
     else if (s.startsWith(QLatin1String("-0.")))
         s.remove(1, 1);
     return s;
+}
+
+// A price text cut at its "-" into the price and what is taken off it
+// ("12.50-1.25", "8.40-17.5%"). The sign of an exponent is no cut: a price
+// kept as "2.5E-1" is a quarter, not "2.5E" less 1, as every other reader
+// of the price takes it.
+inline QStringList priceParts(const QString &source)
+{
+    QStringList parts;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < source.size(); ++i) {
+        if (source[i] != QLatin1Char('-'))
+            continue;
+        const bool exponentSign = i >= 2 && (source[i - 1] == QLatin1Char('e') || source[i - 1] == QLatin1Char('E')) &&
+                                  source[i - 2].isDigit() && i + 1 < source.size() && source[i + 1].isDigit();
+        if (exponentSign)
+            continue;
+        parts << source.mid(from, i - from);
+        from = i + 1;
+    }
+    parts << source.mid(from);
+    return parts;
 }
 
 } // namespace numbertext
