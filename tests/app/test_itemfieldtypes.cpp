@@ -377,7 +377,8 @@ TEST_F(ItemFieldTypes, ABoxsListAndItsArrowOfferTheSameValues)
 
 // A value list that is there but cannot be read (not text, or larger than
 // any list): its arrow says so, naming the file, and offers no menu. It
-// used to open nothing and say nothing.
+// used to open nothing and say nothing. (A list in an older 8-bit encoding
+// is text, and offers its words: DetailHandlersInProgram.)
 TEST_F(ItemFieldTypes, AValueListThatCannotBeReadIsSaidAtItsArrow)
 {
     const QString path = QDir(personality::GetDataListFolder(QString())).filePath(QStringLiteral("datalist2"));
@@ -391,7 +392,6 @@ TEST_F(ItemFieldTypes, AValueListThatCannotBeReadIsSaidAtItsArrow)
         const char *why;
     } cases[] = {
         {"a NUL byte", QByteArray("Desk\0Chair", 10), "it is not a text file"},
-        {"no UTF-8", QByteArray("Caf\xe9\r\nDesk"), "it is not a text file"},
         {"too large", QByteArray((1 << 20) + 1, 'x'), "it is larger than the 1 MB a list may hold"},
     };
     for (const auto &c : cases) {

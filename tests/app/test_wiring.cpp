@@ -1123,12 +1123,6 @@ TEST_F(Wired, AListExportTheDiskCannotTakeKeepsTheEarlierFileAndSaysWhy)
                 QTest::mouseClick(chooser->OKBtn(), Qt::LeftButton, {}, QPoint(5, 5));
                 return;
             }
-            // The file dialog's own question: the earlier file is replaced.
-            if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible() && box->button(QMessageBox::Yes)) {
-                replaceAsked = true;
-                QMetaObject::invokeMethod(box->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
-                return;
-            }
         }
         if (auto *save = mainwin::instance().findChild<QFileDialog *>("exportSaveDialog"); save && save->isVisible() && !limited)
             if (auto *name = save->findChild<QLineEdit *>("fileNameEdit")) {
@@ -1158,6 +1152,10 @@ TEST_F(Wired, AListExportTheDiskCannotTakeKeepsTheEarlierFileAndSaysWhy)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, handler);
     ASSERT_TRUE(limited);
+    // The program's own question, answered Yes: the earlier file is replaced.
+    for (const ui::RecordingUi::Event &e : lifting.events)
+        replaceAsked = replaceAsked || (e.kind == "question" &&
+                                        e.text == "The file \"list.csv\" already exists. Do you want to replace it?");
     EXPECT_TRUE(replaceAsked);
     EXPECT_EQ(testutil::readFile(file), QByteArray("earlier"));
     EXPECT_EQ(lifting.messages(), QStringList{"The export file \"list.csv\" could not be written: File too large"});
