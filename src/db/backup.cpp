@@ -204,6 +204,46 @@ const QString kCannotCopy = QStringLiteral("Cannot create backup file your syste
 // What became of one file's backup.
 enum class Outcome { Copied, Skipped, Failed };
 
+// Whether the backup folder can take the copies.
+enum class Folder { Ready, Away, Refused };
+
+// Makes a custom backup folder when it is missing, but not the folders above
+// it. A folder above it that is missing is a disk or share not connected (a
+// stick's folder under /media goes with the stick): made anew, it would take
+// the backups onto the computer's own disk while the user counts on them
+// being on the other one, with no word said, and would stand in the way of
+// the disk's own folder once it is back.
+Folder makeBackupFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return Folder::Refused;
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return Folder::Ready;
+    if (info.exists())
+        return Folder::Refused;
+    if (!QDir::isAbsolutePath(folder))
+        return QDir().mkpath(folder) ? Folder::Ready : Folder::Refused;
+    // The nearest folder above that is there: a file in the way is a path
+    // that cannot be made, as before.
+    QString above = info.absolutePath();
+    while (!QFileInfo::exists(above) && QFileInfo(above).absolutePath() != above)
+        above = QFileInfo(above).absolutePath();
+    if (!QFileInfo(above).isDir())
+        return Folder::Refused;
+    if (QDir::cleanPath(above) != QDir::cleanPath(info.absolutePath()))
+        return Folder::Away;
+    return QDir().mkdir(folder) ? Folder::Ready : Folder::Refused;
+}
+
+QString backupFolderAwayText(const QString &folder)
+{
+    return QStringLiteral("The databases were not backed up: the backup folder \"%1\" cannot be found. Connect the "
+                          "disk or network share it is on, or choose another \"Backup location\" (Default Settings, "
+                          "Extras), then back up again.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
 // One file's backup; a failure is shown once per run of the caller. The day
 // of the last backup is the caller's to record: it stands for every
 // database copied, so it is written only once all of them are.
@@ -212,7 +252,7 @@ Outcome backupOne(const QString &name, bool &reported)
     if (!init::prefsdictionary.HasKey(QStringLiteral("backuplocation")))
         return Outcome::Skipped;
     const QString folder = backupfolder();
-    const bool folderOk = !folder.isEmpty() && QDir().mkpath(folder);
+    const Folder made = makeBackupFolder(folder);
     if (datastore::dbconn.server != 0)
         return Outcome::Skipped;
 
@@ -237,11 +277,11 @@ Outcome backupOne(const QString &name, bool &reported)
     if (prefsFile) {
         target = source + datePart(today) + QStringLiteral(".bak");
     } else {
-        if (!folderOk) {
+        if (made != Folder::Ready) {
             if (runFailed)
                 *runFailed = true;
             if (!reported)
-                ui::msgbox(kCannotCopy);
+                ui::msgbox(made == Folder::Away ? backupFolderAwayText(folder) : kCannotCopy);
             reported = true;
             return Outcome::Failed;
         }

@@ -1481,6 +1481,62 @@ TEST_F(Startup, BackupNowIntoAFolderThatCannotBeMadeSaysSoOnce)
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("13/03/2024"));
 }
 
+// The backup folder on a stick that is not plugged in: the stick's own
+// folder under media has gone with it. Backup Databases Now, the quit's
+// backup and the next start's made that folder anew on the computer's own
+// disk and put the backups there without a word, while the user counted on
+// them being on the stick. Each says the backup folder cannot be found and
+// makes nothing; the day of the last backup stays, so the backup is still
+// due. With the stick back its missing backup folder is made on it.
+TEST_F(Startup, ABackupFolderOnAStickNotPluggedInIsSaidAndNotMadeOnTheComputer)
+{
+    startWithTheMenus();
+    lastBackup(QStringLiteral("13/03/2024"), 1);
+    const QString stick = home.filePath(QStringLiteral("media/STICK"));
+    const QString folder = stick + QStringLiteral("/Halvex backups");
+    ASSERT_TRUE(QDir().mkpath(home.filePath(QStringLiteral("media"))));
+    init::prefsdictionary.setValue(QStringLiteral("backuplocation"), folder);
+    init::saveprefs();
+    const QString said = QStringLiteral("The databases were not backed up: the backup folder \"%1\" cannot be found. "
+                                        "Connect the disk or network share it is on, or choose another \"Backup "
+                                        "location\" (Default Settings, Extras), then back up again.")
+                             .arg(folder);
+    const struct {
+        const char *name;
+        std::function<void()> backUp;
+    } asked[] = {
+        {"Backup Databases Now", [] { mainwin::instance().menuItem(QStringLiteral("FileBackup"))->trigger(); }},
+        {"the quit", [] { init::closeapp(); }},
+        {"the next start",
+         [this] {
+             TearDown();
+             SetUp();
+             quitCodes.clear();
+             rec.ui.clear();
+             testutil::setClock([] { return QDateTime(QDate(2024, 3, 16), QTime(9, 0)); });
+             app::installMenuCommands();
+             runOpenEvent();
+             ASSERT_TRUE(quitCodes.isEmpty());
+         }},
+    };
+    for (const auto &c : asked) {
+        SCOPED_TRACE(c.name);
+        rec.ui.clear();
+        c.backUp();
+        EXPECT_EQ(rec.ui.messages(), QStringList{said});
+        EXPECT_FALSE(QFileInfo::exists(stick)) << "nothing made in the stick's place";
+        EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("13/03/2024"));
+    }
+
+    // The stick plugged in: its backup folder is made on it.
+    ASSERT_TRUE(QDir().mkpath(stick));
+    rec.ui.clear();
+    mainwin::instance().menuItem(QStringLiteral("FileBackup"))->trigger();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/halvxitems16032024.bak")));
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("16/03/2024"));
+}
+
 // Another station in the middle of a large change to a database file: 20,000
 // committed rows, then an update too large for its page cache, so that
 // SQLite writes part of it into the file before any commit. The station

@@ -131,10 +131,16 @@ TEST_F(Backup, PurgeDeletesOnlyOldCopiesThisProgramMade)
 TEST_F(Backup, CustomFolderAndFailures)
 {
     QTemporaryDir custom;
-    const QString folder = custom.filePath("nested/backups");  // made when missing
+    const QString folder = custom.filePath("backups");  // made when missing
     init::prefsdictionary.setValue(QStringLiteral("backuplocation"), folder);
     dbbackup(QStringLiteral("halvxitems"));
     EXPECT_TRUE(QFile::exists(QDir(folder).filePath("halvxitems05032024.bak")));
+    // Not the folders above it: one of them missing is a disk not connected.
+    init::prefsdictionary.setValue(QStringLiteral("backuplocation"), custom.filePath("away/backups"));
+    dbbackup(QStringLiteral("halvxitems"));
+    EXPECT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(custom.filePath("away")));
+    rec.ui.clear();
 
     // A folder that cannot be made: the message, no copy, the date not recorded.
     init::prefsdictionary.Remove(QStringLiteral("backupLastDate"));
