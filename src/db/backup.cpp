@@ -10,6 +10,7 @@
 #include "ui/uiservice.h"
 #include "state/clock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <QCoreApplication>
 #include <QDir>
@@ -370,14 +371,16 @@ void dbbackup(const QString &name)
     }
 }
 
-void dbbackupprep(bool force)
+void dbbackupprep(bool force) { dbbackupprep(force, 0); }
+
+void dbbackupprep(bool force, int keepAtLeast)
 {
     // Databases the start found out of reach (a server down, the folder of
     // the local files gone) have nothing to copy: the scheduled backup waits
     // for them, and keeps the copies it has.
     if (datastore::outOfReach && !force)
         return;
-    dbbackuppurge();
+    dbbackuppurge(keepAtLeast);
     const QDateTime current = label::now();
     bool due = false;
     Dictionary &prefs = init::prefsdictionary;
@@ -425,7 +428,7 @@ void dbbackupprep(bool force)
     }
 }
 
-void dbbackuppurge()
+void dbbackuppurge(int keepAtLeast)
 {
     Dictionary &prefs = init::prefsdictionary;
     if (!prefs.HasKey(QStringLiteral("backuplocation")))
@@ -439,6 +442,7 @@ void dbbackuppurge()
     int keep = prefs.HasKey(QStringLiteral("backupKeepPeriod")) ? prefs.Int(QStringLiteral("backupKeepPeriod")) : 30;
     if (keep < 1)
         keep = 30;
+    keep = std::max(keep, keepAtLeast);
 
     // Only the copies this program makes: a logical database name followed by
     // the eight date digits and ".bak". Other files, ".bak" or not, stay.

@@ -37,8 +37,12 @@ private:
 
 // The schedule: purges, then backs up every logical database when due or forced.
 void dbbackupprep(bool force);
-// Deletes the backups of the backup folder older than the keep period.
-void dbbackuppurge();
+// The same, the purge keeping at least keepAtLeast days of backups whatever
+// the stored keep period says (0: the stored period alone).
+void dbbackupprep(bool force, int keepAtLeast);
+// Deletes the backups of the backup folder older than the keep period, or
+// older than keepAtLeast days when that is longer.
+void dbbackuppurge(int keepAtLeast = 0);
 
 // The backup folder as the preferences name it; empty when "backuplocation" is absent.
 QString backupfolder();

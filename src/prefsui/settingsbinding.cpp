@@ -1096,7 +1096,8 @@ QString checkdatalocation(Pass &p)
 // the backups would go to a folder of that name under
 // whatever folder the program was started from, and the user would look
 // for them where they are not. Empty or "Backups" is the support folder's
-// own; a full path is made when the first backup needs it.
+// own; the folder a full path names is made when the first backup needs it
+// (not the folders above it: one of those missing is a disk not connected).
 QString checkbackuplocation(Pass &p)
 {
     if (p.label)

@@ -1565,8 +1565,19 @@ void settings::BackupNowBtn_Action()
         ui::msgbox(QStringLiteral("Backing up must be done in your source database"));
         return;
     }
-    // From the stored settings; the label shows the new day at the next opening.
-    databaseutils::dbbackupprep(true);
+    // From the stored settings; the label shows the new day at the next
+    // opening. A longer keep period typed here and not yet saved still
+    // counts for the purge that runs first: a user who has just asked for
+    // a year of backups and then backs up would otherwise lose every copy
+    // older than the stored period, which no Cancel or OK brings back.
+    int keepTyped = 0;
+    if (auto *keep = single<kinds::TextField>(QStringLiteral("backupKeepFld"))) {
+        bool number = false;
+        const int days = keep->text().trimmed().toInt(&number);
+        if (number && days > 0)
+            keepTyped = days;
+    }
+    databaseutils::dbbackupprep(true, keepTyped);
 }
 
 void settings::defaultTabs_TabChanged(int tab)

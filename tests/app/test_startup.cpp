@@ -2468,6 +2468,58 @@ void typeInto(QWidget *w, const QString &text)
 }
 } // namespace
 
+// "Keep backups for" raised in the settings window, and "Backup Now"
+// pressed before OK: the purge that runs before the backup went by the
+// stored period, and deleted the copies the user had just asked to keep,
+// for good whether the window was then saved or cancelled. A longer period
+// typed keeps them; a shorter one, or one that is no number, leaves the
+// stored period to decide until it is saved.
+TEST_F(Startup, BackupNowKeepsTheOlderCopiesALongerKeepPeriodTypedAsksFor)
+{
+    const struct {
+        const char *typed;
+        QStringList kept;
+    } cases[] = {
+        {"365", {"halvxitems08021998.bak", "halvxitems15011998.bak", "halvxitems14121997.bak"}},
+        {"50", {"halvxitems08021998.bak"}},
+        {"7", {}},
+        {"", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        freshStart();
+        const QString backups = support(QStringLiteral("Backups"));
+        const QStringList older{"halvxitems08021998.bak", "halvxitems15011998.bak", "halvxitems14121997.bak"};
+        auto *s = preferencesOfAStart([&] {
+            testutil::setClock([] { return QDateTime(QDate(1998, 3, 15), QTime(10, 0)); });
+            init::prefsdictionary.setValue(QStringLiteral("backupKeepPeriod"), 30);
+            init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), QStringLiteral("14/03/1998"));
+            init::saveprefs();
+            // Copies 35, 59 and 91 days old, and yesterday's.
+            for (const QString &name : older + QStringList{QStringLiteral("halvxitems14031998.bak")})
+                ASSERT_TRUE(testutil::writeFile(QDir(backups).filePath(name), "an earlier copy"));
+        });
+        ASSERT_NE(s, nullptr);
+        QTest::mouseClick(s->sectionBtn(1), Qt::LeftButton); // "Default Settings"
+        qobject_cast<Tabbar *>(s->control(QStringLiteral("defaultTabs")))->setSelectedTab(3); // "Extras"
+        auto *keep = qobject_cast<QWidget *>(s->control(QStringLiteral("backupKeepFld")));
+        ASSERT_NE(keep, nullptr);
+        ASSERT_TRUE(keep->isVisible());
+        typeInto(keep, QString::fromLatin1(c.typed));
+        rec.ui.clear();
+        QTest::mouseClick(qobject_cast<QWidget *>(s->control(QStringLiteral("BackupNowBtn"))), Qt::LeftButton);
+        QTest::mouseClick(s->Box2(0), Qt::LeftButton); // Cancel
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+        const QStringList left = QDir(backups).entryList({QStringLiteral("halvxitems*")}, QDir::Files);
+        for (const QString &name : older)
+            EXPECT_EQ(left.contains(name), c.kept.contains(name)) << name.toStdString();
+        EXPECT_TRUE(left.contains(QStringLiteral("halvxitems15031998.bak"))) << left.join(' ').toStdString();
+        EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupKeepPeriod")), QStringLiteral("30"));
+    }
+}
+
 // A user who writes money with a decimal comma sets a fine of "0,35" a day
 // on the e-mail page and sends the reminders with Send Now: the letter and
 // its subject give the fine total as that user writes numbers, with the
