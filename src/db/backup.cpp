@@ -463,6 +463,10 @@ void dbbackuppurge(int keepAtLeast)
     // without a backup (a long holiday, a backup that kept failing) the
     // purge would otherwise take every copy, just before a backup that may
     // fail or find the database damaged.
+    // A copy dated after today was made while the clock was set ahead: it
+    // is not the newest copy, and kept in that place it would let the last
+    // good one go. It counts only when a database has no other.
+    const QDate today = label::now().date();
     QHash<QString, QDate> newest;
     for (const QString &entry : entries) {
         const auto m = re.match(entry);
@@ -470,7 +474,9 @@ void dbbackuppurge(int keepAtLeast)
         if (!day.isValid())
             continue;
         QDate &kept = newest[m.captured(1).toLower()];
-        if (!kept.isValid() || day > kept)
+        const bool ahead = day > today;
+        const bool keptAhead = kept.isValid() && kept > today;
+        if (!kept.isValid() || (keptAhead && !ahead) || (ahead == keptAhead && day > kept))
             kept = day;
     }
 

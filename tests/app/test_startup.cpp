@@ -1123,32 +1123,43 @@ TEST_F(Startup, ADatabaseDamagedInsideKeepsTheDaysGoodBackup)
 // The same after six weeks without a backup (a holiday): the purge before
 // the backup check would take every copy older than the keep period, the
 // last good one of the damaged database among them. Each database keeps its
-// newest copy; older ones go as before.
+// newest copy; older ones go as before. A copy dated after today (made once
+// while the clock was set years ahead) is not that newest copy: kept in its
+// place, it let the last good copy go.
 TEST_F(Startup, ADatabaseDamagedAfterWeeksWithoutABackupKeepsItsLastCopy)
 {
-    prepareDatabaseSettings();
-    runOpenEvent();
-    ASSERT_TRUE(quitCodes.isEmpty());
-    lastBackup(QStringLiteral("04/02/2024"), 1);  // forty days before today
-    init::saveprefs();
-    const QString lastCopy = support(QStringLiteral("Backups/halvxitems04022024.bak"));
-    QByteArray good;
-    damageItemsKeepingACopy(lastCopy, good);
-    if (HasFatalFailure())
-        return;
-    for (const char *older : {"halvxitems01022024.bak", "halvxusers01022024.bak", "halvxusers04022024.bak"})
-        ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("Backups/") + QLatin1String(older)), "older"));
-    rec.ui.clear();
+    for (const char *ahead : {"", "halvxitems01012030.bak"}) {
+        SCOPED_TRACE(ahead);
+        freshStart();
+        QDir(supportPath()).removeRecursively();
+        prepareDatabaseSettings();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        lastBackup(QStringLiteral("04/02/2024"), 1);  // forty days before today
+        init::saveprefs();
+        const QString lastCopy = support(QStringLiteral("Backups/halvxitems04022024.bak"));
+        QByteArray good;
+        damageItemsKeepingACopy(lastCopy, good);
+        if (HasFatalFailure())
+            return;
+        QStringList olderCopies{"halvxitems01022024.bak", "halvxusers01022024.bak", "halvxusers04022024.bak"};
+        if (*ahead)
+            olderCopies << QString::fromLatin1(ahead);
+        for (const QString &older : olderCopies)
+            ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("Backups/") + older), "older"));
+        rec.ui.clear();
 
-    runOpenEvent();
+        runOpenEvent();
 
-    EXPECT_TRUE(quitCodes.isEmpty());
-    EXPECT_EQ(rec.ui.messages(), QStringList{kItemsDamaged});
-    EXPECT_EQ(testutil::readFile(lastCopy), good) << "the damaged database's last good copy is kept";
-    const QStringList left = QDir(support(QStringLiteral("Backups"))).entryList({QStringLiteral("halvx*")}, QDir::Files);
-    EXPECT_FALSE(left.contains(QStringLiteral("halvxitems01022024.bak"))) << left.join(' ').toStdString();
-    EXPECT_FALSE(left.contains(QStringLiteral("halvxusers01022024.bak"))) << left.join(' ').toStdString();
-    EXPECT_TRUE(left.contains(QStringLiteral("halvxusers15032024.bak"))) << left.join(' ').toStdString();
+        EXPECT_TRUE(quitCodes.isEmpty());
+        EXPECT_EQ(rec.ui.messages(), QStringList{kItemsDamaged});
+        EXPECT_EQ(testutil::readFile(lastCopy), good) << "the damaged database's last good copy is kept";
+        const QStringList left =
+            QDir(support(QStringLiteral("Backups"))).entryList({QStringLiteral("halvx*")}, QDir::Files);
+        EXPECT_FALSE(left.contains(QStringLiteral("halvxitems01022024.bak"))) << left.join(' ').toStdString();
+        EXPECT_FALSE(left.contains(QStringLiteral("halvxusers01022024.bak"))) << left.join(' ').toStdString();
+        EXPECT_TRUE(left.contains(QStringLiteral("halvxusers15032024.bak"))) << left.join(' ').toStdString();
+    }
 }
 
 // The clock was once set years ahead and put right since: the last backup
