@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtDebug>
 
@@ -151,7 +152,17 @@ DbCopy copyDatabase(const QString &source, const QString &temp)
 bool replaceCopy(const QString &source, const QString &target, bool database, DbCopy &why)
 {
     why = DbCopy::Failed;
-    const QString temp = target + QStringLiteral(".part");
+    // A name of this copy's own: another station backing up into the same
+    // folder at the same moment (two started together, a quit at closing
+    // time) makes the same backup file. With one name for both, each would
+    // delete the other's copy half-made and swap the other's in while it was
+    // still being written, and one of them would say the backup failed.
+    // A settings file is copied beside itself, in its user's own folder.
+    const QString temp = database ? QStringLiteral("%1.%2-%3.part")
+                                        .arg(target)
+                                        .arg(QCoreApplication::applicationPid())
+                                        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))
+                                  : target + QStringLiteral(".part");
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));
     const DbCopy viaSqlite = database ? copyDatabase(source, temp) : DbCopy::NotADatabase;
@@ -481,10 +492,11 @@ void dbbackuppurge(int keepAtLeast)
     }
 
     // A copy cut short by a crash or a power cut is left beside the copies
-    // as ".bak.part" (with its "-journal"); the next backup on its day
-    // replaces it, but one of an earlier day would take its room on the
-    // disk for good. Today's may be another station's copy in progress.
-    static const QString partPattern = QStringLiteral("^(%1)(\\d{2})(\\d{2})(\\d{4})\\.bak\\.part(-journal)?$");
+    // as ".bak.<its own mark>.part" (earlier versions: ".bak.part"), with
+    // its "-journal"; it would take its room on the disk for good. Today's
+    // may be another station's copy in progress, and stays until tomorrow.
+    static const QString partPattern =
+        QStringLiteral("^(%1)(\\d{2})(\\d{2})(\\d{4})\\.bak(\\.\\d+-[0-9a-f]+)?\\.part(-journal)?$");
     const QRegularExpression partRe(partPattern.arg(names.join(QLatin1Char('|'))),
                                     QRegularExpression::CaseInsensitiveOption);
 

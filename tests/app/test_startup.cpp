@@ -1115,7 +1115,7 @@ TEST_F(Startup, ADatabaseDamagedInsideKeepsTheDaysGoodBackup)
     EXPECT_TRUE(quitCodes.isEmpty());
     EXPECT_EQ(rec.ui.messages(), QStringList{kItemsDamaged});
     EXPECT_EQ(testutil::readFile(todaysCopy), good) << "the day's good copy is kept";
-    EXPECT_FALSE(QFileInfo::exists(todaysCopy + QStringLiteral(".part")));
+    EXPECT_TRUE(QDir(support(QStringLiteral("Backups"))).entryList({QStringLiteral("*.part*")}, QDir::Files).isEmpty());
     // The sound databases were backed up beside it.
     EXPECT_TRUE(QFileInfo::exists(support(QStringLiteral("Backups/halvxusers15032024.bak"))));
 }
@@ -1613,7 +1613,7 @@ TEST_F(Startup, BackupNowWhileAnotherStationWritesMakesNoDamagedCopy)
     EXPECT_EQ(testutil::sqlite3(copy, QStringLiteral("PRAGMA integrity_check")).trimmed(), QStringLiteral("ok"));
     EXPECT_EQ(testutil::sqlite3(copy, QStringLiteral("SELECT count(*) FROM filler WHERE v LIKE 'committed-%'")).trimmed(),
               QStringLiteral("20000"));
-    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral(".part")));
+    EXPECT_TRUE(QDir(support(QStringLiteral("Backups"))).entryList({QStringLiteral("*.part*")}, QDir::Files).isEmpty());
 }
 
 // The backup at the quit cut short: another station is in the middle of a
@@ -1770,8 +1770,9 @@ TEST_F(Startup, ACopyCutShortOnAnEarlierDayIsClearedAwayAtTheQuit)
     runOpenEvent();
     lastBackup(QStringLiteral("13/03/2024"), 7);
     const QDir backups(support(QStringLiteral("Backups")));
-    const QStringList gone{"halvxitems10032024.bak.part", "halvxitems10032024.bak.part-journal"};
-    const QStringList kept{"halvxusers15032024.bak.part", "notes.bak.part"};
+    const QStringList gone{"halvxitems10032024.bak.part", "halvxitems10032024.bak.part-journal",
+                           "halvxlog09032024.bak.4242-0badcafe.part", "halvxlog09032024.bak.4242-0badcafe.part-journal"};
+    const QStringList kept{"halvxusers15032024.bak.part", "halvxloc15032024.bak.4242-0badcafe.part", "notes.bak.part"};
     for (const QString &name : gone + kept)
         ASSERT_TRUE(testutil::writeFile(backups.filePath(name), QByteArray(4096, 'p')));
     init::closeapp();

@@ -14,6 +14,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace databaseutils;
 
@@ -182,6 +186,53 @@ TEST_F(Backup, DataFolderWithoutTrailingSlash)
     testutil::writeFile(data.filePath("halvxitems.hdb"), "items");
     dbbackup(QStringLiteral("halvxitems"));
     EXPECT_EQ(testutil::readFile(QDir(backups()).filePath("halvxitems05032024.bak")), QByteArray("items"));
+}
+
+// Two stations backing up the same database into the same backup folder at
+// the same moment (started together in the morning, or quitting together at
+// closing time): both make the same day's backup file. Each station is a
+// process of its own here, the other one forked from this one, and both
+// back the file up again and again side by side. Neither may say the backup
+// failed, and the day's copy is a whole database whichever came last.
+TEST_F(Backup, TwoStationsBackingUpTogetherBothMakeWholeCopies)
+{
+    const QString items = support.file(QStringLiteral("halvxitems.hdb"));
+    ASSERT_TRUE(QFile::remove(items));
+    testutil::sqlite3(items, QStringLiteral("CREATE TABLE filler(v TEXT); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                                            "SELECT x + 1 FROM c WHERE x < 20000) INSERT INTO filler(v) SELECT "
+                                            "'committed-' || x FROM c"));
+    QTemporaryDir shared;
+    init::prefsdictionary.setValue(QStringLiteral("backuplocation"), shared.path());
+    constexpr int kRounds = 40;
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        // The other station: what it was told is its exit status.
+        char start;
+        ::close(go[1]);
+        const bool started = ::read(go[0], &start, 1) == 1;
+        rec.ui.clear();
+        for (int i = 0; started && i < kRounds; ++i)
+            dbbackup(QStringLiteral("halvxitems"));
+        ::_exit(started && rec.ui.messages().isEmpty() ? 0 : 1);
+    }
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ::close(go[1]);
+    for (int i = 0; i < kRounds; ++i)
+        dbbackup(QStringLiteral("halvxitems"));
+    int status = -1;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other station was told the backup failed";
+    const QString copy = QDir(shared.path()).filePath(QStringLiteral("halvxitems05032024.bak"));
+    EXPECT_EQ(testutil::sqlite3(copy, QStringLiteral("PRAGMA integrity_check")).trimmed(), QStringLiteral("ok"));
+    EXPECT_EQ(testutil::sqlite3(copy, QStringLiteral("SELECT count(*) FROM filler")).trimmed(), QStringLiteral("20000"));
+    const QStringList left = QDir(shared.path()).entryList(QDir::Files);
+    EXPECT_EQ(left, QStringList{QStringLiteral("halvxitems05032024.bak")}) << left.join(' ').toStdString();
 }
 
 } // namespace
