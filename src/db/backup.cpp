@@ -11,6 +11,7 @@
 #include "state/clock.h"
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <QCoreApplication>
 #include <QDir>
@@ -196,11 +197,35 @@ QStringList logicalDatabases()
 
 } // namespace
 
+namespace {
+// The location a settings window shows, while a ShownBackupLocation is in scope.
+const QString *shownLocation = nullptr;
+
+// The backup location as "backuplocation" holds it, or as the window in
+// front shows it; none when the key is absent.
+std::optional<QString> locationText()
+{
+    if (shownLocation)
+        return *shownLocation;
+    if (!init::prefsdictionary.HasKey(QStringLiteral("backuplocation")))
+        return std::nullopt;
+    return init::prefsdictionary.Text(QStringLiteral("backuplocation"));
+}
+} // namespace
+
+ShownBackupLocation::ShownBackupLocation(const QString &location) : m_location(location), m_outer(shownLocation)
+{
+    shownLocation = &m_location;
+}
+
+ShownBackupLocation::~ShownBackupLocation() { shownLocation = m_outer; }
+
 QString backupfolder()
 {
-    if (!init::prefsdictionary.HasKey(QStringLiteral("backuplocation")))
+    const std::optional<QString> text = locationText();
+    if (!text)
         return {};
-    const QString loc = init::prefsdictionary.Text(QStringLiteral("backuplocation"));
+    const QString &loc = *text;
     if (isDefaultLocation(loc))
         return GetBackupsFolder();
     return QDir::cleanPath(loc);
@@ -261,7 +286,7 @@ QString backupFolderAwayText(const QString &folder)
 // database copied, so it is written only once all of them are.
 Outcome backupOne(const QString &name, bool &reported)
 {
-    if (!init::prefsdictionary.HasKey(QStringLiteral("backuplocation")))
+    if (!locationText())
         return Outcome::Skipped;
     const QString folder = backupfolder();
     const Folder made = makeBackupFolder(folder);
@@ -442,10 +467,9 @@ void dbbackupprep(bool force, int keepAtLeast)
 void dbbackuppurge(int keepAtLeast)
 {
     Dictionary &prefs = init::prefsdictionary;
-    if (!prefs.HasKey(QStringLiteral("backuplocation")))
-        return;
     // A blank location purges nothing.
-    if (prefs.Text(QStringLiteral("backuplocation")).trimmed().isEmpty())
+    const std::optional<QString> location = locationText();
+    if (!location || location->trimmed().isEmpty())
         return;
     const QString folder = backupfolder();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())

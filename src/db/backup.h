@@ -35,6 +35,21 @@ private:
     bool *m_outerDbFailed = nullptr;
 };
 
+// While one is in scope the backups go to the backup location a settings
+// window shows (a text as "backuplocation" holds it), saved or not; the
+// preferences keep theirs.
+class ShownBackupLocation {
+public:
+    explicit ShownBackupLocation(const QString &location);
+    ~ShownBackupLocation();
+    ShownBackupLocation(const ShownBackupLocation &) = delete;
+    ShownBackupLocation &operator=(const ShownBackupLocation &) = delete;
+
+private:
+    QString m_location;
+    const QString *m_outer;
+};
+
 // The schedule: purges, then backs up every logical database when due or forced.
 void dbbackupprep(bool force);
 // The same, the purge keeping at least keepAtLeast days of backups whatever
@@ -44,7 +59,8 @@ void dbbackupprep(bool force, int keepAtLeast);
 // older than keepAtLeast days when that is longer.
 void dbbackuppurge(int keepAtLeast = 0);
 
-// The backup folder as the preferences name it; empty when "backuplocation" is absent.
+// The backup folder as the preferences (or the window in front) name it;
+// empty when "backuplocation" is absent.
 QString backupfolder();
 
 // The support folder's "Backups" folder, made when missing (from the bundled

@@ -1565,11 +1565,30 @@ void settings::BackupNowBtn_Action()
         ui::msgbox(QStringLiteral("Backing up must be done in your source database"));
         return;
     }
-    // From the stored settings; the label shows the new day at the next
-    // opening. A longer keep period typed here and not yet saved still
-    // counts for the purge that runs first: a user who has just asked for
-    // a year of backups and then backs up would otherwise lose every copy
-    // older than the stored period, which no Cancel or OK brings back.
+    // Into the backup location the window shows, saved or not: a folder
+    // just chosen with "Set" and then backed up to is where the user looks
+    // for the copies. Saved or cancelled afterwards, the stored location
+    // is the window's to change as before. One typed as no full path is
+    // refused as OK refuses it; a stored one is used as it stands.
+    const QString stored = init::prefsdictionary.Text(QStringLiteral("backuplocation"));
+    const QString location = mainprefs(1) ? mainprefs(1)->text() : stored;
+    if (location != stored && !location.isEmpty() &&
+        location.compare(QLatin1String("Backups"), Qt::CaseInsensitive) != 0 && !QDir::isAbsolutePath(location)) {
+        if (auto *tabs = single<Tabbar>(QStringLiteral("defaultTabs")))
+            tabs->setSelectedTab(3); // "Extras"
+        ui::msgbox(QStringLiteral("The backup location \"%1\" is not a full folder path, so no backup was made. "
+                                  "Choose the folder with its \"Set\" button, type a path from the top folder "
+                                  "(\"/\"), or leave the field empty to keep the backups in the support folder.")
+                       .arg(location));
+        return;
+    }
+    const databaseutils::ShownBackupLocation shown(location);
+    // The label shows the new day at the next opening. The other backup
+    // settings are the stored ones, but a longer keep period typed here and
+    // not yet saved still counts for the purge that runs first: a user who
+    // has just asked for a year of backups and then backs up would
+    // otherwise lose every copy older than the stored period, which no
+    // Cancel or OK brings back.
     int keepTyped = 0;
     if (auto *keep = single<kinds::TextField>(QStringLiteral("backupKeepFld"))) {
         bool number = false;

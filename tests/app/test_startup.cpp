@@ -2480,6 +2480,52 @@ void typeInto(QWidget *w, const QString &text)
 }
 } // namespace
 
+// A new backup folder chosen in the settings window, and "Backup Now"
+// pressed before OK: the copies went to the stored folder, and the folder
+// the window showed stayed empty, without a word. They go to the folder
+// shown; the stored location changes only with OK, as before. A location
+// typed as no full path is refused, as OK refuses it, and nothing is made
+// under whatever folder the program was started from.
+TEST_F(Startup, BackupNowBacksUpIntoTheFolderTheWindowShows)
+{
+    const struct {
+        const char *typed;
+        bool backedUp;
+    } cases[] = {{"New backups", true}, {"my backups", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        freshStart();
+        auto *s = preferencesOfAStart([] {
+            testutil::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
+        });
+        ASSERT_NE(s, nullptr);
+        QTest::mouseClick(s->sectionBtn(1), Qt::LeftButton); // "Default Settings"
+        qobject_cast<Tabbar *>(s->control(QStringLiteral("defaultTabs")))->setSelectedTab(3); // "Extras"
+        const QString folder = home.filePath(QString::fromLatin1(c.typed));
+        const QString typed = c.backedUp ? folder : QString::fromLatin1(c.typed);
+        ASSERT_TRUE(s->mainprefs(1)->isVisible());
+        typeInto(s->mainprefs(1), typed);
+        rec.ui.clear();
+        QTest::mouseClick(qobject_cast<QWidget *>(s->control(QStringLiteral("BackupNowBtn"))), Qt::LeftButton);
+        QTest::mouseClick(s->Box2(0), Qt::LeftButton); // Cancel
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        if (c.backedUp) {
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('|').toStdString();
+        } else {
+            EXPECT_EQ(rec.ui.messages(),
+                      QStringList{QStringLiteral(
+                          "The backup location \"my backups\" is not a full folder path, so no backup was made. "
+                          "Choose the folder with its \"Set\" button, type a path from the top folder (\"/\"), or "
+                          "leave the field empty to keep the backups in the support folder.")});
+            EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(typed)));
+        }
+        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/halvxitems15032024.bak")), c.backedUp);
+        EXPECT_FALSE(QFileInfo::exists(support(QStringLiteral("Backups/halvxitems15032024.bak"))));
+        EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backuplocation")), QStringLiteral("Backups"));
+    }
+}
+
 // "Keep backups for" raised in the settings window, and "Backup Now"
 // pressed before OK: the purge that runs before the backup went by the
 // stored period, and deleted the copies the user had just asked to keep,

@@ -595,9 +595,8 @@ TEST_F(Pages, HeaderPictureReplacesTheBackdropWhole)
     settingsui::setFileChooser(nullptr);
 }
 
-// "Backup Now" runs the backup schedule from the stored settings (a first
-// backup sets the period it keeps); the label tells the day only at the next
-// opening.
+// "Backup Now" runs the backup schedule (a first backup sets the period it
+// keeps); the label tells the day only at the next opening.
 TEST_F(Pages, BackupNowRunsTheBackup)
 {
     loadFile({});
