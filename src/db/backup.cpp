@@ -5,6 +5,7 @@
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/startupcheck.h"
 #include "prefs/prefs.h"
 #include "uicommon/commondialogs.h"
 #include "ui/uiservice.h"
@@ -64,7 +65,7 @@ enum class DbCopy { Copied, NotADatabase, Failed, Damaged, Busy, Full };
 // the journal that would repair it is not copied with it. Reading through
 // SQLite also keeps the program's own connections' locks: closing a second
 // descriptor of the file in this process would drop them.
-DbCopy copyDatabase(const QString &source, const QString &temp)
+DbCopy copyDatabase(const QString &source, const QString &temp, const QStringList &tables)
 {
     sqlite3 *from = nullptr;
     sqlite3 *to = nullptr;
@@ -91,6 +92,29 @@ DbCopy copyDatabase(const QString &source, const QString &temp)
         qWarning().noquote() << QStringLiteral("Backup of %1: the database is damaged").arg(source);
         closeBoth();
         return DbCopy::Damaged;
+    }
+    // A file emptied, or holding none of the tables the set-up made in it
+    // (a sync or a database tool at work beside the program), reads as a
+    // sound, empty database: copied, it would replace the day's good copy
+    // with nothing. The start says such a file is damaged; so does this.
+    if (probe == SQLITE_OK && !tables.isEmpty()) {
+        QStringList marks;
+        for (const QString &t : tables)
+            marks << QStringLiteral("'%1'").arg(t.toLower());
+        const QByteArray count = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                                                "lower(name) IN (%1)")
+                                     .arg(marks.join(QLatin1Char(',')))
+                                     .toUtf8();
+        sqlite3_stmt *st = nullptr;
+        int found = -1;
+        if (sqlite3_prepare_v2(from, count.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            found = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        if (found == 0) {
+            qWarning().noquote() << QStringLiteral("Backup of %1: the database holds none of its tables").arg(source);
+            closeBoth();
+            return DbCopy::Damaged;
+        }
     }
     int rc = probe;
     if (rc == SQLITE_OK)
@@ -150,8 +174,9 @@ DbCopy copyDatabase(const QString &source, const QString &temp)
 
 // Copies source over target so that the earlier target stays whole until the
 // new copy is complete: copy beside it, then swap it in.
-bool replaceCopy(const QString &source, const QString &target, bool database, DbCopy &why)
+bool replaceCopy(const QString &source, const QString &target, const QStringList *tables, DbCopy &why)
 {
+    const bool database = tables != nullptr;
     why = DbCopy::Failed;
     // A name of this copy's own: another station backing up into the same
     // folder at the same moment (two started together, a quit at closing
@@ -166,7 +191,7 @@ bool replaceCopy(const QString &source, const QString &target, bool database, Db
                                   : target + QStringLiteral(".part");
     QFile::remove(temp);
     QFile::remove(temp + QStringLiteral("-journal"));
-    const DbCopy viaSqlite = database ? copyDatabase(source, temp) : DbCopy::NotADatabase;
+    const DbCopy viaSqlite = database ? copyDatabase(source, temp, *tables) : DbCopy::NotADatabase;
     if (viaSqlite != DbCopy::Copied && viaSqlite != DbCopy::NotADatabase) {
         why = viaSqlite;
         return false;
@@ -325,7 +350,8 @@ Outcome backupOne(const QString &name, bool &reported)
         target = QDir(folder).filePath(name + datePart(today) + QStringLiteral(".bak"));
     }
     DbCopy why = DbCopy::Failed;
-    if (!replaceCopy(source, target, !prefsFile, why)) {
+    const QStringList tables = prefsFile ? QStringList() : tablesOfDatabase(name);
+    if (!replaceCopy(source, target, prefsFile ? nullptr : &tables, why)) {
         if (runFailed)
             *runFailed = true;
         // A damaged database is said by name: the user has a file to

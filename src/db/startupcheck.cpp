@@ -119,6 +119,14 @@ constexpr int kDatabaseFailureExit = 1;
 
 } // namespace
 
+QStringList tablesOfDatabase(const QString &name)
+{
+    for (const LogicalDatabase &d : checkedDatabases())
+        if (d.name == name)
+            return d.tables;
+    return {};
+}
+
 wiring::Slot<CommandKey> &commandkey()
 {
     return wiring::slotOf<CommandKey, KeyboardCommandKey, "databaseutils::CommandKey">();

@@ -6,6 +6,8 @@
 // can be reached.
 #include "state/wiring.h"
 
+#include <QStringList>
+
 namespace databaseutils {
 
 // True when the check passed; false when a server database cannot be reached
@@ -17,6 +19,10 @@ bool initialisedatabasesA();
 // numbering rows) leaves them alone meanwhile, rather than say again, at
 // each database, what the start said once.
 bool databasesOutOfReach();
+
+// The tables the database set-up makes in a logical database's file; none
+// for a database it does not check (the disp database).
+QStringList tablesOfDatabase(const QString &name);
 
 // Whether the key that asks for the table upgrade and the current-loans
 // repair (Control) is held down at this moment. The default reads the

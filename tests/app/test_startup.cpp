@@ -1120,6 +1120,46 @@ TEST_F(Startup, ADatabaseDamagedInsideKeepsTheDaysGoodBackup)
     EXPECT_TRUE(QFileInfo::exists(support(QStringLiteral("Backups/halvxusers15032024.bak"))));
 }
 
+// The users file emptied, or its table dropped, while the program runs (a
+// sync or a database tool at work beside it): Backup Databases Now copied
+// the empty database over the day's good copy, which the next start then
+// sent the user to restore. It says the database is damaged and keeps the
+// day's copy, as the start does.
+TEST_F(Startup, ADatabaseEmptiedWhileTheProgramRunsKeepsTheDaysGoodBackup)
+{
+    const QString users = support(QStringLiteral("halvxusers.hdb"));
+    const struct {
+        const char *name;
+        std::function<void()> damage;
+    } cases[] = {
+        {"emptied", [&] { ASSERT_TRUE(testutil::writeFile(users, QByteArray())); }},
+        {"its table dropped", [&] { testutil::sqlite3(users, QStringLiteral("DROP TABLE users")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        freshStart();
+        QDir(supportPath()).removeRecursively();
+        startWithTheMenus();
+        lastBackup(QStringLiteral("13/03/2024"), 7);
+        QAction *backup = mainwin::instance().menuItem(QStringLiteral("FileBackup"));
+        ASSERT_NE(backup, nullptr);
+        backup->trigger();
+        const QString todaysCopy = support(QStringLiteral("Backups/halvxusers15032024.bak"));
+        const QByteArray good = testutil::readFile(todaysCopy);
+        ASSERT_FALSE(good.isEmpty());
+        c.damage();
+        rec.ui.clear();
+
+        backup->trigger();
+
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{QStringLiteral("The database halvxusers is damaged and was not backed up: its earlier "
+                                             "backups are kept. Restore from backup.")});
+        EXPECT_EQ(testutil::readFile(todaysCopy), good) << "the day's good copy is kept";
+        EXPECT_TRUE(QFileInfo::exists(support(QStringLiteral("Backups/halvxitems15032024.bak"))));
+    }
+}
+
 // The same after six weeks without a backup (a holiday): the purge before
 // the backup check would take every copy older than the keep period, the
 // last good one of the damaged database among them. Each database keeps its

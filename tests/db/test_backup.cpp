@@ -198,7 +198,8 @@ TEST_F(Backup, TwoStationsBackingUpTogetherBothMakeWholeCopies)
 {
     const QString items = support.file(QStringLiteral("halvxitems.hdb"));
     ASSERT_TRUE(QFile::remove(items));
-    testutil::sqlite3(items, QStringLiteral("CREATE TABLE filler(v TEXT); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+    testutil::sqlite3(items, QStringLiteral("CREATE TABLE items(itemfield0 TEXT); CREATE TABLE filler(v TEXT); "
+                                            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
                                             "SELECT x + 1 FROM c WHERE x < 20000) INSERT INTO filler(v) SELECT "
                                             "'committed-' || x FROM c"));
     QTemporaryDir shared;

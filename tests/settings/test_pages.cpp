@@ -59,22 +59,23 @@ protected:
             delete settings::instance();
     }
     // The four local databases the upgrade's export and import read, made
-    // afresh with their record tables (and the log's, when asked for), and
-    // taken away again as a new installation would not have them.
+    // afresh with their record tables and the log's, as the database set-up
+    // makes them (the backup before an import takes a file with none of its
+    // tables for a damaged one), and taken away again as a new installation
+    // would not have them.
     static QStringList upgradeDatabases()
     {
         return {init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase};
     }
-    static void makeUpgradeDatabases(bool logTables = false)
+    static void makeUpgradeDatabases()
     {
         for (const QString &db : upgradeDatabases())
             databaseutils::createnewdb(db);
         databaseutils::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
         databaseutils::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
         databaseutils::dbcreatetablesB(init::dbNames.locbase, QStringLiteral("locations"));
-        if (logTables)
-            for (const char *t : {"log", "curlist", "loclist", "complist", "reservelist", "depositlist"})
-                databaseutils::dbcreatetablesB(init::dbNames.logbase, QString::fromLatin1(t));
+        for (const char *t : {"log", "curlist", "loclist", "complist", "reservelist", "depositlist"})
+            databaseutils::dbcreatetablesB(init::dbNames.logbase, QString::fromLatin1(t));
     }
     void removeUpgradeDatabases()
     {
@@ -654,13 +655,7 @@ TEST_F(Pages, ImportUpgradeSaysWhenAFileIsNoExport)
     };
     loadFile({});
     testutil::defaultDatabaseNames();
-    const QStringList names{init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase,
-                            init::dbNames.locbase};
-    for (const QString &db : names)
-        databaseutils::createnewdb(db);
-    databaseutils::dbcreatetablesB(init::dbNames.itemsbase, QStringLiteral("items"));
-    databaseutils::dbcreatetablesB(init::dbNames.userbase, QStringLiteral("users"));
-    databaseutils::dbcreatetablesB(init::dbNames.locbase, QStringLiteral("locations"));
+    makeUpgradeDatabases();
     const QString itemsDb = QDir(support.path()).filePath(init::dbNames.itemsbase + ".hdb");
     testutil::sqlite3(itemsDb, QStringLiteral("INSERT INTO items (itemfield0) VALUES ('OLD')"));
     const QString exports = QDir(support.path()).filePath(QStringLiteral("Exports"));
@@ -727,7 +722,7 @@ TEST_F(Pages, ImportUpgradePressedAgainDoublesNoLoanOrDeposit)
 {
     loadFile({});
     testutil::defaultDatabaseNames();
-    makeUpgradeDatabases(true);
+    makeUpgradeDatabases();
     const QString logDb = QDir(support.path()).filePath(init::dbNames.logbase + ".hdb");
     testutil::sqlite3(logDb, QStringLiteral(
                                  "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units) VALUES"
@@ -746,7 +741,7 @@ TEST_F(Pages, ImportUpgradePressedAgainDoublesNoLoanOrDeposit)
     ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(" | ").toStdString();
 
     ASSERT_NO_FATAL_FAILURE(removeUpgradeDatabases());
-    makeUpgradeDatabases(true);
+    makeUpgradeDatabases();
     for (int press = 1; press <= 2; ++press) {
         SCOPED_TRACE(press);
         QTest::mouseClick(w->Box2(7), Qt::LeftButton); // "Import Upgrade Databases"
