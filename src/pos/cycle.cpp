@@ -151,7 +151,7 @@ QStringList refusals(const Sale &sale)
             out << errors::caughtText("till user look-up");
         }
     }
-    if (!booksIn(sale.mode) && !sale.lines.isEmpty() && !bf::parsedate(sale.due))
+    if (!booksIn(sale.mode) && !sale.lines.isEmpty() && !bf::parsetypeddate(sale.due))
         out << QStringLiteral("The due date \"") + sale.due + QStringLiteral("\" is not a date");
     if (takesTender(sale.mode)) {
         QString card = sale.card, cash = sale.cash;

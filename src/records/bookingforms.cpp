@@ -48,11 +48,10 @@ QString shorttime(const QTime &time) { return QLocale::system().toString(time, Q
 
 namespace {
 
-std::optional<QDate> parseDateOnly(const QString &text) { return label::dayOfText(text); }
-
 // parsedate's own reading, every form tried in turn.
-std::optional<QDateTime> readDate(const QString &t)
+std::optional<QDateTime> readDate(const QString &t, label::DayOrder order)
 {
+    const auto parseDateOnly = [order](const QString &text) { return label::dayOfText(text, order); };
     if (auto d = parseDateOnly(t))
         return QDateTime(*d, QTime(0, 0));
     // A time of day after the date, after a blank, after the "-" with
@@ -82,6 +81,8 @@ std::optional<QTime> parsetime(const QString &text)
     return label::localMoment(label::now().date(), *t).time();
 }
 
+namespace {
+
 // The page reads one due date several times a booking (checked before the
 // booking is made, then by the booking itself) and the loans it lists share
 // a few; a reading in the user's forms builds a date parser for each form it
@@ -90,10 +91,11 @@ std::optional<QTime> parsetime(const QString &text)
 // text read again in the same forms gives the same answer without the
 // parsers, and a change of form reads it afresh. So does a new year, which
 // moves the century of a two-digit year.
-std::optional<QDateTime> parsedate(const QString &text)
+std::optional<QDateTime> keptReading(const QString &text, label::DayOrder order)
 {
     struct Reading {
         QString text;
+        label::DayOrder order;
         QLocale user;
         QLocale system;
         int year;
@@ -106,13 +108,19 @@ std::optional<QDateTime> parsedate(const QString &text)
     const QLocale system = QLocale::system();
     const int year = label::now().date().year();
     for (const std::optional<Reading> &r : kept)
-        if (r && r->text == text && r->user == user && r->system == system && r->year == year)
+        if (r && r->text == text && r->order == order && r->user == user && r->system == system && r->year == year)
             return r->moment;
-    std::optional<QDateTime> moment = readDate(text.trimmed());
-    kept[next] = Reading{text, user, system, year, moment};
+    std::optional<QDateTime> moment = readDate(text.trimmed(), order);
+    kept[next] = Reading{text, order, user, system, year, moment};
     next = (next + 1) % kKept;
     return moment;
 }
+
+} // namespace
+
+std::optional<QDateTime> parsedate(const QString &text) { return keptReading(text, label::DayOrder::UsersFirst); }
+
+std::optional<QDateTime> parsetypeddate(const QString &text) { return keptReading(text, label::DayOrder::UsersOnly); }
 
 double numberof(const QString &text)
 {

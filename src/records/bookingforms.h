@@ -41,6 +41,12 @@ QString shorttime(const QTime &time);
 // moment of the same instant); without one the moment is the start of the
 // day. Nothing when the text is not a date.
 std::optional<QDateTime> parsedate(const QString &text);
+// A date as a user types it into a box of the program: read as parsedate
+// reads it, but three numbers only in the user's order (label::DayOrder),
+// so a box refuses what would otherwise be stored as another day than the
+// one the user's order names, or as a day the user did not mean. A text it
+// reads, parsedate reads as the same moment.
+std::optional<QDateTime> parsetypeddate(const QString &text);
 // Reads a time of day as label::timeOfText does: "14:05", "14:05:30",
 // "14:05:30.250", the user's or system's short or long time form ("2:05
 // PM"), any of them with a zone after it (the local time of that instant

@@ -20,7 +20,7 @@ QDate centuryFixed(const QDate &d, const QString &format)
 
 } // namespace
 
-std::optional<QDate> dayOfText(const QString &text)
+std::optional<QDate> dayOfText(const QString &text, DayOrder order)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -46,7 +46,8 @@ std::optional<QDate> dayOfText(const QString &text)
     }
     // Three numbers with any of the usual separators, in the user's order
     // (month first where the short form puts the month first); under month
-    // first a text that only reads day first (31/12/2026) is that day.
+    // first a stored text that only reads day first (31/12/2026) is that
+    // day, a typed one no date.
     static const QRegularExpression numbers(QStringLiteral("^(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{2}|\\d{4})$"));
     if (const QRegularExpressionMatch m = numbers.match(t); m.hasMatch()) {
         int year = m.captured(3).toInt();
@@ -64,7 +65,7 @@ std::optional<QDate> dayOfText(const QString &text)
         const QDate inOrder = monthFirst ? QDate(year, first, second) : QDate(year, second, first);
         if (inOrder.isValid())
             return inOrder;
-        if (monthFirst) {
+        if (monthFirst && order == DayOrder::UsersFirst) {
             const QDate dayFirst(year, second, first);
             if (dayFirst.isValid())
                 return dayFirst;

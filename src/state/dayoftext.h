@@ -14,8 +14,17 @@
 
 namespace label {
 
+// Whether three numbers are read only in the user's order. A text stored
+// by an import or another program may be written the other way round, and
+// "31/12/2026" found under a month-first form can only be the last day of
+// the year; a date typed into a box is the user's own and reads in the
+// user's order alone, so "31/12/2026" typed in the United States (a month
+// 31), like "3/15/2025" typed in Britain, is no date rather than a day the
+// user may not have meant.
+enum class DayOrder { UsersFirst, UsersOnly };
+
 // Nothing when the text, trimmed, is no date.
-std::optional<QDate> dayOfText(const QString &text);
+std::optional<QDate> dayOfText(const QString &text, DayOrder order = DayOrder::UsersFirst);
 
 // A time of day as a text gives it, and the zone it names, if any.
 struct TimeOfText {

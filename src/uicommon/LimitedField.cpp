@@ -27,13 +27,14 @@ const QString kNumeric = QStringLiteral("Numeric");
 const QString kDate = QStringLiteral("Date");
 const QString kPopupOnly = QStringLiteral("Popup Only");
 
-// The date a date box holds, read as the program reads the stored date
-// afterwards (label::dayOfText, which the booking forms, the depreciation
-// and the fines read through), also with a time of day after it. Invalid
-// when the text is no date.
+// The date a date box holds, read as the page reads a typed date before it
+// stores it (label::dayOfText in the user's order only, which the booking
+// forms, the depreciation and the fines then read as the same day), also
+// with a time of day after it. Invalid when the text is no date, so the
+// calendar opens on this month for a text the page refuses.
 QDate typedDate(const QString &text)
 {
-    if (const std::optional<QDate> day = label::dayOfText(text))
+    if (const std::optional<QDate> day = label::dayOfText(text, label::DayOrder::UsersOnly))
         return *day;
     const QString t = text.trimmed();
     // A time of day after the date ("2025-03-15 14:30", "2025-03-15T14:30").

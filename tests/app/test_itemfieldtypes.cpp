@@ -168,9 +168,10 @@ TEST_F(ItemFieldTypes, ADateBoxTakesATypedDateAndOffersTheCalendar)
 }
 
 // The calendar opens on the month of the date the program reads from the
-// box (the booking forms' reading, which the page's date check, the
-// depreciation and the fines use): under a month-first form "5.3.2027" is
-// the 3rd of May there, so the calendar opens on May, not on March.
+// box (the page's reading of a typed date, which the depreciation and the
+// fines read as the same day): under a month-first form "5.3.2027" is
+// the 3rd of May there, so the calendar opens on May, not on March; a text
+// that reads only with day and month swapped is no date there.
 TEST_F(ItemFieldTypes, TheCalendarOpensOnTheMonthTheProgramReads)
 {
     LimitedField *warranty = w().Itemfield(20);
@@ -183,7 +184,8 @@ TEST_F(ItemFieldTypes, TheCalendarOpensOnTheMonthTheProgramReads)
         QDate month;
     } cases[] = {
         {"en_US", "5.3.2027", QDate(2027, 5, 1)},   {"en_US", "5/3/2027", QDate(2027, 5, 1)},
-        {"en_US", "31/12/2027", QDate(2027, 12, 1)}, {"en_US", "12/31/2027", QDate(2027, 12, 1)},
+        {"en_US", "31/12/2027", thisMonth},          // a month 31: the page refuses it
+        {"en_US", "12/31/2027", QDate(2027, 12, 1)},
         {"en_US", "5-3-27", QDate(2027, 5, 1)},     {"de_DE", "5.3.2027", QDate(2027, 3, 1)},
         {"de_DE", "5/3/2027", QDate(2027, 3, 1)},   {"de_DE", "31.12.2027", QDate(2027, 12, 1)},
         {"de_DE", "12/31/2027", thisMonth},          // no date there: the page refuses it
@@ -209,7 +211,7 @@ TEST_F(ItemFieldTypes, TheCalendarOpensOnTheMonthTheProgramReads)
         QTest::keyClick(warranty, Qt::Key_Backspace);
         QTest::keyClicks(warranty, typed);
         ASSERT_EQ(warranty->text(), typed);
-        const auto read = datastore::bookingforms::parsedate(typed);
+        const auto read = datastore::bookingforms::parsetypeddate(typed);
         EXPECT_EQ(read ? QDate(read->date().year(), read->date().month(), 1) : thisMonth, c.month);
         QTest::mouseClick(calendar, Qt::LeftButton);
         // The pop-up deletes itself once closed.

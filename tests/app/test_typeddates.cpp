@@ -319,3 +319,62 @@ TEST_F(TypedDates, APurchaseDateInTheCommonFormsGivesItsYearlyValues)
 }
 
 } // namespace
+
+namespace {
+
+// Warranty Expires under a British (day first), an American (month first)
+// and a German setting: a date in the user's order is stored as typed,
+// whatever its separators, its year's digits or its century; a text that
+// reads as a date only with day and month swapped (3/15/2025 in Britain, a
+// month 15 there), a day its month lacks or a month 13 is refused by the
+// box's name, and nothing of it is stored.
+TEST_F(TypedDates, TheUsersOrderDecidesWhichDayATypedDateIs)
+{
+    struct Case {
+        const char *locale, *typed;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"en_GB", "15/03/2025", true},  {"en_GB", "3/15/2025", false},  {"en_GB", "15.03.2025", true},
+        {"en_GB", "15-03-2025", true},  {"en_GB", "15/03/25", true},    {"en_GB", "31/04/2025", false},
+        {"en_GB", "29/02/2025", false}, {"en_GB", "29/02/2024", true},  {"en_GB", "15/13/2025", false},
+        {"en_GB", "01/01/2039", true},  {"en_GB", "31/12/1969", true},  {"en_GB", "15/03/2025 14:30", true},
+        {"en_GB", "3/15/2025 14:30", false},
+        {"en_US", "3/15/2025", true},   {"en_US", "15/3/2025", false},  {"en_US", "13/1/2025", false},
+        {"en_US", "2/29/2025", false},  {"en_US", "4/31/2025", false},  {"en_US", "3-15-25", true},
+        {"en_US", "31/12/2026", false},
+        {"de_DE", "15.03.2025", true},  {"de_DE", "3/15/2025", false},  {"de_DE", "31.04.2025", false},
+        {"de_DE", "15.13.2025", false}, {"de_DE", "15.3.25", true},     {"de_DE", "2025-03-15", true},
+    };
+    struct Restore {
+        QLocale was;
+        ~Restore() { QLocale::setDefault(was); }
+    } restore{QLocale()};
+    LimitedField *box = w().Itemfield(20);
+    QString stored = "DRILL||";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " '" + c.typed + "'");
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        rec.ui.clear();
+        typeInto(box, QString::fromLatin1(c.typed));
+        press(update());
+        if (c.taken) {
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+            stored = QStringLiteral("DRILL|%1|").arg(QLatin1String(c.typed));
+            EXPECT_EQ(this->stored(), QStringList{stored});
+            continue;
+        }
+        ASSERT_EQ(rec.ui.messages().size(), 1);
+        EXPECT_TRUE(rec.ui.messages().first().contains("Warranty Expires")) << rec.ui.messages().first().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        EXPECT_EQ(this->stored(), QStringList{stored}) << "nothing stored";
+        // Put right, so the next case starts from a stored page.
+        rec.ui.clear();
+        typeInto(box, QString());
+        press(update());
+        stored = "DRILL||";
+        ASSERT_EQ(this->stored(), QStringList{stored});
+    }
+}
+
+} // namespace

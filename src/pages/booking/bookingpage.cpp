@@ -256,7 +256,7 @@ QString reservationDate(const Page &p)
     const QString text = p.dueback ? p.dueback->text().trimmed() : QString();
     if (text.isEmpty())
         return {};
-    const std::optional<QDateTime> moment = datastore::bookingforms::parsedate(text);
+    const std::optional<QDateTime> moment = datastore::bookingforms::parsetypeddate(text);
     return moment ? datastore::bookingforms::sqldate(moment->date()) : QString();
 }
 

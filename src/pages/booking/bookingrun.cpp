@@ -130,7 +130,7 @@ bool dueDateUnreadable(const Page &p)
     if (!p.due || p.due->isHidden() || !p.dueback)
         return false;
     const QString text = p.dueback->text().trimmed();
-    return !text.isEmpty() && !text.startsWith(QLatin1String("**")) && !datastore::bookingforms::parsedate(text);
+    return !text.isEmpty() && !text.startsWith(QLatin1String("**")) && !datastore::bookingforms::parsetypeddate(text);
 }
 
 void refuseDueDate(Page &p)

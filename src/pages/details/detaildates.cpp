@@ -3,8 +3,9 @@
 // and fines, the depreciation, the history's range, the lists' order), so a
 // text that reads as no date is refused where it is typed, instead of being
 // stored and counted wrongly later. One reading serves them all: the
-// program's own (datastore::bookingforms::parsedate), the one the readers
-// of the stored dates use. A valid date is kept exactly as typed.
+// program's own, as typed (datastore::bookingforms::parsetypeddate: three
+// numbers in the user's order only), which the readers of the stored dates
+// (parsedate) read as the same day. A valid date is kept exactly as typed.
 #include "pages/details/steps.h"
 #include "ui/uiservice.h"
 
@@ -31,7 +32,7 @@ constexpr int kPurchaseDateBox = 34;
 
 bool isDateText(const QString &text)
 {
-    return text.trimmed().isEmpty() || datastore::bookingforms::parsedate(text).has_value();
+    return text.trimmed().isEmpty() || datastore::bookingforms::parsetypeddate(text).has_value();
 }
 
 // A date in the form the user types: the system's short form with the

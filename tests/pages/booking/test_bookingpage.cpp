@@ -379,6 +379,7 @@ TEST_F(BookingPage, TheReserveDateIsReadInTheFormsOfADueDate)
     const QLocale c = QLocale::c();
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
     const std::vector<Case> cases{
         {c, "15/03/2027", "2027-03-15"},
         {c, "15.03.2027", "2027-03-15"},
@@ -391,6 +392,10 @@ TEST_F(BookingPage, TheReserveDateIsReadInTheFormsOfADueDate)
         {de, "15.03.27", "2027-03-15"},
         {c, "31/02/2027", nullptr},
         {c, "next week", nullptr},
+        // Only in the user's order: a month 15 is no date there.
+        {gb, "15/03/2027", "2027-03-15"},
+        {gb, "3/15/2027", nullptr},
+        {us, "15/3/2027", nullptr},
     };
     addUser("U1");
     int n = 0;
@@ -1375,9 +1380,11 @@ TEST_F(BookingPage, ADueDateTypedInTheUsersOrderIsTheLoansDueDate)
     };
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
     const std::vector<Case> cases{
         {us, "12/31/2026", "2026-12-31"}, {us, "01/02/2027", "2027-01-02"}, {us, "1/2/27", "2027-01-02"},
-        {us, "31/12/2026", "2026-12-31"}, {us, "2026-12-31", "2026-12-31"}, {de, "31.12.2026", "2026-12-31"},
+        {us, "2026-12-31", "2026-12-31"}, {de, "31.12.2026", "2026-12-31"}, {gb, "15/03/2027", "2027-03-15"},
+        {gb, "15.3.27", "2027-03-15"},
         {de, "01.02.2027", "2027-02-01"}, {de, "1.2.27", "2027-02-01"},     {de, "2026-12-31", "2026-12-31"},
     };
     addUser("U1");
@@ -1394,16 +1401,19 @@ TEST_F(BookingPage, ADueDateTypedInTheUsersOrderIsTheLoansDueDate)
     }
 }
 
-// A due date typed that is no date (a day the month lacks, a word): the
-// book-out is refused with the text the user typed, nothing is stored, the
-// user and item stay and the due date takes the focus; the date typed again
-// books.
+// A due date typed that is no date (a day the month lacks, a word, a date
+// that reads only with day and month swapped, as a month 31 or 15 in the
+// user's order): the book-out is refused with the text the user typed,
+// nothing is stored, the user and item stay and the due date takes the
+// focus; the date typed again books.
 TEST_F(BookingPage, AnUnreadableDueDateIsRefusedNotBookedAsDueAtOnce)
 {
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QLocale de(QLocale::German, QLocale::Germany);
+    const QLocale gb(QLocale::English, QLocale::UnitedKingdom);
     const std::vector<std::pair<QLocale, const char *>> cases{
-        {us, "02/29/2027"}, {de, "29.02.2027"}, {de, "31.02.2027"}, {us, "soon"}};
+        {us, "02/29/2027"}, {de, "29.02.2027"}, {de, "31.02.2027"}, {us, "soon"},
+        {us, "31/12/2026"}, {us, "15/3/2027 14:30"}, {gb, "3/15/2027"}, {gb, "31/04/2027"}};
     addUser("U1");
     int n = 0;
     mainwin::main &m = w();
