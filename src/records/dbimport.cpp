@@ -61,6 +61,21 @@ QString swapped(const QString &text, bool swap)
     return text;
 }
 
+// A date cell written out that reads as no date, in the user's order or
+// the other way round (3/15/2025 where the day comes first, 31/04/2025):
+// stored as it stands it would show on the item as a date that is none,
+// count for no overdue list and give no due day. An empty cell, "0" and a
+// count of seconds are not such a text.
+bool unreadabledate(const QString &cell, bool swap)
+{
+    const QString t = cell.trimmed();
+    if (t.isEmpty() || t == QLatin1String("0"))
+        return false;
+    bool isNumber = false;
+    t.toDouble(&isNumber);
+    return !isNumber && !bookingforms::parsedate(swapped(t, swap));
+}
+
 // The moment a cell's count of seconds names; none for an empty cell, "0",
 // text that is no number, or a count no calendar reaches.
 std::optional<QDateTime> importmoment(const QString &seconds)
@@ -316,6 +331,8 @@ public:
     int written() const { return m_written; }
     // Records passed over for an empty id cell, and the id column's text.
     int withoutId() const { return m_withoutId; }
+    // The date cells left out as no date, each with its record's id.
+    const QStringList &unreadDates() const { return m_unreadDates; }
     const QString &idColumn() const { return m_idColumnText; }
     bool numbered() const { return m_numbered; }
 
@@ -614,6 +631,13 @@ private:
             if (!column(r, INT_MAX, col) || field < 1 || field >= 37)
                 continue;
             QString value = cellValue(m_rs, col);
+            // A date the program cannot read is left out, and said at the
+            // end, rather than stored as a date that is none.
+            if ((field == 34 || (booking && (field == 9 || field == 10))) &&
+                unreadabledate(value, m_run.swapDates)) {
+                m_unreadDates << QStringLiteral("\"%1\" (%2)").arg(value.trimmed(), m_values.value(0).toString());
+                continue;
+            }
             if (r <= 10 && m_run.reverseField > 0 && field == m_run.reverseField)
                 value = reversename(value);
             // The purchase date is read as the due dates are: a count of
@@ -732,6 +756,7 @@ private:
     bool m_numbered = false;
     int m_written = 0;
     int m_withoutId = 0;
+    QStringList m_unreadDates;
     QList<int> m_fieldNo, m_fileCol;
     bool m_automaticIds = false;
     QString m_idColumnText;
@@ -946,6 +971,20 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
                        .arg(importer.withoutId())
                        .arg(result.read)
                        .arg(importer.idColumn()));
+    if (result.committed && !importer.unreadDates().isEmpty()) {
+        const QStringList &dates = importer.unreadDates();
+        constexpr int kNamed = 5;
+        QString named = dates.mid(0, kNamed).join(QStringLiteral(", "));
+        if (dates.size() > kNamed)
+            named += QStringLiteral(" and %1 more").arg(dates.size() - kNamed);
+        ui::msgbox((dates.size() == 1 ? QStringLiteral("1 date in the file could not be read and was left out: %1.")
+                                            .arg(named)
+                                      : QStringLiteral("%1 dates in the file could not be read and were left out: %2.")
+                                            .arg(dates.size())
+                                            .arg(named)) +
+                   QStringLiteral(" Dates are read in the order of your regional settings; \"Convert Imported "
+                                  "Dates\" swaps the day and month of dates written the other way round."));
+    }
     datastore::import = 0;
     // The count as the record list's filter flag on the editor's layout
     // says (an import runs from a menu or a window, never inside a listing

@@ -573,6 +573,49 @@ TEST_P(Import, AnImportedLoanPastItsDueDateIsListedAsOverdue)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
+// Loans imported under a British setting with due dates written out: a
+// day in the user's order is kept with its due moment; one that reads as no
+// date there (3/15/2025, a month 15; a 31 April) is left out of its item,
+// which keeps its holder, and the run ends by naming each one with its id.
+// With "US mm/dd/yy -> UK dd/mm/yy dates" chosen, 3/15/2025 is the 15th of
+// March.
+TEST_P(Import, ADueDateThatIsNoDateInTheUsersOrderIsLeftOutAndSaid)
+{
+    struct Restore {
+        QLocale was;
+        ~Restore() { QLocale::setDefault(was); }
+    } restore{QLocale()};
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    startpages::openImportWizard("items");
+    chooser.path = file("loans.csv", "L1,Drill,Ann Lee,15/03/2025\nL2,Saw,Ann Lee,3/15/2025\nL3,Axe,Bob,31/04/2025\n");
+    w().Box4(19)->push();
+    // The map: id, field 1, then Loaned To (row 20) and Due Back (row 21).
+    kinds::Listbox *map = w().ListBox5();
+    for (int r = 2; r < 24; ++r)
+        map->setCell(r, 1, "B");
+    map->setCell(20, 1, "3");
+    map->setCell(21, 1, "4");
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"2 dates in the file could not be read and were left out: \"3/15/2025\" (L2), "
+                          "\"31/04/2025\" (L3). Dates are read in the order of your regional settings; \"Convert "
+                          "Imported Dates\" swaps the day and month of dates written the other way round."});
+    const QString due = QString::number(databaseutils::totalseconds(QDate(2025, 3, 15), 0, 0, 0));
+    EXPECT_EQ(items("itemfield0, itemfield7, itemfield12, itemfield9, itemfield17"),
+              QStringList({"L1|OUT|Ann Lee|15/03/2025|" + due, "L2|OUT|Ann Lee|NULL|NULL", "L3|OUT|Bob|NULL|NULL"}));
+
+    w().PopupMenu2()->setListIndex(2); // "US mm/dd/yy -> UK dd/mm/yy dates"
+    rec.ui.clear();
+    w().BevelButton1(17)->push();
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"2 dates in the file could not be read and were left out: \"15/03/2025\" (L1), "
+                          "\"31/04/2025\" (L3). Dates are read in the order of your regional settings; \"Convert "
+                          "Imported Dates\" swaps the day and month of dates written the other way round."});
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield9, itemfield17 FROM items WHERE itemfield0 = 'L2'"),
+              QStringList{"15/3/2025|" + due});
+}
+
 // Due dates written out as spreadsheets write them (year first with "/",
 // the digits alone, a month's name between dashes, a time after the date):
 // each loan gets its due moment beside the date, so "List Overdue Items"
