@@ -11,6 +11,7 @@
 #include "records/openlayout.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <stdexcept>
 
@@ -235,6 +236,35 @@ void rebindlayoutquery(OpenLayout &layout, RunState &run)
     const QString query = header.section(QLatin1Char('|'), 7, 7);
     if (!query.isEmpty() && !query.startsWith(QLatin1Char('*')) && !query.startsWith(QLatin1Char(',')))
         bindQuery(layout, run, query);
+}
+
+std::optional<int> unreadabledateentry(const OpenLayout &layout, const RunState &run)
+{
+    const QString header = layout.doc.headerLine();
+    if (!header.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const QString query = header.section(QLatin1Char('|'), 7, 7);
+    if (query.isEmpty() || query.startsWith(QLatin1Char('*')) || query.startsWith(QLatin1Char(',')))
+        return std::nullopt;
+    // Both forms of the date code: "d%<f2>" and "%<df2>".
+    static const QRegularExpression dateCode(QStringLiteral("d%<\\s*f(\\d+)\\s*>|%<\\s*df(\\d+)\\s*>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    for (QRegularExpressionMatchIterator it = dateCode.globalMatch(query); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        bool numbered = false;
+        const int n = (m.capturedLength(1) ? m.captured(1) : m.captured(2)).toInt(&numbered);
+        if (!numbered)
+            continue;
+        QString entry = printtimeentry(layout.doc, run, n);
+        if (entry.endsWith(QLatin1Char(',')))
+            entry.chop(1);
+        // Several values are ids, read as no date.
+        if (entry.contains(QLatin1String("\\,")) || entry.trimmed().isEmpty())
+            continue;
+        if (!datastore::bookingforms::parsetypeddate(entry.trimmed()))
+            return n;
+    }
+    return std::nullopt;
 }
 
 databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, const QString &code)

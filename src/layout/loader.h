@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QObject;
 
@@ -77,6 +78,12 @@ void parseSheet(label::Document &doc, const QString &headerLine);
 // list's criteria after the user changed one. Nothing else of the header is
 // read again.
 void rebindlayoutquery(OpenLayout &layout, RunState &run);
+// The number of the first print-time entry (2 for "f2") that the current
+// layout's record query reads as a date ("d%<f2>") and whose text reads as
+// no date in the user's order; none when each one is empty or a date. Read
+// as no date, the entry would stand in the query as 1 January 1904 or as
+// its own text, and the list would show rows the user did not ask for.
+std::optional<int> unreadabledateentry(const OpenLayout &layout, const RunState &run);
 // A number written with "." whatever the locale; 0 when there is none.
 double cdblg(const QString &text);
 // That number as a whole number: truncated and held to int's range, 0 when

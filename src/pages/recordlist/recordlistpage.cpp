@@ -5,6 +5,7 @@
 #include "pages/recordlist/findfield.h"
 #include "pages/recordlist/groupdelete.h"
 #include "state/appstate.h"
+#include "state/clock.h"
 #include "state/enginestate.h"
 #include "state/runstate.h"
 #include "state/wordforms.h"
@@ -40,6 +41,8 @@
 #include "records/openlayout.h"
 
 #include <utility>
+#include <QDate>
+#include <QLocale>
 #include <QCollator>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -878,6 +881,40 @@ qint64 ticks()
 
 } // namespace
 
+// A criterion the listing's query reads as a date that holds no date in the
+// user's order ("3/15/2025" where the day comes first) is said by its
+// caption, with the keyboard back in it, and the list stays as it was:
+// run, the query would take it as another day or as no day at all.
+bool refusesDateCriterion(mainwin::main &w, const parselabels::OpenLayout &layout)
+{
+    const std::optional<int> n = parselabels::unreadabledateentry(layout, layout.run);
+    if (!n)
+        return false;
+    // Entry n of the query is the page's criterion field n + 3.
+    kinds::TextField *field = nullptr;
+    QString caption;
+    for (const auto &pair : kPairs)
+        if (pair.field == *n + 3) {
+            field = w.labstart(pair.field);
+            if (kinds::Label *label = w.startlabel(pair.caption))
+                caption = label->text().trimmed();
+        }
+    QString example = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!example.contains(QLatin1String("yyyy")))
+        example.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    example = QLocale().toString(QDate(label::now().date().year(), 12, 31), example);
+    const QString typed = field ? field->text().trimmed() : QString();
+    ui::msgbox((caption.isEmpty() ? QStringLiteral("This criterion") : QLatin1Char('"') + caption + QLatin1Char('"')) +
+                   QStringLiteral(" takes a date, such as ") + example + QStringLiteral(". \"") + typed +
+                   QStringLiteral("\" is not a date."),
+               QStringLiteral("Not a date"));
+    if (field) {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+    }
+    return true;
+}
+
 void commitCriteria()
 {
     // Never a list run inside another.
@@ -888,10 +925,12 @@ void commitCriteria()
         redrawLabel();
         return;
     }
+    parselabels::OpenLayout &layout = listrun::listedLayout();
+    if (refusesDateCriterion(w, layout))
+        return;
     w.ListBox1()->DeleteAllRows();
     // The listing's layout runs again: its query is bound again, so its
     // criteria codes take the values now typed; they stay bound values.
-    parselabels::OpenLayout &layout = listrun::listedLayout();
     parselabels::rebindlayoutquery(layout, layout.run);
     QString query;
     parselabels::printlabel(layout, nullptr, query, -3, 0, 0);

@@ -23,6 +23,7 @@
 #include "pages/recordlist/recordlistpage.h"
 #include "pages/details/detailpages.h"
 #include "app/startupparts.h"
+#include "state/clock.h"
 #include "state/wiring.h"
 #include "layout/labelmodel.h"
 #include "layout/loader.h"
@@ -424,6 +425,69 @@ TEST_P(RecordList, ACriterionListsTheItemsItNames)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
+// A criterion the list's query reads as a date ("d%<f2>", its day's count
+// of seconds) under a British setting: a day typed in the user's order, with
+// "/", "." or "-", lists the items due before it; one that is no date there
+// (3/15/2025, a month 15; a 31 April; a word) is refused by the criterion's
+// name with the keyboard back in it, and the list stays as it was instead
+// of listing items as due before 1904 or before a text.
+TEST_P(RecordList, ADateCriterionTakesOnlyADateInTheUsersOrder)
+{
+    struct Restore {
+        QLocale was;
+        ~Restore() { QLocale::setDefault(was); }
+    } restore{QLocale()};
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    ASSERT_TRUE(testutil::writeTemplate(
+        "Popular Reports", "Due Before",
+        testutil::listLayout("SELECT * FROM items WHERE itemfield17 < d%<f2>", "Due Before^^^|", "Due Before",
+                             {"Due Before", "Asset Number"}, {testutil::listColumn("[itemfield0]")})));
+    const auto seconds = [](const QDate &d) { return QString::number(databaseutils::totalseconds(d, 0, 0, 0)); };
+    addItem("D1");
+    addItem("D2");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield17 = ? WHERE itemfield0 = 'D1'",
+                     {seconds(QDate(2025, 3, 1))}));
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield17 = ? WHERE itemfield0 = 'D2'",
+                     {seconds(QDate(2025, 3, 20))}));
+    list()->resize(967, 424);
+    w().TabPanel1()->setValue(3);
+    MainMod::getoverduenew("Due Before");
+    kinds::TextField *entry = w().labstart(5);
+    ASSERT_TRUE(entry->isVisibleTo(&w()));
+    const struct {
+        const char *typed;
+        QStringList ids; // empty: refused
+    } cases[] = {
+        {"15/03/2025", {"D1"}},    {"3/15/2025", {}},  {"21.03.2025", {"D1", "D2"}},
+        {"31/04/2025", {}},        {"15-03-25", {"D1"}}, {"soon", {}},
+        {"21/03/2025 14:30", {"D1", "D2"}},
+    };
+    QStringList shown;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        rec.ui.clear();
+        entry->setFocus();
+        entry->selectAll();
+        QTest::keyClicks(entry, QString::fromLatin1(c.typed));
+        QTest::keyClick(entry, Qt::Key_Return);
+        QStringList got = ids();
+        got.sort();
+        if (!c.ids.isEmpty()) {
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+            EXPECT_EQ(got, c.ids);
+            shown = got;
+            continue;
+        }
+        ASSERT_EQ(rec.ui.messages().size(), 1);
+        EXPECT_EQ(rec.ui.messages().first(),
+                  QStringLiteral("\"Due Before\" takes a date, such as 31/12/%1. \"%2\" is not a date.")
+                      .arg(label::now().date().year())
+                      .arg(QLatin1String(c.typed)));
+        EXPECT_EQ(QApplication::focusWidget(), entry);
+        EXPECT_EQ(got, shown) << "the list stays as it was";
+    }
+}
+
 // The report wizard's "Custom Field 1 When Used" writes the criterion's
 // caption alone (no "^" parts) into the header, its query reading the
 // entry: listed from the main menu page through Items > Popular Reports,
@@ -482,7 +546,7 @@ TEST_P(RecordListInProgram, AReportWizardsCustomFieldIsACriterionAndTheInvoiceFl
 
 // A date criterion ("df" code) reads the entry as the booking page reads a
 // date, in the user's forms with two- or four-digit years, and compares its
-// total seconds; an entry that is no date is compared as typed.
+// total seconds; an entry that is no date is refused, and the list stays.
 TEST_P(RecordList, ADateCriterionReadsTheEntryInTheUsersForms)
 {
     ASSERT_TRUE(testutil::writeTemplate(
@@ -509,18 +573,21 @@ TEST_P(RecordList, ADateCriterionReadsTheEntryInTheUsersForms)
     } cases[] = {
         {de, "31.12.2026", {"D1"}}, {de, "31.12.26", {"D1"}}, {de, "02.01.2027", {"D2"}},
         {us, "12/31/2026", {"D1"}}, {us, "1/2/27", {"D2"}},   {us, "2026-12-31", {"D1"}},
-        {de, "31.02.2027", {}},
+        {de, "31.02.2027", {"D1"}},
     };
     for (const auto &c : cases) {
         QLocale::setDefault(c.locale);
+        rec.ui.clear();
         w().labstart(5)->setFocus();
         w().labstart(5)->selectAll();
         QTest::keyClicks(w().labstart(5), c.entry);
         QTest::keyClick(w().labstart(5), Qt::Key_Return);
         EXPECT_EQ(ids(), c.ids) << c.locale.name().toStdString() << " " << c.entry.toStdString();
+        // The day its month lacks is refused; the list before it stays.
+        EXPECT_EQ(rec.ui.messages().size(), c.entry == "31.02.2027" ? 1 : 0)
+            << rec.ui.messages().join("\n").toStdString();
     }
     QLocale::setDefault(before);
-    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
 // The item list through its layout: the Body elements' fields are the
