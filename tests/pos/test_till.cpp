@@ -1686,6 +1686,42 @@ TEST_P(TillWindows, AScanAgainJoinsItsOwnLineOnItsTerms)
               (QStringList{"D1|4", "I1|3", "I2|5", "d1|6"}));
 }
 
+// The loan's due date typed over the one the till proposes, under a
+// month-first setting: 31/12/2026 (a month 31 there) is refused before any
+// tender is asked for, and nothing is lent; typed in the user's order the
+// sale lends until that day.
+TEST_P(TillWindows, ADueDateIsReadOnlyInTheUsersOrder)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\r");
+    ASSERT_EQ(till->lines().count(), 1);
+    const auto typeDue = [&](const char *due) {
+        clickInto(till->EditField(7));
+        QTest::keyClick(till->EditField(7), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(till->EditField(7), QString::fromLatin1(due));
+    };
+    typeDue("31/12/2026");
+    whenShown("Payment", [](QWidget *w) {
+        ADD_FAILURE() << "a tender was asked for";
+        active(w);
+        keys(w, "\x19");
+    });
+    clickInto(till->EditField(2));
+    rec.ui.clear();
+    keys(till, "=");
+    ++s_generation;
+    EXPECT_EQ(messages(), QStringList{"The due date \"31/12/2026\" is not a date"});
+    EXPECT_EQ(count(init::dbNames.logbase, "transdata"), 0);
+    EXPECT_TRUE(rows(init::dbNames.logbase, "SELECT itemid FROM curlist").isEmpty());
+
+    typeDue("12/31/2026");
+    finishSale(till, "300");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid, seconds FROM curlist"),
+              QStringList{"I1|U1|2026-12-31"});
+}
+
 // A quantity keyed as "-1" is no units: the line sells nothing, and the
 // item stays in, with no loan of nothing falling due for the customer.
 TEST_P(TillWindows, ALineOfNoUnitsBooksNothing)
