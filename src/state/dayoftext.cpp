@@ -20,7 +20,9 @@ QDate centuryFixed(const QDate &d, const QString &format)
 
 } // namespace
 
-std::optional<QDate> dayOfText(const QString &text, DayOrder order)
+namespace {
+
+std::optional<QDate> readDay(const QString &text, DayOrder order)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
@@ -99,6 +101,18 @@ std::optional<QDate> dayOfText(const QString &text, DayOrder order)
                 return d;
         }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QDate> dayOfText(const QString &text, DayOrder order)
+{
+    const std::optional<QDate> day = readDay(text, order);
+    // A year typed with a leading zero ("15/03/0025") is a slip of the
+    // finger, not a loan due or a purchase made in the year 25.
+    if (day && order == DayOrder::UsersOnly && day->year() < 1000)
+        return std::nullopt;
+    return day;
 }
 
 namespace {

@@ -20,7 +20,8 @@ namespace label {
 // the year; a date typed into a box is the user's own and reads in the
 // user's order alone, so "31/12/2026" typed in the United States (a month
 // 31), like "3/15/2025" typed in Britain, is no date rather than a day the
-// user may not have meant.
+// user may not have meant. A typed year below 1000 ("15/03/0025", a slip
+// of the finger) is no date either.
 enum class DayOrder { UsersFirst, UsersOnly };
 
 // Nothing when the text, trimmed, is no date.

@@ -326,8 +326,9 @@ namespace {
 // and a German setting: a date in the user's order is stored as typed,
 // whatever its separators, its year's digits or its century; a text that
 // reads as a date only with day and month swapped (3/15/2025 in Britain, a
-// month 15 there), a day its month lacks or a month 13 is refused by the
-// box's name, and nothing of it is stored.
+// month 15 there), a day its month lacks, a month 13 or a year typed with a
+// leading zero (0025) is refused by the box's name, and nothing of it is
+// stored.
 TEST_F(TypedDates, TheUsersOrderDecidesWhichDayATypedDateIs)
 {
     struct Case {
@@ -339,7 +340,8 @@ TEST_F(TypedDates, TheUsersOrderDecidesWhichDayATypedDateIs)
         {"en_GB", "15-03-2025", true},  {"en_GB", "15/03/25", true},    {"en_GB", "31/04/2025", false},
         {"en_GB", "29/02/2025", false}, {"en_GB", "29/02/2024", true},  {"en_GB", "15/13/2025", false},
         {"en_GB", "01/01/2039", true},  {"en_GB", "31/12/1969", true},  {"en_GB", "15/03/2025 14:30", true},
-        {"en_GB", "3/15/2025 14:30", false},
+        {"en_GB", "3/15/2025 14:30", false}, {"en_GB", "15/03/0025", false}, {"en_GB", "0025-03-15", false},
+        {"en_GB", "15/03/1925", true},
         {"en_US", "3/15/2025", true},   {"en_US", "15/3/2025", false},  {"en_US", "13/1/2025", false},
         {"en_US", "2/29/2025", false},  {"en_US", "4/31/2025", false},  {"en_US", "3-15-25", true},
         {"en_US", "31/12/2026", false},
