@@ -483,12 +483,21 @@ QStringList headLines(const Form &form, const QList<newlayout::PrintTimeRow> &ro
                                                   QLatin1Char('|') + r.database + QLatin1Char('|') +
                                                   sectionLetter(r.section) + QStringLiteral("|>")});
     }
-    if (!form.calcs.isEmpty()) {
-        QString line = QStringLiteral("<Calculations|") + form.calcs;
-        for (const QString &v : {form.calcDb, form.calc[0], form.calc[1], form.calc[2], form.calc[3], form.calc[4]})
-            if (!v.isEmpty())
-                line += QLatin1Char('|') + v;
-        owned.push_back({Calculations, line + QLatin1Char('>')});
+    // The run reads the calculations by their place in the line (the n-th
+    // after the query and database is "/vn"), so an empty field keeps its
+    // place: left out, "Calc 3:" would print as "/v1", or be taken for the
+    // database. The query is not read by the run, so calculations typed
+    // without one are written all the same. The line ends at its last value.
+    const QStringList calcValues{form.calcs,   form.calcDb,  form.calc[0], form.calc[1],
+                                 form.calc[2], form.calc[3], form.calc[4]};
+    const bool anyCalc =
+        std::any_of(form.calc.begin(), form.calc.end(), [](const QString &v) { return !v.isEmpty(); });
+    if (!form.calcs.isEmpty() || anyCalc) {
+        qsizetype last = calcValues.size() - 1;
+        while (last > 0 && calcValues[last].isEmpty())
+            --last;
+        owned.push_back({Calculations, QStringLiteral("<Calculations|") +
+                                           calcValues.mid(0, last + 1).join(QLatin1Char('|')) + QLatin1Char('>')});
     }
     if (!form.total.isEmpty())
         owned.push_back({Total, QStringLiteral("<Total|") + form.total + QLatin1Char('|') + form.calcDb + QStringLiteral("|>")});

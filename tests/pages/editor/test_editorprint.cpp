@@ -2273,6 +2273,61 @@ TEST_F(EditorPrint, AReportsSumsReadPricesWithACurrencySignAcrossItsPages)
     EXPECT_EQ(pages, (QStringList{"B 12.50 25.00 C 11.25 -2.50 Total 11.25", "D 11.25 .00 E 14.25 6.00 Total 14.25"}));
 }
 
+// A report's line calculations typed into "Paper Setup" on its
+// Calculations page, some of its fields left empty: each calculation
+// prints in the slot of its own field ("Calc 3:" is "/v3"), whether the
+// "Database:" or "SQL:" above them is typed or not. The form used to drop
+// the empty fields, so "Calc 1:" came back as the database and "Calc 3:"
+// printed as "/v1"; with "SQL:" empty it wrote no calculations at all.
+TEST_F(EditorPrint, CalculationsTypedInPaperSetupPrintInTheirOwnSlots)
+{
+    for (const auto &[id, price] : {std::pair{"C", "12.50"}, std::pair{"D", "1.25"}}) {
+        ASSERT_NO_FATAL_FAILURE(storePrice(QString::fromLatin1(id), QString::fromLatin1(price)));
+    }
+    const struct {
+        const char *name, *sql, *database, *calc1, *calc3;
+    } cases[] = {
+        {"the query typed, no database", "SELECT * FROM items", "", "sum(itemfield31)", "itemfield31*2"},
+        {"no query, no database", "", "", "sum(itemfield31)", "itemfield31*2"},
+        {"query and database typed", "SELECT * FROM items", "halvxitems", "sum(itemfield31)", "itemfield31*2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        openLayout("<Label|T=10|L=10|A=1|D=3|W=60|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|PW=210|"
+                   "PH=297|False|>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+                   "<Text|X=2|Y=2|W=55|H=8|Data=[itemfield0]^\" \"^\"/v1\"^\" \"^\"/v3\"|Font=Arial|"
+                   "Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r");
+        w().TabPanel1()->setValue(2);
+        w().StaticText22()->setText(QStringLiteral("Shelf Tags"));
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Edit Layout Settings"));
+            testutil::clickButton(w().mainLayoutsBtn());
+        }
+        ASSERT_TRUE(labelsetup::isOpen());
+        labelsetup *setup = labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens());
+        // The page chooser's last page, "Calculations".
+        kinds::PopupMenu *pages = setup->popup("PopupMenu1");
+        pages->setFocus();
+        QTest::keyClick(pages, Qt::Key_End);
+        ASSERT_EQ(pages->Text(), QStringLiteral("Calculations"));
+        for (const auto &[box, text] : {std::pair{"calcs", c.sql}, std::pair{"calcDb", c.database},
+                                        std::pair{"calc1", c.calc1}, std::pair{"calc3", c.calc3}}) {
+            ASSERT_TRUE(setup->field(box)->isVisibleTo(setup)) << box;
+            testutil::typeOver(setup->field(box), QString::fromLatin1(text));
+        }
+        rec.ui.clear();
+        testutil::clickButton(setup->single<ButtonBox>(QStringLiteral("PushButton1")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        ASSERT_FALSE(labelsetup::isOpen());
+        editorpage::pageEditor().editmode = false;
+        clickPrint();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("calculations.pdf")),
+                  "1,1: B .00 .00\n1,2: C 12.50 25.00\n1,3: D 13.75 2.50");
+    }
+}
+
 // The item's label layout gone from its folder since the layouts were
 // read: File > Print and the page's "Print" menu each say so before any
 // print dialog asks for a printer, and nothing reaches the queue.
