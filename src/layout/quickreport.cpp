@@ -8,6 +8,7 @@
 #include "layout/labelmodel.h"
 #include "layout/layoutfiles.h"
 #include "layout/layoutlinks.h"
+#include "layout/newlayout.h"
 #include "layout/templates.h"
 #include "records/datastore.h"
 #include "ui/uiservice.h"
@@ -146,13 +147,20 @@ QStringList quickReportLines(const QuickReport &r, QString *problem)
     // rows start below it, the typed top margin further down, so the band
     // never covers the first row.
     constexpr double kHeaderBand = 17;
-    const QString top = across ? num(typedNumber(r.top) + kHeaderBand) : r.top;
+    // The sizes are read back with "." as the decimal point: one typed with
+    // the user's own decimal comma ("279,4") is written with a point, else
+    // it would be read as far as the comma (279): a US Letter report went to
+    // the thermal printer and rows of "12,5" mm stood 12 mm apart.
+    const QString top = across ? num(typedNumber(r.top) + kHeaderBand) : newlayout::typedAsWritten(r.top);
+    const QString left = newlayout::typedAsWritten(r.left), columnWidthText = newlayout::typedAsWritten(r.columnWidth);
+    const QString rowHeightText = newlayout::typedAsWritten(r.rowHeight);
+    const QString pageWidth = newlayout::typedAsWritten(r.pageWidth), pageHeight = newlayout::typedAsWritten(r.pageHeight);
     QStringList out;
     // Joined piece by piece: a typed text holding "%1" stays as typed.
-    out << QStringLiteral("<Label|T=") + top + QStringLiteral("|L=") + r.left + QStringLiteral("|A=") + r.columns +
-               QStringLiteral("|D=") + r.rows + QStringLiteral("|W=") + r.columnWidth + QStringLiteral("|H=") +
-               r.rowHeight + QStringLiteral("|SELECT * FROM ") + table + condition + QLatin1Char('|') + database +
-               QStringLiteral("|PW=") + r.pageWidth + QStringLiteral("|PL=") + r.pageHeight + QLatin1Char('|') +
+    out << QStringLiteral("<Label|T=") + top + QStringLiteral("|L=") + left + QStringLiteral("|A=") + r.columns +
+               QStringLiteral("|D=") + r.rows + QStringLiteral("|W=") + columnWidthText + QStringLiteral("|H=") +
+               rowHeightText + QStringLiteral("|SELECT * FROM ") + table + condition + QLatin1Char('|') + database +
+               QStringLiteral("|PW=") + pageWidth + QStringLiteral("|PL=") + pageHeight + QLatin1Char('|') +
                captions[0] + QLatin1Char('|') + captions[1] + QLatin1Char('|') + captions[2] + QStringLiteral("|>");
     out << QStringLiteral("<Title=") + r.title + QLatin1Char('>');
     QString widths = QStringLiteral("<Colwidths|");
@@ -171,8 +179,8 @@ QStringList quickReportLines(const QuickReport &r, QString *problem)
                    QStringLiteral(" at //DATE\"|Font=Helvetica|Size=14|Style=Bold|Align=Right>");
         // A line's W and H are its extents plus 1 mm: H=1 is level (H=0
         // would rise a millimetre across the page).
-        out << QStringLiteral("<Line|X=0|Y=18.5611|W=") + r.pageWidth + QStringLiteral("|H=1|WW=2||||>");
-        out << QStringLiteral("<Line|X=0|Y=17.5611|W=") + r.pageWidth + QStringLiteral("|H=1|WW=1||||>");
+        out << QStringLiteral("<Line|X=0|Y=18.5611|W=") + pageWidth + QStringLiteral("|H=1|WW=2||||>");
+        out << QStringLiteral("<Line|X=0|Y=17.5611|W=") + pageWidth + QStringLiteral("|H=1|WW=1||||>");
         // The column headings under the rules, each over its column: the
         // header is drawn from the page's corner, the rows from the left
         // margin. A heading is a literal: a double quote would end it.
@@ -205,7 +213,7 @@ QStringList quickReportLines(const QuickReport &r, QString *problem)
                        .arg(num(x), r.barcodeHeight, data, num(w), QString::number(i));
         else if (across)
             out << QStringLiteral("<Text|X=%1|Y=0|W=%2|H=%3|Data=%4|Font=Helvetica|Size=10|Style=|Align=Left|Item=%5>")
-                       .arg(num(x), num(w), r.rowHeight, data, QString::number(i));
+                       .arg(num(x), num(w), rowHeightText, data, QString::number(i));
         else if (barcode)
             out << QStringLiteral("<Barcode|X=0|Y=%1|W=80|H=%2|Data=%3|Type=Code 128|Width=%4|Align=Centre|Item=%5>")
                        .arg(num(y), r.barcodeHeight, data, num(columnWidth), QString::number(i));
@@ -222,7 +230,7 @@ QStringList quickReportLines(const QuickReport &r, QString *problem)
     }
     if (across) {
         out << QStringLiteral("<Footer=25=>");
-        out << QStringLiteral("<Line|X=0|Y=1.5611|W=") + r.pageWidth + QStringLiteral("|H=1|WW=1||||>");
+        out << QStringLiteral("<Line|X=0|Y=1.5611|W=") + pageWidth + QStringLiteral("|H=1|WW=1||||>");
         out << QStringLiteral("<Text|X=10|Y=2.5611|W=49.05|H=10.46667|Data=\"Page ##\"|Font=Helvetica|Size=14|"
                               "Style=Bold|Align=>");
         out << QStringLiteral("</Footer>");

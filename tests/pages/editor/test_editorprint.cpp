@@ -3629,6 +3629,61 @@ TEST_F(EditorPaper, AReportsRowsEndAboveItsPageFooter)
     EXPECT_EQ(printed, wanted);
 }
 
+// A report made with the report wizard under German, its sizes typed with
+// decimal commas as a German user writes them: a US Letter page of
+// "215,9" x "279,4" mm, rows "12,5" mm high. The report prints on the page
+// printer on Letter paper, a row every 12.5 mm; the sizes were written as
+// typed and read up to the comma, so the page went to the thermal
+// printer's window and the rows stood 12 mm apart.
+TEST_F(EditorPaper, AWizardReportsSizesTypedWithDecimalCommasPrintAsTyped)
+{
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (int i = 1; i <= 6; ++i)
+        addItem(QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0')));
+    startpages::openReportWizard();
+    kinds::Listbox *fields = w().ListBox6();
+    for (int r = 0; r < fields->rowCount(); ++r)
+        if (fields->Cell(r, 0) == QLatin1String("Asset Number"))
+            fields->selectRow(r);
+    w().Box4(28)->push();
+    ASSERT_EQ(w().ListBox7()->rowCount(), 1);
+    for (const auto &[element, typed] : {std::pair{8, "215,9"}, std::pair{9, "279,4"}, std::pair{6, "12,5"},
+                                         std::pair{7, "215,9"}, std::pair{4, "Letter Rows"}})
+        testutil::typeOver(w().reportedit(element), QString::fromLatin1(typed));
+    rec.ui.clear();
+    w().BevelButton1(2)->push();
+    const QString path = QDir(datastore::GetLabelTemplatesFolder()).filePath("Letter Rows");
+    ASSERT_TRUE(QFileInfo::exists(path)) << rec.ui.messages().join('\n').toStdString();
+    datastore::gsearch.clear();
+    pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+    pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
+    w().TabPanel1()->setValue(2);
+
+    const QString file = dir.filePath("letter-rows.pdf");
+    printThroughTheDialog(file, false);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_FALSE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible())
+        << "the report went to the thermal printer";
+    if (thermalwin::ThermalWin::exists())
+        thermalwin::ThermalWin::instance().close();
+    QByteArray info;
+    EXPECT_EQ(testutil::run("pdfinfo", {file}, &info), 0);
+    EXPECT_TRUE(info.contains("612 x 792 pts (letter)")) << info.toStdString();
+    QMap<QString, double> tops;
+    for (const Word &word : wordsOf(file))
+        if (QRegularExpression(QStringLiteral("^R\\d\\d$")).match(word.text).hasMatch())
+            tops.insert(word.text, word.top);
+    ASSERT_EQ(tops.size(), 6) << QStringList(tops.keys()).join(' ').toStdString();
+    for (int i = 2; i <= 6; ++i) {
+        const QString id = QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0'));
+        const QString before = QStringLiteral("R%1").arg(i - 1, 2, 10, QLatin1Char('0'));
+        EXPECT_NEAR((tops[id] - tops[before]) / 72 * 25.4, 12.5, 0.2) << id.toStdString();
+    }
+}
+
 // Pages 3 to 4 typed into the print dialog's "Pages from ... to" of a job
 // of two sheets (25 items, 21 labels a sheet): no page of the range holds a
 // label. Nothing reaches the queue or the file, and the user is told so, not
