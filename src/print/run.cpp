@@ -47,6 +47,16 @@ namespace du = databaseutils;
 namespace {
 
 int g_pages = 0;
+
+// The rows of a page that a report's page footer, its top footerTopMm down
+// the page, leaves above it out of the `down` the paper holds: its rows end
+// above the footer, and the rows after them start the next page.
+int rowsAboveFooter(const label::Document &sheet, double footerTopMm, int down)
+{
+    constexpr double kEdgeMm = 0.5; // a row measured to end at the footer
+    const double rows = std::floor((footerTopMm + kEdgeMm - sheet.ltop.mm.value) / sheet.lheight.mm.value);
+    return rows < 1 ? qMin(down, 1) : rows < down ? int(rows) : down;
+}
 // Without dialogs an export run writes nothing and a page job opens
 // without a dialog.
 class NoDialogs : public Dialogs {
@@ -597,12 +607,8 @@ void Run::page()
         // A report's page footer takes the foot of every page: its rows end
         // above it, and the next rows start the next page, instead of being
         // printed under and through the footer.
-        if (bounds.footerStart > 0 && doc.foothei > 0 && doc.lheight.mm.value > 0) {
-            constexpr double kEdgeMm = 0.5; // a row measured to end at the footer
-            const double room = footerTopMm(doc, mode, paperHeight) + kEdgeMm - doc.ltop.mm.value;
-            const double rows = std::floor(room / doc.lheight.mm.value);
-            down = rows < 1 ? qMin(down, 1) : rows < down ? int(rows) : down;
-        }
+        if (bounds.footerStart > 0 && doc.foothei > 0 && doc.lheight.mm.value > 0)
+            down = rowsAboveFooter(doc, footerTopMm(doc, mode, paperHeight), down);
     }
     // What the editor's canvas shows of the page, in the walk's units: a
     // place whose label lies wholly outside it (with a label's room either
@@ -763,7 +769,12 @@ QString startPastSheet(const label::Document &doc, QSizeF paperMm, int startAcro
     // The sheet as the run will read it; the layout's is left as it is.
     label::Document sheet;
     pl::parseSheet(sheet, header);
-    const QSize on = placesOnPaper(sheet, paperMm);
+    QSize on = placesOnPaper(sheet, paperMm);
+    // A report's rows end above its page footer: a start under it would
+    // print a first page of the header and footer alone.
+    if (doc.foothei > 0 && sheet.lheight.mm.value > 0 && !paperMm.isEmpty() &&
+        pl::sectionBounds(doc.items()).footerStart > 0)
+        on.setHeight(rowsAboveFooter(sheet, footerTopMm(doc, 2, int(paperMm.height() / 25.4 * 72)), on.height()));
     if (on.width() < 1 || on.height() < 1 || (startAcross <= on.width() && startDown <= on.height()))
         return {};
     const QString places = QLocale().toString(qint64(on.width()) * on.height());

@@ -4538,6 +4538,51 @@ TEST_F(EditorPrint, AStartPastTheSheetsLastPlaceIsRefusedBeforeAnythingPrints)
     }
 }
 
+// A report of rows 10 mm high whose page footer leaves 24 of its 30 rows
+// on an A4 page: a start at row 25 or below lies under the footer and is
+// refused, naming the 24 rows, where it printed a first page of the header
+// and footer alone; a start at row 24 prints the first record there.
+TEST_F(EditorPrint, AStartUnderAReportsPageFooterIsRefused)
+{
+    for (int i = 1; i <= 3; ++i)
+        addItem(QStringLiteral("R%1").arg(i, 2, 10, QLatin1Char('0')));
+    openLayout("<Label|T=27|L=10|A=1|D=30|W=190|H=10|SELECT * FROM items WHERE itemfield0 LIKE 'R%' ORDER BY "
+               "itemfield0|halvxitems|PW=210|PH=297|False|>\r<Title=Stock List>\r<Header=0>\r"
+               "<Text|X=10|Y=10|W=95|H=8|Data=\"Stock List\"|Font=Arial|Size=12|Style=|Align=Left|>\r</Header>\r"
+               "<Text|X=0|Y=0|W=95|H=8|Data=[itemfield0]|Font=Arial|Size=10|Style=|Align=Left|>\r"
+               "<Footer=25=>\r<Text|X=10|Y=2|W=95|H=10|Data=\"Page ##\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
+               "</Footer>\r");
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    const QString refusal =
+        QStringLiteral("The sheet has 24 places, 1 across and 24 down: start at label 1 to 1 across and 1 to 24 down.");
+    for (const char *down : {"25", "27", "24"}) {
+        SCOPED_TRACE(std::string("start row ") + down);
+        testutil::typeOver(w().labstart(0), QStringLiteral("1"));
+        testutil::typeOver(w().labstart(1), QString::fromLatin1(down));
+        rec.ui.clear();
+        clickPrint();
+        if (qstrcmp(down, "24") != 0) {
+            EXPECT_EQ(rec.ui.messages(), QStringList{refusal});
+            EXPECT_TRUE(queue.nextJob(3000).isEmpty()) << "a job printed for a start under the footer";
+            continue;
+        }
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QByteArray job = queue.nextJob();
+        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        const QString pdf = dir.filePath("start-row.pdf");
+        ASSERT_TRUE(testutil::writeFile(pdf, job));
+        QByteArray text;
+        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        QStringList pages;
+        for (const QString &page : QString::fromUtf8(text).split(QLatin1Char('\f'), Qt::SkipEmptyParts))
+            if (!page.trimmed().isEmpty())
+                pages << page.simplified();
+        EXPECT_EQ(pages, (QStringList{"Stock List R01 Page 1", "Stock List R02 R03 Page 2"}));
+    }
+    testutil::typeOver(w().labstart(1), QStringLiteral("1"));
+}
+
 } // namespace
 
 namespace {
