@@ -312,7 +312,8 @@ private:
         if (m_job.done)
             std::exchange(m_job.done, nullptr)(outcome.sent               ? Delivery::Sent
                                                : outcome.connectionFailed ? Delivery::ConnectionFailed
-                                                                          : Delivery::Refused);
+                                               : outcome.serverCode >= 500 ? Delivery::Rejected
+                                                                           : Delivery::Refused);
         yielding::atRest(this, [this] { startNext(); });
     }
 
@@ -448,7 +449,7 @@ std::optional<mail::Delivery> queueMessage(const QString &recipient, const QStri
             !mail::looksLikeAddress(job.recipient)) {
             ui::msgbox(QStringLiteral("Error: \"") + mail::oneLine(job.recipient) +
                        QStringLiteral("\" is not an e-mail address."));
-            return mail::Delivery::Refused;
+            return mail::Delivery::Rejected;
         }
         job.payload = mail::compose(sender, job.recipient, subject, body);
         job.done = std::move(done);

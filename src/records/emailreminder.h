@@ -40,9 +40,15 @@ namespace mail {
 enum class Delivery {
     // The mail server took it.
     Sent,
-    // Refused for itself (its recipient's address, its content): the next
-    // message may still go.
+    // Refused for itself for the moment (a 4xx reply: the mailbox busy, the
+    // server short of room): the next message may still go, and this one
+    // may go when sent again later.
     Refused,
+    // Refused for itself for good: an address that is no e-mail address, or
+    // the server's permanent refusal (a 5xx reply) of its recipient or its
+    // content. Sent again it would be refused the same way until the
+    // address is put right; the next message may still go.
+    Rejected,
     // Not sent for a reason no other message would escape: the mail server
     // could not be reached or never answered, took no login or dropped the
     // line, or the mail settings name no server or no usable sender.

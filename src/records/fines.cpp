@@ -207,12 +207,22 @@ struct Sending {
     // own, one for every reminder of the run. The copies left wait for the
     // run offered again.
     bool ccRefused = false;
+    // The CC address was refused for good (no address, or the server's
+    // permanent refusal): the copies left would be refused the same way
+    // at every run, so they do not hold the run back.
+    bool ccRejected = false;
     // The users without an e-mail address, named, so that the run can say
     // who got no reminder.
     QStringList unaddressed;
+    // The users whose address was refused for good, each named with that
+    // address. Their reminders do not hold the run back either: held, the
+    // run was offered again at every start, each time to be refused the
+    // same way, until somebody put the record right.
+    QStringList rejected;
 };
 
-// How a reminder went: every message of it out (true), or not (false).
+// How a reminder went: nothing of it left to send again (every message out,
+// or refused for good), or some of it waiting for the run offered again.
 bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &delivered, Sending &sending)
 {
     // A user without an e-mail address has no reminder to send: not a
@@ -229,9 +239,9 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
         if (!part.trimmed().isEmpty())
             addresses << part.trimmed();
     const bool toUser = !addresses.isEmpty();
+    const QString who = r.name.isEmpty() ? r.userid : r.name + QStringLiteral(" (") + r.userid + QLatin1Char(')');
     if (!toUser)
-        sending.unaddressed << (r.name.isEmpty() ? r.userid
-                                                 : r.name + QStringLiteral(" (") + r.userid + QLatin1Char(')'));
+        sending.unaddressed << who;
     const QString fineAmount = prefs().Text(QStringLiteral("fineamount"));
     const QString fineDays = prefs().Int(QStringLiteral("fineperiod")) == 1
                                  ? QStringLiteral("day")
@@ -250,29 +260,35 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
     body.replace(QLatin1String("<ItemCount>"), count);
     auto deliver = [&](const QString &to) {
         if (delivered.sentBefore(r.userid, to))
-            return true;
+            return mail::Delivery::Sent;
         const mail::Delivery d = remindermail()->emailreminder(to, body, subject);
         if (d == mail::Delivery::ConnectionFailed)
             sending.connection = true;
-        if (d != mail::Delivery::Sent)
-            return false;
-        delivered.add(r.userid, to);
-        return true;
+        if (d == mail::Delivery::Sent)
+            delivered.add(r.userid, to);
+        return d;
     };
+    // Whether nothing of the reminder is left to send again: each message
+    // went, or was refused for good.
     bool sent = true;
     for (const QString &to : addresses) {
         if (sending.connection) {
             sent = false;
             break;
         }
-        sent = deliver(to) && sent;
+        const mail::Delivery d = deliver(to);
+        if (d == mail::Delivery::Rejected)
+            sending.rejected << who + QStringLiteral(" at \"") + to + QLatin1Char('"');
+        else if (d != mail::Delivery::Sent)
+            sent = false;
     }
     if (!cc.trimmed().isEmpty() && !sending.connection) {
         if (sending.ccRefused && !delivered.sentBefore(r.userid, cc))
-            return false;
-        const bool copied = deliver(cc);
-        sending.ccRefused = sending.ccRefused || (!copied && !sending.connection);
-        sent = copied && sent;
+            return sending.ccRejected && sent;
+        const mail::Delivery d = deliver(cc);
+        sending.ccRefused = sending.ccRefused || (d != mail::Delivery::Sent && !sending.connection);
+        sending.ccRejected = sending.ccRejected || d == mail::Delivery::Rejected;
+        sent = (d == mail::Delivery::Sent || d == mail::Delivery::Rejected) && sent;
     }
     return sent;
 }
@@ -581,9 +597,15 @@ void checkforreminders()
             allSent = false;
         // A run whose messages did not all go out is offered again, for
         // those that did not.
+        //
+        // A run done with addresses refused for good keeps what went out
+        // until the next run is due: once the records are put right, Send
+        // Now sends only the reminders that did not go, not once more those
+        // the others have.
         if (allSent) {
             prefs().setValue(QStringLiteral("emailSendDate"), nextRun);
-            delivered.clear();
+            if (sending.rejected.isEmpty() && !sending.ccRejected)
+                delivered.clear();
         }
         // What went out is kept at once, not only at the next Quit: a
         // program that ends another way must not send it again either.
@@ -601,6 +623,21 @@ void checkforreminders()
                            : QStringLiteral("No reminder was sent to these users, whose records have no e-mail "
                                             "address:\r%1")
                                  .arg(unaddressed.join(QLatin1Char('\r'))));
+        }
+        // Users whose address was refused for good: each refusal was said
+        // as it came; what is left to do is said once.
+        const QStringList &rejected = sending.rejected;
+        if (!rejected.isEmpty()) {
+            ui::service().progressClose();
+            ui::msgbox(rejected.size() == 1
+                           ? QStringLiteral("No reminder was sent to %1: the address was refused. Put the address "
+                                            "right in the user's record, then send the reminders with Send Now in "
+                                            "the settings.")
+                                 .arg(rejected.first())
+                           : QStringLiteral("No reminder was sent to these users, whose addresses were refused. Put "
+                                            "the addresses right in the users' records, then send the reminders "
+                                            "with Send Now in the settings:\r%1")
+                                 .arg(rejected.join(QLatin1Char('\r'))));
         }
         if (cancelled) {
             ui::service().progressClose();

@@ -68,9 +68,13 @@ int calcquantityfromdate(const QString &dueback, const RunSettings &settings);
 // reminder listing the overdue items, their due dates and fines (with a
 // copy to "emailNotifCCAddr" when set). The next-run time moves on to the
 // start of the day "emailRemDays" days after today only when every message
-// of the run went out; until then the messages that did go out are kept
-// ("emailRemSent", saved with the preferences at once), and the run offered
-// again sends only the others. A message that fails for the connection's sake (no server
+// of the run went out or was refused for good (an address that is none, or
+// one the server refuses outright: said, with the users it was for); until
+// then the messages that did go out are kept ("emailRemSent", saved with the
+// preferences at once), and the run offered again sends only the others.
+// After a run with addresses refused for good they are kept until the next
+// run is due, so that Send Now, once the records are put right, sends only
+// the reminders that did not go. A message that fails for the connection's sake (no server
 // answering, a refused login) ends the sending: the rest would only fail
 // the same way, one wait and one box each.
 void checkforreminders();

@@ -2293,23 +2293,19 @@ TEST_F(Startup, AfterARestartANewUserOrLocationTakesTheNextNumber)
     }
 }
 
-// The overdue reminders the start-up sends, against the test mail server,
-// over the starts of one reminder period. The server refuses one user's
-// address (it takes no accented address), so that start's run is not done,
-// and the program then ends without its Quit: the next start offers the run
-// again and sends what failed, once the address is put right, and nothing
-// the users and the copy address already have. The run then done, a further
-// start offers nothing.
+// The overdue reminders the start-up sends over the starts of one reminder
+// period. The mail server turns one user's address away for the moment (a
+// mailbox busy, 450), so that start's run is not done, and the program then
+// ends without its Quit: the next start offers the run again and sends what
+// failed, once the server takes it, and nothing the users and the copy
+// address already have. The run then done, a further start offers nothing.
 TEST_F(Startup, ARemindersRunCutShortSendsTheNextStartOnlyWhatFailed)
 {
-    const mailtest::TestMailServer server = mailtest::testMailServer();
-    ASSERT_FALSE(server.host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
-    mailtest::trustTestMailServer();
-    const auto untrust = qScopeGuard([] { datastore::mail::setExtraCaFile(QString()); });
+    mailtest::UnrulyMailServer server;
+    ASSERT_FALSE(server.start().isEmpty()) << server.why().toStdString();
     const QString tag = QUuid::createUuid().toString(QUuid::Id128);
     const QString ann = "ann-" + tag + "@reader.test";
-    const QString zoe = "zo\u00eb-" + tag + "@reader.test";
-    const QString zoeMended = "zoe-" + tag + "@reader.test";
+    const QString zoe = "zoe-" + tag + "@reader.test";
     const QString copies = "desk-" + tag + "@reader.test";
     const QString question = QStringLiteral("Do you want to send reminders for overdue items.");
 
@@ -2331,7 +2327,7 @@ TEST_F(Startup, ARemindersRunCutShortSendsTheNextStartOnlyWhatFailed)
                                 "dispnum, serial, usernamef) VALUES "
                                 "('2000-01-01', '10:00', '2000-01-03', 'A', 'U1', 'Ann', 'OUT', 1, 'T1', '', 'Lee'), "
                                 "('2000-01-01', '10:00', '2000-01-03', 'B', 'U2', 'Zo\u00eb', 'OUT', 1, 'T2', '', 'Moss')"));
-    remindThrough(server);
+    remindThrough({QStringLiteral("127.0.0.1"), server.port(), {}, {}, {}});
     Dictionary &prefs = init::prefsdictionary;
     prefs.setValue("emailNotifCCAddr", copies);
     prefs.setValue("emailRemDays", "2");
@@ -2342,18 +2338,20 @@ TEST_F(Startup, ARemindersRunCutShortSendsTheNextStartOnlyWhatFailed)
 
     struct Start {
         const char *what;
+        const char *server;  // how the mail server behaves
         bool asked;
         int errors;
-        int ann, zoe, zoeMended, copies;  // every message the server holds by then
-        bool quit;                        // else the program ends without its Quit
+        int ann, zoe, copies;  // every message the server holds by then
+        bool quit;             // else the program ends without its Quit
     };
     const std::vector<Start> starts{
-        {"Zoë's address refused", true, 1, 1, 0, 0, 2, false},
-        {"Zoë's address put right", true, 0, 1, 0, 1, 2, true},
-        {"the run done", false, 0, 1, 0, 1, 2, true},
+        {"Zo\u00eb's mailbox busy", "defer zoe-", true, 1, 1, 0, 2, false},
+        {"the server takes it", "ok", true, 0, 1, 1, 2, true},
+        {"the run done", "ok", false, 0, 1, 1, 2, true},
     };
     for (const Start &s : starts) {
         SCOPED_TRACE(s.what);
+        server.misbehave(QString::fromLatin1(s.server));
         // The program ends; the next start finds what it left.
         TearDown();
         SetUp();
@@ -2371,17 +2369,103 @@ TEST_F(Startup, ARemindersRunCutShortSendsTheNextStartOnlyWhatFailed)
         EXPECT_EQ(headings, s.asked ? QStringList{"Send Reminders?"} : QStringList());
         const QStringList errors = rec.ui.messages().filter(QStringLiteral("Error: "));
         EXPECT_EQ(errors.size(), s.errors) << rec.ui.messages().join('\n').toStdString();
-        EXPECT_EQ(mailtest::storedCount(ann), s.ann);
-        EXPECT_EQ(mailtest::storedCount(zoe), s.zoe);
-        EXPECT_EQ(mailtest::storedCount(zoeMended), s.zoeMended);
-        EXPECT_EQ(mailtest::storedCount(copies), s.copies);
-        if (s.errors > 0)
-            ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
-                                        "UPDATE users SET userfield19 = ? WHERE userfield0 = 'U2'", {zoeMended}));
+        EXPECT_EQ(rec.ui.messages().size(), s.errors) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(server.storedCount(ann), s.ann);
+        EXPECT_EQ(server.storedCount(zoe), s.zoe);
+        EXPECT_EQ(server.storedCount(copies), s.copies);
         if (s.quit) {
             init::closeapp();
             EXPECT_EQ(quitCodes, QList<int>{0});
         }
+    }
+}
+
+// The start-up's reminder run against a mail server that misbehaves, and
+// the next start once it behaves: Ann Lee, Bob Day and Cy Noe each hold an
+// overdue item, every reminder copied to the desk; the messages go Bob's,
+// the copy, Ann's, the copy, Cy's, the copy. What the server took is kept
+// as sent, and the next start sends only the rest, nothing twice. An
+// address turned away for good ends its part of the run: it is said, with
+// what to do, and the next start does not offer the run again only to be
+// refused the same way.
+TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
+{
+    mailtest::UnrulyMailServer server;
+    ASSERT_FALSE(server.start().isEmpty()) << server.why().toStdString();
+    datastore::mail::setTimeouts(3, 6);
+    const auto timeouts = qScopeGuard([] { datastore::mail::setTimeouts(30, 120); });
+    struct Count {
+        int bob, ann, cy, desk;
+    };
+    struct Case {
+        const char *what;
+        const char *misbehaves;
+        bool tls;      // the first start asks for TLS of a server that has none
+        int errors;    // boxes "Error: ..." of the first start
+        bool refused;  // the first start says Ann's address was refused
+        Count first;
+        bool askedAgain;  // the next start offers the run
+        Count second;
+    };
+    const std::vector<Case> cases{
+        {"a mailbox busy for the moment (450)", "defer ann-", false, 1, false, {1, 0, 1, 3}, true, {1, 1, 1, 3}},
+        {"no such mailbox (550)", "reject ann-", false, 1, true, {1, 0, 1, 3}, false, {1, 0, 1, 3}},
+        {"the line dropped after the third message", "drop 3", false, 1, false, {1, 1, 0, 1}, true, {1, 1, 1, 3}},
+        {"TLS asked of a server that has none", "ok", true, 1, false, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        freshStart();
+        prepareDatabaseSettings();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        for (const auto &[db, table] : {std::pair{init::dbNames.userbase, "users"}, {init::dbNames.itemsbase, "items"},
+                                        {init::dbNames.logbase, "curlist"}})
+            ASSERT_TRUE(bookingdb::exec(db, QStringLiteral("DELETE FROM ") + QLatin1String(table)));
+        const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+        const QString ann = "ann-" + tag + "@reader.test", bob = "bob-" + tag + "@reader.test",
+                      cy = "cy-" + tag + "@reader.test", desk = "desk-" + tag + "@reader.test";
+        ASSERT_NO_FATAL_FAILURE(threeHoldOverdueItems({ann, bob, cy}));
+        remindThrough({QStringLiteral("127.0.0.1"), server.port(), {}, {}, {}});
+        Dictionary &prefs = init::prefsdictionary;
+        prefs.setValue("emailNotifCCAddr", desk);
+        prefs.setValue("emailRemDays", "2");
+        prefs.setValue("emailUseSSL", c.tls);
+        const double due = double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 86400);
+        const double next = double(
+            datastore::bookingforms::totalsecondsof(QDateTime(QDate::currentDate().addDays(2), QTime(0, 0))));
+        prefs.setValue("emailSendDate", due);
+        server.misbehave(QString::fromLatin1(c.misbehaves));
+        ASSERT_NO_FATAL_FAILURE(quitAndStartAgain());
+        ASSERT_TRUE(mailtest::waitIdle());
+        const auto expectCount = [&](const Count &n) {
+            EXPECT_EQ(server.storedCount(bob), n.bob);
+            EXPECT_EQ(server.storedCount(ann), n.ann);
+            EXPECT_EQ(server.storedCount(cy), n.cy);
+            EXPECT_EQ(server.storedCount(desk), n.desk);
+        };
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+        const QString said = rec.ui.messages().join('\n');
+        EXPECT_EQ(rec.ui.messages().filter(QStringLiteral("Error: ")).size(), c.errors) << said.toStdString();
+        EXPECT_EQ(rec.ui.messages().size(), c.errors + (c.refused ? 1 : 0)) << said.toStdString();
+        if (c.refused)
+            EXPECT_TRUE(said.contains("No reminder was sent to Ann Lee (U1) at \"" + ann +
+                                      "\": the address was refused. Put the address right in the user's record, "
+                                      "then send the reminders with Send Now in the settings."))
+                << said.toStdString();
+        expectCount(c.first);
+        EXPECT_EQ(prefs.Double("emailSendDate"), c.askedAgain ? due : next);
+
+        // The server behaving, the next start.
+        server.misbehave(QStringLiteral("ok"));
+        prefs.setValue("emailUseSSL", false);
+        ASSERT_NO_FATAL_FAILURE(quitAndStartAgain());
+        ASSERT_TRUE(mailtest::waitIdle());
+        EXPECT_EQ(rec.ui.questions(), c.askedAgain ? QStringList{"Do you want to send reminders for overdue items."}
+                                                   : QStringList());
+        EXPECT_EQ(rec.ui.messages(), QStringList());
+        expectCount(c.second);
+        EXPECT_EQ(prefs.Double("emailSendDate"), next);
     }
 }
 
@@ -2705,7 +2789,10 @@ TEST_F(Startup, SendNowWritesTheFineTotalAsTheUserWritesNumbers)
 
 // Send Now among users the run cannot mail: one whose record has no
 // e-mail address, one whose address is no address. Each is said, by name
-// or address, and the others' reminders go.
+// or address, and the others' reminders go. The run is done all the same:
+// the next start does not offer it again only to be refused the same way.
+// Once Bob's address is put right, Send Now sends his reminder and nothing
+// Ann already has.
 TEST_F(Startup, SendNowSaysWhomItCouldNotMailAndMailsTheOthers)
 {
     const mailtest::TestMailServer server = mailtest::testMailServer();
@@ -2714,7 +2801,11 @@ TEST_F(Startup, SendNowSaysWhomItCouldNotMailAndMailsTheOthers)
     const auto untrust = qScopeGuard([] { datastore::mail::setExtraCaFile(QString()); });
     const QString tag = QUuid::createUuid().toString(QUuid::Id128);
     const QString ann = "ann-" + tag + "@reader.test", bob = "bob-" + tag + ".reader.test";
-    settingsui::settings *w = preferencesOfAStart([&] { remindThrough(server); });
+    const QString bobMended = "bob-" + tag + "@reader.test";
+    settingsui::settings *w = preferencesOfAStart([&] {
+        remindThrough(server);
+        init::prefsdictionary.setValue("emailRemDays", "2");
+    });
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase,
                                 "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) "
@@ -2740,11 +2831,36 @@ TEST_F(Startup, SendNowSaysWhomItCouldNotMailAndMailsTheOthers)
     EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
     EXPECT_EQ(rec.ui.messages().join('\n').toStdString(),
               QStringList({"Error: \"" + bob + "\" is not an e-mail address.",
-                           "No reminder was sent to Cy Noe (U3): the user's record has no e-mail address."})
+                           "No reminder was sent to Cy Noe (U3): the user's record has no e-mail address.",
+                           "No reminder was sent to Bob Day (U2) at \"" + bob +
+                               "\": the address was refused. Put the address right in the user's record, then "
+                               "send the reminders with Send Now in the settings."})
                   .join('\n')
                   .toStdString());
     EXPECT_EQ(mailtest::storedCount(ann), 1);
     EXPECT_EQ(mailtest::storedCount(bob), 0);
+
+    // The next start offers nothing.
+    ASSERT_NO_FATAL_FAILURE(quitAndStartAgain());
+    ASSERT_TRUE(mailtest::waitIdle());
+    EXPECT_EQ(rec.ui.questions(), QStringList());
+    EXPECT_EQ(rec.ui.messages(), QStringList());
+
+    // Bob's address put right, and Send Now: his reminder only.
+    ASSERT_TRUE(bookingdb::exec(init::dbNames.userbase, "UPDATE users SET userfield19 = ? WHERE userfield0 = 'U2'",
+                                {bobMended}));
+    mainwin::instance().findChild<QAction *>(QStringLiteral("NavigationPreferences"))->trigger();
+    w = settingsui::settings::instance(false);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton);
+    rec.ui.clear();
+    QTest::mouseClick(qobject_cast<ButtonBox *>(w->control(QStringLiteral("sendNowbtn"))), Qt::LeftButton);
+    ASSERT_TRUE(mailtest::waitIdle());
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"No reminder was sent to Cy Noe (U3): the user's record has no e-mail address."});
+    EXPECT_EQ(mailtest::storedCount(ann), 1);
+    EXPECT_EQ(mailtest::storedCount(bobMended), 1);
 }
 
 // A CC address the run cannot send to: one that is no address, and one the

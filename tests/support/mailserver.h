@@ -8,10 +8,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace mailtest {
@@ -90,5 +93,56 @@ inline QString header(const QJsonObject &msg, const QString &name)
             return h.toArray().at(1).toString();
     return QString();
 }
+
+// A mail server that misbehaves on purpose (tests/support/unruly_smtp.py):
+// plain SMTP on a port of its own, told between two runs of the program
+// how to misbehave ("defer ann-", "reject ann-", "drop 3", "slow 0.3",
+// "ok"; see the script). It stores each message it takes as one JSON file
+// in its folder, as the test run's server does.
+class UnrulyMailServer {
+public:
+    // Empty when it did not start (the reason in why()).
+    QString start()
+    {
+        if (!m_folder.isValid())
+            return {};
+        m_process.start(QStringLiteral("/usr/bin/python3"),
+                        {testutil::env("HX_SOURCE_DIR") + QStringLiteral("/tests/support/unruly_smtp.py"),
+                         m_folder.path()});
+        if (!m_process.waitForReadyRead(10000))
+            return {};
+        m_port = QString::fromLatin1(m_process.readLine().trimmed());
+        return m_port;
+    }
+    ~UnrulyMailServer()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    QString why() { return QString::fromUtf8(m_process.readAllStandardError()); }
+    QString port() const { return m_port; }
+    void misbehave(const QString &mode) const
+    {
+        QFile f(m_folder.filePath(QStringLiteral("mode")));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(mode.toUtf8());
+    }
+    // How many messages it took for the recipient `to`.
+    int storedCount(const QString &to) const
+    {
+        const QDir dir(m_folder.path());
+        int n = 0;
+        for (const QString &name : dir.entryList({"*.json"}, QDir::Files)) {
+            const QJsonObject o = QJsonDocument::fromJson(testutil::readFile(dir.filePath(name))).object();
+            n += o["rcpt_tos"].toArray().contains(to) ? 1 : 0;
+        }
+        return n;
+    }
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+    QString m_port;
+};
 
 } // namespace mailtest
