@@ -39,6 +39,7 @@
 #include "update/updatewin.h"
 #include "platform/credentialstore.h"
 #include "prefs/prefs.h"
+#include "support/cancelpresser.h"
 #include "support/mailserver.h"
 #include "support/mariadb.h"
 
@@ -2467,6 +2468,66 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
         expectCount(c.second);
         EXPECT_EQ(prefs.Double("emailSendDate"), next);
     }
+}
+
+// A mail server that answers slowly: the run's progress window says which
+// reminder is on its way, and its Cancel, pressed while the second one
+// waits on the server, is taken there: the run ends once that reminder is
+// out, says how many went, and the next start sends only the third.
+TEST_F(Startup, ASlowMailServerLeavesTheRunsCancelToTheUser)
+{
+    mailtest::UnrulyMailServer server;
+    ASSERT_FALSE(server.start().isEmpty()) << server.why().toStdString();
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    const QString ann = "ann-" + tag + "@reader.test", bob = "bob-" + tag + "@reader.test",
+                  cy = "cy-" + tag + "@reader.test", desk = "desk-" + tag + "@reader.test";
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(threeHoldOverdueItems({ann, bob, cy}));
+    remindThrough({QStringLiteral("127.0.0.1"), server.port(), {}, {}, {}});
+    Dictionary &prefs = init::prefsdictionary;
+    prefs.setValue("emailNotifCCAddr", desk);
+    prefs.setValue("emailRemDays", "2");
+    const double due = double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 86400);
+    prefs.setValue("emailSendDate", due);
+    server.misbehave(QStringLiteral("slow 0.2"));
+    init::closeapp();
+    ASSERT_EQ(quitCodes, QList<int>{0});
+    TearDown();
+    SetUp();
+    quitCodes.clear();
+    rec.ui.clear();
+    rec.ui.realProgress = true;
+    testutil::CancelPresser presser("the reminder run", [] {
+        const booking *b = booking::openWindow();
+        return b && b->caption().contains("Sending reminder 2 of 3");
+    });
+    presser.start();
+    runOpenEvent();
+    presser.stop();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_TRUE(mailtest::waitIdle());
+    EXPECT_EQ(presser.pressed(), 1);
+    EXPECT_EQ(booking::openWindow(), nullptr);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Reminders cancelled: 2 reminders were sent. The others are sent when "
+                                             "the reminders are offered again."});
+    // Bob's and Ann's reminders with their copies; not Cy's.
+    EXPECT_EQ(server.storedCount(bob), 1);
+    EXPECT_EQ(server.storedCount(ann), 1);
+    EXPECT_EQ(server.storedCount(cy), 0);
+    EXPECT_EQ(server.storedCount(desk), 2);
+    EXPECT_EQ(prefs.Double("emailSendDate"), due);
+
+    server.misbehave(QStringLiteral("ok"));
+    ASSERT_NO_FATAL_FAILURE(quitAndStartAgain());
+    ASSERT_TRUE(mailtest::waitIdle());
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+    EXPECT_EQ(rec.ui.messages(), QStringList());
+    EXPECT_EQ(server.storedCount(bob), 1);
+    EXPECT_EQ(server.storedCount(ann), 1);
+    EXPECT_EQ(server.storedCount(cy), 1);
+    EXPECT_EQ(server.storedCount(desk), 3);
 }
 
 // The start-up's reminder run when the mail connection itself fails: a
