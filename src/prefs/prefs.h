@@ -160,6 +160,14 @@ void setsupervisor(const QString &plain);
 // as no code set: the actions it guards are refused, not opened to anyone,
 // and a save leaves the store's item as it is.
 bool supervisorunread();
+// True when the load found no password of the mail server ("emailOutPass")
+// anywhere: not in the files, and the credential store holds no item for it
+// (another account's keyring, a keyring made anew) or could not be read.
+// While it is still empty it is not known, which is not the same as an
+// empty password: a save does not store it as empty, so the next start
+// still finds it missing, and the mail client says so rather than logging
+// in without it. A password typed in this run makes it known.
+bool mailpasswordunread();
 
 // ---- Secret keys ----
 

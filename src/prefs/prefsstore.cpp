@@ -38,6 +38,9 @@ int g_loads = 0;
 // (a new record's next id, the quit) would put them in its place, and what
 // it held could no longer be recovered.
 QString g_unreadFile;
+// See mailpasswordunread.
+bool g_mailPasswordUnread = false;
+const QLatin1String kMailPassword("emailOutPass");
 // The unreadable key/value file the user was last told about.
 QString g_saidUnreadFile;
 // The key/value file the user was told a save could not write, since the
@@ -92,6 +95,7 @@ void readsecretkeys(const QSet<QString> &secretsGiven)
     // preferences are shared by the machine's accounts, the keyring is each
     // account's own). Taken as blank, an empty entry would open it.
     detail::forgetunreadlevels();
+    g_mailPasswordUnread = false;
     const bool asked = Dictionary::boolOf(prefsdictionary.Lookup(QStringLiteral("enablepass"), false));
     for (const QString &key : secretkeys()) {
         if (secretsGiven.contains(key.toLower()))
@@ -103,6 +107,8 @@ void readsecretkeys(const QSet<QString> &secretsGiven)
         }
         if (!error.isEmpty() && platform::credentials::available())
             prefsio::log(QStringLiteral("Can't read the preference \"%1\" from the credential store: %2").arg(key, error));
+        if (key == kMailPassword && Dictionary::textOf(prefsdictionary.Lookup(key, QString())).isEmpty())
+            g_mailPasswordUnread = true;
         if (asked && levelkeys().contains(key) && Dictionary::textOf(prefsdictionary.Lookup(key, QString())).isEmpty())
             detail::markunreadlevel(key);
         // A store that holds no item says no code is set; one that could
@@ -138,6 +144,11 @@ void takenextids()
 }
 
 } // namespace
+
+bool mailpasswordunread()
+{
+    return g_mailPasswordUnread && Dictionary::textOf(prefsdictionary.Lookup(kMailPassword, QString())).isEmpty();
+}
 
 const QStringList &secretkeys()
 {
@@ -228,8 +239,11 @@ bool writeprefs(QString *why)
             text += prefsio::record(key, QString());
             // A level password or supervisor code the load could not read
             // stays as the store has it, not replaced by a blank one.
+            // Nor does a mail password it found nowhere and nobody typed:
+            // stored as empty, the next start took it for an empty password.
             if (!levelpasswordunread(key) &&
-                !(supervisorunread() && key.compare(QLatin1String("supervisor"), Qt::CaseInsensitive) == 0))
+                !(supervisorunread() && key.compare(QLatin1String("supervisor"), Qt::CaseInsensitive) == 0) &&
+                !(key.compare(kMailPassword, Qt::CaseInsensitive) == 0 && mailpasswordunread()))
                 secrets << key;
         } else {
             text += prefsio::record(key, Dictionary::textOf(d.Value(key)));

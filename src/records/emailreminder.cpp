@@ -414,13 +414,27 @@ std::optional<mail::Delivery> queueMessage(const QString &recipient, const QStri
         mail::splitServer(server, job.host, job.port);
         const bool auth = flag("emailUseAuth");
         job.user = auth ? pref("emailOutUsr") : QString();
+        job.login = auth && !job.user.isEmpty();
+        // The password the keyring does not hold (this account's keyring
+        // never had it, or was replaced) is no empty password: logged in
+        // with one, the server's refusal read as a wrong password, and
+        // nothing said where the password had gone.
+        QString unkept;
         if (auth) {
             job.password = pref("emailOutPass");
-            if (job.password.isEmpty())
-                job.password = platform::credentials::lookup(init::prefssecretservice, QStringLiteral("emailOutPass"))
-                                   .value_or(QString());
+            if (job.password.isEmpty()) {
+                QString error;
+                const std::optional<QString> kept =
+                    platform::credentials::lookup(init::prefssecretservice, QStringLiteral("emailOutPass"), &error);
+                job.password = kept.value_or(QString());
+                if (!kept && job.login)
+                    unkept = error.isEmpty()
+                                 ? QStringLiteral("The password of the mail server is not in the keyring")
+                                 : QStringLiteral("The password of the mail server could not be read from the "
+                                                  "keyring (%1)")
+                                       .arg(mail::oneLine(error));
+            }
         }
-        job.login = auth && !job.user.isEmpty();
         const QString sender = pref("emailFromAddr");
         QString senderName;
         const bool senderOk = mail::splitSender(sender, senderName, job.from);
@@ -438,6 +452,12 @@ std::optional<mail::Delivery> queueMessage(const QString &recipient, const QStri
         static const QRegularExpression badAddress(QStringLiteral("[\\r\\n<>]"));
         if (job.host.isEmpty()) {
             ui::msgbox(QStringLiteral("Error: No outgoing mail server is set."));
+            return mail::Delivery::ConnectionFailed;
+        }
+        if (!unkept.isEmpty()) {
+            ui::msgbox(QStringLiteral("Error: ") + unkept +
+                       QStringLiteral(", so the message was not sent. Type the password on the e-mail page of the "
+                                      "settings and press OK."));
             return mail::Delivery::ConnectionFailed;
         }
         if (!senderOk) {

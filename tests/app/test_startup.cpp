@@ -636,6 +636,97 @@ TEST_F(Startup, AMailPasswordOfASaveRefusedIsNotKeptInTheKeyring)
               QStringLiteral("Mail-Pw-New"));
 }
 
+// The mail server's password kept in the keyring, and the keyring holding
+// none at the next start (another account's keyring, or one made anew):
+// the reminder run does not log in with an empty password and report the
+// server's refusal. It says where the password went and what to do, sends
+// nothing and is offered again, at every start until the password is typed
+// again (a start's save does not store it as empty). Once it is typed on
+// the e-mail page and OK pressed, the next start sends the reminder,
+// logged in.
+TEST_F(Startup, AMailPasswordTheKeyringDoesNotHoldIsSaidNotSentEmpty)
+{
+    const mailtest::TestMailServer server = mailtest::testMailServer();
+    ASSERT_FALSE(server.host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
+    mailtest::trustTestMailServer();
+    ASSERT_NO_FATAL_FAILURE(useTestKeyring());
+    // One keyring over the starts, as one account's.
+    const QString keyring = init::prefssecretservice + QStringLiteral(" mail");
+    const auto leave = qScopeGuard([keyring] {
+        platform::credentials::remove(keyring, QStringLiteral("emailOutPass"));
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        platform::credentials::resetAvailability();
+        datastore::mail::setExtraCaFile(QString());
+    });
+    ASSERT_TRUE(platform::credentials::available());
+    // The program ended by its Quit, started again.
+    const auto start = [&] {
+        TearDown();
+        SetUp();
+        init::prefssecretservice = keyring;
+        quitCodes.clear();
+        rec.ui.clear();
+        runOpenEvent();
+        ASSERT_TRUE(quitCodes.isEmpty());
+        ASSERT_TRUE(mailtest::waitIdle());
+    };
+    const QString ann = "ann-" + QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+    const QString question = QStringLiteral("Do you want to send reminders for overdue items.");
+    prepareDatabaseSettings();
+    init::prefssecretservice = keyring;
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(annHoldsAnOverdueDrill(ann));
+    remindThrough(server);
+    Dictionary &prefs = init::prefsdictionary;
+    prefs.setValue("emailUseAuth", true);
+    prefs.setValue("emailOutUsr", server.user);
+    prefs.setValue("emailOutPass", server.password);
+    prefs.setValue("emailRemDays", "2");
+    const double due = double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 86400);
+    prefs.setValue("emailSendDate", due);
+    init::closeapp();
+    ASSERT_EQ(quitCodes, QList<int>{0});
+    ASSERT_EQ(platform::credentials::lookup(keyring, QStringLiteral("emailOutPass")),
+              std::optional<QString>(server.password));
+    // The keyring the next start finds holds no mail password.
+    ASSERT_TRUE(platform::credentials::remove(keyring, QStringLiteral("emailOutPass")));
+    for (const char *which : {"the first start without it", "the start after"}) {
+        SCOPED_TRACE(which);
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(rec.ui.questions(), QStringList{question});
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{"Error: The password of the mail server is not in the keyring, so the message was not "
+                              "sent. Type the password on the e-mail page of the settings and press OK."});
+        EXPECT_EQ(mailtest::storedCount(ann), 0);
+        EXPECT_EQ(prefs.Double("emailSendDate"), due);
+        init::closeapp();
+        ASSERT_EQ(quitCodes, QList<int>{0});
+    }
+    EXPECT_EQ(platform::credentials::lookup(keyring, QStringLiteral("emailOutPass")), std::nullopt);
+
+    // The password typed on the e-mail page, and OK.
+    ASSERT_NO_FATAL_FAILURE(start());
+    mainwin::instance().findChild<QAction *>(QStringLiteral("NavigationPreferences"))->trigger();
+    settingsui::settings *w = settingsui::settings::instance(false);
+    ASSERT_NE(w, nullptr);
+    QTest::mouseClick(w->sectionBtn(8), Qt::LeftButton); // "Email Settings"
+    kinds::TextField *password = w->mainprefs(203);
+    ASSERT_TRUE(password->isEnabled());
+    password->setFocus();
+    QTest::keyClicks(password, server.password);
+    QTest::mouseClick(w->Box2(1), Qt::LeftButton); // OK
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settingsui::settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
+    init::closeapp();
+    ASSERT_EQ(quitCodes, QList<int>{0});
+    ASSERT_NO_FATAL_FAILURE(start());
+    EXPECT_EQ(rec.ui.questions(), QStringList{question});
+    EXPECT_EQ(rec.ui.messages(), QStringList());
+    EXPECT_EQ(mailtest::storedCount(ann), 1);
+    EXPECT_EQ(mailtest::storedMessage(ann)["login"].toString(), server.user);
+}
+
 TEST_F(Startup, ServerLogonDeclinedEndsTheProgramWithAFailureCode)
 {
     prepareDatabaseSettings();
