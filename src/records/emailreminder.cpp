@@ -312,7 +312,7 @@ private:
         if (m_job.done)
             std::exchange(m_job.done, nullptr)(outcome.sent               ? Delivery::Sent
                                                : outcome.connectionFailed ? Delivery::ConnectionFailed
-                                               : outcome.serverCode >= 500 ? Delivery::Rejected
+                                               : outcome.recipientRejected ? Delivery::Rejected
                                                                            : Delivery::Refused);
         yielding::atRest(this, [this] { startNext(); });
     }

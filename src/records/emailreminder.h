@@ -45,8 +45,8 @@ enum class Delivery {
     // may go when sent again later.
     Refused,
     // Refused for itself for good: an address that is no e-mail address, or
-    // the server's permanent refusal (a 5xx reply) of its recipient or its
-    // content. Sent again it would be refused the same way until the
+    // the server's permanent refusal (a 5xx reply) of its recipient, not by
+    // its policy. Sent again it would be refused the same way until the
     // address is put right; the next message may still go.
     Rejected,
     // Not sent for a reason no other message would escape: the mail server

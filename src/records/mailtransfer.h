@@ -41,6 +41,10 @@ struct Outcome {
     // server could not be reached or never answered, took no login, or
     // dropped the line. Any other message would fail the same way.
     bool connectionFailed = false;
+    // The server turned the recipient away for good (a 5xx reply to RCPT
+    // that is no refusal by policy): the address itself is refused, and
+    // another message would still go.
+    bool recipientRejected = false;
     // The client's own result code (0 when sent).
     int result = 0;
     // The server's last reply code (0 when none).

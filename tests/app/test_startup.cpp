@@ -2504,6 +2504,11 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
         {"no such mailbox (550)", "reject ann-", false, 1, true, {1, 0, 1, 3}, false, {1, 0, 1, 3}},
         {"the line dropped after the third message", "drop 3", false, 1, false, {1, 1, 0, 1}, true, {1, 1, 1, 3}},
         {"TLS asked of a server that has none", "ok", true, 1, false, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+        // Refusals that every other message would meet: the run ends at the
+        // first, with one box, and is offered again.
+        {"relaying denied (554 5.7.1)", "relay", false, 1, false, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+        {"the sender refused (553)", "nosender", false, 1, false, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+        {"too busy after two messages (421)", "busy 2", false, 1, false, {1, 0, 0, 1}, true, {1, 1, 1, 3}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -14,6 +14,11 @@ can change it between two runs without starting another server:
   drop N              once N messages are stored under this mode, close the
                       connection at the next MAIL without a reply
   slow SECONDS        wait that long before every reply
+  relay               answer every RCPT with 554 5.7.1 (relaying denied)
+  nosender            answer MAIL with 553 (the sender refused)
+  busy N              once N messages are stored under this mode, answer
+                      the next MAIL (or the greeting of a new connection)
+                      with 421 (too busy) and close the connection
 """
 import asyncio
 import json
@@ -58,6 +63,10 @@ async def session(reader, writer):
 
     mail_from, rcpts = "", []
     try:
+        what, arg = mode()
+        if what == "busy" and stored_under_mode() >= int(arg):
+            await reply("421 4.3.2 Too busy, try again later")
+            return
         await reply("220 hx-unruly ESMTP")
         while True:
             line = await reader.readline()
@@ -71,11 +80,19 @@ async def session(reader, writer):
             elif verb == "MAIL":
                 if what == "drop" and stored_under_mode() >= int(arg):
                     return
+                if what == "busy" and stored_under_mode() >= int(arg):
+                    await reply("421 4.3.2 Too busy, try again later")
+                    return
+                if what == "nosender":
+                    await reply("553 5.7.1 Sender address rejected: not owned by you")
+                    continue
                 mail_from, rcpts = cmd[10:].strip(), []
                 await reply("250 OK")
             elif verb == "RCPT":
                 to = cmd[8:].strip().strip("<>")
-                if what == "defer" and arg in to:
+                if what == "relay":
+                    await reply("554 5.7.1 Relay access denied")
+                elif what == "defer" and arg in to:
                     await reply("450 4.2.1 Mailbox busy, try again later")
                 elif what == "reject" and arg in to:
                     await reply("550 5.1.1 No such mailbox here")

@@ -65,6 +65,8 @@ public:
         // The server's own words of a refusal ("550 5.1.1 <x@y>: no such
         // mailbox"): curl's error text gives only the command and the code.
         m_lastReply.clear();
+        m_lastCommand.clear();
+        m_refusedCommand.clear();
         curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, &CurlTransfer::debugCallback);
         curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
         curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
@@ -115,12 +117,19 @@ private:
     // Keeps the server's latest refusal (a reply of 4xx or 5xx); nothing
     // else of the talk (the login and the message pass here too, and are
     // not kept). Curl's QUIT after a refusal gets a reply of its own.
+    // Of the commands only the verb is kept, so that the refusal can be
+    // told by the command it answered (the verb of AUTH, never its data).
     static int debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *userp)
     {
+        auto *t = static_cast<CurlTransfer *>(userp);
+        if (type == CURLINFO_HEADER_OUT && size >= 4) {
+            t->m_lastCommand = QByteArray(data, 4).toUpper();
+            return 0;
+        }
         if (type != CURLINFO_HEADER_IN || size < 1 || (data[0] != '4' && data[0] != '5'))
             return 0;
-        auto *t = static_cast<CurlTransfer *>(userp);
         t->m_lastReply = QByteArray(data, qsizetype(size)).trimmed();
+        t->m_refusedCommand = t->m_lastCommand;
         return 0;
     }
 
@@ -194,9 +203,20 @@ private:
         // server reply of 4xx or 5xx to a command of the message; curl says
         // SEND_ERROR for MAIL, RCPT and DATA, WEIRD_SERVER_REPLY for the
         // reply to the message's end. Everything else is the connection's.
-        outcome.connectionFailed =
-            !outcome.sent &&
-            !(outcome.serverCode >= 400 && (result == CURLE_SEND_ERROR || result == CURLE_WEIRD_SERVER_REPLY));
+        //
+        // Of those, some are the connection's all the same, as every other
+        // message would meet them: 421 (the server closing the line: too
+        // busy, too many messages), a refusal of the sender (MAIL), and a
+        // recipient refused by the server's policy (5.7.x: relaying denied
+        // without a login), which is no fault of the address.
+        const bool refusal =
+            outcome.serverCode >= 400 && (result == CURLE_SEND_ERROR || result == CURLE_WEIRD_SERVER_REPLY);
+        const bool ofRecipient = refusal && m_refusedCommand == "RCPT";
+        const bool byPolicy = enhancedStatus(m_lastReply).startsWith("5.7.");
+        outcome.connectionFailed = !outcome.sent && (!refusal || outcome.serverCode == 421 ||
+                                                     m_refusedCommand == "MAIL" || (ofRecipient && byPolicy));
+        outcome.recipientRejected =
+            !outcome.sent && !outcome.connectionFailed && ofRecipient && outcome.serverCode >= 500;
         if (!outcome.sent) {
             outcome.reason = QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(result)).trimmed();
             // A refusal in the server's words, when its latest refusal is
@@ -205,8 +225,20 @@ private:
                 outcome.reason += QStringLiteral(": ") + QString::fromUtf8(m_lastReply);
         }
         m_lastReply.clear();
+        m_lastCommand.clear();
+        m_refusedCommand.clear();
         forget();
         m_end.ended(outcome);
+    }
+
+    // The enhanced status code of a reply ("550 5.1.1 No such user" gives
+    // "5.1.1"); empty when it has none.
+    static QByteArray enhancedStatus(const QByteArray &reply)
+    {
+        const QList<QByteArray> words = reply.mid(4).trimmed().split(' ');
+        const QByteArray first = words.isEmpty() ? QByteArray() : words.first();
+        return first.count('.') == 2 && first.size() >= 5 && (first[0] == '4' || first[0] == '5') ? first
+                                                                                                   : QByteArray();
     }
 
     // The password leaves memory with the transfer.
@@ -225,6 +257,10 @@ private:
     qsizetype m_offset = 0;
     char m_error[CURL_ERROR_SIZE] = {};
     QByteArray m_lastReply;
+    // The verb of the latest command sent, and of the one the latest
+    // refusal answered.
+    QByteArray m_lastCommand;
+    QByteArray m_refusedCommand;
     QTimer m_timer{this}; // a child, so that a wait that lets the transfer through lets its clock through
     std::map<curl_socket_t, Watch> m_watches;
 };
