@@ -295,6 +295,16 @@ private:
                 reason = QStringLiteral("The mail server %1 offers no encrypted connection (STARTTLS), so the "
                                         "password was not sent and the message was not sent.")
                              .arg(m_job.host);
+            // The client's own words alone ("OpenSSL/3.0: error:0A00010B:SSL
+            // routines::wrong version number", "response reading failed")
+            // told the desk nothing it could act on.
+            else if (outcome.tlsFailed)
+                reason = QStringLiteral("No encrypted connection could be made with the mail server %1 (%2). Check "
+                                        "\"Use SSL\" and the server's port on the e-mail page of the settings.")
+                             .arg(serverName(), outcome.reason);
+            else if (outcome.dropped)
+                reason = QStringLiteral("The mail server %1 closed the connection before the message was sent (%2).")
+                             .arg(serverName(), outcome.reason);
             else
                 reason = outcome.reason;
             const long code = outcome.serverCode;
@@ -318,6 +328,9 @@ private:
     }
 
     void report(const QString &reason) { ui::msgbox(QStringLiteral("Error: ") + reason); }
+
+    // The server of the message in hand as the e-mail page names it.
+    QString serverName() const { return m_job.host + QLatin1Char(':') + QString::number(m_job.port); }
 
     Transfer *m_transfer = nullptr;
     QString m_missing;

@@ -37,6 +37,12 @@ struct Outcome {
     bool sent = false;
     // The server offered no STARTTLS where it was required.
     bool tlsRefused = false;
+    // The encrypted connection could not be made (no TLS on that port, a
+    // certificate not trusted).
+    bool tlsFailed = false;
+    // The server closed the line, or sent nothing, in the middle of the
+    // message's talk.
+    bool dropped = false;
     // Not sent for a reason of the connection, not of this message: the
     // server could not be reached or never answered, took no login, or
     // dropped the line. Any other message would fail the same way.

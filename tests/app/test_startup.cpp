@@ -2494,21 +2494,24 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
         const char *misbehaves;
         bool tls;      // the first start asks for TLS of a server that has none
         int errors;    // boxes "Error: ..." of the first start
+        const char *told;  // what the box says
         bool refused;  // the first start says Ann's address was refused
         Count first;
         bool askedAgain;  // the next start offers the run
         Count second;
     };
     const std::vector<Case> cases{
-        {"a mailbox busy for the moment (450)", "defer ann-", false, 1, false, {1, 0, 1, 3}, true, {1, 1, 1, 3}},
-        {"no such mailbox (550)", "reject ann-", false, 1, true, {1, 0, 1, 3}, false, {1, 0, 1, 3}},
-        {"the line dropped after the third message", "drop 3", false, 1, false, {1, 1, 0, 1}, true, {1, 1, 1, 3}},
-        {"TLS asked of a server that has none", "ok", true, 1, false, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+        {"a mailbox busy for the moment (450)", "defer ann-", false, 1, "450 4.2.1 Mailbox busy, try again later", false, {1, 0, 1, 3}, true, {1, 1, 1, 3}},
+        {"no such mailbox (550)", "reject ann-", false, 1, "550 5.1.1 No such mailbox here", true, {1, 0, 1, 3}, false, {1, 0, 1, 3}},
+        {"the line dropped after the third message", "drop 3", false, 1,
+         "The mail server 127.0.0.1:%1 closed the connection before the message was sent", false, {1, 1, 0, 1}, true, {1, 1, 1, 3}},
+        {"TLS asked of a server that has none", "ok", true, 1,
+         "No encrypted connection could be made with the mail server 127.0.0.1:%1", false, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
         // Refusals that every other message would meet: the run ends at the
         // first, with one box, and is offered again.
-        {"relaying denied (554 5.7.1)", "relay", false, 1, false, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
-        {"the sender refused (553)", "nosender", false, 1, false, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
-        {"too busy after two messages (421)", "busy 2", false, 1, false, {1, 0, 0, 1}, true, {1, 1, 1, 3}},
+        {"relaying denied (554 5.7.1)", "relay", false, 1, "554 5.7.1 Relay access denied", false, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+        {"the sender refused (553)", "nosender", false, 1, "553 5.7.1 Sender address rejected", false, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+        {"too busy after two messages (421)", "busy 2", false, 1, "421 4.3.2 Too busy, try again later", false, {1, 0, 0, 1}, true, {1, 1, 1, 3}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -2545,6 +2548,8 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
         const QString said = rec.ui.messages().join('\n');
         EXPECT_EQ(rec.ui.messages().filter(QStringLiteral("Error: ")).size(), c.errors) << said.toStdString();
         EXPECT_EQ(rec.ui.messages().size(), c.errors + (c.refused ? 1 : 0)) << said.toStdString();
+        const QString told = QString::fromLatin1(c.told).replace(QLatin1String("%1"), server.port());
+        EXPECT_TRUE(said.startsWith("Error: ") && said.contains(told)) << said.toStdString();
         if (c.refused)
             EXPECT_TRUE(said.contains("No reminder was sent to Ann Lee (U1) at \"" + ann +
                                       "\": the address was refused. Put the address right in the user's record, "

@@ -199,6 +199,10 @@ private:
         outcome.sent = result == CURLE_OK;
         outcome.result = int(result);
         outcome.tlsRefused = result == CURLE_USE_SSL_FAILED;
+        outcome.tlsFailed = result == CURLE_SSL_CONNECT_ERROR || result == CURLE_PEER_FAILED_VERIFICATION ||
+                            result == CURLE_SSL_CERTPROBLEM || result == CURLE_SSL_CACERT_BADFILE;
+        outcome.dropped = outcome.serverCode < 400 && (result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING ||
+                                                       result == CURLE_SEND_ERROR);
         // A refusal of this message (its sender, recipient or content) is a
         // server reply of 4xx or 5xx to a command of the message; curl says
         // SEND_ERROR for MAIL, RCPT and DATA, WEIRD_SERVER_REPLY for the
