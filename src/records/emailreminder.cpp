@@ -49,6 +49,8 @@ struct Job {
     QPointer<kinds::SMTPSocket> socket;
     // Told the outcome once the transfer has ended.
     std::function<void(Delivery)> done;
+    // The queue's own number of it, for a cancel.
+    quint64 id = 0;
 };
 
 QString oneLine(const QString &text) { return datastore::replacedInTurn(text, {{"\r", " "}, {"\n", " "}}); }
@@ -217,6 +219,25 @@ public:
 
     int pending() const { return int(m_queue.size()) + (m_busy ? 1 : 0); }
 
+    quint64 nextId() { return ++m_ids; }
+
+    // Ends that message unsent, on its way or still waiting; its caller
+    // hears Cancelled, and nothing is said.
+    void cancel(quint64 id)
+    {
+        if (m_busy && m_job.id == id && m_transfer) {
+            m_transfer->abort();
+            return;
+        }
+        for (qsizetype i = 0; i < m_queue.size(); ++i)
+            if (m_queue.at(i).id == id) {
+                Job job = m_queue.takeAt(i);
+                if (job.done)
+                    job.done(Delivery::Cancelled);
+                return;
+            }
+    }
+
 private:
     // The mail plugin's transfer, made at the first message; null (with
     // the reason in m_missing) when the plugin cannot be loaded.
@@ -286,7 +307,9 @@ private:
     {
         m_busy = false;
         QPointer<kinds::SMTPSocket> socket = m_job.socket;
-        if (outcome.sent) {
+        if (outcome.aborted) {
+            // The user's Cancel: nothing to tell.
+        } else if (outcome.sent) {
             if (socket)
                 Q_EMIT socket->MailSent();
         } else {
@@ -321,6 +344,7 @@ private:
         }
         if (m_job.done)
             std::exchange(m_job.done, nullptr)(outcome.sent               ? Delivery::Sent
+                                               : outcome.aborted          ? Delivery::Cancelled
                                                : outcome.connectionFailed ? Delivery::ConnectionFailed
                                                : outcome.recipientRejected ? Delivery::Rejected
                                                                            : Delivery::Refused);
@@ -333,6 +357,7 @@ private:
     QString serverName() const { return m_job.host + QLatin1Char(':') + QString::number(m_job.port); }
 
     Transfer *m_transfer = nullptr;
+    quint64 m_ids = 0;
     QString m_missing;
     bool m_busy = false;
     QQueue<Job> m_queue;
@@ -411,7 +436,7 @@ namespace {
 // go, the reason is shown and the answer says whether any other message
 // could (a recipient's address) or not (the settings).
 std::optional<mail::Delivery> queueMessage(const QString &recipient, const QString &body, const QString &subject,
-                                           std::function<void(mail::Delivery)> done)
+                                           std::function<void(mail::Delivery)> done, quint64 *queued = nullptr)
 {
     try {
         auto pref = [](const char *key) {
@@ -486,6 +511,9 @@ std::optional<mail::Delivery> queueMessage(const QString &recipient, const QStri
         }
         job.payload = mail::compose(sender, job.recipient, subject, body);
         job.done = std::move(done);
+        job.id = mail::queue().nextId();
+        if (queued)
+            *queued = job.id;
         mail::queue().enqueue(std::move(job));
         return std::nullopt;
     } catch (...) {
@@ -511,19 +539,32 @@ mail::Delivery mail::deliver(const QString &recipient, const QString &body, cons
         Delivery delivery = Delivery::ConnectionFailed;
     };
     auto outcome = std::make_shared<Outcome>();
-    if (const auto refused = queueMessage(recipient, body, subject, [outcome](Delivery delivery) {
-            outcome->ended = true;
-            outcome->delivery = delivery;
-        }))
+    quint64 id = 0;
+    if (const auto refused = queueMessage(
+            recipient, body, subject,
+            [outcome](Delivery delivery) {
+                outcome->ended = true;
+                outcome->delivery = delivery;
+            },
+            &id))
         return *refused;
     // The connection and transfer time-outs bound the wait; a quit of the
-    // application ends it too (the message then counts as not sent).
+    // application ends it too (the message then counts as not sent). So
+    // does the Cancel of the work's progress window: without it, a server
+    // that answers slowly or not at all held the window until the time-out
+    // ended the message, two minutes once the server had greeted.
     {
         // The mail queue's own sockets and clock are let through the wait.
         const yielding::Allow own(&queue());
-        yielding::waitUntil([outcome] { return outcome->ended; }, -1);
+        // A clock of the queue's own wakes the wait to look at the Cancel,
+        // which a server that sends nothing for a while would not.
+        QTimer look(&queue());
+        look.start(50);
+        yielding::waitUntil([outcome] { return outcome->ended || ui::service().progressCancelled(); }, -1);
     }
-    return outcome->ended ? outcome->delivery : Delivery::ConnectionFailed;
+    if (!outcome->ended)
+        queue().cancel(id);
+    return outcome->ended ? outcome->delivery : Delivery::Cancelled;
 }
 
 bool mail::send(const QString &recipient, const QString &body, const QString &subject)

@@ -53,11 +53,15 @@ enum class Delivery {
     // could not be reached or never answered, took no login or dropped the
     // line, or the mail settings name no server or no usable sender.
     ConnectionFailed,
+    // Not sent: the user's Cancel in the progress window of the work that
+    // waited on it ended it on its way.
+    Cancelled,
 };
 
 // Queues one message as emailreminder does, then lets the event loop run
 // until that message has gone out or failed (the connection and transfer
-// time-outs bound the wait). The reminder run sends through this, so it
+// time-outs bound the wait), or until the Cancel of the progress window
+// open meanwhile is pressed, which ends the message unsent. The reminder run sends through this, so it
 // knows whether every reminder went out, and stops at a connection that
 // fails instead of waiting on it once more for every reminder.
 Delivery deliver(const QString &recipient, const QString &body, const QString &subject);

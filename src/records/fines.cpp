@@ -202,6 +202,8 @@ struct Reminder {
 struct Sending {
     // A message failed for the connection's sake.
     bool connection = false;
+    // The user's Cancel ended a message on its way: the run ends there.
+    bool cancelled = false;
     // The CC address was refused (its form, or by the server): every
     // further copy would be refused the same way, each with a box of its
     // own, one for every reminder of the run. The copies left wait for the
@@ -264,6 +266,8 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
         const mail::Delivery d = remindermail()->emailreminder(to, body, subject);
         if (d == mail::Delivery::ConnectionFailed)
             sending.connection = true;
+        if (d == mail::Delivery::Cancelled)
+            sending.cancelled = true;
         if (d == mail::Delivery::Sent)
             delivered.add(r.userid, to);
         return d;
@@ -272,7 +276,7 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
     // went, or was refused for good.
     bool sent = true;
     for (const QString &to : addresses) {
-        if (sending.connection) {
+        if (sending.connection || sending.cancelled) {
             sent = false;
             break;
         }
@@ -282,11 +286,12 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
         else if (d != mail::Delivery::Sent)
             sent = false;
     }
-    if (!cc.trimmed().isEmpty() && !sending.connection) {
+    if (!cc.trimmed().isEmpty() && !sending.connection && !sending.cancelled) {
         if (sending.ccRefused && !delivered.sentBefore(r.userid, cc))
             return sending.ccRejected && sent;
         const mail::Delivery d = deliver(cc);
-        sending.ccRefused = sending.ccRefused || (d != mail::Delivery::Sent && !sending.connection);
+        sending.ccRefused =
+            sending.ccRefused || (d != mail::Delivery::Sent && !sending.connection && !sending.cancelled);
         sending.ccRejected = sending.ccRejected || d == mail::Delivery::Rejected;
         sent = (d == mail::Delivery::Sent || d == mail::Delivery::Rejected) && sent;
     }
@@ -590,7 +595,8 @@ void checkforreminders()
             const bool whole = sendReminder(reminders.at(i), cc, delivered, sending);
             sent += whole ? 1 : 0;
             allSent = whole && allSent;
-            if (sending.connection)
+            cancelled = sending.cancelled;
+            if (sending.connection || cancelled)
                 break;
         }
         if (cancelled)

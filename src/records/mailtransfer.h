@@ -43,6 +43,8 @@ struct Outcome {
     // The server closed the line, or sent nothing, in the middle of the
     // message's talk.
     bool dropped = false;
+    // Ended unsent by abort().
+    bool aborted = false;
     // Not sent for a reason of the connection, not of this message: the
     // server could not be reached or never answered, took no login, or
     // dropped the line. Any other message would fail the same way.
@@ -78,6 +80,10 @@ public:
     // Given the envelope to own (moved in), so that its password is one copy
     // only, the one the transfer wipes.
     virtual bool start(Envelope envelope) = 0;
+    // Ends the message on its way at once, unsent (the outcome's aborted
+    // set); TransferEnd hears of it before this returns. Nothing when no
+    // message is on its way.
+    virtual void abort() = 0;
 };
 
 // The plugin's one entry point: a transfer whose sockets' notifiers and

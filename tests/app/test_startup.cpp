@@ -2573,8 +2573,9 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
 
 // A mail server that answers slowly: the run's progress window says which
 // reminder is on its way, and its Cancel, pressed while the second one
-// waits on the server, is taken there: the run ends once that reminder is
-// out, says how many went, and the next start sends only the third.
+// waits on the server, is taken there: the run ends with that reminder
+// unsent, says how many went, and the next start sends only the second and
+// the third.
 TEST_F(Startup, ASlowMailServerLeavesTheRunsCancelToTheUser)
 {
     mailtest::UnrulyMailServer server;
@@ -2611,13 +2612,13 @@ TEST_F(Startup, ASlowMailServerLeavesTheRunsCancelToTheUser)
     ASSERT_TRUE(mailtest::waitIdle());
     EXPECT_EQ(presser.pressed(), 1);
     EXPECT_EQ(booking::openWindow(), nullptr);
-    EXPECT_EQ(rec.ui.messages(), QStringList{"Reminders cancelled: 2 reminders were sent. The others are sent when "
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Reminders cancelled: 1 reminder was sent. The others are sent when "
                                              "the reminders are offered again."});
-    // Bob's and Ann's reminders with their copies; not Cy's.
+    // Bob's reminder with its copy; not Ann's nor Cy's.
     EXPECT_EQ(server.storedCount(bob), 1);
-    EXPECT_EQ(server.storedCount(ann), 1);
+    EXPECT_EQ(server.storedCount(ann), 0);
     EXPECT_EQ(server.storedCount(cy), 0);
-    EXPECT_EQ(server.storedCount(desk), 2);
+    EXPECT_EQ(server.storedCount(desk), 1);
     EXPECT_EQ(prefs.Double("emailSendDate"), due);
 
     server.misbehave(QStringLiteral("ok"));
@@ -2629,6 +2630,73 @@ TEST_F(Startup, ASlowMailServerLeavesTheRunsCancelToTheUser)
     EXPECT_EQ(server.storedCount(ann), 1);
     EXPECT_EQ(server.storedCount(cy), 1);
     EXPECT_EQ(server.storedCount(desk), 3);
+}
+
+// A mail server that answers each command only after two seconds, and the
+// run's Cancel pressed while the first reminder waits on it: the run ends
+// there and then, not once the server has had its say on the whole
+// message, and nothing is taken for sent. The next start, the server
+// answering at once, sends every reminder once.
+TEST_F(Startup, ACancelTakesTheRunOffAMailServerThatBarelyAnswers)
+{
+    mailtest::UnrulyMailServer server;
+    ASSERT_FALSE(server.start().isEmpty()) << server.why().toStdString();
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    const QStringList users{"ann-" + tag + "@reader.test", "bob-" + tag + "@reader.test",
+                            "cy-" + tag + "@reader.test"};
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(threeHoldOverdueItems(users));
+    remindThrough({QStringLiteral("127.0.0.1"), server.port(), {}, {}, {}});
+    Dictionary &prefs = init::prefsdictionary;
+    prefs.setValue("emailRemDays", "2");
+    const double due = double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 86400);
+    prefs.setValue("emailSendDate", due);
+    server.misbehave(QStringLiteral("slow 2"));
+    init::closeapp();
+    ASSERT_EQ(quitCodes, QList<int>{0});
+    TearDown();
+    SetUp();
+    quitCodes.clear();
+    rec.ui.clear();
+    rec.ui.realProgress = true;
+    QElapsedTimer clock;
+    qint64 pressedAt = -1;
+    testutil::CancelPresser presser("the reminder run", [&clock, &pressedAt] {
+        const booking *b = booking::openWindow();
+        if (!b || !b->caption().contains("Sending reminder 1 of 3"))
+            return false;
+        if (!clock.isValid())
+            clock.start();
+        // Once the first reminder has been on its way a moment.
+        if (clock.elapsed() < 500)
+            return false;
+        pressedAt = clock.elapsed();
+        return true;
+    });
+    presser.start();
+    runOpenEvent();
+    presser.stop();
+    const qint64 afterCancel = pressedAt >= 0 ? clock.elapsed() - pressedAt : -1;
+    ASSERT_TRUE(quitCodes.isEmpty());
+    EXPECT_EQ(presser.pressed(), 1);
+    EXPECT_GE(afterCancel, 0);
+    // A message of this server takes some fourteen seconds.
+    EXPECT_LT(afterCancel, 1500);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Reminders cancelled: none was sent. They are sent when the reminders "
+                                             "are offered again."});
+    for (const QString &to : users)
+        EXPECT_EQ(server.storedCount(to), 0) << to.toStdString();
+    EXPECT_EQ(prefs.Double("emailSendDate"), due);
+
+    server.misbehave(QStringLiteral("ok"));
+    ASSERT_NO_FATAL_FAILURE(quitAndStartAgain());
+    ASSERT_TRUE(mailtest::waitIdle());
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+    EXPECT_EQ(rec.ui.messages(), QStringList());
+    for (const QString &to : users)
+        EXPECT_EQ(server.storedCount(to), 1) << to.toStdString();
 }
 
 // The start-up's reminder run when the mail connection itself fails: a

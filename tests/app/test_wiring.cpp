@@ -597,8 +597,9 @@ TEST_F(WiredReminders, ARefusedMessageLeavesTheRunToBeOfferedAgain)
 
 // Five thousand users with an overdue loan each: the run shows its progress
 // with a Cancel, which the user presses once a few reminders have gone; the
-// run stops after the message in hand, says how many went, keeps them as
-// sent and is offered again for the others.
+// run stops there, the message on its way ended unsent unless it was out
+// already, says how many went, keeps them as sent and is offered again for
+// the others.
 TEST_F(WiredReminders, ACancelledRunSaysHowManyWentAndIsOfferedAgain)
 {
     constexpr int kUsers = 5000;
@@ -634,7 +635,7 @@ TEST_F(WiredReminders, ACancelledRunSaysHowManyWentAndIsOfferedAgain)
     EXPECT_FALSE(rec.ui.progressOpen);
     EXPECT_EQ(booking::openWindow(), nullptr);
     const int went = mailtest::storedCount(to);
-    EXPECT_GE(went, 4);
+    EXPECT_GE(went, 3);
     EXPECT_LT(went, kUsers);
     EXPECT_EQ(rec.ui.messages(),
               QStringList{QStringLiteral("Reminders cancelled: %1 reminders were sent. The others are sent when the "

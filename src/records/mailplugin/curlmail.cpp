@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <curl/curl.h>
+#include <sys/socket.h>
 
 #include <cstring>
 #include <map>
@@ -44,6 +45,19 @@ public:
         forget();
         m_watches.clear();
         curl_multi_cleanup(m_multi);
+    }
+
+    void abort() override
+    {
+        if (!m_easy)
+            return;
+        // Taken off mid-talk, curl says QUIT first and waits for the reply,
+        // which a server that barely answers holds back: the line is shut
+        // first, so that it ends at once.
+        for (const auto &watched : m_watches)
+            ::shutdown(watched.first, SHUT_RDWR);
+        m_aborting = true;
+        finish(CURLE_ABORTED_BY_CALLBACK);
     }
 
     bool start(Envelope envelope) override
@@ -197,6 +211,7 @@ private:
         curl_slist_free_all(m_recipients);
         m_recipients = nullptr;
         outcome.sent = result == CURLE_OK;
+        outcome.aborted = std::exchange(m_aborting, false);
         outcome.result = int(result);
         outcome.tlsRefused = result == CURLE_USE_SSL_FAILED;
         outcome.tlsFailed = result == CURLE_SSL_CONNECT_ERROR || result == CURLE_PEER_FAILED_VERIFICATION ||
@@ -261,6 +276,7 @@ private:
     qsizetype m_offset = 0;
     char m_error[CURL_ERROR_SIZE] = {};
     QByteArray m_lastReply;
+    bool m_aborting = false;
     // The verb of the latest command sent, and of the one the latest
     // refusal answered.
     QByteArray m_lastCommand;
