@@ -2503,6 +2503,10 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
     const std::vector<Case> cases{
         {"a mailbox busy for the moment (450)", "defer ann-", false, 1, "450 4.2.1 Mailbox busy, try again later", false, {1, 0, 1, 3}, true, {1, 1, 1, 3}},
         {"no such mailbox (550)", "reject ann-", false, 1, "550 5.1.1 No such mailbox here", true, {1, 0, 1, 3}, false, {1, 0, 1, 3}},
+        // The copy address turned away for good: said once, the users'
+        // reminders go, and the run is done.
+        {"no such mailbox for the copies (550)", "reject desk-", false, 1, "550 5.1.1 No such mailbox here", false,
+         {1, 1, 1, 0}, false, {1, 1, 1, 0}},
         {"the line dropped after the third message", "drop 3", false, 1,
          "The mail server 127.0.0.1:%1 closed the connection before the message was sent", false, {1, 1, 0, 1}, true, {1, 1, 1, 3}},
         {"TLS asked of a server that has none", "ok", true, 1,
