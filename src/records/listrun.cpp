@@ -252,11 +252,13 @@ void listCsv(OpenLayout &layout, QString &query, const QStringList &dataTexts)
         datastore::recordscreen()->setCountLine(listrun::countLine(static_cast<int>(rows.size()), listrun::countLineParts()));
 }
 
-// A list of the overdue items (its query reads the items and asks for the
-// status OUT and a due date before a day) lists each current loan once: a
-// stock item lent to several users is out to each of them, each until the
-// due day of that user's loan, so an earlier user's overdue units
-// are listed though the latest loan is not due yet. The loans are in the log
+// A list of the items out (its query reads the items and asks for the
+// status OUT: the out-items list, and the overdue list that also asks for a
+// due date before a day) lists each current loan once: a stock item lent to
+// several users is out to each of them, each until the due day of that
+// user's loan, so each holder is listed with their own due day, and an
+// earlier user's overdue units are listed though the latest loan is not due
+// yet. The loans are in the log
 // database, which the items' query cannot join, so they are read first and
 // handed to the query as values: each loan is its item's row under the
 // loan's holder and due day (the holder of the item's own row keeps its due
@@ -267,7 +269,7 @@ void listCsv(OpenLayout &layout, QString &query, const QStringList &dataTexts)
 du::BoundQuery withEachLoan(const du::BoundQuery &select)
 {
     static const QRegularExpression onLoan(
-        QStringLiteral("\\bfrom\\s+items\\b(?=.*\\bitemfield7\\s*=\\s*'OUT')(?=.*\\bitemfield9\\s*<)"),
+        QStringLiteral("\\bfrom\\s+items\\b(?=.*\\bitemfield7\\s*=\\s*'OUT')"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch from = onLoan.match(select.sql);
     // Values bound ahead of the table would be taken by the loans' places.
@@ -318,15 +320,17 @@ du::BoundQuery withEachLoan(const du::BoundQuery &select)
     }
     if (columns.isEmpty() || columns.contains(QString()))
         return select;
+    // An item without a loan row keeps its own holder and due date.
     const auto own = [](const char *field, const char *loan) {
-        return QStringLiteral("CASE WHEN lower(hx_i.itemfield12) = lower(hx_l.hx_user) THEN hx_i.%1 ELSE %2 END AS %1")
+        return QStringLiteral("CASE WHEN hx_l.hx_user IS NULL OR lower(hx_i.itemfield12) = lower(hx_l.hx_user) "
+                              "THEN hx_i.%1 ELSE %2 END AS %1")
             .arg(QLatin1String(field), QLatin1String(loan));
     };
     QStringList cells;
     for (const QString &c : std::as_const(columns)) {
         const QString name = c.toLower();
         if (name == QLatin1String("itemfield12"))
-            cells << QStringLiteral("hx_l.hx_user AS itemfield12");
+            cells << QStringLiteral("COALESCE(hx_l.hx_user, hx_i.itemfield12) AS itemfield12");
         else if (name == QLatin1String("itemfield9"))
             cells << own("itemfield9", "hx_l.hx_due");
         else if (name == QLatin1String("itemfield17"))
@@ -338,15 +342,19 @@ du::BoundQuery withEachLoan(const du::BoundQuery &select)
     for (qsizetype i = 0; i < loans.size(); i += 4)
         arms << (i == 0 ? QStringLiteral("SELECT ? AS hx_item, ? AS hx_user, ? AS hx_due, ? AS hx_moment")
                         : QStringLiteral("SELECT ?, ?, ?, ?"));
-    const QString rows = QStringLiteral("(SELECT * FROM items WHERE itemfield0 NOT IN (") +
-                         QStringList(ids.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
-                         QStringLiteral(") UNION ALL SELECT ") + cells.join(QStringLiteral(", ")) +
-                         QStringLiteral(" FROM items hx_i JOIN (") + arms.join(QStringLiteral(" UNION ALL ")) +
+    // One join, each item with each of its loans, rather than the items
+    // without loans and the loans' rows as two arms of a union: a local
+    // file's read-only session ends as soon as the statement has its first
+    // row, and SQLite then ends a statement at its next arm, so the loans'
+    // arm of a list that streams its rows (no order of its own) was lost.
+    // The loans themselves are gathered before the first row.
+    const QString rows = QStringLiteral("(SELECT ") + cells.join(QStringLiteral(", ")) +
+                         QStringLiteral(" FROM items hx_i LEFT JOIN (") + arms.join(QStringLiteral(" UNION ALL ")) +
                          QStringLiteral(") hx_l ON hx_i.itemfield0 = hx_l.hx_item) items");
     du::BoundQuery merged = select;
     merged.sql =
         select.sql.left(from.capturedStart()) + QStringLiteral("from ") + rows + select.sql.mid(from.capturedEnd());
-    merged.values = ids + loans + select.values;
+    merged.values = loans + select.values;
     return merged;
 }
 

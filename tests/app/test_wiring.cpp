@@ -647,41 +647,47 @@ TEST_F(WiredReminders, ACancelledRunSaysHowManyWentAndIsOfferedAgain)
 // A stock item of six units lent to two users through the booking page,
 // keys typed as a clerk types them ("Book Multiples Of The Same Item"
 // ticked): the item stays out while either user holds a unit of it, so
-// "Show Out Items" lists it with a user who holds units and the reminder run
+// "Show Out Items" lists it with each user who holds units and the reminder run
 // mails each holder of overdue units; it is in once the last unit is back.
 // On the local files and on the MariaDB server.
 class WiredStock : public WiredReminders, public ::testing::WithParamInterface<int> {
 protected:
     int server() const override { return GetParam(); }
-};
 
-TEST_P(WiredStock, AnItemStaysOutWhileAnyUserHoldsUnitsOfIt)
-{
-    const QString to2 = QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
-    addUser("U2", "Bea", "Baker", to2);
-    addItem("S", "IN", "6", "", "Battery pack");
-    init::numusers = 2;
-    init::numitems = 2;
-    ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Out Items"));
-    mainwin::LB_DataOnDemand *list = freshRecordList();
-    ASSERT_NE(list, nullptr);
-    mainwin::main &w = mainwin::instance();
-    while (w.TabPanel1()->count() < 8)
-        w.TabPanel1()->addWidget(new QWidget);
-    // The window opened reads the preferences; then the settings are made.
-    w.show();
-    QApplication::setActiveWindow(&w);
-    pointAtTheMailServer();
-    setPref("batchmode", true);
-
-    // The main menu's "Book In/Out", the user and the item typed, the
-    // quantity typed over the one offered, Return, then the due date typed
-    // over the one proposed (none for a return), Return.
-    auto book = [&](const char *user, const char *quantity, const char *due = "") {
+    // The window opened as the program opens it, with "Book Multiples Of
+    // The Same Item" ticked and the record list in place.
+    void openWindow()
+    {
+        list = freshRecordList();
+        ASSERT_NE(list, nullptr);
+        mainwin::main &w = mainwin::instance();
+        while (w.TabPanel1()->count() < 8)
+            w.TabPanel1()->addWidget(new QWidget);
+        // The window opened reads the preferences; then the settings are made.
+        w.show();
+        QApplication::setActiveWindow(&w);
+        pointAtTheMailServer();
+        setPref("batchmode", true);
+    }
+    // The main menu's "Book In/Out", the user typed, Return; the page's
+    // note beside the user after the look-up.
+    QString lookUp(const char *user)
+    {
+        mainwin::main &w = mainwin::instance();
         mainwin::dobuttons(0);
         w.userid()->setFocus();
+        w.userid()->selectAll();
         QTest::keyClicks(w.userid(), user);
         QTest::keyClick(w.userid(), Qt::Key_Return);
+        return w.comment()->text();
+    }
+    // The user looked up and item S typed, the quantity typed over the one
+    // offered, Return, then the due date typed over the one proposed (none
+    // for a return), Return.
+    void book(const char *user, const char *quantity, const char *due = "")
+    {
+        mainwin::main &w = mainwin::instance();
+        lookUp(user);
         QTest::keyClicks(w.itemid(), "S");
         QTest::keyClick(w.itemid(), Qt::Key_Return);
         ASSERT_EQ(QApplication::focusWidget(), w.BookQuantity()) << user << " " << quantity;
@@ -695,25 +701,42 @@ TEST_P(WiredStock, AnItemStaysOutWhileAnyUserHoldsUnitsOfIt)
             QTest::keyClicks(w.dueback(), due);
         }
         QTest::keyClick(w.dueback(), Qt::Key_Return);
-    };
-    // "Show Out Items" (page command 111): each row's item and Loaned To.
-    auto outItems = [&] {
-        w.TabPanel1()->setValue(0);
+    }
+    // "Show Out Items" (page command 111): each row's item, Loaned To and
+    // Due Back.
+    QStringList outItems()
+    {
+        mainwin::instance().TabPanel1()->setValue(0);
         list->Reset(0, 0, true);
         app::menuparts()->dobuttons(111);
         QStringList rows;
         for (int r = 0; r < list->ListCountDOD(); ++r)
-            rows << list->Cell(r, 0) + "|" + list->Cell(r, 2);
+            rows << list->Cell(r, 0) + "|" + list->Cell(r, 2) + "|" + list->Cell(r, 3);
         rows.sort();
         return rows;
-    };
+    }
+    QString loans()
+    {
+        return rows(init::dbNames.logbase, "SELECT userid, units FROM curlist WHERE itemid = 'S' ORDER BY userid")
+            .join(' ');
+    }
+
+    mainwin::LB_DataOnDemand *list = nullptr;
+};
+
+TEST_P(WiredStock, AnItemStaysOutWhileAnyUserHoldsUnitsOfIt)
+{
+    const QString to2 = QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+    addUser("U2", "Bea", "Baker", to2);
+    addItem("S", "IN", "6", "", "Battery pack");
+    init::numusers = 2;
+    init::numitems = 2;
+    ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Out Items"));
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+
     auto item = [&] {
         return value(init::dbNames.itemsbase,
                      "SELECT itemfield7, itemfield12, itemfield29, itemfield9 FROM items WHERE itemfield0 = 'S'");
-    };
-    auto loans = [&] {
-        return rows(init::dbNames.logbase, "SELECT userid, units FROM curlist WHERE itemid = 'S' ORDER BY userid")
-            .join(' ');
     };
 
     // Lent on 1 March, due back on the 5th and the 6th.
@@ -724,14 +747,16 @@ TEST_P(WiredStock, AnItemStaysOutWhileAnyUserHoldsUnitsOfIt)
     testutil::setClock([] { return bookingtest::kNow; });
 
     // Returns on 10 March; after each, the item's status, holder, stock and
-    // due date, the loans and the out-items list.
+    // due date, the loans and the out-items list, a row for each user who
+    // holds units, with that user's own due date.
     struct Step {
         const char *user, *quantity, *item, *loans;
         QStringList listed;
     } steps[] = {
-        {"U1", "1", "OUT|U2|2|2026-03-06", "U1|2 U2|2", {"A|U1", "S|U2"}},
-        {"U2", "2", "OUT|U1|4|2026-03-05", "U1|2", {"A|U1", "S|U1"}},
-        {"U1", "2", "IN||6|2026-03-10", "", {"A|U1"}},
+        {"U1", "1", "OUT|U2|2|2026-03-06", "U1|2 U2|2",
+         {"A|U1|2026-03-01", "S|U1|2026-03-05", "S|U2|2026-03-06"}},
+        {"U2", "2", "OUT|U1|4|2026-03-05", "U1|2", {"A|U1|2026-03-01", "S|U1|2026-03-05"}},
+        {"U1", "2", "IN||6|2026-03-10", "", {"A|U1|2026-03-01"}},
     };
     for (const Step &s : steps) {
         const QString step = QString("%1 returns %2").arg(s.user, s.quantity);
@@ -750,6 +775,58 @@ TEST_P(WiredStock, AnItemStaysOutWhileAnyUserHoldsUnitsOfIt)
             }
         }
     }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// Units of one stock item lent to three users, each due on a day of their
+// own, the latest loan (whose holder and due date the item's row keeps)
+// not yet due: while they hold units of it, each holder is a row of "Show
+// Out Items" with their own due date.
+TEST_P(WiredStock, EachHolderOfAStockItemIsListedByTheirOwnLoan)
+{
+    QHash<QString, QString> address;
+    for (const char *user : {"U2", "U3", "U4"})
+        address[user] = QUuid::createUuid().toString(QUuid::Id128) + "@reader.test";
+    address["U1"] = to;
+    addUser("U2", "Bea", "Baker", address["U2"]);
+    addUser("U3", "Cy", "Fox", address["U3"]);
+    addUser("U4", "Di", "Moss", address["U4"]);
+    addItem("S", "IN", "8", "", "Battery pack");
+    init::numusers = 4;
+    init::numitems = 2;
+    ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Out Items"));
+    ASSERT_NO_FATAL_FAILURE(openWindow());
+
+    // Lent on 1 March: three units due back on the 5th, one on the 8th, two
+    // on the 20th.
+    testutil::setClock([] { return QDateTime(QDate(2026, 3, 1), QTime(10, 0)); });
+    book("U2", "-3", "2026-03-05");
+    book("U4", "-1", "2026-03-08");
+    book("U3", "-2", "2026-03-20");
+    ASSERT_EQ(loans(), "U2|3 U3|2 U4|1");
+    ASSERT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield12, itemfield9 FROM items WHERE itemfield0 = 'S'"),
+              "U3|2026-03-20");
+    testutil::setClock([] { return bookingtest::kNow; });
+
+    // On 10 March, before any return and after each: the out-items list.
+    const struct {
+        const char *user, *quantity;
+        QStringList listed;
+    } steps[] = {
+        {"", "", {"A|U1|2026-03-01", "S|U2|2026-03-05", "S|U3|2026-03-20", "S|U4|2026-03-08"}},
+        {"U4", "1", {"A|U1|2026-03-01", "S|U2|2026-03-05", "S|U3|2026-03-20"}},
+        {"U2", "1", {"A|U1|2026-03-01", "S|U2|2026-03-05", "S|U3|2026-03-20"}},
+        {"U2", "2", {"A|U1|2026-03-01", "S|U3|2026-03-20"}},
+        {"U3", "2", {"A|U1|2026-03-01"}},
+    };
+    for (const auto &s : steps) {
+        const std::string step = *s.user ? std::string(s.user) + " returns " + s.quantity : "lent";
+        SCOPED_TRACE(step);
+        if (*s.user)
+            book(s.user, s.quantity);
+        EXPECT_EQ(outItems(), s.listed);
+    }
+    EXPECT_EQ(loans(), "");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
