@@ -365,6 +365,8 @@ bool parsesqldate(const QString &text, QDate &date)
 
 bool isoverdue(const QString &due) { return overdue(due, lu::now().date()); }
 
+bool isoverdue(const QString &due, const QDate &today) { return overdue(due, today); }
+
 bool isoverdue(const QString &due, const QString &dueMoment) { return overdueBy(due, dueMoment, lu::now()); }
 
 void getuseritemscurrent(const QString &userId, kinds::Listbox *list)

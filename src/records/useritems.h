@@ -39,6 +39,8 @@ bool parsesqldate(const QString &text, QDate &date);
 // reads it: a text holding "-" as an SQL date, any other as a typed date. A
 // text that reads as no date is not overdue.
 bool isoverdue(const QString &due);
+// The same on the day today.
+bool isoverdue(const QString &due, const QDate &today);
 // The same for a loan whose due moment (a seconds count) is known beside its
 // due text: due today at a time of day (hired by the hour), it is overdue once
 // that moment has passed; a due text not in year-month-day form (an import's

@@ -6,8 +6,10 @@
 #include "records/datastore.h"
 #include "records/picturestore.h"
 #include "records/lookuputil.h"
+#include "records/useritems.h"
 
 #include <QDir>
+#include <stdexcept>
 #include <QFile>
 #include <QFileInfo>
 
@@ -96,7 +98,36 @@ bool holdsOverdue(const QString &id, const QDateTime &now, const datastore::RunS
                                      "or (itemfield9 = ? and itemfield17 % 86400 <> 0 and itemfield17 < ?))) "
                                      "or (itemfield9 not like '%-%' and itemfield17 <> '' and itemfield17 < ?))"),
                       {id, QStringLiteral("OUT"), today, today, moment, moment});
-    return lu::hasRow(rs) && !rs->Field(QStringLiteral("itemfield12"))->IsNull();
+    if (lu::hasRow(rs) && !rs->Field(QStringLiteral("itemfield12"))->IsNull())
+        return true;
+    lu::close(rs);
+    // The item's row names only its latest holder: units of a stock item
+    // lent to several users are each user's own loan, due on its own day,
+    // so an earlier user's overdue units are told by that user's loan rows,
+    // as the overdue list and the reminders tell them. A loan counts while
+    // its item is out.
+    rs = reads.select(settings.names.logbase,
+                      QStringLiteral("select itemid, seconds from {db}curlist where userid = ? and status = ?"),
+                      {id, QStringLiteral("OUT")});
+    if (!rs)
+        throw std::runtime_error("the user's current loans could not be read");
+    QStringList late;
+    for (; !rs->atEOF(); rs->MoveNext())
+        if (MainMod::isoverdue(lu::text(rs, QStringLiteral("seconds")), now.date()))
+            late << lu::text(rs, QStringLiteral("itemid"));
+    lu::close(rs);
+    for (const QString &item : std::as_const(late)) {
+        rs = reads.select(settings.names.itemsbase,
+                          QStringLiteral("select itemfield0 from {db}items where itemfield0 = ? and itemfield7 = ?"),
+                          {item, QStringLiteral("OUT")});
+        if (!rs)
+            throw std::runtime_error("the items of the user's loans could not be read");
+        const bool out = lu::hasRow(rs);
+        lu::close(rs);
+        if (out)
+            return true;
+    }
+    return false;
 }
 
 } // namespace userlookup

@@ -781,8 +781,9 @@ TEST_P(WiredStock, AnItemStaysOutWhileAnyUserHoldsUnitsOfIt)
 // Units of one stock item lent to three users, each due on a day of their
 // own, the latest loan (whose holder and due date the item's row keeps)
 // not yet due: while they hold units of it, each holder is a row of "Show
-// Out Items" with their own due date.
-TEST_P(WiredStock, EachHolderOfAStockItemIsListedByTheirOwnLoan)
+// Out Items" with their own due date, and the booking page's look-up warns
+// each holder whose own loan is overdue and no other.
+TEST_P(WiredStock, EachHolderOfAStockItemIsListedAndWarnedByTheirOwnLoan)
 {
     QHash<QString, QString> address;
     for (const char *user : {"U2", "U3", "U4"})
@@ -808,16 +809,18 @@ TEST_P(WiredStock, EachHolderOfAStockItemIsListedByTheirOwnLoan)
               "U3|2026-03-20");
     testutil::setClock([] { return bookingtest::kNow; });
 
-    // On 10 March, before any return and after each: the out-items list.
+    // On 10 March, before any return and after each: the out-items list
+    // and the holders the look-up warns.
+    const QString warning = "This user has overdue items";
     const struct {
         const char *user, *quantity;
-        QStringList listed;
+        QStringList listed, warned;
     } steps[] = {
-        {"", "", {"A|U1|2026-03-01", "S|U2|2026-03-05", "S|U3|2026-03-20", "S|U4|2026-03-08"}},
-        {"U4", "1", {"A|U1|2026-03-01", "S|U2|2026-03-05", "S|U3|2026-03-20"}},
-        {"U2", "1", {"A|U1|2026-03-01", "S|U2|2026-03-05", "S|U3|2026-03-20"}},
-        {"U2", "2", {"A|U1|2026-03-01", "S|U3|2026-03-20"}},
-        {"U3", "2", {"A|U1|2026-03-01"}},
+        {"", "", {"A|U1|2026-03-01", "S|U2|2026-03-05", "S|U3|2026-03-20", "S|U4|2026-03-08"}, {"U2", "U4"}},
+        {"U4", "1", {"A|U1|2026-03-01", "S|U2|2026-03-05", "S|U3|2026-03-20"}, {"U2"}},
+        {"U2", "1", {"A|U1|2026-03-01", "S|U2|2026-03-05", "S|U3|2026-03-20"}, {"U2"}},
+        {"U2", "2", {"A|U1|2026-03-01", "S|U3|2026-03-20"}, {}},
+        {"U3", "2", {"A|U1|2026-03-01"}, {}},
     };
     for (const auto &s : steps) {
         const std::string step = *s.user ? std::string(s.user) + " returns " + s.quantity : "lent";
@@ -825,6 +828,11 @@ TEST_P(WiredStock, EachHolderOfAStockItemIsListedByTheirOwnLoan)
         if (*s.user)
             book(s.user, s.quantity);
         EXPECT_EQ(outItems(), s.listed);
+        QStringList warned;
+        for (const char *user : {"U2", "U3", "U4"})
+            if (lookUp(user) == warning)
+                warned << user;
+        EXPECT_EQ(warned, s.warned);
     }
     EXPECT_EQ(loans(), "");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();

@@ -31,7 +31,7 @@ protected:
     }
 };
 
-TEST_F(UserLookup, NameTextSettingsListAndNoWarningForAnItemDueToday)
+TEST_F(UserLookup, NameTextSettingsListAndTheWarningOfTheUsersOwnLoans)
 {
     w().userid()->setText("12");
     ASSERT_TRUE(MainMod::lookupuser(0));
@@ -39,8 +39,9 @@ TEST_F(UserLookup, NameTextSettingsListAndNoWarningForAnItemDueToday)
     EXPECT_EQ(w().copycat(0)->text(), QString("Dr") + bs + "Ann" + bs + "Smith, Dept   Room 5");
     EXPECT_EQ(w().copycat(12)->text(), "Dr Ann Smith, Dept   Room 5");
     EXPECT_FALSE(w().lookingUp);
-    // Due today is not overdue: the user's comment shows.
-    EXPECT_EQ(w().comment()->text(), "Pays late");
+    // The lamp's loan was due yesterday: the user is warned, as the list
+    // paints that loan red, though the item's own row says today.
+    EXPECT_EQ(w().comment()->text(), "This user has overdue items");
 
     kinds::Listbox *list = w().ListBox9();
     ASSERT_EQ(list->ListCount(), 2);
@@ -48,10 +49,18 @@ TEST_F(UserLookup, NameTextSettingsListAndNoWarningForAnItemDueToday)
     EXPECT_FALSE(list->RowTag(0).isValid());
     EXPECT_EQ(row(list, 1), (QStringList{"2026-03-01", "09:05", "I2", "Lamp    ", "2026-03-03", "T2", "2"}));
     EXPECT_EQ(list->RowTag(1).toString(), "O");
+
+    // Due today is not overdue: with both loans due today the user's
+    // comment shows.
+    sql(init::dbNames.logbase, "update curlist set seconds = '2026-03-04' where itemid = 'I2'");
+    ASSERT_TRUE(MainMod::lookupuser(0));
+    EXPECT_EQ(w().comment()->text(), "Pays late");
 }
 
 TEST_F(UserLookup, AnItemPastItsDueDayWarns)
 {
+    // The loans are due today: the items' rows decide.
+    sql(init::dbNames.logbase, "update curlist set seconds = '2026-03-04' where itemid = 'I2'");
     sql(init::dbNames.itemsbase, "update items set itemfield9 = '2026-03-03' where itemfield0 = 'I2'");
     w().userid()->setText("12");
     ASSERT_TRUE(MainMod::lookupuser(0));
