@@ -321,6 +321,20 @@ double fineSince(const QString &dueBack)
     return amount * std::floor(double(days) / period);
 }
 
+// The items a loan's fine is charged for: each unit of a stock item lent
+// is an item out, fined on its own, as the letter says ("for each item").
+// Under hire by time a loan's units count the hours, days, weeks or months
+// hired, not items: such a loan is one item.
+int finedItems(const QString &unitsText)
+{
+    const QString unit = prefs().Text(QStringLiteral("duedatequantity")).trimmed();
+    if (!unit.isEmpty() && unit.compare(QLatin1String("Do not evaluate"), Qt::CaseInsensitive) != 0)
+        return 1;
+    bool ok = false;
+    const int units = unitsText.trimmed().toInt(&ok);
+    return ok && units > 1 ? units : 1;
+}
+
 } // namespace
 
 double calcfineforline(const du::RecordSetPtr &rs)
@@ -522,7 +536,8 @@ void checkforreminders()
             // lent to several users, each loan has a date of its own, and
             // by the item's an earlier loan long overdue owed nothing yet.
             const QString loanDue = lookuputil::text(loans, QStringLiteral("seconds"));
-            const double fine = fineSince(loanDue);
+            const int itemsOut = finedItems(lookuputil::text(loans, QStringLiteral("units")));
+            const double fine = fineSince(loanDue) * itemsOut;
             const QString name = lookuputil::text(item, QStringLiteral("itemfield1"));
             const QString key = userid.toLower();
             const auto met = byUser.constFind(key);
@@ -531,7 +546,7 @@ void checkforreminders()
                     Reminder &r = reminders[*met];
                     r.list += lineEnd + shown(name) + QChar(9) + QStringLiteral(" | Due Back: ") +
                               shown(abbreviated(tableDate(loanDue)));
-                    r.count += 1;
+                    r.count += itemsOut;
                     r.total += fine;
                 }
             } else {
@@ -561,7 +576,7 @@ void checkforreminders()
                     }
                     r.list = shown(name) + QChar(9) + QStringLiteral(" | Due Back: ") +
                              shown(abbreviated(tableDate(loanDue)));
-                    r.count = 1;
+                    r.count = itemsOut;
                     r.total = fine;
                     r.address = lookuputil::text(user, QStringLiteral("userfield19"));
                     r.name = QStringList{lookuputil::text(user, QStringLiteral("userfield2")).trimmed(),

@@ -781,9 +781,10 @@ TEST_P(WiredStock, AnItemStaysOutWhileAnyUserHoldsUnitsOfIt)
 // Units of one stock item lent to three users, each due on a day of their
 // own, the latest loan (whose holder and due date the item's row keeps)
 // not yet due: while they hold units of it, each holder is a row of "Show
-// Out Items" with their own due date, and the booking page's look-up warns
-// each holder whose own loan is overdue and no other.
-TEST_P(WiredStock, EachHolderOfAStockItemIsListedAndWarnedByTheirOwnLoan)
+// Out Items" with their own due date, the booking page's look-up warns
+// each holder whose own loan is overdue and no other, and the reminder run
+// fines each unit overdue.
+TEST_P(WiredStock, EachHolderOfAStockItemIsListedWarnedAndFinedByTheirOwnLoan)
 {
     QHash<QString, QString> address;
     for (const char *user : {"U2", "U3", "U4"})
@@ -833,6 +834,26 @@ TEST_P(WiredStock, EachHolderOfAStockItemIsListedAndWarnedByTheirOwnLoan)
             if (lookUp(user) == warning)
                 warned << user;
         EXPECT_EQ(warned, s.warned);
+        if (&s != &steps[0])
+            continue;
+        // The reminders with a fine of 0.50 a day for each item: U1's one
+        // item nine days late, U2's three units five days, U4's one unit two
+        // days; U3's units are not due yet.
+        setPref("fineamount", "0.50");
+        setPref("fineperiod", 1);
+        setPref("emailNotifMessage", "<ItemList>\r<ItemCount> items, <FineTotal>");
+        rec.ui.clear();
+        datastore::checkforreminders();
+        EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+        const std::pair<const char *, const char *> reminded[] = {
+            {"U1", "1 items, 4.50"}, {"U2", "3 items, 7.50"}, {"U3", ""}, {"U4", "1 items, 1.00"}};
+        for (const auto &[user, says] : reminded) {
+            const QString mail = storedMail(address[user])["plain"].toString();
+            if (*says)
+                EXPECT_TRUE(mail.contains(says)) << user << ": " << mail.toStdString();
+            else
+                EXPECT_EQ(mail, QString()) << user;
+        }
     }
     EXPECT_EQ(loans(), "");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
