@@ -12,6 +12,7 @@
 #include "state/money.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -204,6 +205,22 @@ QString storedStatus(const QString &id, const datastore::RunSettings &settings)
     }
     lu::close(rs);
     return status;
+}
+
+std::optional<QString> loanDue(const QString &itemId, const QString &userId, const datastore::RunSettings &settings)
+{
+    datastore::BookingReads reads(settings);
+    databaseutils::RecordSetPtr rs = reads.select(
+        settings.names.logbase,
+        QStringLiteral("select seconds from {db}curlist where itemid = ? and userid = ? and status = ?"),
+        {itemId, userId, QStringLiteral("OUT")});
+    if (!rs)
+        throw std::runtime_error("the user's loan of the item could not be read");
+    std::optional<QString> due;
+    if (lu::hasRow(rs))
+        due = lu::text(rs, QStringLiteral("seconds"));
+    lu::close(rs);
+    return due;
 }
 
 } // namespace itemlookup

@@ -44,6 +44,11 @@ ItemRecord find(const QString &id, bool withPicture, const datastore::RunSetting
 QString storedStatus(const QString &id);
 QString storedStatus(const QString &id, const datastore::RunSettings &settings);
 
+// The due date of the user's own loan of the item (a current loan's due
+// day, as the loan row keeps it); none when the user holds no units of it.
+// Throws when the loans cannot be read.
+std::optional<QString> loanDue(const QString &itemId, const QString &userId, const datastore::RunSettings &settings);
+
 // The price, discount and tax of an item's next booking.
 struct Pricing {
     QString price;    // the part of itemfield31 before its first "-", as stored

@@ -688,6 +688,7 @@ protected:
     {
         mainwin::main &w = mainwin::instance();
         lookUp(user);
+        w.itemid()->selectAll();
         QTest::keyClicks(w.itemid(), "S");
         QTest::keyClick(w.itemid(), Qt::Key_Return);
         ASSERT_EQ(QApplication::focusWidget(), w.BookQuantity()) << user << " " << quantity;
@@ -782,8 +783,9 @@ TEST_P(WiredStock, AnItemStaysOutWhileAnyUserHoldsUnitsOfIt)
 // own, the latest loan (whose holder and due date the item's row keeps)
 // not yet due: while they hold units of it, each holder is a row of "Show
 // Out Items" with their own due date, the booking page's look-up warns
-// each holder whose own loan is overdue and no other, and the reminder run
-// fines each unit overdue.
+// each holder whose own loan is overdue and no other, the item looked up
+// for a holder is overdue by that holder's loan, and the reminder run fines
+// each unit overdue.
 TEST_P(WiredStock, EachHolderOfAStockItemIsListedWarnedAndFinedByTheirOwnLoan)
 {
     QHash<QString, QString> address;
@@ -836,6 +838,19 @@ TEST_P(WiredStock, EachHolderOfAStockItemIsListedWarnedAndFinedByTheirOwnLoan)
         EXPECT_EQ(warned, s.warned);
         if (&s != &steps[0])
             continue;
+        // The item looked up for each holder is overdue by that holder's
+        // own loan.
+        QStringList overdueFor;
+        for (const char *user : {"U2", "U3", "U4"}) {
+            mainwin::main &w = mainwin::instance();
+            lookUp(user);
+            w.itemid()->selectAll();
+            QTest::keyClicks(w.itemid(), "S");
+            QTest::keyClick(w.itemid(), Qt::Key_Return);
+            if (w.comment1()->text().endsWith(" is overdue"))
+                overdueFor << user;
+        }
+        EXPECT_EQ(overdueFor, QStringList({"U2", "U4"}));
         // The reminders with a fine of 0.50 a day for each item: U1's one
         // item nine days late, U2's three units five days, U4's one unit two
         // days; U3's units are not due yet.

@@ -211,7 +211,23 @@ bool lookupitem(bookingpage::Page &p, int mode, const QString &itemIdArg, bool *
         const int quantity = stockText.isEmpty() ? 1 : int(lu::leadingNumber(stockText));
 
         decide(p, mode, item.status, quantity, stockText);
-        duedate(p, mode, item.status, item.due, item.field(17));
+        // Units of a stock item lent to several users are each user's own
+        // loan: the item's row keeps the latest loan's due date, so the
+        // user on the page who holds units of it is shown the due date of
+        // that user's loan, and told it is overdue by it.
+        QString due = item.due;
+        QString dueMoment = item.field(17);
+        const QString user = p.userid ? p.userid->text().trimmed() : QString();
+        if (mode == 0 && !user.isEmpty() && lu::same(item.status, QStringLiteral("OUT"))) {
+            const std::optional<QString> own = itemlookup::loanDue(itemId, user, p.settings);
+            // A loan row keeps only its day; the item's own due moment (a
+            // time of day) belongs to the latest loan.
+            if (own && own->trimmed() != item.due.trimmed()) {
+                due = *own;
+                dueMoment.clear();
+            }
+        }
+        duedate(p, mode, item.status, due, dueMoment);
         if (mode == 0) {
             if (item.pictureFailed) {
                 if (failed)
