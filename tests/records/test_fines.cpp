@@ -538,4 +538,39 @@ TEST_F(Reminders, EachLoanOfAStockItemIsFinedByItsOwnDueDate)
     EXPECT_EQ(sent, QStringList{"ann@example.org\n1 items, fine 0.75\nTent\t | Due Back: " + date + "\rTotal 0.75"});
 }
 
+// A loan of three units of a stock item, eight days late, from Send Now:
+// each unit is an item fined and counted; under hire by time the units are
+// the days hired, and the loan is one item.
+TEST_F(Reminders, EachUnitOfALoanIsFinedUnlessTheUnitsAreTheTimeHired)
+{
+    const QDateTime today = QDateTime::currentDateTime();
+    testutil::setClock([today] { return today; });
+    const QString overdue = datastore::bookingforms::sqldate(today.date().addDays(-8));
+    addItem("S", "OUT", "3", "U1", "Tent");
+    exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ?, itemfield30 = 'M' WHERE itemfield0 = 'S'", {overdue});
+    setPref("emailNotifMessage", "<ItemList>\rTotal <FineTotal>");
+    const QString date = QLocale::system().toString(today.date().addDays(-8), "d MMM yyyy");
+    const struct {
+        const char *hire, *subject, *total;
+    } cases[] = {{"", "3 items, fine 2.25", "2.25"},
+                 {"Do not evaluate", "3 items, fine 2.25", "2.25"},
+                 {"Daily", "1 items, fine 0.75", "0.75"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.hire);
+        exec(init::dbNames.logbase, "DELETE FROM curlist");
+        addLoan("S", "U1", 3, overdue, "Ann", "Lee");
+        setPref("duedatequantity", c.hire);
+        sent.clear();
+        mainwin::instance();
+        settingsui::settings *w = settingsui::settings::showStep(0, nullptr);
+        ASSERT_NE(w, nullptr);
+        auto *sendNow = qobject_cast<ButtonBox *>(w->control(QStringLiteral("sendNowbtn")));
+        ASSERT_NE(sendNow, nullptr);
+        sendNow->push();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(sent, QStringList{"ann@example.org\n" + QString(c.subject) + "\nTent\t | Due Back: " + date +
+                                    "\rTotal " + c.total});
+    }
+}
+
 } // namespace
