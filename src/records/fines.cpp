@@ -366,12 +366,13 @@ std::optional<double> LoanFines::sum(const QString &column, const QString &id)
     if (!m_log)
         throw std::runtime_error("the current loans could not be opened");
     du::RecordSetPtr loans =
-        du::datasqlselect(m_log, QStringLiteral("SELECT seconds FROM curlist WHERE %1 = ?").arg(column), {id});
+        du::datasqlselect(m_log, QStringLiteral("SELECT seconds, units FROM curlist WHERE %1 = ?").arg(column), {id});
     if (!loans)
         throw std::runtime_error("the current loans could not be read: " + m_log->ErrorMessage().toStdString());
     std::optional<double> total;
     for (; !loans->atEOF(); loans->MoveNext())
-        total = total.value_or(0) + fineSince(lookuputil::text(loans, QStringLiteral("seconds")));
+        total = total.value_or(0) + fineSince(lookuputil::text(loans, QStringLiteral("seconds"))) *
+                                        finedItems(lookuputil::text(loans, QStringLiteral("units")));
     loans->Close();
     return total;
 }

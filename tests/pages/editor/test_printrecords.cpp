@@ -404,7 +404,8 @@ TEST_P(PrintRecords, AnOdbcLayoutPrintsItsColumnsAsTheDatabaseShowsThem)
 }
 
 // A report of the items out with each one's fine, printed from the label
-// page: every label shows its own loan's fine, and the run reads the loans
+// page: every label shows its own loan's fine (each unit of a loan of
+// several units fined), and the run reads the loans
 // on one connection for the whole report, not on a connection of its own
 // for each label (on the server, one report of a few hundred items used up
 // its connections).
@@ -422,8 +423,9 @@ TEST_P(PrintRecords, AReportOfFinesReadsTheLoansOnOneConnection)
         const QString due = QDate(2026, 3, 10).addDays(-late).toString(QStringLiteral("yyyy-MM-dd"));
         addItem(id, "OUT", "1", "U1");
         ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield9 = ? WHERE itemfield0 = ?", {due, id}));
-        addLoan(id, "U1", 1, due);
-        expected << id + QStringLiteral(" fine ") + QString::number(0.5 * late);
+        const int units = i % 3 == 0 ? 3 : 1;
+        addLoan(id, "U1", units, due);
+        expected << id + QStringLiteral(" fine ") + QString::number(0.5 * late * units);
     }
     // The connections a print of the report opens, its text given.
     const auto printOf = [&](const char *name, const char *text, QStringList &printed) {
