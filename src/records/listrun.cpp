@@ -275,10 +275,17 @@ du::BoundQuery withEachLoan(const du::BoundQuery &select)
     // Values bound ahead of the table would be taken by the loans' places.
     if (!from.hasMatch() || select.sql.left(from.capturedStart()).contains(QLatin1Char('?')))
         return select;
-    // A statement of one arm a loan: past this many the local file refuses
-    // it, and the list reads the item rows as they are.
-    constexpr int kMostLoans = 400;
-    QVariantList ids, loans;
+    const du::DbHandle items = du::dbopen(init::dbNames.itemsbase);
+    if (!items)
+        return select;
+    // On a local file the loans are one table of values, which takes
+    // thousands of rows (within the file's limit of bound values); a server
+    // is handed them as one arm a loan, of which a statement holds fewer.
+    // Past this many the list reads the item rows as they are.
+    const bool localFile = du::dialectOf(items) == du::SqlDialect::SQLite;
+    const int mostLoans = localFile ? 8000 : 400;
+    QString firstItem;
+    QVariantList loans;
     {
         const du::DbHandle log = du::dbopen(init::dbNames.logbase);
         const du::RecordSetPtr rs =
@@ -286,12 +293,12 @@ du::BoundQuery withEachLoan(const du::BoundQuery &select)
                 : nullptr;
         if (!rs)
             return select;
-        for (; !rs->atEOF() && loans.size() / 4 <= kMostLoans; rs->MoveNext()) {
+        for (; !rs->atEOF() && loans.size() / 4 <= mostLoans; rs->MoveNext()) {
             const QString item = rs->IdxField(1) ? rs->IdxField(1)->StringValue() : QString();
             if (item.isEmpty())
                 continue;
-            if (!ids.contains(item))
-                ids << item;
+            if (firstItem.isEmpty())
+                firstItem = item;
             const QString due = rs->IdxField(3) ? rs->IdxField(3)->StringValue() : QString();
             // The due moment of a day is its start, as a loan booked for a
             // day stores it, so that the list's order by due moment holds.
@@ -301,16 +308,14 @@ du::BoundQuery withEachLoan(const du::BoundQuery &select)
         }
         rs->Close();
     }
-    if (ids.isEmpty() || loans.size() / 4 > kMostLoans)
+    if (firstItem.isEmpty() || loans.size() / 4 > mostLoans)
         return select;
     // The items' columns, in their order, for the loans' arm to give in the
     // same places as the items' own.
     QStringList columns;
     {
-        const du::DbHandle items = du::dbopen(init::dbNames.itemsbase);
         const du::RecordSetPtr rs =
-            items ? du::selectreadonly(items, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {ids.first()})
-                  : nullptr;
+            du::selectreadonly(items, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {firstItem});
         if (!rs)
             return select;
         if (!rs->atEOF())
@@ -338,10 +343,19 @@ du::BoundQuery withEachLoan(const du::BoundQuery &select)
         else
             cells << QStringLiteral("hx_i.") + c;
     }
-    QStringList arms;
-    for (qsizetype i = 0; i < loans.size(); i += 4)
-        arms << (i == 0 ? QStringLiteral("SELECT ? AS hx_item, ? AS hx_user, ? AS hx_due, ? AS hx_moment")
-                        : QStringLiteral("SELECT ?, ?, ?, ?"));
+    QString loanRows;
+    if (localFile) {
+        loanRows = QStringLiteral("SELECT column1 AS hx_item, column2 AS hx_user, column3 AS hx_due, column4 AS hx_moment "
+                                  "FROM (VALUES ") +
+                   QStringList(loans.size() / 4, QStringLiteral("(?, ?, ?, ?)")).join(QStringLiteral(", ")) +
+                   QLatin1Char(')');
+    } else {
+        QStringList arms;
+        for (qsizetype i = 0; i < loans.size(); i += 4)
+            arms << (i == 0 ? QStringLiteral("SELECT ? AS hx_item, ? AS hx_user, ? AS hx_due, ? AS hx_moment")
+                            : QStringLiteral("SELECT ?, ?, ?, ?"));
+        loanRows = arms.join(QStringLiteral(" UNION ALL "));
+    }
     // One join, each item with each of its loans, rather than the items
     // without loans and the loans' rows as two arms of a union: a local
     // file's read-only session ends as soon as the statement has its first
@@ -349,7 +363,7 @@ du::BoundQuery withEachLoan(const du::BoundQuery &select)
     // arm of a list that streams its rows (no order of its own) was lost.
     // The loans themselves are gathered before the first row.
     const QString rows = QStringLiteral("(SELECT ") + cells.join(QStringLiteral(", ")) +
-                         QStringLiteral(" FROM items hx_i LEFT JOIN (") + arms.join(QStringLiteral(" UNION ALL ")) +
+                         QStringLiteral(" FROM items hx_i LEFT JOIN (") + loanRows +
                          QStringLiteral(") hx_l ON hx_i.itemfield0 = hx_l.hx_item) items");
     du::BoundQuery merged = select;
     merged.sql =

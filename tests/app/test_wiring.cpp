@@ -2300,6 +2300,40 @@ TEST_F(Wired, TheOverdueReportOpeningPageRunsTheReadyMadeReport)
     testutil::editorLayout().records.globd.reset();
 }
 
+// A stock item lent to 450 users (a tray of calculators handed round an
+// examination hall), listed by "Show Out Items" on the local files: each
+// loan is a row, as with a few of them, not the item's one row under its
+// latest holder once the loans pass a few hundred.
+TEST_F(Wired, TheOutItemsListNamesEachOfManyLoans)
+{
+    ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Out Items"));
+    constexpr int kLoans = 450;
+    addItem("S", "OUT", "50", "L449", "Calculator");
+    for (int i = 0; i < kLoans; ++i)
+        addLoan("S", QString("L%1").arg(i, 3, 10, QLatin1Char('0')), 1, "2026-03-20");
+    mainwin::LB_DataOnDemand *list = freshRecordList();
+    ASSERT_NE(list, nullptr);
+    mainwin::main &w = mainwin::instance();
+    while (w.TabPanel1()->count() < 8)
+        w.TabPanel1()->addWidget(new QWidget);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.TabPanel1()->setValue(0);
+    list->Reset(0, 0, true);
+    app::menuparts()->dobuttons(111);
+    EXPECT_EQ(w.TabPanel1()->value(), 3);
+    // The count of a long list arrives after its first rows.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->ListCountDOD(), kLoans + 1);
+    EXPECT_EQ(w.countfiel()->text(), QString("%1 Listed").arg(kLoans + 1));
+    // The rows in view are the loans, each under its own holder.
+    QStringList first;
+    for (int r = 0; r < 3; ++r)
+        first << list->Cell(r, 0) + "|" + list->Cell(r, 2);
+    EXPECT_EQ(QSet<QString>(first.begin(), first.end()).size(), 3) << first.join(' ').toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 TEST_F(Wired, OpeningALayoutMakesItsObjectCurrentWithItsRecords)
 {
     const QString folder = datastore::GetLabelTemplatesFolder();
