@@ -37,7 +37,7 @@ int main(int argc, char **argv)
     testutil::editorPerTest();
     // Appended after the editor's, so its end runs first.
     ::testing::UnitTest::GetInstance()->listeners().Append(new WindowPerTest);
-    const int rc = RUN_ALL_TESTS();
+    const int rc = testutil::runAllTests();
     FileTypes::Release();
     return rc;
 }

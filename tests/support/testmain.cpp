@@ -23,5 +23,5 @@ int main(int argc, char **argv)
     AppState::setBundleresources(QStringLiteral(""));
     ::testing::InitGoogleTest(&argc, argv);
     testutil::editorPerTest();
-    return RUN_ALL_TESTS();
+    return testutil::runAllTests();
 }

@@ -11,7 +11,12 @@
 #include <QFile>
 #include <QProcess>
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+
 #include <sched.h>
+#include <unistd.h>
 
 namespace testutil {
 
@@ -26,6 +31,39 @@ class EditorPerTest : public ::testing::EmptyTestEventListener {
 } // namespace
 
 void editorPerTest() { ::testing::UnitTest::GetInstance()->listeners().Append(new EditorPerTest); }
+
+namespace {
+std::atomic<bool> g_testsRunning{false};
+pid_t g_testProcess = 0;
+
+// Run by exit() and quick_exit() while the cases still run: names the case
+// that ended the program and ends it with a failure code at once, before
+// the static objects go (a case's windows and services still hold them).
+// A child forked by a case, and a death test's child, are left to end as
+// their work ends them: their parent judges that exit.
+void failEarlyExit()
+{
+    if (!g_testsRunning.load() || getpid() != g_testProcess || ::testing::internal::InDeathTestChild())
+        return;
+    const ::testing::TestInfo *const info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr,
+                 "\nThe test program ended before its cases had all run%s%s%s%s: a failure, whatever its exit code.\n",
+                 info ? ", in " : "", info ? info->test_suite_name() : "", info ? "." : "", info ? info->name() : "");
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+} // namespace
+
+int runAllTests()
+{
+    std::atexit(failEarlyExit);
+    std::at_quick_exit(failEarlyExit);
+    g_testProcess = getpid();
+    g_testsRunning = true;
+    const int rc = RUN_ALL_TESTS();
+    g_testsRunning = false;
+    return rc;
+}
 
 parselabels::EditorState &editorState() { return parselabels::labelSession().editor; }
 

@@ -20,6 +20,12 @@ namespace testutil {
 // opened in it goes with the case. Called by the test mains once the test
 // framework is set up.
 void editorPerTest();
+// RUN_ALL_TESTS(), with an end of the process before it returns (exit(0) from
+// a window's Quit or from a failure path of the code under test) made a
+// failure: a program that ends with 0 part way would otherwise pass under
+// ctest without its remaining cases. Called by the test mains in place of
+// RUN_ALL_TESTS().
+int runAllTests();
 // That label editor's state (what is selected, whether it is in edit mode),
 // which its layout points at: for a test below the editor page, which has
 // no page to ask (a test with the window asks editorpage::pageEditor()).
