@@ -1905,7 +1905,16 @@ int IpShareServer::laterSlots() const
 {
     // A local file's queries share one kept connection, so one runs at a
     // time; on a database server each line has a connection of its own.
-    return datastore::dbconn.server == 1 || datastore::dbconn.server == 2 ? kServerJobs : 1;
+    if (datastore::dbconn.server == 1 || datastore::dbconn.server == 2)
+        return kServerJobs;
+    // A query whose connection has closed (its peer left, or its time ran
+    // out) still runs on the worker until it sees that it is to stop, and
+    // holds the kept connection until then: the next line waits for its
+    // end, or it would run here on that same connection beside the worker
+    // (the window standing still meanwhile, and the two threads each
+    // setting the connection's time limit, so that one statement could
+    // run with none).
+    return g_job ? 0 : 1;
 }
 
 void IpShareServer::StopListening()

@@ -859,10 +859,12 @@ void Server::closeOverdue()
 
 void Server::finish(quint64 ticket, const Outcome &outcome)
 {
-    if (!ticket || !m_later.contains(ticket))
-        return;
-    m_later.remove(ticket);
+    // The work has ended, also for a request whose connection closed before
+    // it did: the requests that waited for that work go on now.
+    const bool known = ticket && m_later.remove(ticket);
     Connection::drainLater();
+    if (!known)
+        return;
     for (Connection *c : std::as_const(m_open)) {
         if (c->m_ticket != ticket || c->m_fd < 0 || !c->m_busy)
             continue;

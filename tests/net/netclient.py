@@ -2,11 +2,13 @@
 """A TCP peer for the server tests, printing one JSON line.
 
   netclient.py exchange PORT HEX[,HEX...]|- [--gap S] [--source ADDR] [--host ADDR] [--half-close 1]
+                        [--leave S]
       connects (from ADDR when given), sends the parts (hex; "-": read from
       the standard input, for parts longer than an argument) with S seconds
       between them (then ends its sending side, as nc -N does, with
-      --half-close), reads until the end of the stream (10 s at most) and
-      prints {"reply": hex, "eof": bool, "reset": bool}.
+      --half-close), reads until the end of the stream (10 s at most, or
+      the --leave seconds, after which it closes as a peer that gives up
+      does) and prints {"reply": hex, "eof": bool, "reset": bool}.
   netclient.py hold PORT N HEX [ASKER]
       holds N idle connections, then sends HEX on one more (from the address
       ASKER when given) and times its answer; then waits until the idle ones are closed by the server (30 s
@@ -60,7 +62,7 @@ def exchange(argv):
     port = int(argv[0])
     text = sys.stdin.read().strip() if argv[1] == "-" else argv[1]
     parts = [bytes.fromhex(p) for p in text.split(",")]
-    gap, source, host, half = 0.0, None, "127.0.0.1", False
+    gap, source, host, half, leave = 0.0, None, "127.0.0.1", False, 10.0
     i = 2
     while i < len(argv):
         if argv[i] == "--gap":
@@ -71,6 +73,8 @@ def exchange(argv):
             host = argv[i + 1]
         elif argv[i] == "--half-close":
             half = argv[i + 1] == "1"
+        elif argv[i] == "--leave":
+            leave = float(argv[i + 1])
         i += 2
     try:
         s = connect(host, port, source)
@@ -90,7 +94,8 @@ def exchange(argv):
         reset = True
     except OSError as e:
         error = str(e)
-    data, eof, r2 = read_all(s)
+    data, eof, r2 = read_all(s, leave)
+    s.close()
     print(json.dumps({"reply": data.hex(), "eof": eof, "reset": reset or r2, "error": error}))
 
 
