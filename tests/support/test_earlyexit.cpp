@@ -50,9 +50,11 @@ PlantedRun runPlanted(const char *planted)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The child's report would take this program's report's place.
-    env.remove(QStringLiteral("GTEST_OUTPUT"));
-    env.remove(QStringLiteral("GTEST_FILTER"));
+    // The child runs the planted cases alone, in their order, once; its
+    // report would take this program's report's place.
+    for (const QString &name : env.keys())
+        if (name.startsWith(QLatin1String("GTEST_")))
+            env.remove(name);
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QCoreApplication::applicationFilePath(),
