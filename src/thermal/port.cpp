@@ -32,6 +32,13 @@ void resetState()
 {
     if (spoolfiler.isOpen())
         closeport();
+    // The stream as no job has used it: a write failure shown outside a job
+    // is shown again, as it is in a new run. Its count of jobs goes on, so
+    // a job counted before cannot pass for a later one.
+    spoolfiler.m_job.clear();
+    spoolfiler.m_logged = false;
+    spoolfiler.m_failShown = false;
+    spoolfiler.m_labelStart = 0;
     gport.clear();
     glang.clear();
     picout = QImage();

@@ -46,6 +46,7 @@ private:
     friend void writebytestocurrentport(const QByteArray &);
     friend void marklabel();
     friend void droplabel();
+    friend void resetState();
     QFile m_file;
     QByteArray m_job;
     bool m_open = false;
