@@ -193,6 +193,10 @@ TEST(QueryCodes, TypedQuotesAndBackslashesFindTheirRowOnMariaDB)
     ui::ScopedRecordingUi rec;
     if (!testutil::useMariaDb())
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
-    fillAndCheck(QStringLiteral("hxqc_%1").arg(QCoreApplication::applicationPid()));
+    // A database of its own each time the case runs, also when it runs
+    // again in the same process (--gtest_repeat): the last one's table is
+    // still there.
+    static int runs = 0;
+    fillAndCheck(QStringLiteral("hxqc_%1_%2").arg(QCoreApplication::applicationPid()).arg(++runs));
     datastore::dbconn.server = 0;
 }
