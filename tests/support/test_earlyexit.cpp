@@ -1,6 +1,7 @@
 // A test program that ends part way, with exit code 0, fails: ctest judges a
 // program by its exit code alone, and the cases after the one that ended it
-// would otherwise never run while the entry passed. The cases below run this
+// would otherwise never run while the entry passed. So does one that runs
+// no case at all. The cases below run this
 // program again on planted cases (left out of the ordinary run) and read its
 // exit code and what it printed.
 #include <gtest/gtest.h>
@@ -46,7 +47,7 @@ struct PlantedRun {
     QString out;
 };
 
-PlantedRun runPlanted(const char *planted)
+PlantedRun runFiltered(const QString &filter)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -59,8 +60,7 @@ PlantedRun runPlanted(const char *planted)
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QCoreApplication::applicationFilePath(),
             {QStringLiteral("--gtest_also_run_disabled_tests"),
-             QStringLiteral("--gtest_filter=EarlyExitPlanted.DISABLED_%1:EarlyExitPlanted.DISABLED_ZLater")
-                 .arg(QLatin1String(planted))});
+             QStringLiteral("--gtest_filter=") + filter});
     PlantedRun r;
     if (!p.waitForFinished(60000)) {
         p.kill();
@@ -70,6 +70,12 @@ PlantedRun runPlanted(const char *planted)
     r.out = QString::fromLocal8Bit(p.readAll());
     r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return r;
+}
+
+PlantedRun runPlanted(const char *planted)
+{
+    return runFiltered(QStringLiteral("EarlyExitPlanted.DISABLED_%1:EarlyExitPlanted.DISABLED_ZLater")
+                           .arg(QLatin1String(planted)));
 }
 } // namespace
 
@@ -98,4 +104,14 @@ TEST(EarlyExit, AProgramThatEndsPartWayFailsAndOneThatRunsToTheEndPasses)
             EXPECT_TRUE(r.out.contains(later)) << r.out.toStdString();
         }
     }
+}
+
+// A filter that names no case (a suite renamed since it was written) runs
+// nothing, and that fails too.
+TEST(EarlyExit, AFilterThatMatchesNoCaseFails)
+{
+    const PlantedRun r = runFiltered(QStringLiteral("NoSuchSuite.*"));
+    EXPECT_EQ(r.code, 1) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("No test case matched the filter \"NoSuchSuite.*\"")))
+        << r.out.toStdString();
 }

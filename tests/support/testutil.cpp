@@ -62,6 +62,14 @@ int runAllTests()
     g_testsRunning = true;
     const int rc = RUN_ALL_TESTS();
     g_testsRunning = false;
+    // A run whose filter matched no case tested nothing (a suite renamed, a
+    // filter that no longer names it): a failure, not a pass. Listing the
+    // cases runs none.
+    if (rc == 0 && !GTEST_FLAG_GET(list_tests) && ::testing::UnitTest::GetInstance()->test_to_run_count() == 0) {
+        std::fprintf(stderr, "\nNo test case matched the filter \"%s\": the run tested nothing.\n",
+                     GTEST_FLAG_GET(filter).c_str());
+        return 1;
+    }
     return rc;
 }
 

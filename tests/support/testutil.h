@@ -23,8 +23,8 @@ void editorPerTest();
 // RUN_ALL_TESTS(), with an end of the process before it returns (exit(0) from
 // a window's Quit or from a failure path of the code under test) made a
 // failure: a program that ends with 0 part way would otherwise pass under
-// ctest without its remaining cases. Called by the test mains in place of
-// RUN_ALL_TESTS().
+// ctest without its remaining cases. A run whose filter matches no case
+// fails too. Called by the test mains in place of RUN_ALL_TESTS().
 int runAllTests();
 // That label editor's state (what is selected, whether it is in edit mode),
 // which its layout points at: for a test below the editor page, which has
