@@ -48,29 +48,41 @@ TEST(HeavyQueryLeft, TheLineAfterAQueryGivenUpRunsOnTheWorkerOnceThatQueryHasSto
     });
 
     // The first peer's query would run to the end of its line's time; the
-    // peer leaves after half a second.
-    QProcess first;
-    first.start(nettest::python(),
-                {nettest::script(), QStringLiteral("exchange"), QStringLiteral("2081"),
-                 QString::fromLatin1((init::dbNames.itemsbase +
-                                      "|select count(*) from items a, items b, items c, items d, items e\r\n")
-                                         .toUtf8()
-                                         .toHex()),
-                 QStringLiteral("--leave"), QStringLiteral("0.5")});
-    ASSERT_TRUE(first.waitForStarted(5000));
-    nettest::serveFor(150);
-    ticker.start();
-    QElapsedTimer t;
-    t.start();
-    // The second waits its turn, and is answered in full.
-    const QByteArray second = nettest::exchange(2081, (init::dbNames.itemsbase + nettest::kLongQuery + "\r\n").toUtf8()).bytes;
-    const qint64 took = t.elapsed();
-    ticker.stop();
-    EXPECT_EQ(second, nettest::kLongQueryCount);
-    EXPECT_LT(took, 9000);
-    EXPECT_LT(worstGap, 500) << "the timers stood still while the second line ran";
-    for (int i = 0; i < 200 && first.state() != QProcess::NotRunning; ++i)
-        nettest::serveFor(50);
+    // peer leaves after half a second. Three times over: whether the next
+    // line is taken before the stopped query's end has come back from the
+    // worker is a matter of timing. (The three spend some six seconds of
+    // the peer's twenty a minute.)
+    const QString heavy = QString::fromLatin1(
+        (init::dbNames.itemsbase + "|select count(*) from items a, items b, items c, items d, items e\r\n")
+            .toUtf8()
+            .toHex());
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        QProcess first;
+        first.start(nettest::python(), {nettest::script(), QStringLiteral("exchange"), QStringLiteral("2081"), heavy,
+                                        QStringLiteral("--leave"), QStringLiteral("0.5")});
+        ASSERT_TRUE(first.waitForStarted(5000));
+        nettest::serveFor(150);
+        worstGap = 0;
+        sinceTick.invalidate();
+        ticker.start();
+        QElapsedTimer t;
+        t.start();
+        // The second waits its turn, and is answered in full.
+        const QByteArray second =
+            nettest::exchange(2081, (init::dbNames.itemsbase + nettest::kLongQuery + "\r\n").toUtf8()).bytes;
+        const qint64 took = t.elapsed();
+        ticker.stop();
+        EXPECT_EQ(second, nettest::kLongQueryCount);
+        EXPECT_LT(took, 9000);
+        // Run here, the second line would hold the timers for all of its
+        // run, most of the time it took; on the worker, for no more than a
+        // machine this loaded stalls the process.
+        EXPECT_LT(worstGap, qMax<qint64>(250, took / 3))
+            << "the timers stood still while the second line ran, " << worstGap << " of " << took << " ms";
+        for (int i = 0; i < 200 && first.state() != QProcess::NotRunning; ++i)
+            nettest::serveFor(50);
+    }
     EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::dbNames.itemsbase), "select count(*) from items"), "120");
     net::ipShare().StopListening();
     init::prefsdictionary.Clear();
