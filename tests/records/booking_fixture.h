@@ -22,6 +22,7 @@
 #include "state/exceptions.h"
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
+#include "records/recordscreen.h"
 #include "records/fines.h"
 #include "records/lookuputil.h"
 #include "records/userlookup.h"
@@ -51,8 +52,11 @@ protected:
         m_window = withWindow;
         req = {};
         // Each case starts as a fresh program does: no find left in force,
-        // no current record, no picture from the case before.
+        // no current record, no picture from the case before, and no record
+        // shown on a page (the main window lives on from case to case; what
+        // it last showed is not in this case's new files).
         datastore::resetDatastoreState();
+        datastore::resetScreenState();
         // The passwords a test's preferences save (the supervisor's, a
         // level's) go to credential store items of the test's own: the
         // store outlives the test and its program, and a password an earlier
