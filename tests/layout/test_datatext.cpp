@@ -456,8 +456,13 @@ TEST_F(DataTextTest, RelationshipOnMariaDB)
 {
     if (!testutil::useMariaDb())
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
-    init::dbNames.itemsbase = QStringLiteral("hxdti_%1").arg(QCoreApplication::applicationPid());
-    init::dbNames.userbase = QStringLiteral("hxdtu_%1").arg(QCoreApplication::applicationPid());
+    // Databases of their own each time the case runs, also when it runs
+    // again in the same process (--gtest_repeat): the last run's tables
+    // are still there.
+    static int runs = 0;
+    ++runs;
+    init::dbNames.itemsbase = QStringLiteral("hxdti_%1_%2").arg(QCoreApplication::applicationPid()).arg(runs);
+    init::dbNames.userbase = QStringLiteral("hxdtu_%1_%2").arg(QCoreApplication::applicationPid()).arg(runs);
     ownerRelationship(this, record);
     record.reset();
     datastore::dbconn.server = 0;

@@ -215,7 +215,11 @@ TEST_F(HeaderTest, QuotedEntryFindsItsItemOnMariaDB)
 {
     if (!testutil::useMariaDb())
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
-    init::dbNames.itemsbase = QStringLiteral("hxhdr_%1").arg(QCoreApplication::applicationPid());
+    // A database of its own each time the case runs, also when it runs
+    // again in the same process (--gtest_repeat): the last run's table is
+    // still there.
+    static int runs = 0;
+    init::dbNames.itemsbase = QStringLiteral("hxhdr_%1_%2").arg(QCoreApplication::applicationPid()).arg(++runs);
     windows.page = [] { return 3; };
     testutil::editorLayout().run.onscreen = true;
     parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, kF1Header);
