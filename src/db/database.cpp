@@ -2,6 +2,7 @@
 #include "db/mystatements.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -209,18 +210,35 @@ QByteArray DatabaseField::BytesValue() const
 
 // ---- Database ----
 
+QString heldRowsText()
+{
+    return QStringLiteral("Another station was changing the same records and did not let go of them in time: "
+                          "nothing was stored. Try again in a moment.");
+}
+
 void Database::clearError()
 {
     m_error = false;
     m_errorMessage.clear();
     m_errorCode = 0;
+    m_heldRows = false;
 }
 
 void Database::setError(const QString &message, int code)
 {
     m_error = true;
-    m_errorMessage = message;
     m_errorCode = code;
+    // 1205: the lock wait ran out (rows, or a table's metadata lock); 1213:
+    // a deadlock, this statement's transaction the one rolled back. The
+    // server's words ask the person to restart a transaction they never
+    // saw; every route that shows this handle's error shows ours instead.
+    m_heldRows = m_mySqlErrors && (code == 1205 || code == 1213);
+    if (m_heldRows) {
+        qWarning().noquote() << "database: rows another session held:" << message;
+        m_errorMessage = heldRowsText();
+    } else {
+        m_errorMessage = message;
+    }
 }
 
 // ---- QtDatabase ----
@@ -614,6 +632,7 @@ QtDatabase::QtDatabase(int serverType, const QString &driver)
     : m_serverType(serverType),
       m_connectionName(QStringLiteral("hxdb-") + QUuid::createUuid().toString(QUuid::Id128))
 {
+    setMySqlErrors(serverType == 1);
     m_db = QSqlDatabase::addDatabase(driver, m_connectionName);
 }
 

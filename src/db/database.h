@@ -127,6 +127,10 @@ using RecordSetPtr = std::shared_ptr<RecordSet>;
 
 // A handle on one logical database. Errors of the last operation stay on the
 // handle (Error, ErrorMessage, ErrorCode) where callers may read them.
+// What the person at the screen is told when a statement met rows another
+// station kept held until the connection stopped waiting for them.
+QString heldRowsText();
+
 class Database {
 public:
     virtual ~Database() = default;
@@ -167,6 +171,15 @@ public:
 
     bool Error() const { return m_error; }
     QString ErrorMessage() const { return m_errorMessage; }
+    // The last statement gave up on rows (or a table) another session held
+    // past the connection's lock wait, or lost a deadlock to it: the
+    // statement stored nothing, and ErrorMessage says so in the program's
+    // words (heldRowsText) rather than the server's ("Lock wait timeout
+    // exceeded; try restarting transaction"), which go to the log.
+    bool HeldRows() const { return m_heldRows; }
+    // The handle's error numbers are MariaDB's or MySQL's: its own
+    // connection, or an ODBC one whose driver names such a server.
+    void setMySqlErrors(bool on) { m_mySqlErrors = on; }
     // The driver's native error code (SQLite extended code, MySQL error number, ...); 0 when none.
     int ErrorCode() const { return m_errorCode; }
     void clearError();
@@ -178,6 +191,8 @@ protected:
     bool m_error = false;
     QString m_errorMessage;
     int m_errorCode = 0;
+    bool m_heldRows = false;
+    bool m_mySqlErrors = false;
     bool m_inTransaction = false;
 };
 using DbHandle = std::shared_ptr<Database>;

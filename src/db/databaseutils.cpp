@@ -672,17 +672,19 @@ namespace {
 constexpr int kRowLockWaitSeconds = 3;
 constexpr int kTableLockWaitSeconds = 5;
 
-void boundLockWaits(QtDatabase &db)
-{
-    QSqlQuery q(db.db());
-    if (!q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, SESSION lock_wait_timeout = %2")
-                    .arg(kRowLockWaitSeconds)
-                    .arg(kTableLockWaitSeconds)))
-        qWarning().noquote() << "database: the session's lock wait could not be set, the server's own holds:"
-                             << q.lastError().text();
-}
-
 } // namespace
+
+bool boundLockWaits(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, SESSION lock_wait_timeout = %2")
+                   .arg(kRowLockWaitSeconds)
+                   .arg(kTableLockWaitSeconds)))
+        return true;
+    qWarning().noquote() << "database: the session's lock wait could not be set, the server's own holds:"
+                         << q.lastError().text();
+    return false;
+}
 
 DbHandle openMYSQLDatabase(const QString &hostText, const QString &dbname, const QString &user, const QString &password)
 {
@@ -710,7 +712,7 @@ DbHandle openMYSQLDatabase(const QString &hostText, const QString &dbname, const
                                               "MYSQL_OPT_WRITE_TIMEOUT=%1")
                                    .arg(qMax(1, serverAnswerSeconds)));
     if (db->Connect()) {
-        boundLockWaits(*db);
+        boundLockWaits(db->db());
         return db;
     }
     const QString err = db->ErrorMessage();
@@ -785,8 +787,10 @@ void openSharedOdbc(bool underQuiet)
     // briefly as on its own connection.
     const QString dbms = odbcDbmsName(*db);
     if (dbms.contains(QLatin1String("MariaDB"), Qt::CaseInsensitive) ||
-        dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive))
-        boundLockWaits(*db);
+        dbms.contains(QLatin1String("MySQL"), Qt::CaseInsensitive)) {
+        boundLockWaits(db->db());
+        db->setMySqlErrors(true);
+    }
     if (databaseutils::dbg1)
         databaseutils::dbg1->Close();
     databaseutils::dbg1 = db;

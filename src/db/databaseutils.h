@@ -96,6 +96,12 @@ DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings)
 DbHandle newrealdb(const QString &name);
 void createnewdb(const QString &name);
 DbHandle openMYSQLDatabase(const QString &host, const QString &dbname, const QString &user, const QString &password);
+// Sets a MariaDB or MySQL session's waits for rows and tables another
+// session holds to the few seconds every connection of the program waits
+// (the server's own is the better part of a minute); the server and its
+// other clients keep theirs. Safe on any thread, on that thread's
+// connection. False, logged, when the server refused it.
+bool boundLockWaits(QSqlDatabase &db);
 // How long a MySQL connection waits for the server to take or answer one
 // packet of a statement before it gives the statement up as failed (seconds).
 // A server that stops answering (stopped, a link that stops passing bytes)

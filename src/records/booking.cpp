@@ -894,8 +894,7 @@ namespace {
 QString conflictMessage(const BookingUnit &unit)
 {
     qWarning().noquote() << "booking: the rows stayed held:" << unit.lastConflict();
-    return QStringLiteral("Another station was changing the same records and did not let go of them in time: "
-                          "nothing was stored. Try again in a moment.");
+    return du::heldRowsText();
 }
 
 } // namespace

@@ -293,6 +293,10 @@ AddOutcome dbaddrecord(const QString &kindWord)
             if (isDuplicateKeyError(db))
                 ui::msgbox(QStringLiteral(
                     "Duplicated ID number. Could not add record. Please check serial number settings."));
+            else if (!stored && db->HeldRows())
+                // Said as a store of the page that met them is said.
+                ui::msgbox(QStringLiteral("The %1 \"%2\" could not be stored; your changes are still on the page.\n\n%3")
+                               .arg(QLatin1String(k->noun), id, db->ErrorMessage()));
             else if (!db->ErrorMessage().isEmpty())
                 ui::msgbox(db->ErrorMessage());
         } else if (id == k->proposedId()) {

@@ -88,6 +88,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -1107,6 +1109,111 @@ TEST_P(LocalPageCommands, AFileLockedByAnotherProgramIsSaidToBeInUseNotDamaged)
 
 ButtonBox *shownButton(QWidget &window, const QString &text);
 void typeIds(const char *row, const char *user, const char *item);
+
+// Another station keeps a row held in an open transaction (the server's own
+// lock wait left as it is) while the user stores, adds or deletes the
+// record on its page: the page gives up within a few seconds, says so in
+// the program's words, not in the server's ("Lock wait timeout exceeded;
+// try restarting transaction"), stores nothing and keeps the edits; once
+// the other station lets go, the same button goes through.
+TEST_P(ServerPageCommands, ARowAnotherStationHoldsIsGivenUpOnWithinSecondsAndStoredOnceLetGo)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addUser("U1", "Ann");
+    addLocation("L1", "Store");
+    countRecords();
+    const QString held = testutil::heldRowsSaid();
+    const QString notStored = QStringLiteral("could not be stored; your changes are still on the page.\n\n") + held;
+    const auto db = [this](const QString &base) { return GetParam() == 2 ? odbcBase : base; };
+    const auto click = [](const char *text) {
+        ButtonBox *button = shownButton(w(), QLatin1String(text));
+        ASSERT_NE(button, nullptr) << text;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+    };
+    const auto typeAtEnd = [](QLineEdit *box, const QString &text) {
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClicks(box, text);
+    };
+    struct Case {
+        const char *what;
+        int page;
+        const char *id, *table;
+        QString base, lock;
+        std::function<void()> act;
+        std::deque<ui::Answer> answers;
+        QString said, check, before, after;
+    };
+    const QList<Case> cases{
+        {"item updated", 4, "I1", "items", init::dbNames.itemsbase,
+         "SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'I1' FOR UPDATE",
+         [&] {
+             typeAtEnd(w().Itemfield(1), "7");
+             click("Update");
+         },
+         {}, "The item \"I1\" " + notStored, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'", "Drill", "Drill7"},
+        {"user updated", 5, "U1", "users", init::dbNames.userbase,
+         "SELECT userfield0 FROM `%1`.users WHERE userfield0 = 'U1' FOR UPDATE",
+         [&] {
+             typeAtEnd(w().Userfield(2), "7");
+             click("Update");
+         },
+         {}, "The user \"U1\" " + notStored, "SELECT userfield2 FROM users WHERE userfield0 = 'U1'", "Ann", "Ann7"},
+        {"location updated", 7, "L1", "locations", init::dbNames.locbase,
+         "SELECT locfield0 FROM `%1`.locations WHERE locfield0 = 'L1' FOR UPDATE",
+         [&] {
+             typeAtEnd(w().Userfield(76), "7");
+             click("Update");
+         },
+         {}, "The location \"L1\" " + notStored, "SELECT locfield1 FROM locations WHERE locfield0 = 'L1'", "Store",
+         "Store7"},
+        // The id typed over with one another station is adding, its row
+        // not committed yet.
+        {"user added", 5, "U1", "users", init::dbNames.userbase,
+         "INSERT INTO `%1`.users (userfield0, userfield2) VALUES ('U2', 'Theirs')",
+         [&] {
+             QLineEdit *id = w().Userfield(0);
+             id->setFocus(Qt::MouseFocusReason);
+             id->selectAll();
+             QTest::keyClicks(id, "U2");
+             typeAtEnd(w().Userfield(2), "7");
+             click("Update");
+         },
+         {ui::Answer::Yes}, "The user \"U2\" " + notStored,
+         "SELECT COALESCE(MAX(userfield2), '') FROM users WHERE userfield0 = 'U2'", "", "Ann77"},
+        {"item deleted", 4, "I1", "items", init::dbNames.itemsbase,
+         "SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'I1' FOR UPDATE", [&] { click("Delete"); },
+         {ui::Answer::Yes, ui::Answer::No}, held, "SELECT count(*) FROM items WHERE itemfield0 = 'I1'", "1", "0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        show(c.page, c.id, c.table);
+        rec.ui.clear();
+        testutil::HeldRows station(c.lock.arg(db(c.base)));
+        ASSERT_TRUE(station.held);
+        rec.ui.answers = c.answers;
+        QElapsedTimer took;
+        took.start();
+        c.act();
+        EXPECT_LT(took.elapsed(), 8000);
+        EXPECT_EQ(messages(), QStringList{c.said});
+        EXPECT_EQ(cli(c.base, c.check), c.before);
+        EXPECT_EQ(w().TabPanel1()->value(), c.page);
+
+        ASSERT_TRUE(station.release());
+        // Pressed again: a delete asks again, a store goes on with the
+        // edits the page kept.
+        rec.ui.clear();
+        if (c.what == QLatin1String("item deleted")) {
+            rec.ui.answers = c.answers;
+            c.act();
+        } else {
+            click("Update");
+        }
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(cli(c.base, c.check), c.after);
+    }
+}
 
 // Another program reads the items file (a database tool, a second copy of
 // the program in the middle of a listing) while the user deletes an item:

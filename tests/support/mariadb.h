@@ -6,7 +6,11 @@
 #include "db/databaseutils.h"
 #include "support/testutil.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QString>
+#include <QThread>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -84,6 +88,63 @@ struct MariaDbClient {
             *ok = rc == 0;
         return QString::fromUtf8(out).trimmed();
     }
+};
+
+// What the program says when rows another station kept held stopped a
+// store, a booking or a peer's line.
+inline QString heldRowsSaid()
+{
+    return QStringLiteral("Another station was changing the same records and did not let go of them in time: "
+                          "nothing was stored. Try again in a moment.");
+}
+
+// Another station's client on the test server that holds rows: `lock`
+// (a locking read or a write) runs in a transaction left open until
+// release() or the object goes, the server's own lock wait left as it is.
+// The constructor returns once the server shows the transaction holding.
+class HeldRows {
+public:
+    explicit HeldRows(const QString &lock)
+    {
+        static int count = 0;
+        m_marker = QStringLiteral("SLEEP(%1.%2)").arg(600 + ++count).arg(QCoreApplication::applicationPid() % 1000);
+        m_station.start(QStringLiteral("mariadb"),
+                        MariaDbClient::fromEnv().arguments(
+                            QStringLiteral("BEGIN; %1; SELECT %2; ROLLBACK;").arg(lock, m_marker)));
+        held = m_station.waitForStarted() && waitFor(QStringLiteral("STATE = 'User sleep'"), "1");
+    }
+    ~HeldRows() { release(); }
+    HeldRows(const HeldRows &) = delete;
+    HeldRows &operator=(const HeldRows &) = delete;
+    // Ends the other station's connection, its transaction rolled back;
+    // returns once the server has let the rows go.
+    bool release()
+    {
+        if (m_station.state() != QProcess::NotRunning) {
+            m_station.kill();
+            m_station.waitForFinished(10000);
+        }
+        return waitFor(QStringLiteral("ID <> CONNECTION_ID()"), "0");
+    }
+    bool held = false;
+
+private:
+    bool waitFor(const QString &where, const char *count) const
+    {
+        const QString sql = QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST WHERE %1 "
+                                           "AND INFO LIKE '%%2%'")
+                                .arg(where, m_marker);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 20000) {
+            if (MariaDbClient::fromEnv().run(sql) == QLatin1String(count))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+    QString m_marker;
+    QProcess m_station;
 };
 
 // The name of a case run on local SQLite files (server type 0), on the
