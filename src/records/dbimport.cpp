@@ -104,6 +104,9 @@ std::optional<QDateTime> importmoment(const QString &seconds)
 // reason shown.
 struct Stop {
     QString why;
+    // Rows another station kept held stopped the run: the whole run is
+    // undone, which the one sentence of the database layer says.
+    bool held = false;
 };
 
 const QString kNothing = QStringLiteral("Nothing was imported.");
@@ -367,6 +370,8 @@ private:
         bool ok = false;
         if (m_db->inTransaction()) {
             ok = m_db->SQLExecuteKept(sql, values);
+            if (!ok && m_db->HeldRows())
+                throw Stop{m_db->ErrorMessage(), true};
             if (!ok)
                 ui::msgbox(m_db->ErrorMessage());
         } else {
@@ -409,6 +414,8 @@ private:
             return true;
         if (idTaken())
             return false;
+        if (m_db->HeldRows())
+            throw Stop{m_db->ErrorMessage(), true};
         ui::msgbox(m_db->ErrorMessage());
         throw Stop{stopAt(QStringLiteral("the database refused the record."))};
     }
@@ -909,14 +916,16 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
         ui::service().progressShow(QStringLiteral("Importing In Progress..."));
     Importer importer(*k, run, rs);
     QString failure;
+    bool held = false;
     try {
         importer.open();
         result = importer.walk();
         if (importer.db() && importer.db()->inTransaction() && !du::endtransaction(importer.db(), true))
-            throw Stop{importer.db()->ErrorMessage()};
+            throw Stop{importer.db()->ErrorMessage(), importer.db()->HeldRows()};
         result.committed = true;
     } catch (const Stop &stop) {
         failure = stop.why;
+        held = stop.held;
     } catch (...) {
         failure = QStringLiteral("an unexpected error stopped it.");
     }
@@ -934,7 +943,9 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
     ui::service().progressClose();
 
     if (!result.committed) {
-        if (kept)
+        if (held && !kept)
+            ui::msgbox(failure);
+        else if (kept)
             ui::msgbox(QStringLiteral("The import stopped. %1 The %2 records before it were kept.")
                            .arg(failure)
                            .arg(importer.written()));

@@ -19,9 +19,12 @@
 #include "uicommon/progresswindows.h"
 #include "state/runstate.h"
 #include "support/testutil.h"
+#include "support/mariadb.h"
+#include "db/databaseutils.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QProcess>
@@ -1086,6 +1089,33 @@ TEST_P(ImportOnServer, AnIdAnotherStationImportsMeanwhileIsUpdated)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(items("itemfield0, itemfield1, itemfield2, itemfield7"),
               QStringList({"T100|Hammer|Tool|NEW", "T101|Saw|Tool|NEW", "T102|Ladder|Steps|NEW"}));
+}
+
+// Another station keeps the row of an id the file holds in an open
+// transaction (the server's own lock wait left as it is): the import gives
+// up within a few seconds, says so once in the program's words, not in the
+// server's, and imports nothing; once the other station lets go, the same
+// import stores every record.
+TEST_P(ImportOnServer, ARowAnotherStationHoldsStopsTheImportWithinSecondsAndItGoesThroughOnceLetGo)
+{
+    const QString base = GetParam() == 2 ? odbcBase : init::dbNames.itemsbase;
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1) VALUES ('T101', 'Old saw')"));
+    const QString path = file("tools.csv", "T100,Hammer,Tool\r\nT101,Saw,Tool\r\nT102,Ladder,Steps\r\n");
+    testutil::HeldRows station(
+        QStringLiteral("SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'T101' FOR UPDATE").arg(base));
+    ASSERT_TRUE(station.held);
+    QElapsedTimer took;
+    took.start();
+    import("items", path);
+    EXPECT_LT(took.elapsed(), 8000);
+    EXPECT_EQ(rec.ui.messages(), QStringList{testutil::heldRowsSaid()});
+    EXPECT_EQ(items(), QStringList({"T101|Old saw|NULL"}));
+
+    ASSERT_TRUE(station.release());
+    rec.ui.clear();
+    import("items", path);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(items(), QStringList({"T100|Hammer|Tool", "T101|Saw|Tool", "T102|Ladder|Steps"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ImportOnServer, ::testing::Values(1, 2), testutil::serverName);
