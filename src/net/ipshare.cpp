@@ -341,6 +341,11 @@ bool peerSession(QSqlDatabase &db, bool readOnly)
         qWarning().noquote() << "the IP share's connection could not be made read-only:" << error;
         return false;
     }
+    // The worker's own connection waits for rows another station holds as
+    // briefly as the program's connections do: with the server's wait a
+    // line that met a held row kept its peer (and its worker) for the
+    // better part of a minute.
+    databaseutils::boundLockWaits(db);
     return true;
 }
 bool peerSession(const DbHandle &db, bool readOnly)
@@ -1107,6 +1112,8 @@ struct ServerJob : std::enable_shared_from_this<ServerJob> {
     std::atomic<bool> ownLimit{false};
     std::atomic<bool> timedOut{false};
     // Filled on the worker.
+    // The server behind the connection numbers its errors as MariaDB does.
+    bool mysqlErrors = false;
     bool openFailed = false;
     bool ok = false;
     QByteArray reply;
@@ -1116,10 +1123,18 @@ struct ServerJob : std::enable_shared_from_this<ServerJob> {
 constexpr int kServerJobs = 4;
 QList<std::shared_ptr<ServerJob>> g_serverJobs;  // posted, not yet answered
 
-QString errorOf(const QSqlQuery &q)
+QString errorOf(const QSqlQuery &q, bool mysqlErrors = false)
 {
     const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    // Rows another station kept held past the session's lock wait, or a
+    // deadlock lost to it (1205, 1213): said as the program's own windows
+    // say it, the server's words logged.
+    if (mysqlErrors && (e.nativeErrorCode() == QLatin1String("1205") || e.nativeErrorCode() == QLatin1String("1213"))) {
+        qWarning().noquote() << "the IP share's line met rows another session held:" << text;
+        return databaseutils::heldRowsText();
+    }
+    return text;
 }
 
 // Adds one row to a reply within the share's bounds: every value read
@@ -1369,7 +1384,7 @@ QByteArray runLine(QSqlDatabase &db, ServerJob &j, Transaction transaction)
         } else if (j.query && j.server == 1) {
             reply = streamedRows(db, j);
         } else if (j.server == 2 ? !odbcExec(q, j) : !q.exec(j.line.statement)) {
-            const QString e = errorOf(q);
+            const QString e = errorOf(q, j.mysqlErrors);
             reply = e.isEmpty() ? QByteArrayLiteral("The statement failed") : e.toUtf8();
         } else if (j.query) {
             reply = queryRows(q, j.line);
@@ -1417,6 +1432,7 @@ QByteArray mariaLine(QSqlDatabase &db, ServerJob &j)
     const QString why = mariaProblem(db, j.database, j.line.statement);
     if (!why.isEmpty())
         return why.toUtf8();
+    j.mysqlErrors = true;
     // The server stops the statement at the line's time; and sends no
     // more rows than a line may read.
     sessionStatement(db, QStringLiteral("SET SESSION max_statement_time = %1")
@@ -1444,6 +1460,11 @@ QByteArray odbcLine(QSqlDatabase &db, ServerJob &j)
         const QString why = mariaProblem(db, own, j.line.statement);
         if (!why.isEmpty())
             return why.toUtf8();
+        // Rows another station holds are waited for as briefly as on the
+        // program's own connections, so a line that meets them frees its
+        // worker (and the lines queued behind it) within seconds.
+        databaseutils::boundLockWaits(db);
+        j.mysqlErrors = true;
     }
     if (j.query && dialect == SqlDialect::SQLite) {
         // Its own connection, read-only for its life; no transaction, so

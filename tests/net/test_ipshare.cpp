@@ -1111,6 +1111,32 @@ TEST_P(IpShareMariaDb, ALargeResultIsNotHeldWhole)
     EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
 }
 
+// Another station keeps an item's row held in an open transaction (the
+// server's own lock wait left as it is): a peer's line that changes it is
+// answered within a few seconds, in the program's words, with nothing
+// stored, and its worker is free for the next line; once the other station
+// lets go, the same line is stored.
+TEST_P(IpShareMariaDb, ALineThatMeetsARowAnotherStationHoldsIsAnsweredWithinSeconds)
+{
+    const QString line = QStringLiteral("|update items set itemfield1 = 'Saw 2' where itemfield0 = 'A002'");
+    const QString name =
+        QStringLiteral("SELECT itemfield1 FROM `%1`.items WHERE itemfield0 = 'A002'").arg(init::dbNames.itemsbase);
+    testutil::HeldRows station(
+        QStringLiteral("SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'A002' FOR UPDATE").arg(init::dbNames.itemsbase));
+    ASSERT_TRUE(station.held);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(QString::fromUtf8(ask(line)), testutil::heldRowsSaid());
+    EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_EQ(testutil::MariaDbClient::fromEnv().run(name), "Saw");
+    EXPECT_EQ(ask("|select itemfield1 from items where itemfield0 = 'A001'"), "Drill|\r");
+
+    ASSERT_TRUE(station.release());
+    EXPECT_EQ(ask(line), "OK");
+    EXPECT_EQ(testutil::MariaDbClient::fromEnv().run(name), "Saw 2");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, IpShareMariaDb, ::testing::Values(1), testutil::serverName);
 
 // The IP share over the program's ODBC connection: its source's own SQLite
