@@ -2,6 +2,7 @@
 #include "state/yield.h"
 
 #include "db/databaseutils.h"
+#include "db/quiet.h"
 #include "records/datastore.h"
 #include "prefs/prefslinks.h"
 #include "state/appstate.h"
@@ -9,6 +10,7 @@
 #include "ui/uiservice.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -156,9 +158,24 @@ void Unit::open()
 
 void Unit::exec(const QString &sql, const QVariantList &values, const QString &why)
 {
-    // The database's own error text is shown by datasqlexecute.
-    if (!du::datasqlexecute(m_db, sql, values))
-        throw Stop{why};
+    QString refusal;
+    bool ok = false;
+    {
+        const du::Quiet quiet;
+        ok = du::datasqlexecute(m_db, sql, values, &refusal);
+    }
+    if (ok)
+        return;
+    // Rows another station held are said once, as the run's outcome: the
+    // whole run is undone with the unit.
+    if (m_db->HeldRows())
+        throw Stop{refusal, true};
+    // Any other refusal: the database's own text, then the run's outcome.
+    if (du::Quiet::active())
+        qWarning().noquote() << refusal;
+    else
+        ui::msgbox(refusal);
+    throw Stop{why};
 }
 
 du::RecordSetPtr Unit::select(const QString &sql, const QVariantList &values)
@@ -172,7 +189,7 @@ void Unit::commit()
         return;
     m_transaction = false;
     if (!du::endtransaction(m_db, true))
-        throw Stop{m_db->ErrorMessage()};
+        throw Stop{m_db->ErrorMessage(), m_db->HeldRows()};
 }
 
 void Unit::close()

@@ -23,6 +23,9 @@ namespace datastore::bulk {
 // own message, for a refused statement).
 struct Stop {
     QString why;
+    // Rows another station kept held stopped the run; `why` is the database
+    // layer's sentence, which says already that nothing was stored.
+    bool held = false;
 };
 
 // A scan or exchange file named by the run's caller: a bare name

@@ -241,6 +241,7 @@ StockCountOutcome run(bool add, const QString &file, int mode)
     bulk::Unit unit(init::dbNames.itemsbase);
     Counter counter(add, rs, unit);
     QString failure;
+    bool held = false;
     try {
         unit.open();
         counter.walk(out);
@@ -248,6 +249,7 @@ StockCountOutcome run(bool add, const QString &file, int mode)
         out.committed = true;
     } catch (const bulk::Stop &stop) {
         failure = stop.why;
+        held = stop.held;
     } catch (...) {
         failure = QStringLiteral("an unexpected error stopped it.");
     }
@@ -256,7 +258,9 @@ StockCountOutcome run(bool add, const QString &file, int mode)
     rs.Close();
     ui::service().progressClose();
     if (!out.committed) {
-        if (kept && out.handled > 0)
+        if (held && !kept)
+            ui::msgbox(failure);
+        else if (kept && out.handled > 0)
             ui::msgbox(QStringLiteral("The stock count stopped. %1 The %2 counted before it (%3) were kept.")
                            .arg(failure, init::data1title)
                            .arg(out.handled));

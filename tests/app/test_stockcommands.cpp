@@ -6,6 +6,7 @@
 // page's component modes.
 #include "records/booking_fixture.h"
 #include "wiredpages.h"
+#include "support/mariadb.h"
 
 #include "pages/booking/bookingpage.h"
 #include "personality/personalityfiles.h"
@@ -23,6 +24,7 @@
 #include "ui/uiservice.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTableWidgetItem>
@@ -826,5 +828,42 @@ TEST_P(StockCommands, ScansSavedAsUtf16AreReadAsTheirText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, StockCommands, ::testing::Values(0, 1, 2), testutil::serverName);
+
+class StockCommandsOnServer : public StockCommands {};
+
+// Another station keeps a counted item's row held in an open transaction
+// (the server's own lock wait left as it is): the count gives up within a
+// few seconds, says so once in the program's words, not in the server's
+// ("Lock wait timeout exceeded; try restarting transaction"), and changes
+// nothing; once the other station lets go, the same count is stored.
+TEST_P(StockCommandsOnServer, ARowAnotherStationHoldsStopsTheCountWithinSecondsAndItGoesThroughOnceLetGo)
+{
+    addItem("A1", "IN", "4");
+    const QString path = file("counted.txt", "NEW1\rA1,3\r");
+    const QString stock = "SELECT itemfield0, itemfield29 FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0";
+    testutil::HeldRows station(QStringLiteral("SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'A1' FOR UPDATE")
+                                   .arg(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase));
+    ASSERT_TRUE(station.held);
+    QElapsedTimer took;
+    took.start();
+    {
+        ScanFileAnswer answer(path);
+        mainMenu("Add Item Counts");
+    }
+    EXPECT_LT(took.elapsed(), 8000);
+    EXPECT_EQ(rec.ui.messages(), QStringList{testutil::heldRowsSaid()});
+    EXPECT_EQ(cli(init::dbNames.itemsbase, stock), "A1\t4");
+
+    ASSERT_TRUE(station.release());
+    rec.ui.clear();
+    {
+        ScanFileAnswer answer(path);
+        mainMenu("Add Item Counts");
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.itemsbase, stock), "A1\t7\nNEW1\t1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, StockCommandsOnServer, ::testing::Values(1, 2), testutil::serverName);
 
 } // namespace
