@@ -6,6 +6,7 @@
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/quiet.h"
 #include "records/datastore.h"
 #include "records/lookuputil.h"
 #include "records/savekinds.h"
@@ -13,6 +14,7 @@
 #include "records/save.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -324,10 +326,26 @@ void serialinc(const QString &kind, const du::DbHandle &db)
             copyRowToPrefs(*k, h.rs());
             compose(*k, plusOne(prefs().Text(QLatin1String(k->counterKey))));
             lookuputil::close(h.rs());
-            du::datasqlexecute(h.db(),
-                               QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
-                                   .arg(k->tableName(), k->column(2), k->idColumn()),
-                               {k->body(), savekinds::numberingRowId()});
+            QString refusal;
+            bool moved = false;
+            {
+                const du::Quiet quiet;
+                moved = du::datasqlexecute(h.db(),
+                                           QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
+                                               .arg(k->tableName(), k->column(2), k->idColumn()),
+                                           {k->body(), savekinds::numberingRowId()}, &refusal);
+            }
+            // The numbering row kept held by another station (numbering a
+            // record of its own) is no failure of the user's: the record
+            // that took the number is stored, and the next new record finds
+            // the number taken and takes the next free one. Said, it would
+            // read as though the record had not been stored.
+            if (!moved && h.db()->HeldRows())
+                qWarning().noquote() << "The" << k->noun << "numbering was not moved on:" << refusal;
+            else if (!moved && du::Quiet::active())
+                qWarning().noquote() << refusal;
+            else if (!moved)
+                ui::msgbox(refusal);
         } else {
             lookuputil::close(h.rs());
             compose(*k, plusOne(k->body()));

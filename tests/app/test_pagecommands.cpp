@@ -1110,6 +1110,50 @@ TEST_P(LocalPageCommands, AFileLockedByAnotherProgramIsSaidToBeInUseNotDamaged)
 ButtonBox *shownButton(QWidget &window, const QString &text);
 void typeIds(const char *row, const char *user, const char *item);
 
+// Another station keeps the users' numbering row held (numbering a user of
+// its own) while a new user typed here is stored: the user is stored under
+// the number the page offered, within a few seconds and without a word,
+// since nothing of it failed; the next new user takes another number.
+TEST_P(ServerPageCommands, ANewRecordStoredWhileAnotherStationHoldsTheNumberingIsStoredWithoutAWord)
+{
+    addUser("U1", "Ann");
+    countRecords();
+    show(5, "U1", "users");
+    const auto addUserNamed = [](const QString &name) {
+        QTest::mouseClick(w().Box4(31), Qt::LeftButton, {}, QPoint(3, 3)); // "New"
+        EXPECT_EQ(w().newrec, 1);
+        const QString id = w().Userfield(0)->text();
+        QLineEdit *box = w().Userfield(2);
+        box->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(box, name);
+        ButtonBox *update = shownButton(w(), QStringLiteral("Update"));
+        EXPECT_NE(update, nullptr);
+        if (update)
+            QTest::mouseClick(update, Qt::LeftButton, {}, QPoint(3, 3));
+        return id;
+    };
+    const QString numbering = QStringLiteral("SELECT userfield0 FROM `%1`.users WHERE userfield0 = '*****' FOR UPDATE")
+                                  .arg(GetParam() == 2 ? odbcBase : init::dbNames.userbase);
+    // The numbering row is there once a first new user was offered a number.
+    ASSERT_FALSE(addUserNamed("Bea").isEmpty());
+    ASSERT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    testutil::HeldRows station(numbering);
+    ASSERT_TRUE(station.held);
+    QElapsedTimer took;
+    took.start();
+    const QString first = addUserNamed("Bob");
+    EXPECT_LT(took.elapsed(), 8000);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = '" + first + "'"), "Bob");
+
+    ASSERT_TRUE(station.release());
+    addUserNamed("Cy");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = '" + first + "'"), "Bob");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT count(*) FROM users WHERE userfield2 = 'Cy'"), "1");
+    EXPECT_EQ(rowsOf(init::dbNames.userbase, "users"), 4);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 // Another station keeps a row held in an open transaction (the server's own
 // lock wait left as it is) while the user stores, adds or deletes the
 // record on its page: the page gives up within a few seconds, says so in
