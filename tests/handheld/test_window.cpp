@@ -9,6 +9,7 @@
 #include "app/menucommands.h"
 #include "mainwindow/mainwindow.h"
 #include "records/wireddatabases.h"
+#include "support/mariadb.h"
 #include "support/cancelpresser.h"
 #include "serialfixture.h"
 #include "windowopen.h"
@@ -1030,6 +1031,58 @@ TEST_F(MobileWindow, ClosingWithScansInTheListAsksFirst)
         EXPECT_TRUE(closedProcessed);
         EXPECT_EQ(rec.ui.questions(), QStringList{question}) << "asked for the added scan only";
     }
+}
+
+// The same window on the live MariaDB server.
+class MobileWindowOnMariaDb : public MobileWindow {
+protected:
+    void SetUp() override
+    {
+        if (!setUpWired(1))
+            return;
+        ports.names = {QStringLiteral("ttyS0"), QStringLiteral("ttyS1")};
+        kinds::serialPorts().install(&ports);
+    }
+};
+
+// Another station keeps a scanned item's row held in an open transaction
+// (the server's own lock wait left as it is): the batch gives that scan up
+// within a few seconds, says why in the program's words, not the server's,
+// books the scans after it and names the one it could not book at its end;
+// once the other station lets go, the scan books.
+TEST_F(MobileWindowOnMariaDb, AScanOfAnItemAnotherStationHoldsIsGivenUpOnWithinSecondsAndNamedAtTheEnd)
+{
+    mainwin::instance().ending = QStringLiteral("s");
+    addUser("U1");
+    addItem("101");
+    addItem("102");
+    setPref("bookingmode", 4);
+    const auto items = [this] {
+        return rows(init::dbNames.itemsbase,
+                    QStringLiteral("select itemfield0, itemfield7, itemfield12 from items order by itemfield0"));
+    };
+    const auto book = [this](const QStringList &scans) {
+        rec.ui.clear();
+        whileOpen(1, [&](mobilewindow &w) {
+            typeScans(w, scans);
+            chooseMode(w, QStringLiteral("Book Items Out to Users"));
+        });
+    };
+    testutil::HeldRows station(
+        QStringLiteral("SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = '101' FOR UPDATE").arg(init::dbNames.itemsbase));
+    ASSERT_TRUE(station.held);
+    QElapsedTimer took;
+    took.start();
+    book({"U1,101", "U1,102"});
+    EXPECT_LT(took.elapsed(), 10000);
+    EXPECT_EQ(items(), (QStringList{"101|IN|", "102|OUT|U1"}));
+    EXPECT_EQ(messages(), (QStringList{testutil::heldRowsSaid(), "These scans were not booked:\rU1,101",
+                                       "Items have been processed"}));
+
+    ASSERT_TRUE(station.release());
+    book({"U1,101"});
+    EXPECT_EQ(items(), (QStringList{"101|OUT|U1", "102|OUT|U1"}));
+    EXPECT_EQ(messages(), QStringList{"Items have been processed"});
 }
 
 class MobileWindowX11 : public MobileWindow {};

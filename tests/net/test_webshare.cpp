@@ -1306,4 +1306,30 @@ TEST_F(WebShareBesideAStation, ABookingTheOtherStationIsMakingIsNotMadeAgain)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// The other station keeps the item's row held in an open transaction (the
+// server's own lock wait left as it is) while a browser books it: the page
+// answers within a few seconds in the program's words, not the server's,
+// and nothing is booked; once the other station lets go, the same booking
+// is made.
+TEST_F(WebShareBesideAStation, ABookingOfAnItemTheOtherStationHoldsIsAnsweredWithinSeconds)
+{
+    const QByteArray form = "action=bookout&userid=U1&itemid=I7&dueback=01%2f04%2f2026&send=Book";
+    testutil::HeldRows station(QStringLiteral("SELECT itemfield0 FROM %1 WHERE itemfield0 = 'I7' FOR UPDATE").arg(items()));
+    ASSERT_TRUE(station.held);
+    QElapsedTimer took;
+    took.start();
+    nettest::Reply r = post(form, kSameSite);
+    EXPECT_LT(took.elapsed(), 8000);
+    EXPECT_TRUE(r.bytes.contains(testutil::heldRowsSaid().toUtf8())) << r.bytes.toStdString();
+    EXPECT_FALSE(r.bytes.contains("Lock wait")) << r.bytes.toStdString();
+    EXPECT_EQ(maria(QStringLiteral("SELECT itemfield7, itemfield29 FROM %1").arg(items())), "IN\t1");
+    EXPECT_EQ(maria(QStringLiteral("SELECT count(*) FROM %1").arg(curlist())), "0");
+
+    ASSERT_TRUE(station.release());
+    r = post(form, kSameSite);
+    EXPECT_EQ(maria(QStringLiteral("SELECT itemfield7, itemfield12 FROM %1").arg(items())), "OUT\tU1");
+    EXPECT_EQ(maria(QStringLiteral("SELECT userid FROM %1").arg(curlist())), "U1");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 } // namespace
