@@ -1368,6 +1368,28 @@ TEST_F(IpShareOdbc, AMariaDbSourceReadsTheTextAsTheServerDoes)
     mariaRoot(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(other));
 }
 
+// The same through the program's ODBC source on the MariaDB server: a
+// peer's line that meets a row another station keeps held is answered
+// within a few seconds in the program's words, nothing stored, and goes
+// through once the row is let go.
+TEST_F(IpShareOdbc, ALineThatMeetsARowAnotherStationHoldsIsAnsweredWithinSeconds)
+{
+    open(true);
+    const QString line = QStringLiteral("|update items set itemfield1 = 'Saw' where itemfield0 = 'A002'");
+    testutil::HeldRows station(
+        QStringLiteral("SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'A002' FOR UPDATE").arg(m_maria));
+    ASSERT_TRUE(station.held);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(QString::fromUtf8(ask(line)), testutil::heldRowsSaid());
+    EXPECT_LT(t.elapsed(), 6000);
+    EXPECT_EQ(count("itemfield1 = 'Saw'"), 0);
+
+    ASSERT_TRUE(station.release());
+    EXPECT_EQ(ask(line), "OK");
+    EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
+}
+
 // A query line runs in a read-only session: a function that writes, which
 // the text check cannot see into, is refused by the server, and nothing is
 // written; a statement line still writes.
