@@ -2,6 +2,7 @@
 
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "records/bulkrun.h"
 #include "records/count.h"
 #include "records/datastore.h"
@@ -172,8 +173,24 @@ private:
         const QString refused = QStringLiteral("Line %1 of the file: the database refused the %2 \"%3\".")
                                     .arg(m_line)
                                     .arg(init::data1title, id);
-        const du::RecordSetPtr rs =
-            m_unit.select(QStringLiteral("SELECT itemfield29 FROM items WHERE itemfield0 = ?"), {id});
+        // The item's row is read under its lock: a booking at another
+        // station changes its units in stock, and a count worked out from
+        // what was stored before that booking committed would write over
+        // the booking's units. MariaDB reads it with a locking read (the
+        // last committed units, whatever the session's isolation); another
+        // server behind ODBC takes the row with an update that changes
+        // nothing first, as the booking engine does.
+        const du::DbHandle &db = m_unit.db();
+        const bool lockingRead =
+            db->serverType() == 1 || (db->serverType() == 2 && du::dialectOf(db) == du::SqlDialect::MySql);
+        if (db->serverType() == 2 && !lockingRead)
+            m_unit.exec(QStringLiteral("UPDATE items SET itemfield0 = itemfield0 WHERE itemfield0 = ?"), {id}, refused);
+        const du::RecordSetPtr rs = m_unit.select(QStringLiteral("SELECT itemfield29 FROM items WHERE itemfield0 = ?") +
+                                                      (lockingRead ? QStringLiteral(" FOR UPDATE") : QString()),
+                                                  {id});
+        // A row another station kept held is no new item to add.
+        if (!rs && db->HeldRows())
+            throw bulk::Stop{db->ErrorMessage(), true};
         const bool known = rs && !rs->atEOF();
         if (known) {
             const du::FieldPtr f = rs->IdxField(1);

@@ -24,6 +24,7 @@
 #include "ui/uiservice.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -862,6 +863,39 @@ TEST_P(StockCommandsOnServer, ARowAnotherStationHoldsStopsTheCountWithinSecondsA
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(cli(init::dbNames.itemsbase, stock), "A1\t7\nNEW1\t1");
+}
+
+// Another station books one of an item's units out while a count of that
+// item is being stored here: its row held, its units changed, committed a
+// moment later. The count waits for it and adds to what it left, so the
+// booking's unit is not written over with the units the item had before.
+TEST_P(StockCommandsOnServer, ACountAddsToWhatABookingAtAnotherStationLeftMeanwhile)
+{
+    addItem("A1", "IN", "4");
+    const QString items = QStringLiteral("`%1`.items").arg(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase);
+    QProcess station;
+    station.start("mariadb", testutil::MariaDbClient::fromEnv().arguments(
+                                 QStringLiteral("BEGIN; SELECT itemfield0 FROM %1 WHERE itemfield0 = 'A1' FOR UPDATE; "
+                                                "SELECT SLEEP(1.75); UPDATE %1 SET itemfield29 = '3' WHERE "
+                                                "itemfield0 = 'A1'; COMMIT;")
+                                     .arg(items)));
+    ASSERT_TRUE(station.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return mysql("SELECT count(*) FROM information_schema.PROCESSLIST WHERE STATE = 'User sleep' "
+                         "AND INFO LIKE '%SLEEP(1.75)%'")
+                       .trimmed() == "1";
+        },
+        20000));
+    {
+        ScanFileAnswer answer(file("counted.txt", "A1,2\r"));
+        mainMenu("Add Item Counts");
+    }
+    station.waitForFinished(30000); // false when it ended already
+    ASSERT_EQ(station.state(), QProcess::NotRunning);
+    ASSERT_EQ(station.exitCode(), 0) << station.readAllStandardError().toStdString();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'A1'"), "5");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, StockCommandsOnServer, ::testing::Values(1, 2), testutil::serverName);
