@@ -3384,6 +3384,43 @@ TEST_P(ServerPageCommands, AReservationTypedWithATrailingSpaceIsTheUsersOwn)
     }
 }
 
+// Another station keeps a reservation's row held in an open transaction
+// (the server's own lock wait left as it is) while the booking page
+// cancels it: the page gives up within a few seconds, says so in the
+// program's words, not the server's, and the reservation stays; once the
+// other station lets go, the same cancellation takes it away.
+TEST_P(ServerPageCommands, ACancellationThatMeetsAReservationAnotherStationHoldsIsSaidAndGoesThroughOnceLetGo)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    addItem("I1", "IN", "1", "", "Drill");
+    addUser("U2", "Bob", "Ray");
+    countRecords();
+    const auto cancel = [] {
+        w().userid()->clear();
+        w().itemid()->clear();
+        typeIds("Cancel Reservation Items for Users", "U2", "I1");
+    };
+    typeIds("Reserve Items for Users", "U2", "I1");
+    ASSERT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    ASSERT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM reservelist"), "U2");
+    testutil::HeldRows station(QStringLiteral("SELECT userid FROM `%1`.reservelist WHERE userid = 'U2' FOR UPDATE")
+                                   .arg(GetParam() == 2 ? odbcBase : init::dbNames.logbase));
+    ASSERT_TRUE(station.held);
+    rec.ui.clear();
+    QElapsedTimer took;
+    took.start();
+    cancel();
+    EXPECT_LT(took.elapsed(), 8000);
+    EXPECT_EQ(messages(), QStringList{testutil::heldRowsSaid()});
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM reservelist"), "U2");
+
+    ASSERT_TRUE(station.release());
+    rec.ui.clear();
+    cancel();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT count(*) FROM reservelist"), "0");
+}
+
 // Another station, whose clock runs ten minutes ahead, reserved the item
 // for U1; U2 queues behind at this desk, told so. U1 still holds the
 // reservation: U2 is refused the item and U1 takes it.
