@@ -605,9 +605,12 @@ void readListedRowsAgain()
     if (!g_rows || g_rows->evaluated() || parselabels::indraw())
         return;
     const std::shared_ptr<RecordRows> rows = g_rows;
+    RecordListPage *page = recordListPage();
+    if (page)
+        page->rowsToBeReadAgain(rows);
     rows->readAgain();
     const int listed = rows->count();
-    if (RecordListPage *page = recordListPage())
+    if (page)
         page->rowsReadAgain(rows);
     if (listed >= 0)
         datastore::recordscreen()->setCountLine(countLine(listed, g_listedCountLine));

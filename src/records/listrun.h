@@ -112,6 +112,9 @@ public:
     // The rows shown were read again (readListedRowsAgain): the list shows
     // them as they are now, in its order, keeping its place.
     virtual void rowsReadAgain(const std::shared_ptr<RecordRows> &rows) { (void)rows; }
+    // The rows shown are about to be read again: what the list needs of them
+    // as they were (the records its selected rows show) is read now.
+    virtual void rowsToBeReadAgain(const std::shared_ptr<RecordRows> &rows) { (void)rows; }
     // The current listing's rows in the order the list shows them (a sort
     // of its columns reads them again in its own order); none when the page
     // shows another listing or none.

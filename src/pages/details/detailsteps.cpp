@@ -76,9 +76,11 @@ public:
         auto *l = list();
         if (!l)
             return;
-        // The new row is selected before the old one is cleared.
+        // The new row is selected before the old one is cleared; a row
+        // moved onto itself stays selected.
         l->setSelected(to, true);
-        l->setSelected(from, false);
+        if (from != to)
+            l->setSelected(from, false);
         l->setScrollPositionDataRow(to);
     }
 
@@ -175,9 +177,11 @@ void showListedAfterDelete(const QString &table, const QString &id, int row)
     const int count = list.ListCountDOD();
     if (count < 1 || (row < count && list.recordId(row) == id))
         return;
+    // Read again, the selection has left the deleted record: the row
+    // that takes its place is selected, also where that is its own row
+    // (the first row deleted).
     const int to = std::min(std::max(0, row - 1), count - 1);
-    if (to != row)
-        list.moveSelection(row, to);
+    list.moveSelection(row, to);
     const QString shown = list.recordId(to);
     if (shown.isEmpty())
         return;

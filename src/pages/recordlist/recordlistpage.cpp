@@ -392,8 +392,18 @@ public:
         m_list->Reset(m_rows->rowsKnown(), m_list->ScrollPosition(), true, m_list->SelectedRows());
     }
 
+    void rowsToBeReadAgain(const std::shared_ptr<listrun::RecordRows> &rows) override
+    {
+        m_selectedIds.clear();
+        if (rows != m_listing || !m_rows || !m_list)
+            return;
+        for (int row : m_list->SelectedRows())
+            m_selectedIds.push_back({row, m_rows->id(row)});
+    }
+
     void rowsReadAgain(const std::shared_ptr<listrun::RecordRows> &rows) override
     {
+        const std::vector<std::pair<int, QString>> selected = std::exchange(m_selectedIds, {});
         if (rows != m_listing || !m_rows || !m_list)
             return;
         // A sort shows the same selection in its own order, read again too.
@@ -402,7 +412,23 @@ public:
             m_rows->adoptCount(rows->count());
         }
         m_texts.forget();
-        m_list->Reset(m_rows->rowsKnown(), m_list->ScrollPosition(), true, m_list->SelectedRows());
+        const int count = m_rows->rowsKnown();
+        // The selection is of records, not of row numbers: a record changed
+        // meanwhile may stand in another row of a sorted list, and one added
+        // or deleted moves those below it. Left on its old row numbers, the
+        // selection would name records the user never chose, for the next
+        // Delete to take. A record that is gone leaves the selection.
+        const QList<int> rowsNow = rowsOfRecords(selected, count);
+        int first = m_list->ScrollPosition();
+        if (!rowsNow.isEmpty()) {
+            const int top = *std::min_element(rowsNow.begin(), rowsNow.end());
+            const int visible = std::max(1, m_list->VisibleRowCount());
+            // Kept where it was while the selection is still on screen;
+            // otherwise brought there, a lone row to the middle.
+            if (top < first || top >= first + visible)
+                first = rowsNow.size() == 1 ? std::max(0, top - (visible - 1) / 2) : top;
+        }
+        m_list->Reset(count, first, true, rowsNow);
         updatePaging();
     }
 
@@ -622,6 +648,31 @@ public:
     }
 
 private:
+    // The rows that now show the records of the selection read before the
+    // rows were read again (row and id). A record still in its row is found
+    // there; the others are looked for through the whole list once.
+    QList<int> rowsOfRecords(const std::vector<std::pair<int, QString>> &selected, int count)
+    {
+        QList<int> found;
+        QSet<QString> moved;
+        for (const auto &[row, id] : selected) {
+            if (id.isEmpty())
+                continue;
+            if (row < count && m_rows->id(row) == id)
+                found << row;
+            else
+                moved.insert(id);
+        }
+        if (!moved.isEmpty()) {
+            const int all = m_rows->count();
+            for (int r = 0; r < all && !moved.isEmpty(); ++r)
+                if (moved.remove(m_rows->id(r)))
+                    found << r;
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
     // Rows made from a file (the kit audit's result list) have no statement
     // to be read again in another order: they are put in the column's order
     // here, by the cells' texts, rows of equal texts keeping the file's
@@ -714,6 +765,8 @@ private:
     // The rows m_cellColumns' places were found in.
     std::weak_ptr<listrun::RecordRows> m_placesOf;
     int m_columns = 0;
+    // The selection's rows and records while the rows are read again.
+    std::vector<std::pair<int, QString>> m_selectedIds;
 };
 
 } // namespace

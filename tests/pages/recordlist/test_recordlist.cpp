@@ -2690,3 +2690,53 @@ INSTANTIATE_TEST_SUITE_P(Odbc, RecordListInProgram, ::testing::Values(2),
                          [](const auto &) { return "MariaDbThroughOdbc"; });
 
 } // namespace
+
+// A record whose change on its details page moves it in the sorted list:
+// back on the list, the selection is still that record, in its new row and
+// on screen, not the record that came into its old row; the group delete
+// that follows deletes it and nothing else.
+TEST_P(RecordListInProgram, ARecordMovedByItsChangeStaysTheSelectedRowBackOnTheList)
+{
+    addItem("R1", "IN", "1", "", "Drill");
+    addItem("R2", "IN", "1", "", "Saw");
+    addItem("R3", "IN", "1", "", "Ladder");
+    for (int i = 0; i < 40; ++i)
+        addItem(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), "IN", "1", "", QStringLiteral("Pliers %1").arg(i));
+    init::numitems = 43;
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    list()->resize(967, 424);
+    App::menuCommand("NavigationItemDetails");
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_EQ(list()->horizontalHeaderItem(1)->text(), "Description");
+    clickHeading(1);
+    ASSERT_EQ(details::recordListSelection().recordId(0), "R1");
+    ASSERT_EQ(details::recordListSelection().recordId(1), "R3");
+    ASSERT_LT(list()->VisibleRowCount(), 43);
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, QPoint(30, 5));
+    ASSERT_EQ(list()->SelectedRows(), QList<int>{0});
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_EQ(w().TabPanel1()->value(), 4);
+    ASSERT_EQ(w().Itemfield(0)->text(), QString("R1"));
+    w().Itemfield(1)->setFocus();
+    QTest::keyClick(w().Itemfield(1), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w().Itemfield(1), "Wrench");
+    press(w().Box2(8));
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'R1'"),
+              QStringList{"Wrench"});
+    details::RecordListSelection &listed = details::recordListSelection();
+    ASSERT_EQ(listed.ListCountDOD(), 43);
+    ASSERT_EQ(listed.recordId(0), "R3");
+    ASSERT_EQ(listed.recordId(42), "R1");
+    EXPECT_EQ(list()->SelectedRows(), QList<int>{42});
+    EXPECT_TRUE(list()->DataRowIsVisible(42));
+
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    QTest::keyClick(list(), Qt::Key_Delete);
+    ASSERT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 LIKE 'R%' ORDER BY itemfield0"),
+              (QStringList{"R2", "R3"}));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT count(*) FROM items WHERE itemfield0 LIKE 'P%'"), QStringList{"40"});
+}
