@@ -90,6 +90,13 @@ du::BoundQuery buildquery(int kind)
     // marks (a name pasted from another system's file names), in the text
     // typed and in the record alike, and a server compares the two forms as
     // different texts: the find looks for each form of the text.
+    // A server compares "=" in its collation, which ignores letter case:
+    // "drill" equals the "Drill" the details page stored. SQLite's "="
+    // compares the bytes, so the same find on a local file found nothing;
+    // there the whole text is matched with LIKE, which the connection folds
+    // in every script, its wildcards escaped so the text is still matched
+    // whole.
+    const bool foldsWithLike = form == 1 && server == 0;
     QStringList forms{stored.normalized(QString::NormalizationForm_C)};
     if (const QString decomposed = stored.normalized(QString::NormalizationForm_D); decomposed != forms.first())
         forms << decomposed;
@@ -100,7 +107,7 @@ du::BoundQuery buildquery(int kind)
             formValues << QLatin1Char('%') + likePattern(text) + QLatin1Char('%');
             break;
         case 1: // equal to
-            formValues << text;
+            formValues << (foldsWithLike ? likePattern(text) : text);
             break;
         default: // starting with
             formValues << likePattern(text) + QLatin1Char('%');
@@ -109,7 +116,8 @@ du::BoundQuery buildquery(int kind)
     }
     const bool named = server == 0 ? escaped : server != 1;
     const QString escape = named ? QStringLiteral(" escape '") + esc + QLatin1Char('\'') : QString();
-    const QString comparison = form == 1 ? QStringLiteral(" = ?") : QStringLiteral(" like ?") + escape;
+    const QString comparison =
+        form == 1 && !foldsWithLike ? QStringLiteral(" = ?") : QStringLiteral(" like ?") + escape;
     QString sql = head + QStringLiteral(" WHERE (");
     QVariantList values;
     for (int i = 0; i < t.columns.size(); ++i) {

@@ -91,6 +91,16 @@ protected:
         return datastore::buildquery(kind);
     }
 
+    // "Equal to" as the backend's find writes it: a server's "=" ignores
+    // letter case by itself; on a local file the text is matched whole
+    // with LIKE (escaped where it holds LIKE's escape), which does too.
+    BoundQuery equalTo(const QString &table, const QStringList &columns, const QString &value,
+                       const QString &escaped) const
+    {
+        if (backend == Backend::MariaDB)
+            return expected(table, columns, QStringLiteral(" = ?"), value);
+        return expected(table, columns, escaped == value ? QStringLiteral(" like ?") : likeEscaped(), escaped);
+    }
     // The LIKE comparison of the backend for a value holding an escape: on
     // MariaDB the backslash is LIKE's own escape; SQLite is told.
     QString likeEscaped() const
@@ -166,7 +176,9 @@ TEST_P(Find, StatementsAreExactAndTheClientFindsTheSameRows)
     };
     const BoundQuery star("SELECT * FROM items");
     const Case cases[] = {
-        {0, "abc", 11, expected("items", kItemColumns, " = ?", "abc"), {"A3"}},
+        {0, "abc", 11, equalTo("items", kItemColumns, "abc", "abc"), {"A3"}},
+        // In any letter case, on a local file as on a server.
+        {0, "ABC", 11, equalTo("items", kItemColumns, "ABC", "ABC"), {"A3"}},
         {0, "abc", 10, expected("items", kItemColumns, " like ?", "%abc%"), {"A3", "A4"}},
         {0, "O'Hara", 12, expected("items", kItemColumns, " like ?", "O'Hara%"), {"A1"}},
         {0, "\"hi\"", 10, expected("items", kItemColumns, " like ?", "%\"\"hi\"\"%"), {"A2"}},
@@ -175,10 +187,10 @@ TEST_P(Find, StatementsAreExactAndTheClientFindsTheSameRows)
         {0, "**", 10, expected("items", kItemColumns, " like ?", "%**%"), {}},
         // Find texts written to end a literal or an escape find nothing and
         // stay values.
-        {0, "x' or '1'='1", 11, expected("items", kItemColumns, " = ?", "x' or '1'='1"), {}},
+        {0, "x' or '1'='1", 11, equalTo("items", kItemColumns, "x' or '1'='1", "x' or '1'='1"), {}},
         {0, "O'Brien\\", 10, expected("items", kItemColumns, likeEscaped(), "%O'Brien\\\\%"), {}},
-        {0, "O'Brien\\", 11, expected("items", kItemColumns, " = ?", "O'Brien\\"), {}},
-        {0, "zz\\' or 1=1 -- ", 11, expected("items", kItemColumns, " = ?", "zz\\' or 1=1 -- "), {}},
+        {0, "O'Brien\\", 11, equalTo("items", kItemColumns, "O'Brien\\", "O'Brien\\\\"), {}},
+        {0, "zz\\' or 1=1 -- ", 11, equalTo("items", kItemColumns, "zz\\' or 1=1 -- ", "zz\\\\' or 1=1 -- "), {}},
         {0, "zz\\' or 1=1 -- ", 12, expected("items", kItemColumns, likeEscaped(), "zz\\\\' or 1=1 -- %"), {}},
         {0, "*", 11, star, {"*****", "A1", "A2", "A3", "A4", "A5", "A6"}},
         // A find mode of another kind: the whole table.
@@ -204,9 +216,9 @@ TEST_P(Find, StatementsAreExactAndTheClientFindsTheSameRows)
 TEST_P(Find, BackslashesStayPartOfTheValue)
 {
     // A bound value is the text as typed; only a LIKE value escapes its
-    // backslash, on every server.
+    // backslash, on every server (on a local file "equal to" is one).
     const BoundQuery got = build(0, "C:\\tools", 11);
-    EXPECT_EQ(got, expected("items", kItemColumns, " = ?", "C:\\tools"));
+    EXPECT_EQ(got, equalTo("items", kItemColumns, "C:\\tools", "C:\\\\tools"));
     EXPECT_EQ(idsByClient("items", got), QStringList{"A5"});
     EXPECT_EQ(idsByProgram("items", got), QStringList{"A5"});
     const BoundQuery like = build(0, "C:\\tools", 12);

@@ -2653,6 +2653,8 @@ TEST_P(RecordListInProgram, NamesBeyondAsciiAreFoundInAnyCaseAndSortedAsWords)
         {10, "ДМИТРИЙ", {"N4"}},
         {12, "émile", {"N2"}},
         {10, decomposed("josé"), {"N1"}},
+        {11, "ZEBRA", {"N5"}},
+        {11, "josé müller", {"N1"}},
     };
     for (const auto &c : cases) {
         rec.ui.clear();
