@@ -310,8 +310,11 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
             result = QStringLiteral("The due date \"") + due + QStringLiteral("\" cannot be read as a date");
             return false;
         }
+        // The most loans one user may hold, as the desk keeps to it: a peer
+        // is no way round the limit the desk's users are held to.
+        const int limit = init::prefsdictionary.Lookup(QStringLiteral("limititems"), 0).toInt();
         return book(QStringLiteral("OUT"), userId, itemId, QString(), due,
-                    [&](const ItemRow &now, BookingUnit &) {
+                    [&](const ItemRow &now, BookingUnit &u) {
                         Decision d;
                         if (noneLeft(now) && !extend)
                             d.refusal = alreadyOut();
@@ -320,6 +323,18 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
                         // only the dates move.
                         else if (noneLeft(now) && lu::same(now.holder, userId))
                             d.units = 0;
+                        // Counted under the user's lock, as the desk counts:
+                        // a booking of another item for the same user at
+                        // another station waits until this one is done.
+                        if (d.refusal.isEmpty() && d.units > 0 && limit > 0) {
+                            u.lockUser(userId);
+                            const databaseutils::FieldPtr held = databaseutils::firstcolumn(
+                                u.query(QStringLiteral("select count(*) from %1 where userid = ?")
+                                            .arg(u.table(QStringLiteral("curlist"))),
+                                        {userId}));
+                            if (held && held->IntegerValue() >= limit)
+                                d.refusal = QStringLiteral("User already has items booked, cannot allocate more.");
+                        }
                         return d;
                     },
                     result);

@@ -368,6 +368,33 @@ TEST_F(WebShare, AnItemOutWithNoUnitLeftIsNotLentTwice)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// The most loans one user may hold ("Limit Number Items Per User To") holds
+// for a browser as at the desk: a user at the limit is told so and given
+// nothing more.
+TEST_F(WebShare, AUserAtTheLoanLimitIsRefusedAsAtTheDesk)
+{
+    setPrefs({{"limititems", "1"}});
+    addItem("I8", {{7, "IN"}, {29, "1"}});
+    const struct {
+        const char *item;
+        QByteArray says;
+        QString loans;
+    } cases[] = {
+        {"I7", "<p>Last Item Booked Out<BR><BR></p>", "I7|U1"},
+        {"I8", "<p>User already has items booked, cannot allocate more.<BR><BR></p>", "I7|U1"},
+    };
+    for (const auto &c : cases) {
+        const nettest::Reply r = post(QByteArray("action=bookout&userid=U1&itemid=") + c.item +
+                                          "&dueback=01%2f04%2f2026&send=Book",
+                                      kSameSite);
+        EXPECT_TRUE(r.bytes.contains(c.says)) << c.item << "\n" << r.bytes.toStdString();
+        EXPECT_EQ(sql(init::dbNames.logbase, "select itemid, userid from curlist order by itemid"), c.loans) << c.item;
+    }
+    EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7, itemfield12 from items where itemfield0 = 'I8'"), "IN|");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from log where itemid = 'I8'"), "0");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 TEST_F(WebShare, OtherActionsAndReadOnly)
 {
     const nettest::Reply other = post("action=delete&itemid=I7&send=x", kSameSite);
