@@ -286,15 +286,20 @@ void rememberForm(const QString &token, const QByteArray &digest, const QByteArr
         g_doneForms.remove(g_doneOrder.takeFirst());
 }
 
-// The outcome a page's address names, if it is still kept.
-std::optional<Values> keptOutcome(const QByteArray &target)
+// The outcome a page's address names, if it is still kept; `named` tells
+// whether the address names one at all.
+std::optional<Values> keptOutcome(const QByteArray &target, bool *named = nullptr)
 {
+    if (named)
+        *named = false;
     const qsizetype query = target.indexOf('?');
     if (query < 0)
         return std::nullopt;
     for (const QByteArray &field : target.mid(query + 1).split('&')) {
         if (!field.startsWith(kOutcomeKey))
             continue;
+        if (named)
+            *named = true;
         const auto found = g_outcomes.constFind(field.mid(kOutcomeKey.size()));
         if (found != g_outcomes.cend())
             return *found;
@@ -592,7 +597,8 @@ QByteArray WebShareServer::page(const QByteArray &target) const
     // Tags are filled when the name asked for is a page: "/forms/" fills
     // forms/default.html, "/forms" sends it as it is.
     const QString asked = parts.isEmpty() || parts.last().isEmpty() ? QStringLiteral("default.html") : parts.last();
-    if (const std::optional<Values> kept = keptOutcome(target))
+    bool named = false;
+    if (const std::optional<Values> kept = keptOutcome(target, &named))
         return outcomePage(file, *bytes, *kept);
     QByteArray body = *bytes;
     if (isHtml(asked)) {
@@ -601,6 +607,15 @@ QByteArray WebShareServer::page(const QByteArray &target) const
         // before the user fills one in, not only once it is sent.
         if (datastore::readonlymode())
             v.message = QStringLiteral("This database is read only");
+        // The page of a form's outcome asked for again once that outcome is
+        // let go (the program started again since, or many forms came
+        // after): an empty form here would read as a form that was never
+        // sent, and sending it again may book a second time.
+        else if (named)
+            v.message = QStringLiteral("The outcome of the form sent from this page is no longer known here: the "
+                                       "program may have been started again since. Check the %1 before you send the "
+                                       "form again.")
+                            .arg(init::data1title);
         if (asked.compare(QLatin1String("Bookout.html"), Qt::CaseInsensitive) == 0) {
             bool timed = false;
             const Dictionary &p = init::prefsdictionary;

@@ -938,10 +938,19 @@ print(json.dumps(out))
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7, itemfield29 from items where itemfield0 = 'S5'"), "IN|3");
     EXPECT_EQ(sql(init::dbNames.itemsbase, "select count(*) from items where itemfield0 = 'N5'"), "1");
     EXPECT_EQ(item("itemfield7, itemfield12"), "OUT|U1");
-    // An outcome no longer kept (the program started since): the plain page.
-    const QByteArray gone = get("/Bookout.html?outcome=0123456789abcdef");
-    EXPECT_TRUE(gone.startsWith("HTTP/1.1 200 ")) << gone.left(100).toStdString();
-    EXPECT_TRUE(gone.contains("<p><BR><BR></p>")) << gone.toStdString();
+    // An outcome no longer kept (the program started since): the page, and
+    // a word that what became of its form is not known here, rather than an
+    // empty form that reads as one never sent.
+    for (const QByteArray path : {"/Bookout.html?outcome=0123456789abcdef", "/Bookin.html?x=1&outcome="}) {
+        const QByteArray gone = get(path);
+        EXPECT_TRUE(gone.startsWith("HTTP/1.1 200 ")) << gone.left(100).toStdString();
+        EXPECT_TRUE(gone.contains("<p>The outcome of the form sent from this page is no longer known here: the "
+                                  "program may have been started again since. Check the item before you send the "
+                                  "form again.<BR><BR></p>"))
+            << gone.toStdString();
+        EXPECT_TRUE(gone.contains("name=\"itemid\" value=\"\"")) << gone.toStdString();
+    }
+    EXPECT_TRUE(get("/Bookout.html?x=1").contains("<p><BR><BR></p>"));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
