@@ -118,6 +118,14 @@ HttpRequest parseHttp(const QByteArray &buffer)
     HttpRequest r;
     const qsizetype end = buffer.indexOf("\r\n\r\n");
     if (end < 0) {
+        // Headers ended with bare line feeds (a request typed into a tool
+        // that sends no CR) never bring the CR LF CR LF waited for: refused
+        // at once, not left without a word until the time limit.
+        const qsizetype bare = buffer.indexOf("\n\n");
+        if (bare >= 0 && bare <= kHeaderBytesLimit) {
+            r.state = HttpRequest::Bad;
+            return r;
+        }
         r.state = buffer.size() > kHeaderBytesLimit ? HttpRequest::TooLarge : HttpRequest::NeedMore;
         return r;
     }

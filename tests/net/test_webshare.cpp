@@ -531,6 +531,13 @@ TEST_F(WebShare, BadRequestsGetAClearAnswerOrAClose)
         {"DELETE / HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n", "HTTP/1.1 405 ", "only its pages and their forms"},
         {"\x16\x03\x01\x02\x01\xfc\x03\x03\r\n\r\n", "HTTP/1.1 400 ", "could not be read. " + nothing},
         {"GET / HTTP/1.1\r\n" + QByteArray(1024 * 1024, 'a'), "HTTP/1.1 431 ", "too long to be read"},
+        // Lines ended without their CR, as a tool that sends none types
+        // them: refused at once rather than left unanswered until the limit.
+        {"GET / HTTP/1.1\nHost: 127.0.0.1:2080\n\n", "HTTP/1.1 400 ", "could not be read. " + nothing},
+        {"POST /Bookout.html HTTP/1.1\nHost: 127.0.0.1:2080\nOrigin: http://127.0.0.1:2080\nContent-Length: 41\n\n"
+         "action=bookout&userid=U1&itemid=I7&send=x",
+         "HTTP/1.1 400 ", "could not be read. " + nothing},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\n", "HTTP/1.1 400 ", "could not be read. " + nothing},
     };
     for (const Case &c : cases) {
         const nettest::Reply r = exchange(2080, c.request);
