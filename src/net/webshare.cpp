@@ -644,6 +644,13 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
 {
     if (!sameSite(request))
         return kForbidden;
+    // A page whose form sends its fields otherwise (as a file upload's
+    // parts, or as plain text) is told so: read as an encoded form, its
+    // fields give no action, and the browser would show "not found".
+    const QByteArray type = request.header("content-type").split(';').first().trimmed().toLower();
+    if (!type.isEmpty() && type != "application/x-www-form-urlencoded")
+        return plainAnswer("415 Unsupported Media Type",
+                           "The form was sent in a form this server does not read. Nothing was booked or added.");
     QStringList unclean;
     const QList<QPair<QString, QString>> fields = formFields(request.body, &unclean);
     const QString action = fields.isEmpty() ? QString() : fields.first().second;

@@ -538,6 +538,11 @@ TEST_F(WebShare, BadRequestsGetAClearAnswerOrAClose)
          "action=bookout&userid=U1&itemid=I7&send=x",
          "HTTP/1.1 400 ", "could not be read. " + nothing},
         {"GET / HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\n", "HTTP/1.1 400 ", "could not be read. " + nothing},
+        // A page whose form sends its fields as a file upload's parts.
+        {"POST /Bookout.html HTTP/1.1\r\n" + kSameSite +
+             "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 56\r\n\r\n"
+             "--b\r\nContent-Disposition: form-data; name=\"action\"\r\n\r\nbo",
+         "HTTP/1.1 415 ", "sent in a form this server does not read. " + nothing},
     };
     for (const Case &c : cases) {
         const nettest::Reply r = exchange(2080, c.request);
