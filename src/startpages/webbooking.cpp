@@ -130,6 +130,12 @@ bool checkRequest(const QString &userId, const QString &itemId, QString &result,
         result = lu::title(init::data2title) + QStringLiteral(" ID field must be filled in");
         return false;
     }
+    // As the booking page asks for the item once the user is there: an item
+    // left out is no item "not on file".
+    if (itemId.trimmed().isEmpty()) {
+        result = lu::title(init::data1title) + QStringLiteral(" ID field must be filled in");
+        return false;
+    }
     // The row "*****" of each table holds the numbering of new ids, not a
     // record: a peer who sends that id names no user and no item.
     const QString numbering = savekinds::numberingRowId();

@@ -395,6 +395,35 @@ TEST_F(WebShare, AUserAtTheLoanLimitIsRefusedAsAtTheDesk)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// A form sent with an id left out, or left blank, says which field wants
+// filling in, as the booking page does, rather than that no such item is
+// on file; nothing is stored.
+TEST_F(WebShare, AFormWithAnIdLeftOutSaysWhichFieldToFillIn)
+{
+    const QByteArray fillUser = "<p>User ID field must be filled in<BR><BR></p>";
+    const QByteArray fillItem = "<p>Item ID field must be filled in<BR><BR></p>";
+    const struct {
+        const char *page;
+        QByteArray body, says;
+    } cases[] = {
+        {"/Bookout.html", "action=bookout&userid=U1&dueback=01%2f04%2f2026&send=Book", fillItem},
+        {"/Bookout.html", "action=bookout&userid=U1&itemid=+&dueback=01%2f04%2f2026&send=Book", fillItem},
+        {"/Bookin.html", "action=bookin&userid=U1&send=Book", fillItem},
+        {"/Bookout.html", "action=bookout&itemid=I7&send=Book", fillUser},
+        {"/Bookout.html", "action=bookout&send=Book", fillUser},
+    };
+    for (const auto &c : cases) {
+        const QByteArray headers = QByteArray("Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\nReferer: "
+                                              "http://127.0.0.1:2080") +
+                                   c.page + "\r\n";
+        const nettest::Reply r = post(c.body, headers, c.page);
+        EXPECT_TRUE(r.bytes.contains(c.says)) << c.body.toStdString() << "\n" << r.bytes.toStdString();
+    }
+    EXPECT_EQ(item("itemfield7"), "IN");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from log"), "0");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 TEST_F(WebShare, OtherActionsAndReadOnly)
 {
     const nettest::Reply other = post("action=delete&itemid=I7&send=x", kSameSite);
