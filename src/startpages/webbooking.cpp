@@ -11,6 +11,7 @@
 #include "records/itemlookup.h"
 #include "records/lookuputil.h"
 #include "records/savekinds.h"
+#include "records/userlookup.h"
 #include "ui/uiservice.h"
 
 #include <algorithm>
@@ -55,15 +56,26 @@ struct ItemRow {
     QString holder; // itemfield12
 };
 
-bool userExists(const QString &userId)
+// The user's name as the desk's look-up makes it, for the rows the booking
+// writes: the item's history and the loan lists show it, and a peer's
+// booking written without it showed a loan with nobody's name. None when
+// the user is not stored.
+std::optional<QString> userName(const QString &userId)
 {
     DbHandle db = dbopen(init::dbNames.userbase);
-    RecordSetPtr rs =
-        db ? datasqlselect(db, QStringLiteral("select userfield0 from users where userfield0 = ?"), {userId}) : nullptr;
-    const bool found = lu::hasRow(rs);
+    RecordSetPtr rs = db ? datasqlselect(db,
+                                         QStringLiteral("select userfield1, userfield2, userfield3, userfield4, "
+                                                        "userfield5 from users where userfield0 = ?"),
+                                         {userId})
+                         : nullptr;
+    std::optional<QString> name;
+    if (lu::hasRow(rs))
+        name = userlookup::nametext(lu::text(rs, QStringLiteral("userfield1")), lu::text(rs, QStringLiteral("userfield2")),
+                                    lu::text(rs, QStringLiteral("userfield3")), lu::text(rs, QStringLiteral("userfield4")),
+                                    lu::text(rs, QStringLiteral("userfield5")));
     lu::close(rs);
     lu::close(db);
-    return found;
+    return name;
 }
 
 std::optional<ItemRow> itemRow(const QString &itemId)
@@ -124,7 +136,8 @@ bool returnsUnlent(const QString &userId, const QString &itemId, const ItemRow &
 
 // The user and item checks both requests start with; false with the result
 // text set.
-bool checkRequest(const QString &userId, const QString &itemId, QString &result, std::optional<ItemRow> &item)
+bool checkRequest(const QString &userId, const QString &itemId, QString &result, std::optional<ItemRow> &item,
+                  QString &name)
 {
     if (userId.trimmed().isEmpty()) {
         result = lu::title(init::data2title) + QStringLiteral(" ID field must be filled in");
@@ -139,10 +152,12 @@ bool checkRequest(const QString &userId, const QString &itemId, QString &result,
     // The row "*****" of each table holds the numbering of new ids, not a
     // record: a peer who sends that id names no user and no item.
     const QString numbering = savekinds::numberingRowId();
-    if (userId.trimmed() == numbering || !userExists(userId)) {
+    const std::optional<QString> stored = userId.trimmed() == numbering ? std::nullopt : userName(userId);
+    if (!stored) {
         result = QStringLiteral("No such ") + init::data2title;
         return false;
     }
+    name = *stored;
     if (itemId.trimmed() != numbering)
         item = itemRow(itemId);
     if (!item) {
@@ -166,8 +181,9 @@ struct Decision {
 // looked at it, so the request decides again on the row as that booking
 // left it (an item lent twice, or a return counted on a count that has it
 // back already, otherwise). A refusal's messages become the result text.
-bool book(const QString &status, const QString &userId, const QString &itemId, const QString &dispnum,
-          const QString &dueback, FunctionRef<Decision(const ItemRow &, BookingUnit &)> decide, QString &result)
+bool book(const QString &status, const QString &userId, const QString &userName, const QString &itemId,
+          const QString &dispnum, const QString &dueback, FunctionRef<Decision(const ItemRow &, BookingUnit &)> decide,
+          QString &result)
 {
     RequestUi quiet;
     const QString serial = mainwin::exists() ? mainwin::instance().BookQuantity()->text() : QString();
@@ -192,7 +208,7 @@ bool book(const QString &status, const QString &userId, const QString &itemId, c
             refusal = d.refusal;
             return false;
         }
-        return bookinout(status, itemId, userId, QString(), QString(), QString(), dispnum, dueback, locked.stock,
+        return bookinout(status, itemId, userId, userName, QString(), QString(), dispnum, dueback, locked.stock,
                          d.units, 1, serial, QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), d.holder,
                          &u, flags);
     });
@@ -240,10 +256,10 @@ bool webdbbookin(const QString &userId, const QString &itemId, const QString &du
     Q_UNUSED(dueback);
     try {
         std::optional<ItemRow> item;
-        QString why;
+        QString why, name;
         {
             RequestUi quiet; // the database layer's own messages too
-            if (!checkRequest(userId, itemId, why, item)) {
+            if (!checkRequest(userId, itemId, why, item, name)) {
                 result = why;
                 return false;
             }
@@ -259,7 +275,7 @@ bool webdbbookin(const QString &userId, const QString &itemId, const QString &du
         const QString dispnum = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("dispnumpre"), QString())) +
                                 Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("dispnumbody"), QString()));
         // The holder's loan ends with the book-in, whoever brings it back.
-        return book(QStringLiteral("IN"), userId, itemId, dispnum, QString(),
+        return book(QStringLiteral("IN"), userId, name, itemId, dispnum, QString(),
                     [&](const ItemRow &now, BookingUnit &u) {
                         Decision d;
                         if (isIn(now))
@@ -285,10 +301,10 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
 {
     try {
         std::optional<ItemRow> item;
-        QString why;
+        QString why, name;
         {
             RequestUi quiet;
-            if (!checkRequest(userId, itemId, why, item)) {
+            if (!checkRequest(userId, itemId, why, item, name)) {
                 result = why;
                 return false;
             }
@@ -319,7 +335,7 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
         // The most loans one user may hold, as the desk keeps to it: a peer
         // is no way round the limit the desk's users are held to.
         const int limit = init::prefsdictionary.Lookup(QStringLiteral("limititems"), 0).toInt();
-        return book(QStringLiteral("OUT"), userId, itemId, QString(), due,
+        return book(QStringLiteral("OUT"), userId, name, itemId, QString(), due,
                     [&](const ItemRow &now, BookingUnit &u) {
                         Decision d;
                         if (noneLeft(now) && !extend)

@@ -424,6 +424,20 @@ TEST_F(WebShare, AFormWithAnIdLeftOutSaysWhichFieldToFillIn)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// A booking from a browser is written under the user's name, as the desk
+// writes one: the item's history and the loan lists name the borrower.
+TEST_F(WebShare, ABookingIsWrittenUnderTheUsersName)
+{
+    const nettest::Reply out = post("action=bookout&userid=U1&itemid=I7&dueback=01%2f04%2f2026&send=Book", kSameSite);
+    ASSERT_TRUE(out.bytes.contains("<p>Last Item Booked Out<BR><BR></p>")) << out.bytes.toStdString();
+    EXPECT_EQ(sql(init::dbNames.logbase, "select userid, username, rtrim(usernamef, ', ') from curlist"), "U1|Ann|Smith");
+    const nettest::Reply in = post("action=bookin&userid=U1&itemid=I7&send=Book", kSameSite, "/Bookin.html");
+    ASSERT_TRUE(in.bytes.contains("<p>Last Item Booked In<BR><BR></p>")) << in.bytes.toStdString();
+    EXPECT_EQ(sql(init::dbNames.logbase, "select status, username, rtrim(usernamef, ', ') from log order by status"),
+              "IN|Ann|Smith\nOUT|Ann|Smith");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 TEST_F(WebShare, OtherActionsAndReadOnly)
 {
     const nettest::Reply other = post("action=delete&itemid=I7&send=x", kSameSite);
