@@ -686,8 +686,11 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         if (!ok)
             return errorPage();
     }
+    // A page that cannot be read (too big, or unreadable) is said before
+    // anything is booked: said after, the browser showed "not found" for a
+    // form that was done, and sending it again did it twice.
     const QString file = pageFile(parts);
-    if (file.isEmpty())
+    if (file.isEmpty() || !readPage(file))
         return errorPage();
     // The same form again (the button pressed twice before the first answer
     // came) after it was done: the first one's outcome, nothing done a second
@@ -750,8 +753,6 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
                            : message;
     }
     v.report = itemReport(v.item);
-    if (!readPage(file))
-        return errorPage();
     const QByteArray outcome = keepOutcome(v);
     if (done)
         rememberForm(token, digest, outcome);

@@ -438,6 +438,27 @@ TEST_F(WebShare, ABookingIsWrittenUnderTheUsersName)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// A form whose page is too big to be served books nothing: the browser is
+// told the page cannot be found, and that is all that happened.
+TEST_F(WebShare, AFormFromAPageThatCannotBeServedBooksNothing)
+{
+    QTemporaryDir pages;
+    for (const QString &f : QDir(net::WebShareServer::pagesFolder()).entryList(QDir::Files))
+        QFile::copy(net::WebShareServer::pagesFolder() + "/" + f, pages.filePath(f));
+    QFile big(pages.filePath("Big.html"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write("<html><body><p>%message</p>" + QByteArray(5 * 1024 * 1024, ' ') + "</body></html>");
+    big.close();
+    net::WebShareServer::setPagesFolder(pages.path());
+    const nettest::Reply r = post("action=bookout&userid=U1&itemid=I7&dueback=01%2f04%2f2026&send=Book",
+                                  "Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\n"
+                                  "Referer: http://127.0.0.1:2080/Big.html\r\n",
+                                  "/Big.html");
+    EXPECT_TRUE(r.bytes.startsWith("HTTP/1.1 404 Not Found\r\n")) << r.bytes.left(200).toStdString();
+    EXPECT_EQ(item("itemfield7"), "IN");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from log"), "0");
+}
+
 TEST_F(WebShare, OtherActionsAndReadOnly)
 {
     const nettest::Reply other = post("action=delete&itemid=I7&send=x", kSameSite);
