@@ -111,6 +111,19 @@ ComponentOutcome dbattachcomponent(const QString &master, const QString &compone
                                 du::textvalue(kept(component, componentItem)),
                                 du::textvalue(name), du::textvalue()});
         } else {
+            // A part the kit does not list has nothing to remove: said, and
+            // the ids stay on the page, rather than the page clearing as
+            // though the part had come off the kit (a mistyped id, or the
+            // wrong kit, would otherwise pass for done).
+            const du::FieldPtr listed = du::firstcolumn(du::datasqlselect(
+                log, QStringLiteral("SELECT count(*) FROM complist WHERE masteritemid = ? AND itemid = ?"),
+                {du::textvalue(master), du::textvalue(component)}));
+            if (listed && listed->StringValue().toLongLong() == 0) {
+                du::dbclose(log);
+                ui::msgbox(QStringLiteral("The %1 %2 is not a component of %3. Nothing was removed.")
+                               .arg(settings.titles.item, component, master));
+                return ComponentOutcome::NotListed;
+            }
             changed = du::datasqlexecute(log, QStringLiteral("DELETE FROM complist WHERE masteritemid = ? AND itemid = ?"),
                                          {du::textvalue(master), du::textvalue(component)});
         }

@@ -9,10 +9,12 @@ namespace datastore {
 struct RunSettings;
 
 enum class ComponentOutcome {
-    Done,        // attached or detached (or nothing attached to detach)
+    Done,        // attached or detached
     NoMaster,    // "No such Item": the master id field takes the focus
     NoComponent, // "No such item": the component id field takes the focus
     Itself,      // "You cannot insert an item into itself"
+    NotListed,   // a detach of a part the kit does not list: said, nothing changed,
+                 // the component id field takes the focus
     Failed,      // the list was not changed ("dbchange component exception", or the
                  // database's own message): the page is left as it is
 };

@@ -366,6 +366,55 @@ TEST_P(StockCommands, APartScannedWithASpaceAfterItsIdIsKeptUnderItsItemsId)
     EXPECT_EQ(listed(), QStringList{"KIT||Complete"});
 }
 
+// Removing a part the kit does not list (another kit's part, or one taken
+// off already) says so and leaves both ids on the page for a correction;
+// the kit's list is as it was. The part the kit does list comes off.
+TEST_P(StockCommands, RemovingAPartTheKitDoesNotListIsSaidAndChangesNothing)
+{
+    addItem("KIT");
+    addItem("DRILL");
+    addItem("BIT");
+    init::numitems = 4;
+    const auto scan = [&](const QString &menuRow, const QString &master, const QString &part) {
+        rec.ui.clear();
+        mainMenu(menuRow);
+        EXPECT_EQ(w().focusWidget(), w().userid());
+        QTest::keyClicks(w().userid(), master);
+        QTest::keyClick(w().userid(), Qt::Key_Return);
+        QTest::keyClicks(w().itemid(), part);
+        QTest::keyClick(w().itemid(), Qt::Key_Return);
+    };
+    const QString attach = "Add An Item as a component of another", detach = "Remove An Item as a component of another";
+    const QString list = "SELECT masteritemid, itemid FROM complist ORDER BY masteritemid, itemid";
+    scan(attach, "KIT", "DRILL");
+    scan(attach, "DRILL", "BIT");
+    ASSERT_EQ(rows(init::dbNames.logbase, list), QStringList({"DRILL|BIT", "KIT|DRILL"}));
+
+    const struct {
+        const char *master, *part;
+        QStringList messages, after;
+    } cases[] = {
+        {"KIT", "BIT", {"The item BIT is not a component of KIT. Nothing was removed."}, {"DRILL|BIT", "KIT|DRILL"}},
+        {"KIT", "DRILL", {}, {"DRILL|BIT"}},
+        {"KIT", "DRILL", {"The item DRILL is not a component of KIT. Nothing was removed."}, {"DRILL|BIT"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.master) + "|" + c.part);
+        scan(detach, c.master, c.part);
+        EXPECT_EQ(rec.ui.messages(), c.messages);
+        EXPECT_EQ(rows(init::dbNames.logbase, list), c.after);
+        if (c.messages.isEmpty()) {
+            EXPECT_TRUE(w().userid()->text().isEmpty());
+        } else {
+            EXPECT_EQ(w().userid()->text(), c.master);
+            EXPECT_EQ(w().itemid()->text(), c.part);
+            EXPECT_EQ(w().focusWidget(), w().itemid());
+        }
+        w().userid()->clear();
+        w().itemid()->clear();
+    }
+}
+
 // A component whose two name fields together run longer than a kit's list
 // keeps (both may hold 100 characters, the list's name 90): it is attached,
 // its name cut to what the list holds, on every server.

@@ -284,6 +284,7 @@ void attachComponent(Page &p, int remove)
         focus(p.userid);
         return;
     case datastore::ComponentOutcome::NoComponent:
+    case datastore::ComponentOutcome::NotListed:
         focus(p.itemid);
         return;
     case datastore::ComponentOutcome::Failed:
