@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <vector>
 
 namespace datastore {
@@ -205,8 +206,14 @@ private:
         const du::FieldPtr f = rs->IdxField(1);
         const double stored = bulk::storedQuantity(f ? f->StringValue() : QString());
         rs->Close();
+        // A part with no unit in store (all of it out on loan, or found
+        // missing before) has none to take away: its loan took it out of
+        // store already, and lowered again it would stand below nothing,
+        // so that it came back from the loan as none on the shelf.
+        if (stored <= 0)
+            return;
         m_items.exec(QStringLiteral("UPDATE items SET itemfield29 = ? WHERE itemfield0 = ?"),
-                     {lookuputil::plainNumber(stored - 1), id},
+                     {lookuputil::plainNumber(std::max(stored - 1, 0.0)), id},
                      QStringLiteral("Line %1 of the file: the database refused the %2 \"%3\".")
                          .arg(m_line)
                          .arg(init::data1title, id));

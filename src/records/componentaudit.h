@@ -11,7 +11,8 @@
 //                     line for each scan of a section whose id is no item;
 //   checkcomponents2: each list entry needs a scan of its own;
 //                     "A,a1,1,Drill,Blue,Missing" (the stored name's two
-//                     parts) lowers the component's quantity in stock by 1,
+//                     parts) lowers the component's quantity in stock by 1
+//                     (never below 0; one with none in store keeps it),
 //                     "A,,0,Complete", "X,,0,Master Missing", "X,b,-1,Extra".
 // Ids match whole and without regard to letter case (a scan of 112 is no
 // scan of 12); blank lines and the numbering row are no ids.

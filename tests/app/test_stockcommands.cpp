@@ -240,6 +240,40 @@ TEST_P(StockCommands, CountsAndTheStockAuditKeepTheUnitsAnItemHeld)
               QStringList({"2.5", "3"}));
 }
 
+// The kit audit with counts takes a missing part's unit out of store only
+// while the store holds one: a part out on loan was taken out of store by
+// its loan, and one found missing before has none left; neither is taken
+// below nothing, so the loan's return puts it back on the shelf as one.
+TEST_P(StockCommands, TheStockAuditTakesNoPartBelowNothingInStore)
+{
+    setPref("multiitem", true);
+    addUser("U1");
+    addItem("K", "IN", "1");
+    const struct {
+        const char *id, *status, *stored, *after;
+    } parts[] = {
+        {"Q1", "OUT", "0", "0"},   // lent out: its loan took it out of store
+        {"Q2", "IN", "2", "1"},    // two in store, one missing
+        {"Q3", "IN", "0", "0"},    // found missing before
+        {"Q4", "IN", "0.5", "0"},  // less than a unit left
+        {"Q5", "IN", "-2", "-2"},  // a shortfall stored by hand is left as it is
+    };
+    for (const auto &p : parts) {
+        addItem(p.id, p.status, p.stored, QString::fromLatin1(p.status) == "OUT" ? "U1" : "");
+        ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('K', ?, 'Part,')",
+                         {QString::fromLatin1(p.id)}));
+    }
+    addLoan("Q1", "U1", 1);
+    fromReader({"K", "K"}, "Find Missing Stock (Inventory)");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    for (const auto &p : parts)
+        EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = ?", {QString::fromLatin1(p.id)}),
+                  QStringList{QString::fromLatin1(p.after)})
+            << p.id << " held \"" << p.stored << "\"";
+    // Every part is still listed missing from the kit.
+    EXPECT_EQ(listed().size(), 5) << listed().join("\n").toStdString();
+}
+
 // The booking page's component modes: master in the user id field,
 // component in the item id field.
 TEST_P(StockCommands, TheComponentModesAttachAndDetach)
