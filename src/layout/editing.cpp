@@ -685,15 +685,21 @@ void dragTo(EditorState &ed, label::Document &d, PagePoint at)
     // corner, so the element stays where it can be pressed on; dragged past
     // the section's left or top edge it stops there, as the line can hold
     // no place before it: the opposite edge stays where it is.
+    // A right or bottom edge dragged past the section's far edge stops at
+    // that edge, as a size typed there does: the part beyond is never
+    // printed (a centred or right-aligned text would be set off the label),
+    // and the handle would lie past the canvas's scroll range, where no
+    // press could take it back. The farthest corner keeps a millimetre of
+    // the element on the page; the edges run to the page's edge itself.
     const PagePoint limit = farthestCorner(d, Section(ed.inheader));
     if (handle == 1 || handle == 2 || handle == 6)
         left = qBound(0.0, qx, limit.x.value);
     if (handle == 0 || handle == 3 || handle == 7)
-        right = qx;
+        right = qMin(qx, limit.x.value + 1);
     if (handle == 2 || handle == 3 || handle == 5)
         top = qBound(0.0, qy, limit.y.value);
     if (handle == 0 || handle == 1 || handle == 4)
-        bottom = qy;
+        bottom = qMin(qy, limit.y.value + 1);
     el().cx = Millimetres(left);
     el().cy = Millimetres(top);
     el().cw = Millimetres(right - left);

@@ -1968,3 +1968,35 @@ TEST_F(EditorClicks, TheDataFieldsUndoTakesBackTheLookItGaveTheWholeText)
 
 } // namespace
 
+
+// The block's right or bottom edge, or its bottom right corner, dragged
+// past the 100 x 50 mm label's edge stops at it, and so does the turned
+// text's edge across its lines: the saved line holds a frame that ends at
+// the label's edge, not one that runs on to where the pointer went.
+TEST_F(EditorClicks, AFarEdgeDraggedPastTheLabelsEdgeStopsThere)
+{
+    const struct {
+        const char *handle;
+        int line;
+        double fromX, fromY, toX, toY;
+        const char *frame; // the line's start afterwards
+    } drags[] = {
+        {"right edge", 3, 22, 7, 160, 7, "<Rectangle|X=2.|Y=2.|W=98.|H=10.|"},
+        {"bottom edge", 3, 12, 12, 12, 90, "<Rectangle|X=2.|Y=2.|W=20.|H=48.|"},
+        {"bottom right corner", 3, 22, 12, 170, 95, "<Rectangle|X=2.|Y=2.|W=98.|H=48.|"},
+        {"turned text's bottom edge", 7, 75, 22, 75, 90, "<Text=270|X=70.|Y=2.|W=48.|H=10.|"},
+    };
+    for (const auto &d : drags) {
+        SCOPED_TRACE(d.handle);
+        ASSERT_NO_FATAL_FAILURE(editLayout("Shelf", kShelf));
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, pixel(d.fromX, d.fromY));
+        ASSERT_EQ(pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument()), d.line);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(canvas, pixel(d.fromX + (d.toX - d.fromX) * step / 4, d.fromY + (d.toY - d.fromY) * step / 4));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, pixel(d.toX, d.toY));
+        rec.ui.answers = {ui::Answer::Yes};
+        app::runLayoutOption(QStringLiteral("Save Layout"));
+        const QByteArray saved = readAll(path("Shelf"));
+        EXPECT_TRUE(saved.contains(d.frame)) << saved.toStdString();
+    }
+}
