@@ -2111,3 +2111,63 @@ TEST_F(LabelCanvasView, ABarcodeShowsAndIsCentredByTheWidthItIsDrawnAt)
 }
 
 } // namespace
+
+// Every kind of element pressed on, nudged a point right and back, and the
+// layout saved and opened again, five times over: nothing creeps, the file
+// each save writes is the one the save before wrote, and every element
+// stands where it stood.
+TEST_F(LabelCanvasView, SavedAndOpenedAgainFiveTimesNothingMoves)
+{
+    const QByteArray kinds =
+        "<Label|T=0|L=0|A=1|D=1|W=100|H=60||halvxitems|PW=100|PH=60|>\r<Header>\r</Header>\r"
+        "#Layout descriptions start\r#Layout items come after this line\r"
+        "<Text|X=5|Y=5|W=30|H=8|Data=\"Hi\"|Font=Arial|Size=12|Style=|Align=Left|>\r#Next Item\r"
+        "<Text|X=5.5|Y=15.25|W=40|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r#Next Item\r"
+        "<Barcode|X=5|Y=26|W=100%|H=10|Data=\"HX1234\"|Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>\r#Next Item\r"
+        "<Barcode|X=60|Y=5|W=-3|H=20|Data=\"HX1234\"|Type=QRCode|Width=20|Align=Left|Item=|Humans=0|>\r#Next Item\r"
+        "<Line|X=50|Y=40|W=20|H=0|WW=1||||>\r#Next Item\r"
+        "<Rectangle|X=5.3|Y=45.7|W=20.1|H=10.3|WW=1|Fill=0,0,255||>\r#Next Item\r"
+        "<Picture|X=80|Y=40|W=10|H=10|Data=%CompanyInfo20%|Scaling=4|>\r#Next Item\r<Footer=0>\r</Footer>\r";
+    // The point pressed on (mm) and the place the element's line gives.
+    const struct {
+        double pressX, pressY;
+        const char *prefix;
+    } elements[] = {{10, 8, "<Text|X=5.|Y=5.|"},           {10, 18, "<Text|X=5.5|Y=15.25|"},
+                    {8, 30, "<Barcode|X=5.|Y=26.|"},       {64, 9, "<Barcode|X=60.|Y=5.|"},
+                    {60, 40, "<Line|X=50.|Y=40.|"},        {12, 50, "<Rectangle|X=5.3|Y=45.7|W=20.1|H=10.3|"},
+                    {85, 45, "<Picture|X=80.|Y=40.|W=10|H=10|"}};
+    ASSERT_TRUE(testutil::writeFile(templates + "/Kinds", kinds));
+    const double perMm = 203 / 25.4;
+    QByteArray first;
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        open("Kinds");
+        layoutCommand("Edit Layout");
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        for (const auto &e : elements) {
+            SCOPED_TRACE(e.prefix);
+            w().ScrollBar3()->setValue(qMax(0, int(e.pressX * perMm) - 300));
+            w().ScrollBar2()->setValue(qMax(0, int(e.pressY * perMm) - 200));
+            canvas->repaint();
+            const QPoint p(int(e.pressX * perMm + 0.5) - canvas->offsetX(), int(e.pressY * perMm + 0.5) - canvas->offsetY());
+            ASSERT_TRUE(canvas->rect().contains(p));
+            QTest::mousePress(canvas, Qt::LeftButton, {}, p);
+            QTest::mouseRelease(canvas, Qt::LeftButton, {}, p);
+            const int line = editorpage::pageEditor().selecteditem;
+            ASSERT_GE(line, 0);
+            QTest::keyClick(canvas, Qt::Key_Right);
+            QTest::keyClick(canvas, Qt::Key_Left);
+            EXPECT_TRUE(testutil::editorDocument().item(line).startsWith(QLatin1String(e.prefix)))
+                << testutil::editorDocument().item(line).toStdString();
+        }
+        rec.ui.answers = {ui::Answer::Yes};
+        layoutCommand("Save Layout");
+        const QByteArray saved = testutil::readFile(templates + "/Kinds");
+        for (const auto &e : elements)
+            EXPECT_TRUE(saved.contains(e.prefix)) << saved.constData();
+        if (round == 1)
+            first = saved;
+        else
+            EXPECT_EQ(saved, first);
+    }
+}
