@@ -438,8 +438,15 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
     // from the label (a QR code of a scale under 36 at 203 dpi) while the
     // print said nothing. On paper a cell is two units at least, as a bar
     // is one; the screen keeps drawing nothing for it.
-    if (s.shape == Shape::Matrix)
-        return drawMatrix(g, s, x, y, at.onscreen ? mw : qMax(mw, 1.0), at.frame);
+    // A module given in dots is a dot of the editor's start scale (203 dpi)
+    // on the screen, as a picture's pixel and a turned text's drop are: at
+    // any other zoom the symbol kept its size in screen pixels, showed
+    // smaller than the label around it, and measured into its line as that
+    // smaller size, so that the print then shrank it to fit.
+    if (s.shape == Shape::Matrix) {
+        const double zoom = at.module < 0 && at.onscreen && scaler > 0 ? scaler / (203.0 / 72.0) : 1.0;
+        return drawMatrix(g, s, x, y, at.onscreen ? mw * zoom : qMax(mw, 1.0), at.frame);
+    }
 
     int asked = px;
     const bool stacked = s.shape == Shape::Stacked;
