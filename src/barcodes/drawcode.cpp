@@ -427,7 +427,13 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
     // Thermal printer pictures take four dots a module; ITF's modules are
     // twice as wide elsewhere.
     const int k = at.thermalPicture ? 4 : (s.symbology.isItf() ? 2 : 1);
-    double mw = at.module < 0 ? -double(at.module) : at.module / 100.0 * k * scaler;
+    // A module given in dots is a dot of the editor's start scale (203 dpi)
+    // on the screen, as a picture's pixel and a turned text's drop are: at
+    // any other zoom the symbol kept its size in screen pixels, showed
+    // smaller than the label around it, and measured into its line as that
+    // smaller size, so that the print then shrank it to fit.
+    const double dotsZoom = at.module < 0 && at.onscreen && scaler > 0 ? scaler / (203.0 / 72.0) : 1.0;
+    double mw = at.module < 0 ? -double(at.module) * dotsZoom : at.module / 100.0 * k * scaler;
     mw = std::clamp(mw, 0.0, 10000.0);
     int px = at.module < 0 ? int(mw) : int(std::lround(mw));
     if (!at.onscreen && px < 1)
@@ -438,15 +444,8 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
     // from the label (a QR code of a scale under 36 at 203 dpi) while the
     // print said nothing. On paper a cell is two units at least, as a bar
     // is one; the screen keeps drawing nothing for it.
-    // A module given in dots is a dot of the editor's start scale (203 dpi)
-    // on the screen, as a picture's pixel and a turned text's drop are: at
-    // any other zoom the symbol kept its size in screen pixels, showed
-    // smaller than the label around it, and measured into its line as that
-    // smaller size, so that the print then shrank it to fit.
-    if (s.shape == Shape::Matrix) {
-        const double zoom = at.module < 0 && at.onscreen && scaler > 0 ? scaler / (203.0 / 72.0) : 1.0;
-        return drawMatrix(g, s, x, y, at.onscreen ? mw * zoom : qMax(mw, 1.0), at.frame);
-    }
+    if (s.shape == Shape::Matrix)
+        return drawMatrix(g, s, x, y, at.onscreen ? mw : qMax(mw, 1.0), at.frame);
 
     int asked = px;
     const bool stacked = s.shape == Shape::Stacked;
@@ -543,7 +542,7 @@ Drawn drawcode(QPainter &g, const Symbol &s, const Placement &at)
         g.setFont(font);
         int bottom = bottom0;
         if (barcodeFont) {
-            const double shift = at.onscreen && scaler > 0 ? 2 * mw / ((203.0 / 72.0) / scaler) : 2 * mw;
+            const double shift = at.onscreen && scaler > 0 ? 2 * mw / dotsZoom / ((203.0 / 72.0) / scaler) : 2 * mw;
             bottom += int(shift);
         }
         if (!s.captionGroups.isEmpty()) {

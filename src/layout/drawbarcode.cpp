@@ -213,15 +213,16 @@ void drawBarcode(const Element &e)
         measure.hasHeight = true;
         measure.height = e.run->scaler > 0 ? drawn.height / e.run->scaler : 0;
         h = drawn.height;
-        // A symbol of a module in dots is measured at the size its modules
-        // stand for, not at the whole pixels the zoom gave its cells: a
-        // cell a fraction short measured the symbol too small for its own
-        // modules, and the print then drew them smaller to fit.
-        if (module < 0 && drawn.module > 0 && e.run->scaler > 0) {
-            const double exact = 2.0 * -module * e.run->scaler / (203.0 / 72.0);
-            measure.width = drawn.width * exact / drawn.module / e.run->scaler;
+    }
+    // A symbol of a module in dots is measured at the size its modules stand
+    // for, not at the whole pixels the zoom gave them: a module a fraction
+    // short measured the symbol too small for its own modules, and the
+    // print then drew them smaller to fit. A matrix cell is two modules.
+    if (module < 0 && drawn.module > 0 && e.run->scaler > 0) {
+        const double exact = (family == 38 || family == 40 ? 2.0 : 1.0) * -module * e.run->scaler / (203.0 / 72.0);
+        measure.width = drawn.width * exact / drawn.module / e.run->scaler;
+        if (measure.hasHeight)
             measure.height = drawn.height * exact / drawn.module / e.run->scaler;
-        }
     }
     hiliteselection(*e.run, e.g, e.x, e.y, widthUnits, h, e.lineindex, e.sectioncode, e.rotation, 0);
 }

@@ -2172,53 +2172,59 @@ TEST_F(LabelCanvasView, SavedAndOpenedAgainFiveTimesNothingMoves)
     }
 }
 
-// A QR code of three dots a module pressed on, and the layout saved, while
-// the canvas is zoomed in keeps the size its modules stand for: its line holds the width and height
-// a press at the start scale measures, and it prints as large as it did.
-TEST_F(LabelCanvasView, AQrCodePressedOnZoomedInPrintsAtItsOwnSize)
+// A QR code or a Code 128 of three dots a module pressed on, and the layout
+// saved, while the canvas is zoomed in keeps the size its modules stand for:
+// its line holds the width (and a QR code's height) a press at the start
+// scale measures, and it prints as large as it did.
+TEST_F(LabelCanvasView, ABarcodeOfDotsPressedOnZoomedInPrintsAtItsOwnSize)
 {
-    const QByteArray qr = "<Label|T=0|L=0|A=1|D=1|W=80|H=60||halvxitems|PW=80|PH=60|>\r<Header>\r</Header>\r"
-                          "<Barcode|X=5|Y=5|W=-3|H=30|Data=\"HX1234\"|Type=QRCode|Width=30|Align=Left|Item=|Humans=0|>\r";
-    QByteArray startLine;
-    QRect startInk;
-    for (int zooms : {0, 3, 6}) {
-        SCOPED_TRACE(zooms);
-        ASSERT_TRUE(testutil::writeFile(templates + "/Qr", qr));
-        open("Qr");
-        layoutCommand("Edit Layout");
-        ASSERT_TRUE(editorpage::pageEditor().editmode);
-        for (int i = 0; i < zooms; ++i)
-            w().scaleg(1)->push();
-        const double perMm = testutil::editorLayout().run.scaler * 72 / 25.4;
-        w().ScrollBar3()->setValue(0);
-        w().ScrollBar2()->setValue(0);
-        canvas->repaint();
-        const QPoint p(int(8 * perMm) - canvas->offsetX(), int(8 * perMm) - canvas->offsetY());
-        QTest::mousePress(canvas, Qt::LeftButton, {}, p);
-        QTest::mouseRelease(canvas, Qt::LeftButton, {}, p);
-        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
-        canvas->repaint();
-        rec.ui.answers = {ui::Answer::Yes};
-        layoutCommand("Save Layout");
-        for (int i = 0; i < zooms; ++i)
-            w().scaleg(0)->push();
-        const QByteArray saved = testutil::readFile(templates + "/Qr");
-        const QByteArray line = saved.mid(saved.indexOf("<Barcode"));
-        QTemporaryDir dir;
-        QImage printed;
-        ASSERT_NO_FATAL_FAILURE(printAt203(dir, printed));
-        QRect ink;
-        for (int y = 0; y < printed.height(); ++y)
-            for (int x = 0; x < printed.width(); ++x)
-                if (qGray(printed.pixel(x, y)) < 128)
-                    ink |= QRect(x, y, 1, 1);
-        ASSERT_FALSE(ink.isEmpty());
-        if (zooms == 0) {
-            startLine = line;
-            startInk = ink;
-            continue;
+    const char *const symbols[] = {"Type=QRCode|Width=30", "Type=Code 128|Width=40"};
+    for (const char *symbol : symbols) {
+        SCOPED_TRACE(symbol);
+        const QByteArray qr = "<Label|T=0|L=0|A=1|D=1|W=80|H=60||halvxitems|PW=80|PH=60|>\r<Header>\r</Header>\r"
+                              "<Barcode|X=5|Y=5|W=-3|H=30|Data=\"HX1234\"|" +
+                              QByteArray(symbol) + "|Align=Left|Item=|Humans=0|>\r";
+        QByteArray startLine;
+        QRect startInk;
+        for (int zooms : {0, 3, 6}) {
+            SCOPED_TRACE(zooms);
+            ASSERT_TRUE(testutil::writeFile(templates + "/Qr", qr));
+            open("Qr");
+            layoutCommand("Edit Layout");
+            ASSERT_TRUE(editorpage::pageEditor().editmode);
+            for (int i = 0; i < zooms; ++i)
+                w().scaleg(1)->push();
+            const double perMm = testutil::editorLayout().run.scaler * 72 / 25.4;
+            w().ScrollBar3()->setValue(0);
+            w().ScrollBar2()->setValue(0);
+            canvas->repaint();
+            const QPoint p(int(8 * perMm) - canvas->offsetX(), int(8 * perMm) - canvas->offsetY());
+            QTest::mousePress(canvas, Qt::LeftButton, {}, p);
+            QTest::mouseRelease(canvas, Qt::LeftButton, {}, p);
+            ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+            canvas->repaint();
+            rec.ui.answers = {ui::Answer::Yes};
+            layoutCommand("Save Layout");
+            for (int i = 0; i < zooms; ++i)
+                w().scaleg(0)->push();
+            const QByteArray saved = testutil::readFile(templates + "/Qr");
+            const QByteArray line = saved.mid(saved.indexOf("<Barcode"));
+            QTemporaryDir dir;
+            QImage printed;
+            ASSERT_NO_FATAL_FAILURE(printAt203(dir, printed));
+            QRect ink;
+            for (int y = 0; y < printed.height(); ++y)
+                for (int x = 0; x < printed.width(); ++x)
+                    if (qGray(printed.pixel(x, y)) < 128)
+                        ink |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(ink.isEmpty());
+            if (zooms == 0) {
+                startLine = line;
+                startInk = ink;
+                continue;
+            }
+            EXPECT_EQ(line.toStdString(), startLine.toStdString());
+            EXPECT_EQ(ink, startInk);
         }
-        EXPECT_EQ(line.toStdString(), startLine.toStdString());
-        EXPECT_EQ(ink, startInk);
     }
 }
