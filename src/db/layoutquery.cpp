@@ -9,6 +9,8 @@
 #include <QSqlQuery>
 #include <QtDebug>
 
+#include <map>
+#include <mutex>
 #include <optional>
 
 #include <sqlite3.h>
@@ -122,6 +124,170 @@ int sqlServerOf(const DbHandle &db)
 
 namespace {
 
+// A local file's connection stays read-only (query_only) for as long as a
+// statement run read-only on it is still being read. Setting the pragma
+// either way expires every statement of the connection, and a statement
+// part way through fails at the next table it opens: the second arm of a
+// UNION read forward ended the result there, as if its rows were all. So
+// the pragma is set when the first such statement starts and set back when
+// the last one on the connection has been read to its end or let go; one
+// started while another is read joins it.
+class ReadOnlySession {
+public:
+    // The session of the handle's connection, begun or joined; none, with
+    // the driver's text in *error, when the connection does not take it.
+    static std::shared_ptr<ReadOnlySession> enter(const DbHandle &db, QtDatabase &qt, QString *error)
+    {
+        // Declared before the lock: should it be the last, it ends (and
+        // takes the lock) after the lock is let go.
+        std::shared_ptr<ReadOnlySession> open;
+        const std::lock_guard<std::mutex> lock(mutex());
+        auto &kept = sessions()[&qt];
+        open = kept.lock();
+        // The same connection still read-only (not one opened since at the
+        // same address, or reopened, whose session ended with it).
+        if (open && open->m_db.lock() == db && open->m_connection == connectionOf(qt.db()) &&
+            stillReadOnly(qt.db()))
+            return open;
+        if (!sessionStatement(qt.db(), "PRAGMA query_only = 1", error))
+            return nullptr;
+        auto session = std::shared_ptr<ReadOnlySession>(new ReadOnlySession(db, &qt, connectionOf(qt.db())));
+        kept = session;
+        return session;
+    }
+    ~ReadOnlySession()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex());
+            const auto it = sessions().find(m_key);
+            if (it != sessions().end() && it->second.expired())
+                sessions().erase(it);
+        }
+        const DbHandle db = m_db.lock();
+        auto *qt = dynamic_cast<QtDatabase *>(db.get());
+        // Closed, or opened again since (a new connection is not read-only).
+        if (!qt || !qt->isOpen() || connectionOf(qt->db()) != m_connection)
+            return;
+        QString error;
+        if (!sessionStatement(qt->db(), "PRAGMA query_only = 0", &error)) {
+            // A connection left read-only would refuse the program's next
+            // write: it is closed instead, and said why.
+            qWarning().noquote() << "the connection of a layout's query stays read-only, closed:" << error;
+            db->Close();
+        }
+    }
+    ReadOnlySession(const ReadOnlySession &) = delete;
+    ReadOnlySession &operator=(const ReadOnlySession &) = delete;
+
+private:
+    ReadOnlySession(const DbHandle &db, const QtDatabase *key, const void *connection)
+        : m_db(db), m_key(key), m_connection(connection)
+    {
+    }
+    // The driver's own connection (SQLite's or ODBC's handle).
+    static const void *connectionOf(const QSqlDatabase &db)
+    {
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        return handle.isValid() ? *static_cast<void *const *>(handle.constData()) : nullptr;
+    }
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static std::map<const QtDatabase *, std::weak_ptr<ReadOnlySession>> &sessions()
+    {
+        static std::map<const QtDatabase *, std::weak_ptr<ReadOnlySession>> s;
+        return s;
+    }
+    // Reading the pragma leaves the statements of the connection as they are.
+    static bool stillReadOnly(QSqlDatabase &db)
+    {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("PRAGMA query_only")) && q.next() && q.value(0).toInt() == 1;
+    }
+    std::weak_ptr<Database> m_db;
+    const QtDatabase *m_key;
+    const void *m_connection;
+};
+
+// A result read on a read-only session: the session lasts while its rows
+// are still to be read. Read to the end, it lets the session go; a step
+// that runs the statement again (back to the start, a count by a second
+// run) takes it again first.
+class ReadOnlyResult final : public RecordSet {
+public:
+    ReadOnlyResult(RecordSetPtr rows, std::shared_ptr<ReadOnlySession> session, const DbHandle &db, QtDatabase *qt)
+        : m_session(std::move(session)), m_db(db), m_qt(qt), m_rows(std::move(rows))
+    {
+        settle();
+    }
+    bool atEOF() const override { return m_rows->atEOF(); }
+    bool atBOF() const override { return m_rows->atBOF(); }
+    void MoveNext() override
+    {
+        m_rows->MoveNext();
+        settle();
+    }
+    void MovePrevious() override { again([this] { m_rows->MovePrevious(); }); }
+    void MoveFirst() override { again([this] { m_rows->MoveFirst(); }); }
+    void MoveLast() override { again([this] { m_rows->MoveLast(); }); }
+    FieldPtr Field(const QString &name) const override { return m_rows->Field(name); }
+    FieldPtr IdxField(int index) const override { return m_rows->IdxField(index); }
+    bool FieldValue(QStringView name, QVariant &value) const override { return m_rows->FieldValue(name, value); }
+    int ColumnOf(QStringView name) const override { return m_rows->ColumnOf(name); }
+    bool ValueAt(int column, QVariant &value) const override { return m_rows->ValueAt(column, value); }
+    bool TextAt(int column, QString &text) const override { return m_rows->TextAt(column, text); }
+    int FieldCount() const override { return m_rows->FieldCount(); }
+    QString FieldName(int index) const override { return m_rows->FieldName(index); }
+    int RecordCount() const override
+    {
+        int n = 0;
+        const_cast<ReadOnlyResult *>(this)->again([&] { n = m_rows->RecordCount(); });
+        return n;
+    }
+    int ColumnType(int index) const override { return m_rows->ColumnType(index); }
+    QString Failure() const override { return m_rows->Failure(); }
+    bool ForwardOnly() const override { return m_rows->ForwardOnly(); }
+    void Close() override
+    {
+        m_rows->Close();
+        m_session.reset();
+    }
+    void Edit() override { m_rows->Edit(); }
+    void Update() override { m_rows->Update(); }
+    void DeleteRecord() override { m_rows->DeleteRecord(); }
+
+private:
+    // Past the last row nothing more of the statement runs until it is
+    // run again.
+    void settle()
+    {
+        if (m_session && m_rows->atEOF())
+            m_session.reset();
+    }
+    template <class Step> void again(Step step)
+    {
+        if (!m_session) {
+            const DbHandle db = m_db.lock();
+            QString error;
+            if (!db || !db->isOpen() || !(m_session = ReadOnlySession::enter(db, *m_qt, &error))) {
+                // No read-only session: the statement is not run again.
+                if (!error.isEmpty())
+                    qWarning().noquote() << "a layout's query was not run again: no read-only session:" << error;
+                return;
+            }
+        }
+        step();
+        settle();
+    }
+    // Declared before the rows: they go first, then the session.
+    std::shared_ptr<ReadOnlySession> m_session;
+    std::weak_ptr<Database> m_db;
+    QtDatabase *m_qt;
+    RecordSetPtr m_rows;
+};
+
 RecordSetPtr readOnlySelect(const DbHandle &db, const QString &sql, const QVariantList &values, bool fromOutside,
                             RowAccess reading = RowAccess::Scrollable)
 {
@@ -136,7 +302,8 @@ RecordSetPtr readOnlySelect(const DbHandle &db, const QString &sql, const QVaria
     if (dialect == SqlDialect::SQLite) {
         // query_only makes the connection refuse every write until it is
         // set back, whatever the statement turns out to be.
-        if (!sessionStatement(qt->db(), "PRAGMA query_only = 1", &error)) {
+        std::shared_ptr<ReadOnlySession> session = ReadOnlySession::enter(db, *qt, &error);
+        if (!session) {
             qWarning().noquote() << "a layout's query was not run: no read-only session:" << error;
             return nullptr;
         }
@@ -155,13 +322,9 @@ RecordSetPtr readOnlySelect(const DbHandle &db, const QString &sql, const QVaria
             }
             rs = select();
         }
-        if (!sessionStatement(qt->db(), "PRAGMA query_only = 0", &error)) {
-            // A connection left read-only would refuse the program's next
-            // write: it is closed instead, and said why.
-            qWarning().noquote() << "the connection of a layout's query stays read-only, closed:" << error;
-            db->Close();
-        }
-        return rs;
+        if (!rs)
+            return nullptr;  // the session ends here, with the last one on the connection
+        return std::make_shared<ReadOnlyResult>(std::move(rs), std::move(session), db, qt);
     }
     if (dialect == SqlDialect::MySql && db->serverType() == 1 && !db->inTransaction()) {
         // A read-only transaction of its own: the server refuses any write

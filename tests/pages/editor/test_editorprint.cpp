@@ -2130,6 +2130,34 @@ TEST_F(EditorPrint, AReportSumsThePricesTypedInTheUsersOwnForm)
               "1,1: B .00 .00\n1,2: C 12.50 25.00\n1,3: D 13.75 2.50");
 }
 
+// A layout whose own query joins two selects prints the rows of both, on
+// the local files as the sqlite3 command line answers the same query, and
+// the item page still stores an edit after the print.
+TEST_F(EditorPrint, ALayoutQueryOfTwoSelectsJoinedPrintsTheRowsOfBoth)
+{
+    for (const char *join : {"UNION ALL", "UNION"}) {
+        SCOPED_TRACE(join);
+        const QString sql = QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'B' %1 "
+                                           "SELECT * FROM items WHERE itemfield0 IN ('C', 'D')")
+                                .arg(QLatin1String(join));
+        QByteArray answer;
+        ASSERT_EQ(testutil::run("sqlite3", {databaseutils::localdbpath(init::dbNames.itemsbase), sql + ";"}, &answer), 0);
+        ASSERT_EQ(answer.count('\n'), 3) << answer.toStdString();
+        openLayout((QStringLiteral("<Label|T=10|L=10|A=1|D=3|W=60|H=30|%1|halvxitems|PW=210|PH=297|False|>\r"
+                                   "<Title=Joined>\r<Header=0>\r</Header>\r"
+                                   "<Text|X=2|Y=2|W=55|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                   "<Footer=0>\r</Footer>\r")
+                        .arg(sql))
+                       .toUtf8());
+        w().TabPanel1()->setValue(2);
+        rec.ui.clear();
+        clickPrint();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("joined.pdf")), "1,1: B\n1,2: C\n1,3: D");
+        ASSERT_NO_FATAL_FAILURE(storePrice(QStringLiteral("C"), QLatin1String(join) == QLatin1String("UNION") ? "7" : "8"));
+    }
+}
+
 // A price kept with an exponent (the item's price box takes any text) is
 // one amount wherever it is read: the shelf label's price, the report's
 // line calculation and its running sum all take "1e1" as ten and "2.5E1"
