@@ -113,6 +113,10 @@ void checkForwardReading(const DbHandle &db)
         // Not a plain SELECT: counted by running it through once more.
         {"WITH c AS (SELECT k FROM t WHERE k < ?) SELECT k FROM c ORDER BY k", {4}, 3, "1,2,3"},
         {"SELECT k FROM t WHERE k > ?", {99}, 0, ""},
+        // Two selects joined, neither sorted: the second's rows come after
+        // the first's.
+        {"SELECT k FROM t WHERE k = ? UNION ALL SELECT k FROM t WHERE k = ? UNION ALL SELECT k FROM t WHERE k = ?",
+         {2, 6, 5}, 3, "2,6,5"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sql);
@@ -221,6 +225,44 @@ TEST_F(LocalDb, ForwardReadingCountsAndStepsBack)
     ASSERT_TRUE(db);
     makeSevenRows(db);
     checkForwardReading(db);
+    dbclose(db);
+}
+
+// A statement read on a read-only session keeps the connection from
+// writing until its last row has been read, a second one read beside it
+// too; then the program's own writes are taken again.
+TEST_F(LocalDb, AReadOnlyReadRefusesWritesUntilItsLastRow)
+{
+    createnewdb(QStringLiteral("ro"));
+    DbHandle db = dbopen(QStringLiteral("ro"));
+    ASSERT_TRUE(db);
+    makeSevenRows(db);
+    const QString write = QStringLiteral("UPDATE t SET v = 'w' WHERE k = '4'");
+    const QString joined =
+        QStringLiteral("SELECT k FROM t WHERE k = 2 UNION ALL SELECT k FROM t WHERE k = 6 UNION ALL SELECT k FROM t WHERE k = 5");
+    RecordSetPtr rs = selectreadonly(db, joined, {}, RowAccess::Forward);
+    ASSERT_TRUE(rs && !rs->atEOF()) << db->ErrorMessage().toStdString();
+    EXPECT_FALSE(db->SQLExecute(write));
+    RecordSetPtr beside = selectreadonly(db, joined, {}, RowAccess::Forward);
+    ASSERT_TRUE(beside);
+    QStringList seen;
+    for (; !beside->atEOF(); beside->MoveNext())
+        seen << beside->IdxField(1)->StringValue();
+    EXPECT_EQ(seen.join(','), "2,6,5");
+    EXPECT_FALSE(db->SQLExecute(write));
+    seen.clear();
+    for (; !rs->atEOF(); rs->MoveNext()) {
+        EXPECT_FALSE(db->SQLExecute(write));
+        seen << rs->IdxField(1)->StringValue();
+    }
+    EXPECT_EQ(seen.join(','), "2,6,5");
+    EXPECT_TRUE(db->SQLExecute(write)) << db->ErrorMessage().toStdString();
+    // One let go before its end frees the connection as well.
+    rs = selectreadonly(db, joined, {}, RowAccess::Forward);
+    ASSERT_TRUE(rs && !rs->atEOF());
+    EXPECT_FALSE(db->SQLExecute(write));
+    rs.reset();
+    EXPECT_TRUE(db->SQLExecute(write)) << db->ErrorMessage().toStdString();
     dbclose(db);
 }
 
