@@ -1966,8 +1966,6 @@ TEST_F(EditorClicks, TheDataFieldsUndoTakesBackTheLookItGaveTheWholeText)
     }
 }
 
-} // namespace
-
 
 // The block's right or bottom edge, or its bottom right corner, dragged
 // past the 100 x 50 mm label's edge stops at it, and so does the turned
@@ -2000,3 +1998,5 @@ TEST_F(EditorClicks, AFarEdgeDraggedPastTheLabelsEdgeStopsThere)
         EXPECT_TRUE(saved.contains(d.frame)) << saved.toStdString();
     }
 }
+
+} // namespace

@@ -2110,8 +2110,6 @@ TEST_F(LabelCanvasView, ABarcodeShowsAndIsCentredByTheWidthItIsDrawnAt)
     EXPECT_NEAR(left, right, 0.3) << "bars from " << left << " mm, " << right << " mm short of the right edge";
 }
 
-} // namespace
-
 // Every kind of element pressed on, nudged a point right and back, and the
 // layout saved and opened again, five times over: nothing creeps, the file
 // each save writes is the one the save before wrote, and every element
@@ -2228,3 +2226,5 @@ TEST_F(LabelCanvasView, ABarcodeOfDotsPressedOnZoomedInPrintsAtItsOwnSize)
         }
     }
 }
+
+} // namespace
