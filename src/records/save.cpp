@@ -416,10 +416,36 @@ bool dbupdate(const QString &kind)
         db = du::dbopen(k->base());
         if (!db)
             return false;
-        // The picture follows the record once its row is stored.
+        // The picture follows the record once its row is stored, in a row
+        // of its own. When that row is refused (another station holds it,
+        // the server went away) the record's boxes are stored all the same,
+        // so that is what the user is told, rather than the database's
+        // "nothing was stored"; the picture stays on the page as an edit
+        // not yet stored, and the next Update stores it.
         const auto storePicture = [&] {
-            if (pictureEdited && AddPictureToDatabase(db, key, k->picture(), k->number))
+            if (!pictureEdited)
+                return true;
+            db->clearError();
+            bool pictureStored = false;
+            {
+                const du::Quiet quiet;
+                pictureStored = AddPictureToDatabase(db, key, k->picture(), k->number);
+            }
+            if (pictureStored) {
                 screenState().loaded[k->number].picture = k->picture();
+                return true;
+            }
+            const QString why =
+                db->HeldRows() ? QStringLiteral("Another station was changing its picture and did not let go of it in time.")
+                               : db->ErrorMessage();
+            // Only the picture was changed: nothing was stored.
+            ui::msgbox((a.columns.isEmpty()
+                            ? QStringLiteral("The %1 \"%2\" could not be stored; your changes are still on the page.")
+                            : QStringLiteral("The %1 \"%2\" was stored, but its picture was not; the picture is still "
+                                             "on the page: press Update again to store it."))
+                           .arg(QLatin1String(k->noun), key) +
+                       (why.trimmed().isEmpty() ? QString() : QStringLiteral("\n\n") + why.trimmed()));
+            return false;
         };
         // No: the edits stay on the page unstored, as after a refusal, so
         // that the person can look at the other station's values first or
@@ -458,8 +484,7 @@ bool dbupdate(const QString &kind)
             if (a.boxes[i] >= 0)
                 shown.stored.insert(a.boxes[i], a.values[i].toString());
         }
-        storePicture();
-        return true;
+        return storePicture();
     } catch (const RecordCheckFailed &e) {
         ui::msgbox(QStringLiteral("The %1 \"%2\" could not be stored; your changes are still on the page.\n\n%3")
                        .arg(QLatin1String(k->noun), k->currentId(), QString::fromStdString(e.what())));

@@ -1259,6 +1259,72 @@ TEST_P(ServerPageCommands, ARowAnotherStationHoldsIsGivenUpOnWithinSecondsAndSto
     }
 }
 
+// The item's name and picture changed and Update pressed while another
+// station holds the row of the item's picture: the name is stored, and the
+// user is told so and that the picture was not (not that nothing was
+// stored); the picture stays on the page, and Update once the other
+// station lets go stores it.
+TEST_P(ServerPageCommands, APictureRowAnotherStationHoldsIsSaidAsThePictureAloneNotStored)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    countRecords();
+    struct Chooser : details::PictureFileChooser {
+        QString path;
+        QString choosePicture() override { return path; }
+    } chooser;
+    QTemporaryDir pictures;
+    for (const auto &[name, colour] : {std::pair{"red.png", Qt::red}, std::pair{"blue.png", Qt::blue}}) {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(pictures.filePath(name)));
+    }
+    details::setPictureFileChooser(&chooser);
+    const auto noChooser = qScopeGuard([] { details::setPictureFileChooser(nullptr); });
+    const auto update = [] {
+        ButtonBox *button = shownButton(w(), QStringLiteral("Update"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+    };
+    const auto choosePicture = [&](const char *name) {
+        chooser.path = pictures.filePath(name);
+        QTest::mouseClick(w().ItemImageFileBtn(), Qt::LeftButton, {}, QPoint(3, 3));
+    };
+    const QString picture = "SELECT MD5(Picture) FROM Pictures WHERE ID = 'I1'";
+    show(4, "I1", "items");
+    choosePicture("red.png");
+    update();
+    ASSERT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    const QString red = cli(init::dbNames.itemsbase, picture);
+    ASSERT_FALSE(red.isEmpty());
+
+    QLineEdit *name = w().Itemfield(1);
+    name->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(name, Qt::Key_End);
+    QTest::keyClicks(name, "7");
+    choosePicture("blue.png");
+    rec.ui.clear();
+    {
+        testutil::HeldRows station(QStringLiteral("SELECT ID FROM `%1`.Pictures WHERE ID = 'I1' FOR UPDATE")
+                                       .arg(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase));
+        ASSERT_TRUE(station.held);
+        update();
+        EXPECT_EQ(messages(), QStringList{"The item \"I1\" was stored, but its picture was not; the picture is still "
+                                          "on the page: press Update again to store it.\n\nAnother station was "
+                                          "changing its picture and did not let go of it in time."});
+        EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill7");
+        EXPECT_EQ(cli(init::dbNames.itemsbase, picture), red);
+        EXPECT_EQ(shown(), 4);
+        ASSERT_TRUE(station.release());
+    }
+    rec.ui.clear();
+    update();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    const QString blue = cli(init::dbNames.itemsbase, picture);
+    EXPECT_FALSE(blue.isEmpty());
+    EXPECT_NE(blue, red);
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill7");
+}
+
 // Another program reads the items file (a database tool, a second copy of
 // the program in the middle of a listing) while the user deletes an item:
 // the delete cannot be kept. The item stays shown and counted, the user is
