@@ -266,8 +266,25 @@ void listCsv(OpenLayout &layout, QString &query, const QStringList &dataTexts)
 // own, out while any user holds units of it. An item with no loan row,
 // as an import leaves one, keeps its own row. The query's own conditions
 // and order then apply to these rows as they did to the items.
+// When the loans cannot be read (the log database not open, damaged, its
+// table held by another station, the server gone) the items' own rows
+// would be one for each item under its last holder, a wrong list that looks
+// complete: the user is told why, and the query comes back empty so that
+// nothing is listed or printed in its place.
 du::BoundQuery withEachLoan(const du::BoundQuery &select)
 {
+    const auto unread = [](const du::DbHandle &db) {
+        // The database's own words for held rows say nothing was stored,
+        // which is beside the point of a read.
+        const QString why = !db || !db->Error() ? QString()
+                            : db->HeldRows()    ? QStringLiteral("Another station is holding the loans.")
+                                                : db->ErrorMessage().trimmed();
+        ui::msgbox(QStringLiteral("The loans could not be read from the log database, so the list of items out is "
+                                  "not shown.") +
+                   (why.isEmpty() ? QString() : QStringLiteral(" ") + why) +
+                   QStringLiteral(" Try again in a moment; if this goes on, check the log database."));
+        return du::BoundQuery();
+    };
     static const QRegularExpression onLoan(
         QStringLiteral("\\bfrom\\s+items\\b(?=.*\\bitemfield7\\s*=\\s*'OUT')"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
@@ -292,7 +309,7 @@ du::BoundQuery withEachLoan(const du::BoundQuery &select)
             log ? du::selectreadonly(log, QStringLiteral("SELECT itemid, userid, seconds FROM curlist WHERE status = 'OUT'"))
                 : nullptr;
         if (!rs)
-            return select;
+            return unread(log);
         for (; !rs->atEOF() && loans.size() / 4 <= mostLoans; rs->MoveNext()) {
             const QString item = rs->IdxField(1) ? rs->IdxField(1)->StringValue() : QString();
             if (item.isEmpty())
@@ -317,7 +334,7 @@ du::BoundQuery withEachLoan(const du::BoundQuery &select)
         const du::RecordSetPtr rs =
             du::selectreadonly(items, QStringLiteral("SELECT * FROM items WHERE itemfield0 = ?"), {firstItem});
         if (!rs)
-            return select;
+            return unread(items);
         if (!rs->atEOF())
             for (int c = 1; c <= rs->FieldCount(); ++c)
                 columns << (rs->IdxField(c) ? rs->IdxField(c)->Name() : QString());
@@ -415,8 +432,15 @@ void printlabel(OpenLayout &layout, QPainter *g, QString &query, int mode, int a
         found ? datastore::gsearch : withEachLoan(du::BoundQuery(doc.source.lsqlstr, doc.source.lsqlvalues));
     const QString order = found ? QString() : doc.source.zOrderBy;
     query = select.isEmpty() ? QString() : select.sql + order;
-    if (select.isEmpty())
+    if (select.isEmpty()) {
+        // The loans of a list of items out could not be read (and the user
+        // was told): the rows of a listing before do not stand in for it.
+        if (!found && !doc.source.lsqlstr.isEmpty() && templist().data() == datastore::recordscreen()->recordList()) {
+            listrun::emptyRecordList();
+            datastore::recordscreen()->setCountLine(QString());
+        }
         return;
+    }
     const du::DbHandle db = du::dbopen(databaseOf(select.sql));
     if (!db)
         return;

@@ -187,6 +187,9 @@ protected:
     void loadPreferences() override {}
 };
 
+// The same on the server, reached directly and through its ODBC driver.
+class ServerRecordListInProgram : public RecordListInProgram {};
+
 // The mode button's menu: nine rows from the current words (three in the
 // label edition); a pick sets the mode, the caption over the find field
 // and empties the field.
@@ -989,6 +992,53 @@ TEST_P(RecordListInProgram, TheOverdueListNamesEachOverdueLoanOnce)
         EXPECT_EQ(listed, c.listed);
         EXPECT_EQ(m.countfiel()->text(), QStringLiteral("%1 Listed").arg(c.listed.size()));
     }
+}
+
+// The out-items list whose loans cannot be read from the log database (its
+// loans' table held by another station): the user is told, and no list of one row for each item under
+// its last holder stands in for the loans. Once the log database reads
+// again the list is whole.
+TEST_P(ServerRecordListInProgram, AnOutListWhoseLoansCannotBeReadSaysSoAndListsNothing)
+{
+    const QString group = QDir(datastore::GetLabelTemplatesFolder()).filePath("Popular Reports");
+    ASSERT_TRUE(QDir().mkpath(group));
+    QFile::remove(QDir(group).filePath("Show Out Items"));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/LabelTemplates/Popular Reports/Show Out Items",
+                            QDir(group).filePath("Show Out Items")));
+    // A stock item with a unit out to each of two users.
+    addItem("S1", "OUT", "2", "U2", "Saw");
+    addLoan("S1", "U1", 1, "2026-03-10");
+    addLoan("S1", "U2", 1, "2026-03-20");
+    init::numitems = 1;
+    list()->resize(967, 424);
+    const auto listed = [&] {
+        rec.ui.clear();
+        w().TabPanel1()->setValue(0);
+        app::pageNavigation().dobuttons(111);
+        QStringList holders;
+        for (int r = 0; r < list()->ListCountDOD(); ++r)
+            holders << list()->Cell(r, 0) + " " + list()->Cell(r, 2);
+        holders.sort();
+        return holders;
+    };
+    ASSERT_EQ(listed(), (QStringList{"S1 U1", "S1 U2"}));
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    {
+        // Another station holds the loans' table of the log database.
+        const QString base = GetParam() == 2 ? odbcBase : init::dbNames.logbase;
+        testutil::HeldRows station(QStringLiteral("LOCK TABLES `%1`.curlist WRITE").arg(base));
+        ASSERT_TRUE(station.held);
+        EXPECT_EQ(listed(), QStringList{});
+        EXPECT_EQ(w().countfiel()->text(), "");
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{"The loans could not be read from the log database, so the list of items out is not "
+                              "shown. Another station is holding the loans. Try again in a moment; if this goes on, "
+                              "check the log database."});
+        ASSERT_TRUE(station.release());
+    }
+    EXPECT_EQ(listed(), (QStringList{"S1 U1", "S1 U2"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
 // The user list exported from the page: under each heading the field its
@@ -2690,6 +2740,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, RecordListInProgram, ::testing::Values(0, 1),
 // reads them, not as the standard's double quotes it reads as text.
 INSTANTIATE_TEST_SUITE_P(Odbc, RecordListInProgram, ::testing::Values(2),
                          [](const auto &) { return "MariaDbThroughOdbc"; });
+INSTANTIATE_TEST_SUITE_P(Backend, ServerRecordListInProgram, ::testing::Values(1, 2), testutil::serverName);
 
 } // namespace
 
