@@ -167,7 +167,8 @@ bool readStoredPicture(const databaseutils::DbHandle &db, int kind, const QStrin
 // it can be put right and stored after all, or given up. ValuesRefused only
 // on a connection without transactions whose row could not be taken back
 // either: the row holds the id alone, and the page keeps what was typed for
-// an update to store.
+// an update to store; and when the record was stored but its picture was
+// refused (that was said): the page keeps the picture for an update to store.
 enum class AddOutcome { Stored, ValuesRefused, NotStored };
 AddOutcome dbaddrecord(const QString &kind);
 // Starts a new record on the details page the main window shows.

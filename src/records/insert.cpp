@@ -195,6 +195,9 @@ AddOutcome dbaddrecord(const QString &kindWord)
         bool stored = false;
         bool valuesRefused = false;
         QString refusal;
+        // The record stored, its picture refused: why, said with the outcome.
+        bool pictureLeft = false;
+        QString pictureRefused;
         // Until its values are stored, the page holds no record as stored:
         // an update after a refusal writes every box.
         screenState().loaded[k->number] = {};
@@ -274,11 +277,25 @@ AddOutcome dbaddrecord(const QString &kindWord)
                 // the page writes what is typed over since (a booking, or
                 // another station, may change the rest meanwhile).
                 rememberStored(k->number, id);
+                // The picture goes in a row of its own once the record is
+                // committed. Refused (another station holds that row, the
+                // server went away), the record stays stored and its id
+                // taken: the user is told just that, and the picture stays
+                // on the page for an update to store.
                 db->clearError();
-                AddPictureToDatabase(db, id, k->picture(), k->number);
-                ok = !db->Error();
-                if (ok)
+                bool pictureStored = false;
+                {
+                    const du::Quiet quiet;
+                    pictureStored = AddPictureToDatabase(db, id, k->picture(), k->number);
+                }
+                if (pictureStored) {
                     screenState().loaded[k->number].picture = k->picture();
+                } else {
+                    pictureRefused = db->HeldRows() ? QStringLiteral("Another station was changing its picture and "
+                                                                     "did not let go of it in time.")
+                                                    : db->ErrorMessage().trimmed();
+                    pictureLeft = true;
+                }
             }
         }
 
@@ -302,8 +319,16 @@ AddOutcome dbaddrecord(const QString &kindWord)
         } else if (id == k->proposedId()) {
             insertsteps()->serialinc(QLatin1String(k->counter), db);
         }
+        if (ok && pictureLeft)
+            ui::msgbox(QStringLiteral("The %1 \"%2\" was stored, but its picture was not; the picture is still on the "
+                                      "page: press Update again to store it.")
+                           .arg(QLatin1String(k->noun), id) +
+                       (pictureRefused.isEmpty() ? QString() : QStringLiteral("\n\n") + pictureRefused));
         init::saveprefs();
-        if (valuesRefused)
+        // The row is stored without its picture: the page goes on as after
+        // values refused, the record no longer new and its picture an edit
+        // the next commit stores.
+        if (valuesRefused || (ok && pictureLeft))
             return AddOutcome::ValuesRefused;
         // An insert the database refused (the id stored meanwhile by another
         // station) stored nothing: the record is still only on the page.

@@ -1325,6 +1325,73 @@ TEST_P(ServerPageCommands, APictureRowAnotherStationHoldsIsSaidAsThePictureAlone
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill7");
 }
 
+// A new user with a picture, added while another station holds the
+// picture's row for the user's id (one a user deleted elsewhere left): the
+// user is stored and the next new user gets the next id; the person is told
+// the user was stored and its picture was not, and Update once the other
+// station lets go stores the picture.
+TEST_P(ServerPageCommands, ANewRecordsPictureRowAnotherStationHoldsIsSaidAsThePictureAloneNotStored)
+{
+    addUser("U1", "Ann");
+    countRecords();
+    struct Chooser : details::PictureFileChooser {
+        QString path;
+        QString choosePicture() override { return path; }
+    } chooser;
+    QTemporaryDir pictures;
+    chooser.path = pictures.filePath("user.png");
+    QImage red(120, 80, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(chooser.path));
+    details::setPictureFileChooser(&chooser);
+    const auto noChooser = qScopeGuard([] { details::setPictureFileChooser(nullptr); });
+    const QString table = GetParam() == 2 ? "Picturesu" : "Pictures";
+    ASSERT_EQ(cli(init::dbNames.userbase, "INSERT INTO " + table + " (ID, Picture) VALUES ('U-000100', 'x'); SELECT 1"),
+              "1");
+    const QString picture = "SELECT MD5(Picture) FROM " + table + " WHERE ID = 'U-000100'";
+    const QString left = cli(init::dbNames.userbase, picture);
+    const auto update = [] {
+        ButtonBox *button = shownButton(w(), QStringLiteral("Update"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+    };
+    {
+        uicommon::ScopedMenuChooser newUser(uicommon::chooseText(QStringLiteral("New User")));
+        QTest::mouseClick(w().Box2(1), Qt::LeftButton, {}, QPoint(3, 3));
+    }
+    ASSERT_EQ(shown(), 5);
+    ASSERT_EQ(w().Userfield(0)->text(), "U-000100");
+    QLineEdit *name = w().Userfield(2);
+    name->setFocus(Qt::MouseFocusReason);
+    QTest::keyClicks(name, "Bea");
+    QTest::mouseClick(w().Canvas11(), Qt::LeftButton);
+    rec.ui.clear();
+    {
+        testutil::HeldRows station(QStringLiteral("SELECT ID FROM `%1`.%2 WHERE ID = 'U-000100' FOR UPDATE")
+                                       .arg(GetParam() == 2 ? odbcBase : init::dbNames.userbase, table));
+        ASSERT_TRUE(station.held);
+        update();
+        EXPECT_EQ(messages(), QStringList{"The user \"U-000100\" was stored, but its picture was not; the picture is "
+                                          "still on the page: press Update again to store it.\n\nAnother station was "
+                                          "changing its picture and did not let go of it in time."});
+        EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield2 FROM users WHERE userfield0 = 'U-000100'"), "Bea");
+        EXPECT_EQ(cli(init::dbNames.userbase, picture), left);
+        EXPECT_EQ(shown(), 5);
+        ASSERT_TRUE(station.release());
+    }
+    rec.ui.clear();
+    update();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_NE(cli(init::dbNames.userbase, picture), left);
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT count(*) FROM users WHERE userfield0 = 'U-000100'"), "1");
+    // The next new user takes the next id.
+    {
+        uicommon::ScopedMenuChooser newUser(uicommon::chooseText(QStringLiteral("New User")));
+        QTest::mouseClick(w().Box2(1), Qt::LeftButton, {}, QPoint(3, 3));
+    }
+    EXPECT_EQ(w().Userfield(0)->text(), "U-000101");
+}
+
 // Another program reads the items file (a database tool, a second copy of
 // the program in the middle of a listing) while the user deletes an item:
 // the delete cannot be kept. The item stays shown and counted, the user is
