@@ -75,11 +75,30 @@ public:
     QueryDeadline(const QueryDeadline &) = delete;
     QueryDeadline &operator=(const QueryDeadline &) = delete;
 
+    // True once it has stopped the statement.
+    bool passed() const { return m_passed; }
+
 private:
-    static int past(void *self) { return static_cast<QueryDeadline *>(self)->m_clock.elapsed() > kMs ? 1 : 0; }
+    static int past(void *self)
+    {
+        auto *d = static_cast<QueryDeadline *>(self);
+        if (d->m_clock.elapsed() > kMs)
+            d->m_passed = true;
+        return d->m_passed ? 1 : 0;
+    }
     sqlite3 *m_h;
     QElapsedTimer m_clock;
+    bool m_passed = false;
 };
+
+// The library's own handle of a SQLite connection; none for another driver.
+sqlite3 *sqliteHandle(QtDatabase &qt)
+{
+    const QVariant handle = qt.db().driver() ? qt.db().driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
 
 } // namespace
 
@@ -215,10 +234,20 @@ private:
 // are still to be read. Read to the end, it lets the session go; a step
 // that runs the statement again (back to the start, a count by a second
 // run) takes it again first.
+//
+// SQL from outside keeps its bounds of time and memory on every later step
+// too, not only while its first row came: the library runs the statement on
+// as each row is asked for, and a query whose first rows come at once could
+// otherwise spend as long as it likes on the next. Each step has the whole
+// time of its own (a long print reads rows for minutes, each at once); a
+// step stopped by its bound ends the read, and Failure() says why. Steps
+// are asked on the thread that holds the connection (the window's), so its
+// progress handler is set and cleared there only.
 class ReadOnlyResult final : public RecordSet {
 public:
-    ReadOnlyResult(RecordSetPtr rows, std::shared_ptr<ReadOnlySession> session, const DbHandle &db, QtDatabase *qt)
-        : m_session(std::move(session)), m_db(db), m_qt(qt), m_rows(std::move(rows))
+    ReadOnlyResult(RecordSetPtr rows, std::shared_ptr<ReadOnlySession> session, const DbHandle &db, QtDatabase *qt,
+                   bool bounded)
+        : m_session(std::move(session)), m_db(db), m_qt(qt), m_bounded(bounded), m_rows(std::move(rows))
     {
         settle();
     }
@@ -226,7 +255,7 @@ public:
     bool atBOF() const override { return m_rows->atBOF(); }
     void MoveNext() override
     {
-        m_rows->MoveNext();
+        bound([this] { m_rows->MoveNext(); });
         settle();
     }
     void MovePrevious() override { again([this] { m_rows->MovePrevious(); }); }
@@ -247,7 +276,11 @@ public:
         return n;
     }
     int ColumnType(int index) const override { return m_rows->ColumnType(index); }
-    QString Failure() const override { return m_rows->Failure(); }
+    QString Failure() const override
+    {
+        const QString failure = m_rows->Failure();
+        return failure.isEmpty() ? m_stopped : failure;
+    }
     bool ForwardOnly() const override { return m_rows->ForwardOnly(); }
     void Close() override
     {
@@ -278,13 +311,31 @@ private:
                 return;
             }
         }
-        step();
+        bound(step);
         settle();
+    }
+    // One step of the statement, under the bounds of SQL from outside when
+    // it is that.
+    template <class Step> void bound(Step step)
+    {
+        const DbHandle db = m_db.lock();
+        sqlite3 *h = m_bounded && db && db->isOpen() ? sqliteHandle(*m_qt) : nullptr;
+        if (!h) {
+            step();
+            return;
+        }
+        const PeerMemory memory;
+        const QueryDeadline deadline(h);
+        step();
+        if (deadline.passed())
+            m_stopped = QStringLiteral("reading the next row took longer than %1 seconds").arg(QueryDeadline::kMs / 1000);
     }
     // Declared before the rows: they go first, then the session.
     std::shared_ptr<ReadOnlySession> m_session;
     std::weak_ptr<Database> m_db;
     QtDatabase *m_qt;
+    bool m_bounded;
+    QString m_stopped;
     RecordSetPtr m_rows;
 };
 
@@ -324,7 +375,7 @@ RecordSetPtr readOnlySelect(const DbHandle &db, const QString &sql, const QVaria
         }
         if (!rs)
             return nullptr;  // the session ends here, with the last one on the connection
-        return std::make_shared<ReadOnlyResult>(std::move(rs), std::move(session), db, qt);
+        return std::make_shared<ReadOnlyResult>(std::move(rs), std::move(session), db, qt, fromOutside);
     }
     if (dialect == SqlDialect::MySql && db->serverType() == 1 && !db->inTransaction()) {
         // A read-only transaction of its own: the server refuses any write
@@ -352,7 +403,8 @@ RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVaria
     return readOnlySelect(db, sql, values, false, reading);
 }
 
-RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariantList &values, QString *problem)
+RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariantList &values, QString *problem,
+                          RowAccess reading)
 {
     QString why;
     RecordSetPtr rs;
@@ -361,7 +413,7 @@ RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariant
     } else {
         why = readOnlySelectProblem(sql, dialectOf(db));
         if (why.isEmpty()) {
-            rs = readOnlySelect(db, sql, values, true);
+            rs = readOnlySelect(db, sql, values, true, reading);
             if (!rs)
                 why = db->ErrorMessage().isEmpty() ? QStringLiteral("the query failed") : db->ErrorMessage();
         }

@@ -50,8 +50,11 @@ RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVaria
 // A layout's query: checked for the handle's dialect, then run read-only,
 // on SQLite under the authorizer of SQL from outside (db/peerguard.h).
 // None when it is refused (the reason in *problem, the database untouched)
-// or fails (the database's text in *problem).
+// or fails (the database's text in *problem). Every later step of the
+// result (the next row, a count, a run again) keeps the bounds of time and
+// memory; a step stopped by one ends the rows, and the result's Failure()
+// says why.
 RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariantList &values = {},
-                          QString *problem = nullptr);
+                          QString *problem = nullptr, RowAccess reading = RowAccess::Scrollable);
 
 } // namespace databaseutils

@@ -203,15 +203,16 @@ void TableSource::arrive()
     m_record = resolvedRecord(m_rows.get(), m_db.get(), m_needs);
 }
 
-int countRows(const du::DbHandle &db, const QString &sql, const QVariantList &values)
+int countRows(const du::DbHandle &db, const QString &sql, const QVariantList &values, bool fromOutside)
 {
     QString inner = sql.trimmed();
     while (inner.endsWith(QLatin1Char(';')))
         inner.chop(1);
     if (!db || inner.isEmpty())
         return -1;
+    const QString counted = QStringLiteral("SELECT count(*) FROM (") + inner + QStringLiteral("\n) hx_rows");
     const du::RecordSetPtr count =
-        du::selectreadonly(db, QStringLiteral("SELECT count(*) FROM (") + inner + QStringLiteral("\n) hx_rows"), values);
+        fromOutside ? du::layoutselect(db, counted, values) : du::selectreadonly(db, counted, values);
     if (!count || count->atEOF())
         return -1;
     const du::FieldPtr n = count->IdxField(1);

@@ -82,8 +82,10 @@ private:
 // A result that reads forward only cannot say ahead how many rows it holds
 // (an ODBC driver's, a server's without a size): the rows are counted by
 // the same statement inside a count, with the same values, on the same
-// connection. -1 when that count cannot be had.
-int countRows(const databaseutils::DbHandle &db, const QString &sql, const QVariantList &values);
+// connection. -1 when that count cannot be had. fromOutside: the layout's
+// own query, counted under the bounds of SQL from outside (layoutselect).
+int countRows(const databaseutils::DbHandle &db, const QString &sql, const QVariantList &values,
+              bool fromOutside = false);
 
 // The rows of a CSV file, read forward; a row's columns are its record's
 // fields, unnamed, by number from 1.

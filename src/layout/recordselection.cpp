@@ -4,6 +4,7 @@
 #include "state/enginestate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
+#include "db/layoutquery.h"
 #include "layout/datatext.h"
 #include "layout/excelimport.h"
 #include "layout/korvanerecordset.h"
@@ -16,6 +17,7 @@
 #include "records/listrun.h"
 #include "records/openlayout.h"
 #include "state/labelrun.h"
+#include "ui/uiservice.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -354,15 +356,29 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData(OpenLayout &layo
         const databaseutils::DbHandle db = databaseutils::dbopen(base);
         if (!db)
             return Load::Failed;
-        const databaseutils::RecordSetPtr rs = databaseutils::datasqlselect(db, printed.sql, printed.values);
+        // The layout's own query is SQL from outside: each of its rows is
+        // read under the bounds of such SQL. The record list's search is the
+        // program's own.
+        const bool own = datastore::gsearch.isEmpty();
+        const databaseutils::RecordSetPtr rs = own ? databaseutils::layoutselect(db, printed.sql, printed.values)
+                                                   : databaseutils::datasqlselect(db, printed.sql, printed.values);
         if (!rs) {
             databaseutils::dbclose(db);
             return Load::Failed;
         }
         if (!rs->atEOF())
             data = std::make_shared<DataManager::KorvaneRecordSet>(*rs);
+        // Rows that stopped coming part way are not listed as though they
+        // were all.
+        const QString stopped = own ? rs->Failure() : QString();
         rs->Close();
         databaseutils::dbclose(db);
+        if (!stopped.isEmpty()) {
+            ui::msgbox(QStringLiteral("The records of the layout \"%1\" could not all be read (%2), so nothing was "
+                                      "printed. Make the layout's query lighter and print again.")
+                           .arg(QFileInfo(doc.file.labellayoutname).fileName(), stopped));
+            return Load::Stopped;
+        }
     }
     const auto numbering = [](const DataManager::KorvaneRecordSet &set) {
         return set.idxField(0).toString() == QLatin1String("*****");

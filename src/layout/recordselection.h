@@ -28,6 +28,7 @@ public:
         Ok,
         NoLayout,  // the layout's file names nothing: nothing is listed
         NoData,    // the layout's own records: none to list
+        Stopped,   // the layout's own query stopped part way, said why
         Failed,    // the source could not be read
     };
     explicit RecordSelectionModel(QObject *parent = nullptr);

@@ -146,6 +146,11 @@ void recordPrintSel::loadDataToTable()
         cancelBtn_Action();
         return;
     }
+    if (result == Load::Stopped) {
+        // The model has said why.
+        cancelBtn_Action();
+        return;
+    }
     if (result == Load::Failed)
         ui::msgbox(QStringLiteral("Error loading csv, please check your file and try again."));
     reselect();

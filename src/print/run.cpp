@@ -106,6 +106,8 @@ struct Run {
 
     int kind = 0; // 0 built-in tables, 1 CSV file, 2 worksheet, 3 ODBC
     du::DbHandle db;
+    // The query's own result beneath the records, asked why its rows ended.
+    du::RecordSetPtr read;
     // The records, from the one data source of the layout's kind; the walk
     // is given the record it stands on. Without one (serial numbers,
     // print-time fields) the labels are fed by no records.
@@ -228,12 +230,20 @@ struct Run {
     void readSections();
     int copiesOfRecord();
     void advance();
+    QString unreadRows(const QString &why) const;
     void passOver(qint64 positions);
     void watch();
     QString progressCaption() const;
     void page();
     void endOfPage(QPainter *p);
 };
+
+QString Run::unreadRows(const QString &why) const
+{
+    return QStringLiteral("The records of the layout \"%1\" could not all be read (%2), so the print was stopped. "
+                          "Make the layout's query lighter and print again.")
+        .arg(QFileInfo(doc.file.labellayoutname).fileName(), why);
+}
 
 void Run::open(QString &query)
 {
@@ -267,9 +277,14 @@ void Run::open(QString &query)
         // The search or the layout's query (checked when its header was
         // read), on a read-only session.
         // The run only moves forward (a chosen selection is in row order), so
-        // the rows it has printed are not kept.
+        // the rows it has printed are not kept. The layout's own query is SQL
+        // from outside (a layout file can come from anyone): each of its rows
+        // is read under the bounds of such SQL, the record list's search is
+        // the program's own.
+        const bool own = datastore::gsearch.isEmpty();
         const du::RecordSetPtr set =
-            du::selectreadonly(db, statement.sql, statement.values, du::RowAccess::Forward);
+            own ? du::layoutselect(db, statement.sql, statement.values, nullptr, du::RowAccess::Forward)
+                : du::selectreadonly(db, statement.sql, statement.values, du::RowAccess::Forward);
         if (!set)
             throw RunEnd{QStringLiteral("The records of the layout \"%1\" could not be read; nothing was printed.")
                              .arg(QFileInfo(doc.file.labellayoutname).fileName())};
@@ -278,7 +293,10 @@ void Run::open(QString &query)
         // A result read forward only (a server's or an ODBC driver's) cannot
         // tell its rows ahead: without a count it would stand on no row.
         if (set->RecordCount() < 0) {
-            const int n = pl::countRows(db, statement.sql, statement.values);
+            // A count stopped by its bound is not asked again.
+            if (!set->Failure().isEmpty())
+                throw RunEnd{unreadRows(set->Failure())};
+            const int n = pl::countRows(db, statement.sql, statement.values, own);
             if (n < 0)
                 throw RunEnd{QStringLiteral("The records of the layout \"%1\" could not be read; nothing was printed.")
                                  .arg(QFileInfo(doc.file.labellayoutname).fileName())};
@@ -293,6 +311,7 @@ void Run::open(QString &query)
                                                                    : QString();
         auto table = std::make_unique<pl::TableSource>(rows, db, idField, needs());
         records = rs = table->recordSet();
+        read = set;
         data = std::move(table);
         hasSource = true;
         break;
@@ -459,6 +478,10 @@ void Run::advance()
     } else if (data) {
         data->next();
     }
+    // Rows that stopped coming part way (a step of the layout's query past
+    // its bound) end the run with why, not as though they were all.
+    if (read && read->atEOF() && !read->Failure().isEmpty())
+        throw RunEnd{unreadRows(read->Failure())};
     // The source used up ends the run here, so no position after the last
     // record is drawn empty.
     if (hasSource && atEnd()) {

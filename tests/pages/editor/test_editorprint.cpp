@@ -2158,6 +2158,76 @@ TEST_F(EditorPrint, ALayoutQueryOfTwoSelectsJoinedPrintsTheRowsOfBoth)
     }
 }
 
+// A layout's own query whose first row comes at once and whose next costs
+// a long count holds the window only for the bounds of its reads, not for
+// the count: a timer kept running through its print never waits as long as
+// one unbounded read of the query takes, the
+// user is told the records could not all be read, and no short print is
+// sent. A query whose every row costs a while, each within the bound,
+// prints all its rows without a word.
+TEST_F(EditorPrint, ALayoutQueryWhoseLaterRowsAreSlowIsStoppedWithAMessageNotPrintedShort)
+{
+    // Counting up to the number, none of which is below nought: no row,
+    // after about a second for every eight million on this machine.
+    const auto slowArm = [](long long upTo) {
+        return QStringLiteral("(WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                              "SELECT count(*) FROM c WHERE x < 0) = 0")
+            .arg(upTo);
+    };
+    const struct {
+        QString sql;
+        bool stopped;
+        const char *printed;
+    } cases[] = {
+        {QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'B' AND %1 UNION ALL "
+                        "SELECT * FROM items WHERE itemfield0 IN ('C', 'D') AND %2")
+             .arg(slowArm(8000000), slowArm(8000001)),
+         false, "1,1: B\n1,2: C\n1,3: D"},
+        // About fifty seconds unbounded.
+        {QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'B' UNION ALL "
+                        "SELECT * FROM items WHERE itemfield0 = 'C' AND NOT %1")
+             .arg(slowArm(400000000)),
+         true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        rec.ui.clear();
+        openLayout((QStringLiteral("<Label|T=10|L=10|A=1|D=3|W=60|H=30|%1|halvxitems|PW=210|PH=297|False|>\r"
+                                   "<Title=Slow>\r<Header=0>\r</Header>\r"
+                                   "<Text|X=2|Y=2|W=55|H=8|Data=[itemfield0]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                   "<Footer=0>\r</Footer>\r")
+                        .arg(c.sql))
+                       .toUtf8());
+        w().TabPanel1()->setValue(2);
+        QTest::qWait(200);
+        // The longest the window went without its timer firing while the
+        // records were chosen and printed.
+        QElapsedTimer clock;
+        qint64 last = 0, longest = 0;
+        QTimer beat;
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.elapsed() - last);
+            last = clock.elapsed();
+        });
+        clock.start();
+        beat.start(20);
+        clickPrint();
+        QTest::qWait(200);
+        beat.stop();
+        longest = std::max(longest, clock.elapsed() - last);
+        EXPECT_LT(longest, 25000);
+        const QString said = rec.ui.messages().join('\n');
+        if (c.stopped) {
+            EXPECT_TRUE(said.contains("could not all be read") && said.contains("Make the layout's query lighter"))
+                << said.toStdString();
+            EXPECT_TRUE(queue.nextJob(3000).isEmpty());
+        } else {
+            EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+            EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("slow.pdf")), c.printed);
+        }
+    }
+}
+
 // A price kept with an exponent (the item's price box takes any text) is
 // one amount wherever it is read: the shelf label's price, the report's
 // line calculation and its running sum all take "1e1" as ten and "2.5E1"
