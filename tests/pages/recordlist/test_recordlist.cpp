@@ -2742,8 +2742,6 @@ INSTANTIATE_TEST_SUITE_P(Odbc, RecordListInProgram, ::testing::Values(2),
                          [](const auto &) { return "MariaDbThroughOdbc"; });
 INSTANTIATE_TEST_SUITE_P(Backend, ServerRecordListInProgram, ::testing::Values(1, 2), testutil::serverName);
 
-} // namespace
-
 // A record whose change on its details page moves it in the sorted list:
 // back on the list, the selection is still that record, in its new row and
 // on screen, not the record that came into its old row; the group delete
@@ -2793,3 +2791,5 @@ TEST_P(RecordListInProgram, ARecordMovedByItsChangeStaysTheSelectedRowBackOnTheL
               (QStringList{"R2", "R3"}));
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT count(*) FROM items WHERE itemfield0 LIKE 'P%'"), QStringList{"40"});
 }
+
+} // namespace
