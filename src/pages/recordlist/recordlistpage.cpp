@@ -650,7 +650,12 @@ public:
 private:
     // The rows that now show the records of the selection read before the
     // rows were read again (row and id). A record still in its row is found
-    // there; the others are looked for through the whole list once.
+    // there; the others are looked for from the top of the list, as far as
+    // kSearchRows: the rows are read a window at a time from an offset,
+    // which costs the database the rows before it, so a search through a
+    // list of a million would hold the window for minutes. A record beyond
+    // leaves the selection (nothing chosen, rather than another record).
+    static constexpr int kSearchRows = 20000;
     QList<int> rowsOfRecords(const std::vector<std::pair<int, QString>> &selected, int count)
     {
         QList<int> found;
@@ -664,7 +669,7 @@ private:
                 moved.insert(id);
         }
         if (!moved.isEmpty()) {
-            const int all = m_rows->count();
+            const int all = std::min(m_rows->count(), kSearchRows);
             for (int r = 0; r < all && !moved.isEmpty(); ++r)
                 if (moved.remove(m_rows->id(r)))
                     found << r;
