@@ -223,38 +223,28 @@ QStringList logicalDatabases()
 } // namespace
 
 namespace {
-// The location a settings window shows, while a ShownBackupLocation is in scope.
-const QString *shownLocation = nullptr;
-
-// The backup location as "backuplocation" holds it, or as the window in
-// front shows it; none when the key is absent.
-std::optional<QString> locationText()
+// The backup location as the window asking for the backup shows it, or as
+// "backuplocation" holds it; none when the key is absent.
+std::optional<QString> locationText(const BackupAsShown &shown)
 {
-    if (shownLocation)
-        return *shownLocation;
+    if (shown.location)
+        return shown.location;
     if (!init::prefsdictionary.HasKey(QStringLiteral("backuplocation")))
         return std::nullopt;
     return init::prefsdictionary.Text(QStringLiteral("backuplocation"));
 }
-} // namespace
 
-ShownBackupLocation::ShownBackupLocation(const QString &location) : m_location(location), m_outer(shownLocation)
+QString folderOf(const std::optional<QString> &text)
 {
-    shownLocation = &m_location;
-}
-
-ShownBackupLocation::~ShownBackupLocation() { shownLocation = m_outer; }
-
-QString backupfolder()
-{
-    const std::optional<QString> text = locationText();
     if (!text)
         return {};
-    const QString &loc = *text;
-    if (isDefaultLocation(loc))
+    if (isDefaultLocation(*text))
         return GetBackupsFolder();
-    return QDir::cleanPath(loc);
+    return QDir::cleanPath(*text);
 }
+} // namespace
+
+QString backupfolder() { return folderOf(locationText({})); }
 
 namespace {
 // The failure report and the failure mark of the BackupRun in scope, if any.
@@ -309,11 +299,12 @@ QString backupFolderAwayText(const QString &folder)
 // One file's backup; a failure is shown once per run of the caller. The day
 // of the last backup is the caller's to record: it stands for every
 // database copied, so it is written only once all of them are.
-Outcome backupOne(const QString &name, bool &reported)
+Outcome backupOne(const QString &name, bool &reported, const BackupAsShown &shown)
 {
-    if (!locationText())
+    const std::optional<QString> location = locationText(shown);
+    if (!location)
         return Outcome::Skipped;
-    const QString folder = backupfolder();
+    const QString folder = folderOf(location);
     const Folder made = makeBackupFolder(folder);
     if (datastore::dbconn.server != 0)
         return Outcome::Skipped;
@@ -420,7 +411,7 @@ void dbbackup(const QString &name)
 {
     bool local = false;
     bool &reported = runReported ? *runReported : local;
-    const Outcome done = backupOne(name, reported);
+    const Outcome done = backupOne(name, reported, {});
     if (runCopied) {
         // The run records the day once all its databases are copied.
         *runCopied = *runCopied || done == Outcome::Copied;
@@ -433,16 +424,16 @@ void dbbackup(const QString &name)
     }
 }
 
-void dbbackupprep(bool force) { dbbackupprep(force, 0); }
+void dbbackupprep(bool force) { dbbackupprep(force, {}); }
 
-void dbbackupprep(bool force, int keepAtLeast)
+void dbbackupprep(bool force, const BackupAsShown &shown)
 {
     // Databases the start found out of reach (a server down, the folder of
     // the local files gone) have nothing to copy: the scheduled backup waits
     // for them, and keeps the copies it has.
     if (datastore::outOfReach && !force)
         return;
-    dbbackuppurge(keepAtLeast);
+    dbbackuppurge(shown);
     const QDateTime current = label::now();
     bool due = false;
     Dictionary &prefs = init::prefsdictionary;
@@ -480,7 +471,7 @@ void dbbackupprep(bool force, int keepAtLeast)
     bool copied = false;
     bool failed = false;
     for (const QString &name : logicalDatabases()) {
-        const Outcome done = backupOne(name, reported);
+        const Outcome done = backupOne(name, reported, shown);
         copied = copied || done == Outcome::Copied;
         failed = failed || done == Outcome::Failed;
     }
@@ -490,20 +481,20 @@ void dbbackupprep(bool force, int keepAtLeast)
     }
 }
 
-void dbbackuppurge(int keepAtLeast)
+void dbbackuppurge(const BackupAsShown &shown)
 {
     Dictionary &prefs = init::prefsdictionary;
     // A blank location purges nothing.
-    const std::optional<QString> location = locationText();
+    const std::optional<QString> location = locationText(shown);
     if (!location || location->trimmed().isEmpty())
         return;
-    const QString folder = backupfolder();
+    const QString folder = folderOf(location);
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return;
     int keep = prefs.HasKey(QStringLiteral("backupKeepPeriod")) ? prefs.Int(QStringLiteral("backupKeepPeriod")) : 30;
     if (keep < 1)
         keep = 30;
-    keep = std::max(keep, keepAtLeast);
+    keep = std::max(keep, shown.keepAtLeast);
 
     // Only the copies this program makes: a logical database name followed by
     // the eight date digits and ".bak". Other files, ".bak" or not, stay.

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 namespace databaseutils {
 
 // Copies one file: the local database file of a logical database, or a
@@ -35,31 +37,24 @@ private:
     bool *m_outerDbFailed = nullptr;
 };
 
-// While one is in scope the backups go to the backup location a settings
-// window shows (a text as "backuplocation" holds it), saved or not; the
-// preferences keep theirs.
-class ShownBackupLocation {
-public:
-    explicit ShownBackupLocation(const QString &location);
-    ~ShownBackupLocation();
-    ShownBackupLocation(const ShownBackupLocation &) = delete;
-    ShownBackupLocation &operator=(const ShownBackupLocation &) = delete;
-
-private:
-    QString m_location;
-    const QString *m_outer;
+// What a backup asked for in a settings window takes from the window rather
+// than from the stored settings: the backup location it shows (a text as
+// "backuplocation" holds it), saved or not, and a keep period typed there
+// that is longer than the stored one (0: the stored period alone).
+struct BackupAsShown {
+    std::optional<QString> location;
+    int keepAtLeast = 0;
 };
 
 // The schedule: purges, then backs up every logical database when due or forced.
 void dbbackupprep(bool force);
-// The same, the purge keeping at least keepAtLeast days of backups whatever
-// the stored keep period says (0: the stored period alone).
-void dbbackupprep(bool force, int keepAtLeast);
+// The same, with what the settings window shows.
+void dbbackupprep(bool force, const BackupAsShown &shown);
 // Deletes the backups of the backup folder older than the keep period, or
-// older than keepAtLeast days when that is longer.
-void dbbackuppurge(int keepAtLeast = 0);
+// older than the period shown when that is longer.
+void dbbackuppurge(const BackupAsShown &shown = {});
 
-// The backup folder as the preferences (or the window in front) name it;
+// The backup folder as the preferences name it;
 // empty when "backuplocation" is absent.
 QString backupfolder();
 

@@ -1582,7 +1582,6 @@ void settings::BackupNowBtn_Action()
                        .arg(location));
         return;
     }
-    const databaseutils::ShownBackupLocation shown(location);
     // The label shows the new day at the next opening. The other backup
     // settings are the stored ones, but a longer keep period typed here and
     // not yet saved still counts for the purge that runs first: a user who
@@ -1596,7 +1595,7 @@ void settings::BackupNowBtn_Action()
         if (number && days > 0)
             keepTyped = days;
     }
-    databaseutils::dbbackupprep(true, keepTyped);
+    databaseutils::dbbackupprep(true, {location, keepTyped});
 }
 
 void settings::defaultTabs_TabChanged(int tab)
