@@ -6,6 +6,8 @@
 #include "layout/labelmodel.h"
 #include "prefs/prefs.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/commondialogs.h"
+#include "uicommon/dialogsupport.h"
 #include "uitable/controlfactory.h"
 #include "uitable/kinds.h"
 #include "ui/uiservice.h"
@@ -298,12 +300,20 @@ namespace parselabels {
 int chooseRecordsToPrint(OpenLayout &layout, QList<int> &chosen)
 {
     label::Document &doc = layout.doc;
-    recordPrintSel w(layout, QApplication::activeWindow());
+    // A sheet of the main window, whichever window had the focus when the
+    // print began (none, once a print dialog has just closed): over another
+    // window, or centred on the screen, it hung below the main window.
+    QWidget *main = commondialogs::mainWindow();
+    recordPrintSel w(layout, main ? main : QApplication::activeWindow());
     w.Event_Open();
     // The layout's own records may have given nothing: the window then
     // ended at its opening.
-    if (!w.ended())
+    if (!w.ended()) {
+        // At the main window's top edge, as its other sheets stand, not
+        // centred over it where it covered the page behind.
+        commondialogs::placeSheet(&w, w.parentWidget());
         w.exec();
+    }
     if (w.retVal != -1) {
         QList<qint32> rows = w.retRows;
         std::sort(rows.begin(), rows.end());

@@ -163,6 +163,30 @@ TEST_P(PrintRecords, TheValueTypedForAQuotedCriterionSelectsItsRecordsEvenEmpty)
     }
 }
 
+// The window that picks the records stands as a sheet of the main window:
+// its parent the main window, at its top edge, centred across it (it was
+// centred over whichever window had the focus, or on the screen when none
+// had, and then hung below the main window); the print goes on as chosen.
+TEST_P(PrintRecords, TheRecordsWindowStandsAtTheMainWindowsTopEdge)
+{
+    addItem("S1", "IN", "1", "", "Sheet");
+    choose("Sheet", "SELECT * FROM items ORDER BY itemfield0");
+    QRect placed;
+    QWidget *parent = nullptr;
+    EXPECT_EQ(print([&](recordPrintSel &sel) {
+                  placed = sel.frameGeometry();
+                  parent = sel.parentWidget();
+                  QTest::keyClick(sel.recordsTbl(), Qt::Key_A, Qt::ControlModifier);
+                  testutil::clickButton(sel.printBtn());
+              }),
+              QStringList({"Sheet"}));
+    const QRect main = w().geometry();
+    EXPECT_EQ(parent, &w());
+    // A sheet hangs from the top of the main window's contents.
+    EXPECT_EQ(placed.top(), main.top()) << "the main window's top " << main.top();
+    EXPECT_NEAR(placed.center().x(), main.center().x(), 3);
+}
+
 // "Times" 3 and a start at label down 2 typed on the label page for a
 // sheet, then the item page: File > Print and the page's Print menu print
 // the shown item's label once, at its one place, not three sheets of it or
