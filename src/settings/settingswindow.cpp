@@ -767,7 +767,9 @@ tablewin::LayoutTable organisationDetailsTable()
     };
     for (int i = 0; i < int(std::size(details)); ++i) {
         const Detail &d = details[i];
-        const int y = 126 + i * 23;
+        // From 122, so that the thirteenth row ends above the line of the
+        // button row (at 423) instead of on it.
+        const int y = 122 + i * 23;
         t << captionIn("Fieldlabel1", d.caption, p1, 1, 168, y, 150, QString::fromLatin1(d.text));
         t << fieldIn("CompanyInfo", d.index, p1, 1, 322, y, 195);
     }

@@ -196,6 +196,33 @@ TEST_F(Pages, TabStripsTurnTheirPanels)
     EXPECT_EQ(org1->value(), 0);
 }
 
+// The organisation section, opened by its button: each of its thirteen
+// fields stands whole above the line of the button row, as painted; the
+// last one, "Website Address", sat on that line, which took its lower edge.
+TEST_F(Pages, TheOrganisationFieldsStandAboveTheButtonRow)
+{
+    loadFile({});
+    w = settings::showStep(0, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 3000));
+    QTest::mouseClick(w->sectionBtn(5), Qt::LeftButton);
+    ASSERT_EQ(w->prefpanel()->value(), 2);
+    QCoreApplication::processEvents();
+    const QImage img = w->grab().toImage().scaled(w->size());
+    // The line, found where it is drawn: right of the fields and the logo.
+    int line = -1;
+    for (int y = 380; y < img.height() && line < 0; ++y)
+        if (img.pixelColor(800, y) != QColor(Qt::white))
+            line = y;
+    ASSERT_GT(line, 380) << "no line of the button row";
+    for (int i = 0; i <= 12; ++i) {
+        kinds::TextField *f = field("CompanyInfo", i);
+        ASSERT_NE(f, nullptr) << i;
+        EXPECT_TRUE(f->isVisible()) << i;
+        const QRect r(f->mapTo(w, QPoint(0, 0)), f->size());
+        EXPECT_LT(r.bottom(), line - 1) << "CompanyInfo(" << i << ") ends at " << r.bottom() << ", the line at " << line;
+    }
+}
+
 TEST_F(Pages, BookingModeAndOpeningScreenRules)
 {
     loadFile({});
