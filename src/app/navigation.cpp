@@ -482,6 +482,26 @@ void deleteAll(const Kind &k, const QString &heading)
 {
     if (datastore::refuseReadOnly())
         return;
+    // The locations go only when no item stands in any of them: emptied,
+    // those items would name places that are gone. They are named, and
+    // nothing is asked or deleted.
+    if (k.table == kLocations.table) {
+        const std::optional<QStringList> inUse = startpages::locationsinuse();
+        if (!inUse) {
+            ui::msgbox(QStringLiteral("The ") + wordforms::plural(title(init::data1title)) +
+                       QStringLiteral(" could not be read, so no ") + title(init::data3title) +
+                       QStringLiteral(" was deleted. Try again."));
+            return;
+        }
+        if (!inUse->isEmpty()) {
+            ui::msgbox(QStringLiteral("These ") + wordforms::plural(title(init::data3title)) +
+                       QStringLiteral(" still have ") + wordforms::plural(title(init::data1title)) +
+                       QStringLiteral(" standing in them, so none was deleted. Move the ") +
+                       wordforms::plural(title(init::data1title)) + QStringLiteral(" first.") + QChar(13) +
+                       inUse->join(QStringLiteral(", ")));
+            return;
+        }
+    }
     const bool yes = datastore::yesnobox(QStringLiteral("Are you sure you wish to delete these records?") + QChar(13) +
                                              QStringLiteral("You cannot undo deleted items"),
                                          heading, nullptr);
@@ -908,11 +928,28 @@ void buttonlayers(int code)
             break;
         setPage(12);
         break;
-    case 25:
-        if (commitForChange())
-            askDelete(fieldText(w.Userfield(75)), kLocations, QStringLiteral("Delete Location?"),
-                      QStringLiteral("location"), QStringLiteral("Delete Linked Item List And Log List"));
+    case 25: {
+        if (!commitForChange())
+            break;
+        const QString id = fieldText(w.Userfield(75));
+        // A location that items still stand in stays: deleted, those items
+        // would name a place that is gone, listed under no location at all.
+        const int standing = startpages::itemsat(id);
+        if (standing > 0) {
+            const QString item = title(init::data1title);
+            ui::msgbox(QStringLiteral("This ") + title(init::data3title) + QStringLiteral(" still has ") +
+                       QString::number(standing) + QLatin1Char(' ') +
+                       (standing == 1 ? item + QStringLiteral(" standing in it") : wordforms::plural(item) + QStringLiteral(" standing in it")) +
+                       QStringLiteral(" and cannot be deleted. Move ") +
+                       (standing == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+                       QStringLiteral(" to another ") + title(init::data3title) + QStringLiteral(" first."));
+            break;
+        }
+        if (standing == 0)
+            askDelete(id, kLocations, QStringLiteral("Delete Location?"), QStringLiteral("location"),
+                      QStringLiteral("Delete Linked Item List And Log List"));
         break;
+    }
     default:
         break;
     }

@@ -308,6 +308,74 @@ int currentloans(const QString &userId) { return loansBy(QStringLiteral("userid"
 
 int itemloans(const QString &itemId) { return loansBy(QStringLiteral("itemid"), itemId, "itemloans"); }
 
+int itemsat(const QString &locationId)
+{
+    du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
+    if (!db)
+        return -1;
+    int n = -1;
+    try {
+        du::RecordSetPtr rs = du::datasqlselect(
+            db, QStringLiteral("SELECT COUNT(*) FROM items WHERE itemfield35 = ? AND itemfield0 <> '*****'"), {locationId});
+        if (rs && !rs->atEOF() && rs->IdxField(1))
+            n = rs->IdxField(1)->IntegerValue();
+        if (rs)
+            rs->Close();
+    } catch (...) {
+        ui::tellCaught("itemsat");
+        n = -1;
+    }
+    du::dbclose(db);
+    return n;
+}
+
+std::optional<QStringList> locationsinuse()
+{
+    // The places the items name first, then which of them are on file: the
+    // two tables may lie in two databases.
+    QStringList named;
+    {
+        du::DbHandle db = du::dbopen(init::dbNames.itemsbase);
+        if (!db)
+            return std::nullopt;
+        du::RecordSetPtr rs = du::datasqlselect(
+            db, QStringLiteral("SELECT DISTINCT itemfield35 FROM items WHERE itemfield35 <> '' AND itemfield0 <> '*****'"));
+        if (!rs) {
+            du::dbclose(db);
+            return std::nullopt;
+        }
+        for (; !rs->atEOF(); rs->MoveNext())
+            if (const du::FieldPtr f = rs->IdxField(1))
+                named << f->StringValue();
+        rs->Close();
+        du::dbclose(db);
+    }
+    QStringList inUse;
+    if (named.isEmpty())
+        return inUse;
+    const Kind &k = savekinds::Locations;
+    du::DbHandle db = du::dbopen(k.base());
+    if (!db)
+        return std::nullopt;
+    for (const QString &id : std::as_const(named)) {
+        du::RecordSetPtr rs = du::datasqlselect(
+            db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ? AND %1 <> '*****'").arg(k.idColumn(), k.tableName()), {id});
+        if (!rs) {
+            du::dbclose(db);
+            return std::nullopt;
+        }
+        if (!rs->atEOF()) {
+            const du::FieldPtr f = rs->IdxField(1);
+            const QString stored = f ? f->StringValue() : id;
+            if (!inUse.contains(stored, Qt::CaseInsensitive))
+                inUse << stored;
+        }
+        rs->Close();
+    }
+    du::dbclose(db);
+    return inUse;
+}
+
 std::optional<double> depositheld(const QString &userId)
 {
     const Kind &k = savekinds::Users;

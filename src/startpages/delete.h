@@ -4,6 +4,7 @@
 // "locations" (letter case ignored); another kind does nothing. The callers
 // ask their own questions first; these operations ask nothing.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace startpages {
@@ -38,6 +39,14 @@ int currentloans(const QString &userId);
 // single item, one per booking of a stock item's units); -1 when the log
 // database cannot be read.
 int itemloans(const QString &itemId);
+
+// How many items stand in the location now (items whose location,
+// itemfield35, is its id); -1 when the items database cannot be read.
+int itemsat(const QString &locationId);
+
+// The locations on file that items stand in now, each id once; nothing
+// when either database cannot be read.
+std::optional<QStringList> locationsinuse();
 
 // The money the user has on deposit (the balance the money box keeps in
 // the user's record; 0 for no user of that id); nothing when the users

@@ -2933,6 +2933,81 @@ TEST_P(PageCommands, AnItemBookedOutIsNotDeleted)
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT COUNT(*) FROM items WHERE itemfield0 = 'I1'"), "0");
 }
 
+// A location that items still stand in is not deleted, from its page, from
+// the location list or by emptying the location file: the items would name
+// a place that is gone. One with nothing in it goes as before.
+TEST_P(PageCommands, ALocationItemsStandInIsNotDeleted)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    addItem("I1");
+    addItem("I2");
+    addLocation("L1", "Store");
+    addLocation("L2", "Shed");
+    countRecords();
+    typeIds("Set An Items Location", "L1", "I1");
+    ASSERT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L1");
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Location List",
+                            QDir(templates).filePath("Location List")));
+    w().show();
+    const struct {
+        const char *route;
+        std::function<void()> remove;
+        QString said;
+    } cases[] = {
+        {"the location page's Delete",
+         [&] {
+             show(7, "L1", "locations");
+             rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+             press(shownButton(w(), QStringLiteral("Delete")));
+         },
+         "This Location still has 1 Item standing in it and cannot be deleted. Move it to another Location first."},
+        {"Delete in the location list",
+         [&] {
+             mainwin::dobuttons(12);
+             ASSERT_EQ(shown(), 3);
+             kinds::Listbox *list = w().ListBox1();
+             int row = 0;
+             while (row < list->ListCount() && list->Cell(row, 0) != "L1")
+                 ++row;
+             ASSERT_LT(row, list->ListCount());
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                               list->visualItemRect(list->item(row, 0)).center());
+             rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+             QTest::keyClick(list, Qt::Key_Delete);
+             EXPECT_EQ(rec.ui.questions().size(), 2);
+         },
+         "This Location still has Items standing in it and was not deleted. Move them to another Location first.\rL1"},
+        {"Empty Location database",
+         [&] {
+             rec.ui.answers = {ui::Answer::Yes};
+             mainwin::dobuttons(106);
+             EXPECT_TRUE(rec.ui.questions().isEmpty());
+         },
+         "These Locations still have Items standing in them, so none was deleted. Move the Items first.\rL1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        rec.ui.clear();
+        c.remove();
+        EXPECT_EQ(messages(), QStringList{c.said});
+        EXPECT_EQ(cli(init::dbNames.locbase, "SELECT locfield0 FROM locations WHERE locfield0 <> '*****' ORDER BY 1"),
+                  "L1\nL2");
+    }
+
+    // L2, where nothing stands, goes from its page after its two questions.
+    rec.ui.clear();
+    show(7, "L2", "locations");
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    press(shownButton(w(), QStringLiteral("Delete")));
+    EXPECT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.locbase, "SELECT locfield0 FROM locations WHERE locfield0 <> '*****'"), "L1");
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L1");
+}
+
 // A deleted item leaves the kits it was a part of, the history kept: its
 // row would stay in the kit's list for good (detaching asks for an item on
 // file), and every audit of the kit would find it missing.

@@ -74,16 +74,23 @@ void groupdelete(commondialogs::Navigation &navigation)
         // A user with money on deposit stays too: the desk holds it for
         // them, and nobody could be paid it back. Such users are named
         // with what they hold.
+        // So does a location that items still stand in: deleted, they
+        // would name a place that is gone.
         QStringList kept;
         QStringList holding;
+        QStringList standing;
         const bool items = table == QLatin1String("items");
         const bool users = table == QLatin1String("users");
+        const bool locations = table == QLatin1String("locations");
         for (const auto &[row, id] : chosen) {
             ui.progressSetCaption(kProgress + QLatin1Char('\r') + QStringLiteral("Deleting item ") +
                                   QString::number(row));
             std::optional<double> held;
             if ((items && startpages::itemloans(id) > 0) || (users && startpages::currentloans(id) > 0)) {
                 kept.prepend(id);
+            } else if (locations && startpages::itemsat(id) != 0) {
+                // Unread, the location is not known to be empty: it stays.
+                standing.prepend(id);
             } else if (users && (!(held = startpages::depositheld(id)) || *held > 0)) {
                 // Unread, the balance is not known to be nothing: the user stays.
                 holding.prepend(held ? id + QStringLiteral(" (") + datastore::deposit::format(*held) +
@@ -124,6 +131,19 @@ void groupdelete(commondialogs::Navigation &navigation)
                        (one ? QStringLiteral(" booked out and was not deleted. Book them in first.")
                             : QStringLiteral(" booked out and were not deleted. Book them in first."));
             ui::msgbox(said + QLatin1Char('\r') + kept.join(QStringLiteral(", ")));
+        }
+        if (!standing.isEmpty()) {
+            const bool one = standing.size() == 1;
+            const QString placeWord = wordforms::titleCase(init::data3title);
+            ui::msgbox((one ? QStringLiteral("This ") + placeWord + QStringLiteral(" still has ") +
+                                  wordforms::plural(itemWord) +
+                                  QStringLiteral(" standing in it and was not deleted. Move them to another ") +
+                                  placeWord + QStringLiteral(" first.")
+                            : QStringLiteral("These ") + wordforms::plural(placeWord) + QStringLiteral(" still have ") +
+                                  wordforms::plural(itemWord) +
+                                  QStringLiteral(" standing in them and were not deleted. Move them to another ") +
+                                  placeWord + QStringLiteral(" first.")) +
+                       QLatin1Char('\r') + standing.join(QStringLiteral(", ")));
         }
         if (!holding.isEmpty()) {
             const bool one = holding.size() == 1;
