@@ -502,6 +502,23 @@ void deleteAll(const Kind &k, const QString &heading)
             return;
         }
     }
+    // Nor do the users while any of them holds items: emptied, their loans
+    // would name people who are gone, with nobody to book the items in to.
+    if (k.table == kUsers.table) {
+        const std::optional<QStringList> holding = startpages::holders();
+        if (!holding) {
+            ui::msgbox(QStringLiteral("The loans could not be read, so no ") + title(init::data2title) +
+                       QStringLiteral(" was deleted. Try again."));
+            return;
+        }
+        if (!holding->isEmpty()) {
+            ui::msgbox(QStringLiteral("These ") + wordforms::plural(title(init::data2title)) +
+                       QStringLiteral(" still have ") + wordforms::plural(title(init::data1title)) +
+                       QStringLiteral(" booked out, so none was deleted. Book them in first.") + QChar(13) +
+                       holding->join(QStringLiteral(", ")));
+            return;
+        }
+    }
     const bool yes = datastore::yesnobox(QStringLiteral("Are you sure you wish to delete these records?") + QChar(13) +
                                              QStringLiteral("You cannot undo deleted items"),
                                          heading, nullptr);

@@ -308,6 +308,25 @@ int currentloans(const QString &userId) { return loansBy(QStringLiteral("userid"
 
 int itemloans(const QString &itemId) { return loansBy(QStringLiteral("itemid"), itemId, "itemloans"); }
 
+std::optional<QStringList> holders()
+{
+    du::DbHandle db = du::dbopen(init::dbNames.logbase);
+    if (!db)
+        return std::nullopt;
+    std::optional<QStringList> out;
+    du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT DISTINCT userid FROM curlist ORDER BY userid"));
+    if (rs) {
+        out = QStringList();
+        for (; !rs->atEOF(); rs->MoveNext())
+            if (const du::FieldPtr f = rs->IdxField(1))
+                if (!out->contains(f->StringValue(), Qt::CaseInsensitive))
+                    *out << f->StringValue();
+        rs->Close();
+    }
+    du::dbclose(db);
+    return out;
+}
+
 int itemsat(const QString &locationId)
 {
     du::DbHandle db = du::dbopen(init::dbNames.itemsbase);

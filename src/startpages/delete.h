@@ -40,6 +40,10 @@ int currentloans(const QString &userId);
 // database cannot be read.
 int itemloans(const QString &itemId);
 
+// The users who hold items now (the users of curlist's rows), each once;
+// nothing when the log database cannot be read.
+std::optional<QStringList> holders();
+
 // How many items stand in the location now (items whose location,
 // itemfield35, is its id); -1 when the items database cannot be read.
 int itemsat(const QString &locationId);

@@ -2564,6 +2564,17 @@ TEST_P(PageCommands, AUserHoldingItemsIsNotDeleted)
     EXPECT_EQ(rec.ui.events[0].title, "Delete Item?");
     EXPECT_EQ(rec.ui.events[1].title, "Delete Linked Item List And Log List?");
     EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield0 FROM users"), "U1");
+
+    // Nor is the user file emptied while a user in it holds items: nothing
+    // is asked or deleted, and the holders are named.
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    mainwin::dobuttons(105);
+    EXPECT_TRUE(rec.ui.questions().isEmpty());
+    EXPECT_EQ(messages(),
+              QStringList{"These Users still have Items booked out, so none was deleted. Book them in first.\rU1"});
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield0 FROM users WHERE userfield0 <> '*****'"), "U1");
+    EXPECT_EQ(counts(), "2 1 0 2");
 }
 
 // A user who has money on deposit is not deleted from the user page: the
