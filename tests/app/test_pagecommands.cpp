@@ -3159,6 +3159,38 @@ TEST_P(PageCommands, BackToARecordDeletedFromTheListSaysItIsGone)
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****'"), "I2");
 }
 
+// The loans cannot be read when Delete is pressed in the item list (their
+// table held away): the item on loan stays, said, rather than going with
+// its loan left behind naming it.
+TEST_P(PageCommands, AnItemWhoseLoansCannotBeReadIsNotDeletedFromTheList)
+{
+    addItem("I1", "OUT", "1", "U1", "Drill");
+    addUser("U1");
+    addLoan("I1", "U1", 1);
+    countRecords();
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            QDir(templates).filePath("Item List")));
+    w().show();
+    mainwin::dobuttons(3); // the item list
+    ASSERT_EQ(shown(), 3);
+    kinds::Listbox *list = w().ListBox1();
+    ASSERT_EQ(list->ListCount(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(30, 5));
+    cli(init::dbNames.logbase, "ALTER TABLE curlist RENAME TO curlist_away");
+    const auto back = qScopeGuard([&] { cli(init::dbNames.logbase, "ALTER TABLE curlist_away RENAME TO curlist"); });
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+    QTest::keyClick(list, Qt::Key_Delete);
+    ASSERT_EQ(rec.ui.questions().size(), 2);
+    EXPECT_TRUE(messages().contains("The loans could not be read from the log database, so these records were not "
+                                    "deleted. Try again in a moment.\rI1"))
+        << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****'"), "I1");
+}
+
 // With stock control on, the look-up of a stock item shows the quantity
 // panel; on the reservation and location pages the page's button and
 // Return in the reserve date then still reserve or move the item, never

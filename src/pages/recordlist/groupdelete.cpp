@@ -79,6 +79,7 @@ void groupdelete(commondialogs::Navigation &navigation)
         QStringList kept;
         QStringList holding;
         QStringList standing;
+        QStringList unread;
         const bool items = table == QLatin1String("items");
         const bool users = table == QLatin1String("users");
         const bool locations = table == QLatin1String("locations");
@@ -86,8 +87,13 @@ void groupdelete(commondialogs::Navigation &navigation)
             ui.progressSetCaption(kProgress + QLatin1Char('\r') + QStringLiteral("Deleting item ") +
                                   QString::number(row));
             std::optional<double> held;
-            if ((items && startpages::itemloans(id) > 0) || (users && startpages::currentloans(id) > 0)) {
+            const int loans = items ? startpages::itemloans(id) : users ? startpages::currentloans(id) : 0;
+            if (loans > 0) {
                 kept.prepend(id);
+            } else if (loans < 0) {
+                // Unread, the loans are not known to be none: the record
+                // stays, or its loans would be left naming it.
+                unread.prepend(id);
             } else if (locations && startpages::itemsat(id) != 0) {
                 // Unread, the location is not known to be empty: it stays.
                 standing.prepend(id);
@@ -132,6 +138,10 @@ void groupdelete(commondialogs::Navigation &navigation)
                             : QStringLiteral(" booked out and were not deleted. Book them in first."));
             ui::msgbox(said + QLatin1Char('\r') + kept.join(QStringLiteral(", ")));
         }
+        if (!unread.isEmpty())
+            ui::msgbox(QStringLiteral("The loans could not be read from the log database, so these records were not "
+                                      "deleted. Try again in a moment.") +
+                       QLatin1Char('\r') + unread.join(QStringLiteral(", ")));
         if (!standing.isEmpty()) {
             const bool one = standing.size() == 1;
             const QString placeWord = wordforms::titleCase(init::data3title);
