@@ -325,8 +325,18 @@ du::BoundQuery withEachLoan(const du::BoundQuery &select)
         }
         rs->Close();
     }
-    if (firstItem.isEmpty() || loans.size() / 4 > mostLoans)
+    if (firstItem.isEmpty())
         return select;
+    // Past this many the list shows each item once, under its last holder:
+    // the other holders of a stock item are left out, so the user is told
+    // the list is not one row a loan rather than taking it for one.
+    if (loans.size() / 4 > mostLoans) {
+        ui::msgbox(QStringLiteral("More than %1 loans are open, more than this list can show one a row: it lists each "
+                                  "%2 out once, under its last holder. Each %2's page lists all of its holders.")
+                       .arg(mostLoans)
+                       .arg(init::data1title));
+        return select;
+    }
     // The items' columns, in their order, for the loans' arm to give in the
     // same places as the items' own.
     QStringList columns;

@@ -16,6 +16,7 @@
 #include "app/menucommands.h"
 #include "state/wiring.h"
 #include "support/heldkeys.h"
+#include "support/listlayout.h"
 #include "support/painted.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
@@ -3189,6 +3190,37 @@ TEST_P(PageCommands, AnItemWhoseLoansCannotBeReadIsNotDeletedFromTheList)
                                     "deleted. Try again in a moment.\rI1"))
         << messages().join("\n").toStdString();
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****'"), "I1");
+}
+
+// More loans open than the out-items list can hand to its query one a row
+// (a tray of calculators lent round a hall): the list says it shows each
+// item once, rather than passing that off as the list of every loan.
+TEST_P(PageCommands, AnOutItemsListPastItsLoansLimitSaysSo)
+{
+    ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Out Items"));
+    const int most = GetParam() == 0 ? 8000 : 400;
+    addItem("S", "OUT", "0", "L1", "Calculator");
+    const QString columns = "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, dispnum, "
+                            "serial, usernamef) ";
+    // One loan a number up to one past the limit, each to a user of its own.
+    const QString digit = "(SELECT 0 AS d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 "
+                          "UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL SELECT 9)";
+    const QString number = "(a.d * 1000 + b.d * 100 + c.d * 10 + e.d)";
+    cli(init::dbNames.logbase,
+        columns + "SELECT '2026-03-01', '10:00', '2026-03-20', 'S', " +
+            (GetParam() == 0 ? "'L' || " + number : "CONCAT('L', " + number + ")") +
+            ", 'Ann', 'OUT', 1, 'T1', '', 'Lee' FROM " + digit + " a, " + digit + " b, " + digit + " c, " + digit +
+            " e WHERE " + number + " <= " + QString::number(most));
+    ASSERT_EQ(rowsOf(init::dbNames.logbase, "curlist"), most + 1);
+    countRecords();
+    w().show();
+    rec.ui.clear();
+    mainwin::dobuttons(111); // "Show Out Items"
+    EXPECT_EQ(shown(), 3);
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("More than %1 loans are open, more than this list can show one a "
+                                                     "row: it lists each item out once, under its last holder. Each "
+                                                     "item's page lists all of its holders.")
+                                          .arg(most)});
 }
 
 // With stock control on, the look-up of a stock item shows the quantity
