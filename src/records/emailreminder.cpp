@@ -346,6 +346,7 @@ private:
             std::exchange(m_job.done, nullptr)(outcome.sent               ? Delivery::Sent
                                                : outcome.aborted          ? Delivery::Cancelled
                                                : outcome.connectionFailed ? Delivery::ConnectionFailed
+                                               : outcome.recipientByPolicy ? Delivery::RefusedByPolicy
                                                : outcome.recipientRejected ? Delivery::Rejected
                                                                            : Delivery::Refused);
         yielding::atRest(this, [this] { startNext(); });

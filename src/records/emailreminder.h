@@ -49,6 +49,12 @@ enum class Delivery {
     // its policy. Sent again it would be refused the same way until the
     // address is put right; the next message may still go.
     Rejected,
+    // Refused for its recipient by the server's policy (a 5.7.x reply to
+    // RCPT): either this address alone is one the server will not deliver
+    // to (a blocked domain), or it takes no address from this sender
+    // (relaying denied without a login). The next message tells which: one
+    // the server takes shows the refusal was this address's.
+    RefusedByPolicy,
     // Not sent for a reason no other message would escape: the mail server
     // could not be reached or never answered, took no login or dropped the
     // line, or the mail settings name no server or no usable sender.

@@ -221,6 +221,18 @@ struct Sending {
     // run was offered again at every start, each time to be refused the
     // same way, until somebody put the record right.
     QStringList rejected;
+    // The messages the server took in this run.
+    int taken = 0;
+    // Addresses the server's policy refused (5.7.x) before it took any
+    // message of the run: a domain it will not deliver to, or relaying
+    // denied, which meets every address. A message taken later shows they
+    // were the addresses' own and they count as refused for good; a second
+    // such refusal with none taken shows the server takes nothing from us,
+    // and the sending ends as for a failed connection. Ended at the first,
+    // one blocked address kept every other user from their reminder.
+    QStringList policyHeld;
+    bool ccPolicyHeld = false;
+    int policyUntaken = 0;
 };
 
 // How a reminder went: nothing of it left to send again (every message out,
@@ -263,13 +275,17 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
     auto deliver = [&](const QString &to) {
         if (delivered.sentBefore(r.userid, to))
             return mail::Delivery::Sent;
-        const mail::Delivery d = remindermail()->emailreminder(to, body, subject);
+        mail::Delivery d = remindermail()->emailreminder(to, body, subject);
+        if (d == mail::Delivery::RefusedByPolicy && sending.taken == 0 && ++sending.policyUntaken >= 2)
+            d = mail::Delivery::ConnectionFailed;
         if (d == mail::Delivery::ConnectionFailed)
             sending.connection = true;
         if (d == mail::Delivery::Cancelled)
             sending.cancelled = true;
-        if (d == mail::Delivery::Sent)
+        if (d == mail::Delivery::Sent) {
             delivered.add(r.userid, to);
+            ++sending.taken;
+        }
         return d;
     };
     // Whether nothing of the reminder is left to send again: each message
@@ -281,19 +297,24 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
             break;
         }
         const mail::Delivery d = deliver(to);
+        const QString whoAt = who + QStringLiteral(" at \"") + to + QLatin1Char('"');
         if (d == mail::Delivery::Rejected)
-            sending.rejected << who + QStringLiteral(" at \"") + to + QLatin1Char('"');
+            sending.rejected << whoAt;
+        else if (d == mail::Delivery::RefusedByPolicy)
+            (sending.taken > 0 ? sending.rejected : sending.policyHeld) << whoAt;
         else if (d != mail::Delivery::Sent)
             sent = false;
     }
     if (!cc.trimmed().isEmpty() && !sending.connection && !sending.cancelled) {
         if (sending.ccRefused && !delivered.sentBefore(r.userid, cc))
-            return sending.ccRejected && sent;
+            return (sending.ccRejected || sending.ccPolicyHeld) && sent;
         const mail::Delivery d = deliver(cc);
+        const bool byPolicy = d == mail::Delivery::RefusedByPolicy;
         sending.ccRefused =
             sending.ccRefused || (d != mail::Delivery::Sent && !sending.connection && !sending.cancelled);
-        sending.ccRejected = sending.ccRejected || d == mail::Delivery::Rejected;
-        sent = (d == mail::Delivery::Sent || d == mail::Delivery::Rejected) && sent;
+        sending.ccRejected = sending.ccRejected || d == mail::Delivery::Rejected || (byPolicy && sending.taken > 0);
+        sending.ccPolicyHeld = sending.ccPolicyHeld || (byPolicy && sending.taken == 0);
+        sent = (d == mail::Delivery::Sent || d == mail::Delivery::Rejected || byPolicy) && sent;
     }
     return sent;
 }
@@ -617,6 +638,15 @@ void checkforreminders()
         }
         if (cancelled)
             allSent = false;
+        // Addresses the server's policy refused before it took a message:
+        // once it took one, they were refused for themselves; with none
+        // taken there is no telling, and the run is offered again.
+        if (sending.taken > 0) {
+            sending.rejected << sending.policyHeld;
+            sending.ccRejected = sending.ccRejected || sending.ccPolicyHeld;
+        } else if (!sending.policyHeld.isEmpty() || sending.ccPolicyHeld) {
+            allSent = false;
+        }
         // A run whose messages did not all go out is offered again, for
         // those that did not.
         //

@@ -76,7 +76,10 @@ int calcquantityfromdate(const QString &dueback, const RunSettings &settings);
 // run is due, so that Send Now, once the records are put right, sends only
 // the reminders that did not go. A message that fails for the connection's sake (no server
 // answering, a refused login) ends the sending: the rest would only fail
-// the same way, one wait and one box each.
+// the same way, one wait and one box each. An address the server's policy
+// refuses (a blocked domain) is passed over like one refused for good; a
+// second such refusal before the server has taken any message of the run
+// (relaying denied, which meets every address) ends the sending.
 void checkforreminders();
 
 // The mail connection the reminders go out through.

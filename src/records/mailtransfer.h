@@ -53,6 +53,10 @@ struct Outcome {
     // that is no refusal by policy): the address itself is refused, and
     // another message would still go.
     bool recipientRejected = false;
+    // The server turned the recipient away by its policy (a 5.7.x reply to
+    // RCPT): this address alone (a domain it will not deliver to), or every
+    // address (relaying denied without a login); one message cannot tell.
+    bool recipientByPolicy = false;
     // The client's own result code (0 when sent).
     int result = 0;
     // The server's last reply code (0 when none).

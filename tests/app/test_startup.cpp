@@ -2495,27 +2495,36 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
         bool tls;      // the first start asks for TLS of a server that has none
         int errors;    // boxes "Error: ..." of the first start
         const char *told;  // what the box says
-        bool refused;  // the first start says Ann's address was refused
+        const char *refused;  // whose address the first start says was refused ("ann", "bob"), if any's
         Count first;
         bool askedAgain;  // the next start offers the run
         Count second;
     };
     const std::vector<Case> cases{
-        {"a mailbox busy for the moment (450)", "defer ann-", false, 1, "450 4.2.1 Mailbox busy, try again later", false, {1, 0, 1, 3}, true, {1, 1, 1, 3}},
-        {"no such mailbox (550)", "reject ann-", false, 1, "550 5.1.1 No such mailbox here", true, {1, 0, 1, 3}, false, {1, 0, 1, 3}},
+        {"a mailbox busy for the moment (450)", "defer ann-", false, 1, "450 4.2.1 Mailbox busy, try again later", nullptr, {1, 0, 1, 3}, true, {1, 1, 1, 3}},
+        {"no such mailbox (550)", "reject ann-", false, 1, "550 5.1.1 No such mailbox here", "ann", {1, 0, 1, 3}, false, {1, 0, 1, 3}},
+        // One address the server's policy will not deliver to (a blocked
+        // domain): passed over as one refused for good, the others go,
+        // also when it is the run's first message.
+        {"one address refused by the server's policy (550 5.7.1)", "policy ann-", false, 1, "550 5.7.1 <ann-", "ann", {1, 0, 1, 3}, false, {1, 0, 1, 3}},
+        {"the first address refused by the server's policy (550 5.7.1)", "policy bob-", false, 1, "550 5.7.1 <bob-", "bob", {0, 1, 1, 3}, false, {0, 1, 1, 3}},
         // The copy address turned away for good: said once, the users'
         // reminders go, and the run is done.
-        {"no such mailbox for the copies (550)", "reject desk-", false, 1, "550 5.1.1 No such mailbox here", false,
+        {"no such mailbox for the copies (550)", "reject desk-", false, 1, "550 5.1.1 No such mailbox here", nullptr,
+         {1, 1, 1, 0}, false, {1, 1, 1, 0}},
+        {"the copies refused by the server's policy (550 5.7.1)", "policy desk-", false, 1, "550 5.7.1 <desk-", nullptr,
          {1, 1, 1, 0}, false, {1, 1, 1, 0}},
         {"the line dropped after the third message", "drop 3", false, 1,
-         "The mail server 127.0.0.1:%1 closed the connection before the message was sent", false, {1, 1, 0, 1}, true, {1, 1, 1, 3}},
+         "The mail server 127.0.0.1:%1 closed the connection before the message was sent", nullptr, {1, 1, 0, 1}, true, {1, 1, 1, 3}},
         {"TLS asked of a server that has none", "ok", true, 1,
-         "No encrypted connection could be made with the mail server 127.0.0.1:%1", false, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+         "No encrypted connection could be made with the mail server 127.0.0.1:%1", nullptr, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
         // Refusals that every other message would meet: the run ends at the
-        // first, with one box, and is offered again.
-        {"relaying denied (554 5.7.1)", "relay", false, 1, "554 5.7.1 Relay access denied", false, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
-        {"the sender refused (553)", "nosender", false, 1, "553 5.7.1 Sender address rejected", false, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
-        {"too busy after two messages (421)", "busy 2", false, 1, "421 4.3.2 Too busy, try again later", false, {1, 0, 0, 1}, true, {1, 1, 1, 3}},
+        // first, with one box, and is offered again. Relaying denied is a
+        // refusal by policy as a blocked domain is: it ends the run at the
+        // second message, the server having taken none.
+        {"relaying denied (554 5.7.1)", "relay", false, 2, "554 5.7.1 Relay access denied", nullptr, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+        {"the sender refused (553)", "nosender", false, 1, "553 5.7.1 Sender address rejected", nullptr, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+        {"too busy after two messages (421)", "busy 2", false, 1, "421 4.3.2 Too busy, try again later", nullptr, {1, 0, 0, 1}, true, {1, 1, 1, 3}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -2554,11 +2563,14 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
         EXPECT_EQ(rec.ui.messages().size(), c.errors + (c.refused ? 1 : 0)) << said.toStdString();
         const QString told = QString::fromLatin1(c.told).replace(QLatin1String("%1"), server.port());
         EXPECT_TRUE(said.startsWith("Error: ") && said.contains(told)) << said.toStdString();
-        if (c.refused)
-            EXPECT_TRUE(said.contains("No reminder was sent to Ann Lee (U1) at \"" + ann +
-                                      "\": the address was refused. Put the address right in the user's record, "
-                                      "then send the reminders with Send Now in the settings."))
+        if (c.refused) {
+            const bool isAnn = QLatin1String(c.refused) == QLatin1String("ann");
+            EXPECT_TRUE(said.contains(QStringLiteral("No reminder was sent to %1 at \"%2\": the address was refused. "
+                                                     "Put the address right in the user's record, then send the "
+                                                     "reminders with Send Now in the settings.")
+                                          .arg(isAnn ? "Ann Lee (U1)" : "Bob Day (U2)", isAnn ? ann : bob)))
                 << said.toStdString();
+        }
         expectCount(c.first);
         EXPECT_EQ(prefs.Double("emailSendDate"), c.askedAgain ? due : next);
 

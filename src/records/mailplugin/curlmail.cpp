@@ -225,17 +225,19 @@ private:
         //
         // Of those, some are the connection's all the same, as every other
         // message would meet them: 421 (the server closing the line: too
-        // busy, too many messages), a refusal of the sender (MAIL), and a
-        // recipient refused by the server's policy (5.7.x: relaying denied
-        // without a login), which is no fault of the address.
+        // busy, too many messages) and a refusal of the sender (MAIL). A
+        // recipient refused by the server's policy (5.7.x) is told apart:
+        // relaying denied meets every address, a blocked domain only its
+        // own, and only the next message can say which it was.
         const bool refusal =
             outcome.serverCode >= 400 && (result == CURLE_SEND_ERROR || result == CURLE_WEIRD_SERVER_REPLY);
         const bool ofRecipient = refusal && m_refusedCommand == "RCPT";
         const bool byPolicy = enhancedStatus(m_lastReply).startsWith("5.7.");
-        outcome.connectionFailed = !outcome.sent && (!refusal || outcome.serverCode == 421 ||
-                                                     m_refusedCommand == "MAIL" || (ofRecipient && byPolicy));
-        outcome.recipientRejected =
-            !outcome.sent && !outcome.connectionFailed && ofRecipient && outcome.serverCode >= 500;
+        outcome.connectionFailed =
+            !outcome.sent && (!refusal || outcome.serverCode == 421 || m_refusedCommand == "MAIL");
+        outcome.recipientByPolicy = !outcome.sent && !outcome.connectionFailed && ofRecipient && byPolicy;
+        outcome.recipientRejected = !outcome.sent && !outcome.connectionFailed && !outcome.recipientByPolicy &&
+                                    ofRecipient && outcome.serverCode >= 500;
         if (!outcome.sent) {
             outcome.reason = QString::fromUtf8(m_error[0] ? m_error : curl_easy_strerror(result)).trimmed();
             // A refusal in the server's words, when its latest refusal is
