@@ -235,6 +235,43 @@ struct Sending {
     int policyUntaken = 0;
 };
 
+// The addresses of a user record's e-mail field as mail programs write
+// them, where offices copy them from: separated by commas or semicolons,
+// each alone or behind a name ("Bob Day <bob@example.org>", "\"Day, Bob\"
+// <bob@example.org>"). An address behind a name was refused as no address,
+// and the user got no reminder.
+QStringList recordAddresses(const QString &field)
+{
+    static const QRegularExpression named(QStringLiteral("^[^<>]*<([^<>]*)>$"));
+    QStringList addresses;
+    const auto take = [&](const QString &part) {
+        const QString t = part.trimmed();
+        if (t.isEmpty())
+            return;
+        const QRegularExpressionMatch m = named.match(t);
+        addresses << (m.hasMatch() && !m.captured(1).trimmed().isEmpty() ? m.captured(1).trimmed() : t);
+    };
+    QString part;
+    bool quoted = false;
+    int bracketed = 0;
+    for (const QChar c : field) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('<'))
+            ++bracketed;
+        else if (!quoted && c == QLatin1Char('>') && bracketed > 0)
+            --bracketed;
+        if (!quoted && bracketed == 0 && (c == QLatin1Char(',') || c == QLatin1Char(';'))) {
+            take(part);
+            part.clear();
+            continue;
+        }
+        part += c;
+    }
+    take(part);
+    return addresses;
+}
+
 // How a reminder went: nothing of it left to send again (every message out,
 // or refused for good), or some of it waiting for the run offered again.
 bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &delivered, Sending &sending)
@@ -247,11 +284,7 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
     // A record may hold more than one address, as mail programs list them
     // ("ann@example.org, office@example.org"): each is sent the reminder.
     // Taken whole, the list was refused as no address, and nobody was.
-    static const QRegularExpression separators(QStringLiteral("[,;]"));
-    QStringList addresses;
-    for (const QString &part : r.address.split(separators, Qt::SkipEmptyParts))
-        if (!part.trimmed().isEmpty())
-            addresses << part.trimmed();
+    const QStringList addresses = recordAddresses(r.address);
     const bool toUser = !addresses.isEmpty();
     const QString who = r.name.isEmpty() ? r.userid : r.name + QStringLiteral(" (") + r.userid + QLatin1Char(')');
     if (!toUser)

@@ -455,7 +455,8 @@ TEST_F(Reminders, TwoUsersOfOneNameEachGetTheirWholeReminder)
 // Send Now on the settings window, the reminders going out through the test
 // run's mail server: the subject names the user as the letter does, the
 // fine total in it reads as money, as the letter's does ("1.50", not "1.5"),
-// and a record with two addresses sends the reminder to both.
+// and a record with two addresses sends the reminder to both, also to one
+// written behind its name.
 TEST_F(Reminders, TheSubjectNamesTheUserAndShowsTheFineAsMoney)
 {
     const mailtest::TestMailServer server = mailtest::testMailServer();
@@ -472,9 +473,10 @@ TEST_F(Reminders, TheSubjectNamesTheUserAndShowsTheFineAsMoney)
     const QString ann = "ann." + tag + "@reader.test", bob = "bob." + tag + "@reader.test",
                   office = "office." + tag + "@reader.test";
     exec(init::dbNames.userbase, "UPDATE users SET userfield19 = ? WHERE userfield0 = 'U1'", {ann});
-    // Two addresses in the user's record, as a mail program lists them:
-    // each gets the reminder.
-    exec(init::dbNames.userbase, "UPDATE users SET userfield19 = ? WHERE userfield0 = 'U2'", {bob + ", " + office});
+    // Two addresses in the user's record, as a mail program lists them,
+    // one behind a name: each gets the reminder.
+    exec(init::dbNames.userbase, "UPDATE users SET userfield19 = ? WHERE userfield0 = 'U2'",
+         {"\"Day, Bob\" <" + bob + ">, " + office});
     setPref("emailOutSrv", server.host + ":" + testutil::env("HX_SMTP_PLAIN_PORT"));
     setPref("emailUseAuth", false);
     setPref("emailUseSSL", false);
