@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -639,6 +640,81 @@ TEST_F(MobileWindow, AnUnreadableDueDateBooksNothingUntilCorrected)
     EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select itemid, seconds from curlist")),
               QStringList{"101|" + datastore::bookingforms::sqldate(label::now().date().addDays(30))});
     EXPECT_EQ(messages(), QStringList{"Items have been processed"});
+}
+
+// The dates of a batch read in the user's own order of day and month, as
+// a date typed at the desk does: the due-back date typed into the window,
+// and the date of a scan the reader wrote in the user's short form. Under a
+// month-first setting "15/04/2026" (a month 15) is no date: the book-out
+// says so and lends nothing, and the scan is named among those not booked,
+// instead of either being taken as the 15th; under a day-first one
+// "4/15/2026" is no date.
+TEST_F(MobileWindow, BatchDatesReadInTheUsersOrder)
+{
+    mainwin::instance().ending = QStringLiteral("s");
+    addUser("U1");
+    struct Restore {
+        QLocale was;
+        ~Restore() { QLocale::setDefault(was); }
+    } restore{QLocale()};
+    const struct {
+        const char *locale;
+        const char *due;   // typed into the due-back box; none: a scan's own date
+        const char *scan;  // the time-stamped scan of an attendance run
+        const char *day;   // the day booked; none: nothing booked
+    } cases[] = {
+        {"en_US", "4/15/2026", nullptr, "2026-04-15"},
+        {"en_US", "15/04/2026", nullptr, nullptr},
+        {"en_US", "31/12/2026", nullptr, nullptr},
+        {"en_GB", "15/04/2026", nullptr, "2026-04-15"},
+        {"en_GB", "4/15/2026", nullptr, nullptr},
+        {"de_DE", "15.04.2026", nullptr, "2026-04-15"},
+        {"de_DE", "4/15/2026", nullptr, nullptr},
+        {"en_US", nullptr, "3/15/2012,09:30:02,%1", "2012-03-15"},
+        {"en_US", nullptr, "15/03/2012,09:30:02,%1", nullptr},
+        {"en_GB", nullptr, "15/03/2012,09:30:02,%1", "2012-03-15"},
+        {"en_GB", nullptr, "3/15/2012,09:30:02,%1", nullptr},
+        {"de_DE", nullptr, "15.03.2012,09:30:02,%1", "2012-03-15"},
+        {"sv_SE", nullptr, "2012-03-15,09:30:02,%1", "2012-03-15"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString item = QStringLiteral("D%1").arg(++n);
+        SCOPED_TRACE(std::string(c.locale) + " " + (c.due ? c.due : c.scan));
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        addItem(item);
+        rec.ui.clear();
+        if (c.due) {
+            setPref("bookingmode", 4);
+            whileOpen(1, [&](mobilewindow &w) {
+                w.dueback()->setFocus();
+                w.dueback()->selectAll();
+                QTest::keyClick(w.dueback(), Qt::Key_Delete);
+                QTest::keyClicks(w.dueback(), QString::fromLatin1(c.due));
+                typeScans(w, {"U1," + item});
+                chooseMode(w, QStringLiteral("Book Items Out to Users"));
+            });
+            EXPECT_EQ(rows(init::dbNames.logbase,
+                           QStringLiteral("select seconds from curlist where itemid = '%1'").arg(item)),
+                      c.day ? QStringList{QString::fromLatin1(c.day)} : QStringList{});
+            EXPECT_EQ(messages(), c.day ? QStringList{"Items have been processed"}
+                                        : QStringList{QStringLiteral("The due date \"%1\" cannot be read as a date")
+                                                          .arg(QLatin1String(c.due))});
+        } else {
+            setPref("bookingmode", 12);
+            const QString scan = QString::fromLatin1(c.scan).arg(item);
+            whileOpen(0, [&](mobilewindow &w) {
+                typeScans(w, {scan});
+                chooseMode(w, QStringLiteral("Record Attendance For Items"));
+            });
+            EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select date from log where itemid = '%1'").arg(item)),
+                      c.day ? QStringList{QString::fromLatin1(c.day)} : QStringList{});
+            if (!c.day)
+                EXPECT_TRUE(messages().contains(
+                    QStringLiteral("These scans were not booked: their date or time cannot be read\r") + scan))
+                    << messages().join("|").toStdString();
+        }
+    }
 }
 
 // Booking in and out (booking modes 0 and 3 with the reader window): the

@@ -82,9 +82,15 @@ private:
 // takes and a time of hours, minutes and perhaps seconds that is a time of
 // day. The booking would otherwise stamp it with a moment no one scanned
 // at (today for a date it cannot read, midnight for an hour past 23).
+//
+// The reader writes its dates in the user's short form, and a date keyed on
+// it or typed into the window is the user's own: each reads as a date typed
+// at the desk does, three numbers in the user's order only, so a scan dated
+// "15/03/2012" under a month-first setting is not booked on the 15th of
+// March as if the order did not matter.
 bool readableMoment(const QString &date, const QString &time)
 {
-    if (!datastore::bookingforms::parsedate(date))
+    if (!datastore::bookingforms::parsetypeddate(date))
         return false;
     const QStringList hms = time.trimmed().split(QLatin1Char(':'));
     if (hms.size() < 2 || hms.size() > 3)
@@ -183,7 +189,7 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
     // be corrected.
     if (out) {
         const QString due = input.dueback.trimmed();
-        if (!due.isEmpty() && !due.startsWith(QLatin1String("**")) && !datastore::bookingforms::parsedate(due)) {
+        if (!due.isEmpty() && !due.startsWith(QLatin1String("**")) && !datastore::bookingforms::parsetypeddate(due)) {
             ui::msgbox(QStringLiteral("The due date \"") + due + QStringLiteral("\" cannot be read as a date"));
             return run;
         }
@@ -385,7 +391,7 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
                                                : QString::number(clock.date().year()).left(2) + date.right(2));
                 }
                 date = date.left(10);
-                if (const auto d = datastore::bookingforms::parsedate(date)) {
+                if (const auto d = datastore::bookingforms::parsetypeddate(date)) {
                     gbdate = datastore::bookingforms::shortdate(d->date());
                     gbtime = datastore::bookingforms::shorttime(clock.time());
                 }
