@@ -319,7 +319,11 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
         // for the loan period from now, the date the book-out page proposes;
         // one that cannot be read books nothing, as at the desk. Either way
         // the booking would otherwise be made due the moment it is made, and
-        // the page would call it booked.
+        // the page would call it booked. The date is the user's own, typed
+        // into the page or left as the page proposed it, and reads as a date
+        // typed at the desk does: three numbers in the user's order only, so
+        // "15/04/2026" sent under a month-first setting is refused rather
+        // than lent until a day the user may not have meant.
         QString due = dueback.trimmed();
         if (due.isEmpty()) {
             bool timed = false;
@@ -328,7 +332,7 @@ bool webdbbookout(const QString &userId, const QString &itemId, const QString &d
                 itemlookup::proposeddue(lu::now(), prefs.Lookup(QStringLiteral("loanperiod"), QString()).toString(),
                                         prefs.Lookup(QStringLiteral("loanoptions"), 0).toInt(), true, &timed);
             due = itemlookup::duebacktext(proposed, timed);
-        } else if (!bookingforms::parsedate(due)) {
+        } else if (!bookingforms::parsetypeddate(due)) {
             result = QStringLiteral("The due date \"") + due + QStringLiteral("\" cannot be read as a date");
             return false;
         }

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using nettest::exchange;
 
@@ -288,6 +289,67 @@ TEST_F(WebShare, ABookOutDueDateIsReadOrRefused)
         EXPECT_EQ(item("itemfield7, itemfield9"), c.stored) << c.due.toStdString();
         EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from curlist"), QString(c.stored.startsWith("OUT") ? "1" : "0"))
             << c.due.toStdString();
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A due date sent from the book-out page reads in the user's own order of
+// day and month, as a date typed at the desk does: under a month-first
+// setting "15/04/2026" (a month 15) books nothing and says so, instead of
+// lending until the 15th of April, and "4/15/2026" is that day; under a
+// day-first one the other way round. The date the page itself proposes
+// books in every order.
+TEST_F(WebShare, ADueDateIsReadInTheUsersOrder)
+{
+    setPrefs({{"loanperiod", "7"}, {"loanoptions", 4}});
+    struct Case {
+        const char *locale;
+        QByteArray due;  // empty: the date the page proposed
+        QString stored;  // itemfield7|itemfield9
+    } cases[] = {
+        {"en_US", "4%2f15%2f2026", "OUT|2026-04-15"},
+        {"en_US", "15%2f04%2f2026", "IN|"},
+        {"en_US", "31%2f12%2f2026", "IN|"},
+        {"en_US", "", ""},
+        {"en_GB", "15%2f04%2f2026", "OUT|2026-04-15"},
+        {"en_GB", "4%2f15%2f2026", "IN|"},
+        {"en_GB", "", ""},
+        {"de_DE", "15.04.2026", "OUT|2026-04-15"},
+        {"de_DE", "4%2f15%2f2026", "IN|"},
+        {"de_DE", "", ""},
+        {"sv_SE", "2026-04-15", "OUT|2026-04-15"},
+        {"sv_SE", "", ""},
+    };
+    struct Restore {
+        QLocale was;
+        ~Restore() { QLocale::setDefault(was); }
+    } restore{QLocale()};
+    bool timed = false;
+    const QDate proposed = itemlookup::proposeddue(now, "7", 4, true, &timed).date();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " '" + c.due.toStdString() + "'");
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        exec(init::dbNames.itemsbase, "update items set itemfield7 = 'IN', itemfield9 = '', itemfield12 = '', "
+                                      "itemfield29 = '1' where itemfield0 = 'I7'");
+        exec(init::dbNames.logbase, "delete from curlist");
+        QByteArray due = c.due;
+        QString stored = c.stored;
+        if (due.isEmpty()) {
+            // What the page proposes, sent back as the browser sends it.
+            const QByteArray page = get("/Bookout.html");
+            const qsizetype at = page.indexOf("name=\"dueback\" value=\"");
+            ASSERT_GE(at, 0) << page.toStdString();
+            const qsizetype from = at + 22;
+            due = QUrl::toPercentEncoding(QString::fromUtf8(page.mid(from, page.indexOf('"', from) - from)));
+            ASSERT_FALSE(due.isEmpty());
+            stored = "OUT|" + datastore::bookingforms::sqldate(proposed);
+        }
+        const nettest::Reply r = post("action=bookout&userid=U1&itemid=I7&dueback=" + due + "&send=Book", kSameSite);
+        EXPECT_EQ(item("itemfield7, itemfield9"), stored) << r.bytes.toStdString();
+        if (stored.startsWith("IN"))
+            EXPECT_TRUE(r.bytes.contains("cannot be read as a date<BR><BR></p>")) << r.bytes.toStdString();
+        else
+            EXPECT_TRUE(r.bytes.contains("<p>Last Item Booked Out<BR><BR></p>")) << r.bytes.toStdString();
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
