@@ -184,6 +184,15 @@ HttpRequest parseHttp(const QByteArray &buffer)
         r.state = HttpRequest::NoLength;
         return r;
     }
+    // Only a form's body is read. A page asked for with a length and no
+    // body (a client that sends "Content-Length" on every request) is
+    // answered at once: waiting for bytes that never come held the browser
+    // at a blank page until the time limit. Each connection ends with its
+    // answer, so a body that does follow is never read as a request.
+    if (r.method != "POST") {
+        r.state = HttpRequest::Complete;
+        return r;
+    }
     if (length > kBodyLimit) {
         r.state = HttpRequest::TooLarge;
         return r;

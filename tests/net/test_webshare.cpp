@@ -23,6 +23,7 @@
 #include <QJsonObject>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -696,6 +697,38 @@ TEST_F(WebShare, BadRequestsGetAClearAnswerOrAClose)
     EXPECT_TRUE(slow.bytes.isEmpty());
     EXPECT_TRUE(slow.eof || slow.reset);
     net::webShare().RequestTime = 30000;
+}
+
+// A page asked for with a length but no body (a client that sends
+// "Content-Length" on every request) is answered at once, whole, and the
+// connection ends with it: the share reads a body only for a form, and
+// waiting for one held the browser until the time limit.
+TEST_F(WebShare, APageAskedForWithALengthIsAnsweredAtOnce)
+{
+    const QByteArray home = get("/");
+    ASSERT_TRUE(home.startsWith("HTTP/1.1 200 ")) << home.left(80).toStdString();
+    const QByteArray headers = "Host: 127.0.0.1:2080\r\nContent-Length: 5\r\n\r\n";
+    struct Case {
+        QList<QByteArray> parts;
+        QByteArray answer;  // the whole answer; a HEAD's is the page's headers
+    } cases[] = {
+        {{"GET / HTTP/1.1\r\n" + headers}, home},
+        {{"GET / HTTP/1.1\r\n" + headers + "hello"}, home},
+        {{"HEAD / HTTP/1.1\r\n" + headers}, home.left(home.indexOf("\r\n\r\n") + 4)},
+        {{"GET / HTTP/1.1\r\nHost: 127.0.0.1:2080\r\nContent-Length: 0\r\n\r\n"}, home},
+        {{"GET / HTTP/1.1\r\n" + headers, "hel", "lo"}, home},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.parts.first().left(4).toStdString() + " in " + std::to_string(c.parts.size()) + " parts");
+        QElapsedTimer t;
+        t.start();
+        const nettest::Reply r = exchange(2080, c.parts, c.parts.size() > 1 ? 0.3 : 0);
+        EXPECT_LT(t.elapsed(), 5000);
+        // The form token differs from one filling to the next.
+        static const QRegularExpression token("[0-9a-f]{32}");
+        EXPECT_EQ(QString::fromLatin1(r.bytes).replace(token, "T"), QString::fromLatin1(c.answer).replace(token, "T"));
+        EXPECT_TRUE(r.eof);
+    }
 }
 
 // Ten "Add Item" forms posted at once by curl: each is served whole in its
