@@ -3,6 +3,9 @@
 #include "net/openfailures.h"
 #include "net/requestchecks.h"
 
+#include "plist/smartpreferences.h"
+#include "plist/wrappers.h"
+#include "state/exceptions.h"
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "state/wordforms.h"
@@ -25,6 +28,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -236,10 +242,13 @@ qsizetype charsOf(const Values &v)
     return v.item.size() + v.user.size() + v.due.size() + v.message.size() + v.report.size();
 }
 
-QByteArray keepOutcome(const Values &v)
+QByteArray keepOutcome(const Values &v, QByteArray name = {})
 {
-    const QByteArray name = QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
-                            QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    if (name.isEmpty())
+        name = QByteArray::number(QRandomGenerator::system()->generate64(), 16) +
+               QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    if (g_outcomes.contains(name))
+        return name;
     g_outcomes.insert(name, v);
     g_outcomeOrder << name;
     g_outcomeChars += charsOf(v);
@@ -254,12 +263,98 @@ QByteArray keepOutcome(const Values &v)
 // press of its button, and is answered with the outcome of the first, not
 // done again; changed on a page the browser stepped back to, it is a form
 // of its own. Let go oldest first past the number of outcomes kept.
+//
+// They are kept in the program's preferences domain as well, and read back
+// at the first request after a start: a browser that sends its form again
+// once the program was started again (its first answer lost as the program
+// stopped, or a step back and a resend) would otherwise have it done a
+// second time, lending a stock item twice.
 struct DoneForm {
     QByteArray digest;
     QByteArray outcome;
+    Values values;  // what its answer showed, for the outcome after a start
 };
 QHash<QString, DoneForm> g_doneForms;
 QList<QString> g_doneOrder;
+bool g_doneLoaded = false;
+
+const QString kDoneFormsKey = QStringLiteral("webshareforms");
+// A form's values are kept whole up to this size; past it (ids as long as
+// a body may be) its message alone, so the domain stays small.
+constexpr qsizetype kKeptValuesChars = 4096;
+
+void loadDoneForms()
+{
+    if (g_doneLoaded)
+        return;
+    g_doneLoaded = true;
+    QString stored;
+    try {
+        stored = plist::CFPreferences::Value(kDoneFormsKey, QString()).toString();
+    } catch (...) {
+        qWarning().noquote() << errors::caughtText("the web share's reading of the forms it has done");
+        return;
+    }
+    if (stored.isEmpty())
+        return;
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(stored.toUtf8(), &error);
+    if (!doc.isArray()) {
+        qWarning().noquote() << QStringLiteral("The web share could not read the forms it has done (%1); a form "
+                                               "sent again from before the start may be done again.")
+                                    .arg(error.errorString());
+        return;
+    }
+    for (const QJsonValue &entry : doc.array()) {
+        const QJsonObject o = entry.toObject();
+        const QString token = o.value(QStringLiteral("token")).toString();
+        const QByteArray digest = QByteArray::fromHex(o.value(QStringLiteral("digest")).toString().toLatin1());
+        const QByteArray outcome = o.value(QStringLiteral("outcome")).toString().toLatin1();
+        if (token.isEmpty() || digest.isEmpty() || outcome.isEmpty() || g_doneForms.contains(token))
+            continue;
+        Values v;
+        v.item = o.value(QStringLiteral("item")).toString();
+        v.user = o.value(QStringLiteral("user")).toString();
+        v.due = o.value(QStringLiteral("due")).toString();
+        v.message = o.value(QStringLiteral("message")).toString();
+        v.report = o.value(QStringLiteral("report")).toString();
+        keepOutcome(v, outcome);
+        g_doneForms.insert(token, {digest, outcome, v});
+        g_doneOrder << token;
+    }
+}
+
+void saveDoneForms()
+{
+    QJsonArray entries;
+    for (const QString &token : std::as_const(g_doneOrder)) {
+        const DoneForm &done = g_doneForms[token];
+        const bool whole = charsOf(done.values) <= kKeptValuesChars;
+        QJsonObject o{{QStringLiteral("token"), token},
+                      {QStringLiteral("digest"), QString::fromLatin1(done.digest.toHex())},
+                      {QStringLiteral("outcome"), QString::fromLatin1(done.outcome)},
+                      {QStringLiteral("message"), done.values.message.left(kKeptValuesChars)}};
+        if (whole) {
+            o.insert(QStringLiteral("item"), done.values.item);
+            o.insert(QStringLiteral("user"), done.values.user);
+            o.insert(QStringLiteral("due"), done.values.due);
+            o.insert(QStringLiteral("report"), done.values.report);
+        }
+        entries.append(o);
+    }
+    bool written = false;
+    try {
+        const QString text = QString::fromUtf8(QJsonDocument(entries).toJson(QJsonDocument::Compact));
+        plist::CFPreferences::SetValue(kDoneFormsKey, plist::SmartPreferences::toCFType(text));
+        written = plist::CFPreferences::Sync();
+    } catch (...) {
+        errors::logCaught("the web share's keeping of the forms it has done");
+    }
+    if (!written)
+        qWarning().noquote() << QStringLiteral("The web share could not keep the forms it has done in the "
+                                               "preferences; a form sent again after the next start may be done "
+                                               "again.");
+}
 
 QString formTokenOf(const QList<QPair<QString, QString>> &fields)
 {
@@ -275,15 +370,16 @@ QString formTokenOf(const QList<QPair<QString, QString>> &fields)
     return token;
 }
 
-void rememberForm(const QString &token, const QByteArray &digest, const QByteArray &outcome)
+void rememberForm(const QString &token, const QByteArray &digest, const QByteArray &outcome, const Values &v)
 {
     if (token.isEmpty())
         return;
     if (!g_doneForms.contains(token))
         g_doneOrder << token;
-    g_doneForms.insert(token, {digest, outcome});
+    g_doneForms.insert(token, {digest, outcome, v});
     while (g_doneOrder.size() > kOutcomesKept)
         g_doneForms.remove(g_doneOrder.takeFirst());
+    saveDoneForms();
 }
 
 // The outcome a page's address names, if it is still kept; `named` tells
@@ -295,6 +391,7 @@ std::optional<Values> keptOutcome(const QByteArray &target, bool *named = nullpt
     const qsizetype query = target.indexOf('?');
     if (query < 0)
         return std::nullopt;
+    loadDoneForms();
     for (const QByteArray &field : target.mid(query + 1).split('&')) {
         if (!field.startsWith(kOutcomeKey))
             continue;
@@ -695,6 +792,7 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
     // The same form again (the button pressed twice before the first answer
     // came) after it was done: the first one's outcome, nothing done a second
     // time. A form that was refused changed nothing and is tried again.
+    loadDoneForms();
     const QString token = formTokenOf(fields);
     const QByteArray digest = QCryptographicHash::hash(request.body, QCryptographicHash::Sha256);
     if (const auto done = g_doneForms.constFind(token); !token.isEmpty() && done != g_doneForms.cend() &&
@@ -755,7 +853,7 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
     v.report = itemReport(v.item);
     const QByteArray outcome = keepOutcome(v);
     if (done)
-        rememberForm(token, digest, outcome);
+        rememberForm(token, digest, outcome, v);
     return seeOther(parts, outcome, v.message);
 }
 

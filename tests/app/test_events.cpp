@@ -842,3 +842,149 @@ TEST_F(Events, FeatureSwitchesHideTheirControlsAndMenuEntries)
                                         QStringLiteral("ScreenText(31)"), QStringLiteral("ScreenText(32)")}));
     EXPECT_EQ(w->menuChanges, (QStringList{QStringLiteral("Navigation 8"), QStringLiteral("Navigation 5")}));
 }
+
+namespace {
+
+// A browser on the web share of the built program: "book" asks for the
+// book-out page, fills its form in for the user and item given and posts it
+// as a browser does, keeping the form it sent in the file given; "again"
+// posts that same form once more, as a browser sends it again after the
+// program was started again, and then asks again for the page the first
+// answer sent it on to, as a refresh does. Each prints what the pages said,
+// or the status when it was sent on nowhere.
+const char *const kWebBrowser = R"(
+import http.client, json, re, sys
+from html.parser import HTMLParser
+from urllib.parse import urlencode
+class Form(HTMLParser):
+    def __init__(self, page):
+        super().__init__()
+        self.fields = []
+        self.feed(page)
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == 'input' and 'name' in a:
+            self.fields.append([a['name'], a.get('value') or ''])
+def ask(method, path, body=None):
+    c = http.client.HTTPConnection('127.0.0.1', 2080, timeout=10)
+    h = {'Host': '127.0.0.1:2080'}
+    if body is not None:
+        h.update({'Origin': 'http://127.0.0.1:2080', 'Referer': 'http://127.0.0.1:2080/Bookout.html',
+                  'Content-Type': 'application/x-www-form-urlencoded'})
+    c.request(method, path, body, h)
+    r = c.getresponse()
+    page = r.read().decode('utf-8')
+    c.close()
+    return r.status, r.getheader('Location'), page
+def said(status, location, page):
+    if status == 303:
+        status, location, page = ask('GET', location)
+    m = re.search(r'<p>(.*?)<BR><BR></p>', page)
+    return m.group(1) if m else str(status)
+step, kept = sys.argv[1], sys.argv[2]
+if step == 'book':
+    values = {'userid': sys.argv[3], 'itemid': sys.argv[4]}
+    fields = Form(ask('GET', '/Bookout.html')[2]).fields
+    body = urlencode([(n, values.get(n, v)) for n, v in fields])
+    answer = ask('POST', '/Bookout.html', body)
+    json.dump([body, answer[1]], open(kept, 'w'))
+    print(said(*answer))
+else:
+    body, location = json.load(open(kept))
+    print(said(*ask('POST', '/Bookout.html', body)))
+    print(said(*ask('GET', location)))
+)";
+
+} // namespace
+
+// The built program with the web share switched on in its preferences
+// file: a book-out form sent from a browser, the program quit and started
+// again, and the same form sent again by the browser (its answer lost as the
+// program stopped, or a step back and a resend). The second sending is known
+// as the form already done: it is answered with the first one's outcome and
+// lends nothing more, where the program started afresh had lent a second
+// unit of the stock item; the page of the first answer, refreshed, shows
+// that outcome still.
+TEST_F(Events, AFormSentAgainAfterTheProgramStartedAgainIsDoneOnce)
+{
+    const QString program = builtProgram();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    prepareDatabaseSettings();
+    const QProcessEnvironment env = programEnvironment(QStringLiteral("offscreen"));
+    const auto startProgram = [&](QProcess &p, int port) {
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(program, {});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return portAccepts(port); }, 30000)) << "port " << port;
+    };
+    const auto quit = [](QProcess &p) {
+        p.terminate();
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+    };
+    // The first start writes the preferences file; the share is then
+    // switched on in it, as this edition has it switched on.
+    {
+        QProcess first;
+        startProgram(first, 6789);
+        quit(first);
+    }
+    const QString prefsFile = support(QStringLiteral("Preferences/HXEPrefs.prf"));
+    QByteArray prefs = testutil::readFile(prefsFile);
+    ASSERT_TRUE(prefs.contains("<!!!enablewebshare!!!>False")) << prefsFile.toStdString();
+    prefs.replace("<!!!enablewebshare!!!>False", "<!!!enablewebshare!!!>True");
+    ASSERT_TRUE(testutil::writeFile(prefsFile, prefs));
+    // A user and an item of three units, stored as the desk stores them.
+    const auto sqlite = [&](const QString &table, const QString &statement) {
+        const QString script = QStringLiteral(
+            "import glob, sqlite3, sys\n"
+            "for f in glob.glob(sys.argv[1] + '/*.hdb'):\n"
+            "    db = sqlite3.connect(f)\n"
+            "    if db.execute(\"select count(*) from sqlite_master where name = ?\", (sys.argv[2],)).fetchone()[0]:\n"
+            "        rows = db.execute(sys.argv[3]).fetchall()\n"
+            "        db.commit()\n"
+            "        print('\\n'.join('|'.join(str(v) for v in r) for r in rows))\n");
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("/usr/bin/python3"),
+                                {QStringLiteral("-c"), script, support(QString()), table, statement}, &out),
+                  0);
+        return QString::fromUtf8(out).trimmed();
+    };
+    sqlite(QStringLiteral("users"), QStringLiteral("insert into users (userfield0, userfield2) values ('U1', 'Ann')"));
+    sqlite(QStringLiteral("items"),
+           QStringLiteral("insert into items (itemfield0, itemfield7, itemfield29) values ('S5', 'IN', '3')"));
+    ASSERT_EQ(sqlite(QStringLiteral("items"), QStringLiteral("select itemfield29 from items where itemfield0 = 'S5'")),
+              QStringLiteral("3"));
+
+    QTemporaryDir browser;
+    const QString kept = browser.filePath(QStringLiteral("form"));
+    const auto browse = [&](const QStringList &args) {
+        QByteArray out;
+        EXPECT_EQ(testutil::run(QStringLiteral("/usr/bin/python3"),
+                                QStringList{QStringLiteral("-c"), QString::fromLatin1(kWebBrowser)} + args, &out),
+                  0);
+        return QString::fromUtf8(out).trimmed();
+    };
+    {
+        QProcess second;
+        ASSERT_NO_FATAL_FAILURE(startProgram(second, 2080));
+        EXPECT_EQ(browse({QStringLiteral("book"), kept, QStringLiteral("U1"), QStringLiteral("S5")}),
+                  QStringLiteral("Last Item Booked Out"));
+        quit(second);
+    }
+    ASSERT_EQ(sqlite(QStringLiteral("items"), QStringLiteral("select itemfield29 from items where itemfield0 = 'S5'")),
+              QStringLiteral("2"));
+    {
+        QProcess third;
+        ASSERT_NO_FATAL_FAILURE(startProgram(third, 2080));
+        EXPECT_EQ(browse({QStringLiteral("again"), kept}), QStringLiteral("Last Item Booked Out\nLast Item Booked Out"));
+        quit(third);
+    }
+    EXPECT_EQ(sqlite(QStringLiteral("items"), QStringLiteral("select itemfield29 from items where itemfield0 = 'S5'")),
+              QStringLiteral("2"));
+    EXPECT_EQ(sqlite(QStringLiteral("curlist"), QStringLiteral("select itemid, userid, units from curlist")),
+              QStringLiteral("S5|U1|1"));
+}
