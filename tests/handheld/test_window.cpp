@@ -676,7 +676,13 @@ TEST_F(MobileWindow, BatchDatesReadInTheUsersOrder)
         {"en_GB", nullptr, "3/15/2012,09:30:02,%1", nullptr},
         {"de_DE", nullptr, "15.03.2012,09:30:02,%1", "2012-03-15"},
         {"sv_SE", nullptr, "2012-03-15,09:30:02,%1", "2012-03-15"},
+        // A date keyed on the reader a digit a line: one that is no date in
+        // the user's order leaves the scan after it at the run's own day.
+        {"en_US", nullptr, "0|3|1|5|2|4|%1", "2024-03-15"},
+        {"en_US", nullptr, "1|5|0|3|2|4|%1", "today"},
+        {"en_GB", nullptr, "1|5|0|3|2|4|%1", "2024-03-15"},
     };
+    const QString today = datastore::bookingforms::sqldate(label::now().date());
     int n = 0;
     for (const auto &c : cases) {
         const QString item = QStringLiteral("D%1").arg(++n);
@@ -704,11 +710,12 @@ TEST_F(MobileWindow, BatchDatesReadInTheUsersOrder)
             setPref("bookingmode", 12);
             const QString scan = QString::fromLatin1(c.scan).arg(item);
             whileOpen(0, [&](mobilewindow &w) {
-                typeScans(w, {scan});
+                typeScans(w, scan.split(QLatin1Char('|')));
                 chooseMode(w, QStringLiteral("Record Attendance For Items"));
             });
+            const QString day = qstrcmp(c.day, "today") == 0 ? today : QString::fromLatin1(c.day);
             EXPECT_EQ(rows(init::dbNames.logbase, QStringLiteral("select date from log where itemid = '%1'").arg(item)),
-                      c.day ? QStringList{QString::fromLatin1(c.day)} : QStringList{});
+                      c.day ? QStringList{day} : QStringList{});
             if (!c.day)
                 EXPECT_TRUE(messages().contains(
                     QStringLiteral("These scans were not booked: their date or time cannot be read\r") + scan))
