@@ -398,6 +398,7 @@ public:
         m_buffer.clear();
         m_reply.clear();
         m_sent = 0;
+        m_interimSent = false;
         m_received = 0;
         m_lastArrival = nowMs();
         m_deadlineAt = m_lastArrival + m_server->RequestTime;
@@ -626,6 +627,15 @@ private:
                 closeNow();
                 return;
             }
+            // A few bytes into an empty socket go at once; should they not,
+            // the peer sends the rest after a wait of its own all the same.
+            if (!o.reply.isEmpty() && !m_interimSent) {
+                m_interimSent = true;
+                ssize_t n;
+                do
+                    n = ::send(m_fd, o.reply.constData(), size_t(o.reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+                while (n < 0 && errno == EINTR);
+            }
             if (m_server->QuietTime > 0)
                 m_quiet.start(m_server->QuietTime);
             return;
@@ -731,6 +741,7 @@ private:
     QByteArray m_buffer;
     QByteArray m_reply;
     qsizetype m_sent = 0;
+    bool m_interimSent = false;  // the interim answer has gone
     bool m_done = false;
     bool m_busy = false;
     bool m_queued = false;       // waiting for its turn (g_waiting)

@@ -35,8 +35,11 @@ struct Outcome {
     // other servers' requests do not.
     enum Kind { NeedMore, Reply, Close, Later };
     Kind kind = NeedMore;
+    // With NeedMore: a short interim answer the peer waits for before it
+    // sends the rest (HTTP's "100 Continue"), sent once per connection.
     QByteArray reply;
     static Outcome more() { return {}; }
+    static Outcome moreAfter(const QByteArray &interim) { return {NeedMore, interim}; }
     static Outcome answer(const QByteArray &bytes) { return {Reply, bytes}; }
     static Outcome close() { return {Close, {}}; }
     static Outcome later() { return {Later, {}}; }

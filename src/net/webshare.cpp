@@ -929,8 +929,15 @@ QByteArray WebShareServer::busyReply() const
 Outcome WebShareServer::take(const QByteArray &buffer, bool)
 {
     const HttpRequest request = parseHttp(buffer);
-    if (request.state == HttpRequest::NeedMore)
+    if (request.state == HttpRequest::NeedMore) {
+        // A client that asks first whether its form is wanted waits for
+        // this before it sends the form; without it some wait until the
+        // share's time limit closes the connection with nothing booked.
+        if (request.method == "POST" &&
+            request.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
+            return Outcome::moreAfter(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
         return Outcome::more();
+    }
     return Outcome::answer(answer(request));
 }
 

@@ -731,6 +731,47 @@ TEST_F(WebShare, APageAskedForWithALengthIsAnsweredAtOnce)
     }
 }
 
+// A client that asks whether its form is wanted before it sends it
+// ("Expect: 100-continue") is told to go on at once, sends the form, and
+// has it booked and answered; it was left to wait out a timer of its own
+// (a second for curl, ten for this one) before sending it, or, waiting
+// longer, had the share's time limit close the connection unbooked.
+TEST_F(WebShare, AFormThatAsksFirstIsToldToGoOn)
+{
+    const QString client = QStringLiteral(R"(
+import socket, sys, time
+body = b'action=bookout&userid=U1&itemid=I7&dueback=&send=Book'
+s = socket.create_connection(('127.0.0.1', 2080), timeout=10)
+s.sendall(b'POST /Bookout.html HTTP/1.1\r\nHost: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\n'
+          b'Referer: http://127.0.0.1:2080/Bookout.html\r\nContent-Type: application/x-www-form-urlencoded\r\n'
+          b'Expect: 100-continue\r\nContent-Length: %d\r\n\r\n' % len(body))
+t = time.time()
+interim = b''
+try:
+    while not interim.endswith(b'\r\n\r\n'):
+        b = s.recv(1)
+        if not b:
+            break
+        interim += b
+except socket.timeout:
+    pass
+print(repr(interim), round(time.time() - t) < 5)
+s.sendall(body)
+reply = b''
+while True:
+    b = s.recv(65536)
+    if not b:
+        break
+    reply += b
+print(reply.split(b'\r\n')[0].decode())
+)");
+    const QStringList said = QString::fromUtf8(nettest::runServed(nettest::python(), {QStringLiteral("-c"), client}))
+                                 .trimmed()
+                                 .split('\n');
+    EXPECT_EQ(said, (QStringList{"b'HTTP/1.1 100 Continue\\r\\n\\r\\n' True", "HTTP/1.1 303 See Other"}));
+    EXPECT_EQ(item("itemfield7, itemfield12"), "OUT|U1");
+}
+
 // Ten "Add Item" forms posted at once by curl: each is served whole in its
 // turn, every one lands and every client gets its page, while the window
 // keeps answering; the file comes out whole. One curl makes the ten
