@@ -642,6 +642,27 @@ TEST_F(MobileWindow, AnUnreadableDueDateBooksNothingUntilCorrected)
     EXPECT_EQ(messages(), QStringList{"Items have been processed"});
 }
 
+// A paired list (user, comma, item) holding a code alone on its line, as
+// when the user's scan before it was missed: the lines around it book, and
+// the code is named among the scans not booked, instead of the run saying
+// its items were processed with that scan let go without a word.
+TEST_F(MobileWindow, APairedScanWithoutItsUserIsNamedAsNotBooked)
+{
+    setPref("bookingmode", 4);
+    mainwin::instance().ending = QStringLiteral("s");
+    addUser("U1");
+    for (const char *i : {"101", "102", "103"})
+        addItem(i);
+    whileOpen(1, [&](mobilewindow &w) {
+        typeScans(w, {"U1,101", "102", "U1,", " ", "U1,103"});
+        chooseMode(w, QStringLiteral("Book Items Out to Users"));
+    });
+    EXPECT_EQ(rows(init::dbNames.itemsbase,
+                   QStringLiteral("select itemfield0, itemfield7, itemfield12 from items order by itemfield0")),
+              (QStringList{"101|OUT|U1", "102|IN|", "103|OUT|U1"}));
+    EXPECT_EQ(messages(), (QStringList{QStringLiteral("These scans were not booked:\r102"), "Items have been processed"}));
+}
+
 // The dates of a batch read in the user's own order of day and month, as
 // a date typed at the desk does: the due-back date typed into the window,
 // and the date of a scan the reader wrote in the user's short form. Under a

@@ -228,6 +228,14 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
                     const QString u = field(lines.at(i), QLatin1Char(','), 1);
                     user = blank(u) ? QStringLiteral("0000") : u;
                     code = field(lines.at(i), QLatin1Char(','), 2);
+                    // A scan whose user was not scanned before it (a code
+                    // alone on its line) books nothing: named at the end
+                    // among the scans not booked, not let go without a word
+                    // under "processed".
+                    if (blank(code) && !blank(lines.at(i)) && !lines.at(i).contains(QLatin1Char(','))) {
+                        notBooked.add(lines.at(i));
+                        continue;
+                    }
                 } else {
                     code = lines.at(i);
                 }
