@@ -320,6 +320,12 @@ TEST_F(WebShare, ADueDateIsReadInTheUsersOrder)
         {"de_DE", "", ""},
         {"sv_SE", "2026-04-15", "OUT|2026-04-15"},
         {"sv_SE", "", ""},
+        {"cs_CZ", "", ""},
+        {"ko_KR", "", ""},
+        {"nl_NL", "", ""},
+        {"fr_CA", "", ""},
+        {"hu_HU", "", ""},
+        {"ja_JP", "", ""},
     };
     struct Restore {
         QLocale was;
