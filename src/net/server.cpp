@@ -482,7 +482,7 @@ public:
             // scanner's bare line) takes it now: nothing more can come, and a
             // script that sends its line and ends its side (nc -N, a shell
             // pipe) is that quiet at once, not a request cut short.
-            if (m_server->QuietTime > 0 && !m_done && !m_buffer.isEmpty()) {
+            if ((m_server->QuietTime > 0 || m_server->AnswersCutShort) && !m_done && !m_buffer.isEmpty()) {
                 if (m_queued) {
                     m_queuedQuiet = true;
                 } else if (!m_busy) {

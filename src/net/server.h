@@ -74,6 +74,10 @@ public:
     int RequestTime = 10000;
     // Quiet after which take() is asked with quiet set (ms, 0: never).
     int QuietTime = 0;
+    // take() is asked with quiet set, once, when a peer ends its sending
+    // side before its request is whole: nothing more can come, and the peer
+    // still reads, so it can be told what became of its request.
+    bool AnswersCutShort = false;
     // The most a connection buffers before it is closed.
     int BufferLimit = 256 * 1024;
     // The most all connections of all servers buffer together: past it the

@@ -660,6 +660,7 @@ WebShareServer::WebShareServer(QObject *parent)
 {
     Port = 2080;
     RequestTime = 30000;
+    AnswersCutShort = true;
 }
 
 QString WebShareServer::pagesFolder()
@@ -926,9 +927,18 @@ QByteArray WebShareServer::busyReply() const
     return plainAnswer("503 Service Unavailable", "The share is busy. Nothing was booked or added; try again in a moment.");
 }
 
-Outcome WebShareServer::take(const QByteArray &buffer, bool)
+Outcome WebShareServer::take(const QByteArray &buffer, bool ended)
 {
     const HttpRequest request = parseHttp(buffer);
+    // The peer stopped sending before the end of its request (a form's body
+    // shorter than its length): told so, rather than closed with no word of
+    // whether the form was booked.
+    if (request.state == HttpRequest::NeedMore && ended)
+        return Outcome::answer(plainAnswer("400 Bad Request", request.method == "POST"
+                                                                  ? "The form arrived cut short. Nothing was booked "
+                                                                    "or added."
+                                                                  : "The request arrived cut short. Nothing was "
+                                                                    "booked or added."));
     if (request.state == HttpRequest::NeedMore) {
         // A client that asks first whether its form is wanted waits for
         // this before it sends the form; without it some wait until the

@@ -737,6 +737,39 @@ TEST_F(WebShare, APageAskedForWithALengthIsAnsweredAtOnce)
     }
 }
 
+// A peer that ends its sending side before the end of its request (a
+// form's body shorter than its length, headers without their empty line)
+// is told its request arrived cut short and that nothing was done, instead
+// of having its connection closed with no word; a whole form sent and
+// ended after books as ever.
+TEST_F(WebShare, ARequestCutShortIsToldSo)
+{
+    const QByteArray body = "action=bookout&userid=U1&itemid=I7&dueback=&send=Book";
+    const QByteArray form = "POST /Bookout.html HTTP/1.1\r\n" + kSameSite +
+                            "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                            QByteArray::number(body.size()) + "\r\n\r\n";
+    struct Case {
+        QByteArray request;
+        QByteArray statusLine;
+        QByteArray says;
+        const char *stored;
+    } cases[] = {
+        {form + body.left(20), "HTTP/1.1 400 ", "The form arrived cut short. Nothing was booked or added.", "IN|"},
+        {form, "HTTP/1.1 400 ", "The form arrived cut short. Nothing was booked or added.", "IN|"},
+        {"GET / HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n", "HTTP/1.1 400 ",
+         "The request arrived cut short. Nothing was booked or added.", "IN|"},
+        {form + body, "HTTP/1.1 303 ", "", "OUT|U1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.request.right(30).toStdString());
+        const nettest::Reply r = exchange(2080, {c.request}, 0, {}, QStringLiteral("127.0.0.1"), true);
+        EXPECT_TRUE(r.bytes.startsWith(c.statusLine)) << r.bytes.toStdString();
+        EXPECT_TRUE(r.bytes.contains(c.says)) << r.bytes.toStdString();
+        EXPECT_TRUE(r.eof);
+        EXPECT_EQ(item("itemfield7, itemfield12"), c.stored);
+    }
+}
+
 // A client that asks whether its form is wanted before it sends it
 // ("Expect: 100-continue") is told to go on at once, sends the form, and
 // has it booked and answered; it was left to wait out a timer of its own
