@@ -384,6 +384,8 @@ public:
         connect(m_read, &QSocketNotifier::activated, this, [this] { readable(); });
         m_quiet.setSingleShot(true);
         connect(&m_quiet, &QTimer::timeout, this, [this] { run(true); });
+        m_linger.setSingleShot(true);
+        connect(&m_linger, &QTimer::timeout, this, [this] { closeNow(); });
     }
     ~Connection() override { shut(); }
 
@@ -399,6 +401,7 @@ public:
         m_reply.clear();
         m_sent = 0;
         m_interimSent = false;
+        m_lingering = false;
         m_received = 0;
         m_lastArrival = nowMs();
         m_deadlineAt = m_lastArrival + m_server->RequestTime;
@@ -422,8 +425,29 @@ public:
     // Reads what has come; the request may already be whole.
     void readable()
     {
-        bool got = false, ended = false;
         char chunk[16384];
+        if (m_lingering) {
+            // After the answer: what the peer still sends is read and let
+            // go until it ends its side.
+            for (;;) {
+                const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+                if (n > 0) {
+                    m_lingered += n;
+                    if (m_lingered > m_server->BufferLimit) {
+                        closeNow();
+                        return;
+                    }
+                    continue;
+                }
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                    return;
+                closeNow();
+                return;
+            }
+        }
+        bool got = false, ended = false;
         for (;;) {
             const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
             if (n > 0) {
@@ -693,7 +717,32 @@ private:
             }
             break;
         }
-        closeNow();
+        if (m_sent < m_reply.size()) {
+            closeNow();
+            return;
+        }
+        linger();
+    }
+
+    // The whole answer is with the system. A connection closed with bytes
+    // of its peer's still unread (a body sent after a request that was
+    // answered without it, a line sent on after the answer) is reset, and
+    // the end of the answer not yet on its way is dropped: the sending side
+    // is ended instead, so the answer goes out whole behind it, and what the
+    // peer sends meanwhile is read and let go until it ends its side too,
+    // for a moment at most.
+    void linger()
+    {
+        if (m_write)
+            m_write->setEnabled(false);
+        if (::shutdown(m_fd, SHUT_WR) != 0) {
+            closeNow();
+            return;
+        }
+        m_lingering = true;
+        m_lingered = 0;
+        m_read->setEnabled(true);
+        m_linger.start(kLingerMs);
     }
 
     // The notifiers stop before the descriptor goes.
@@ -719,6 +768,8 @@ private:
             drainLater();
         }
         m_quiet.stop();
+        m_linger.stop();
+        m_lingering = false;
         const bool open = m_fd >= 0;
         shut();
         // An object kept for the next connection keeps no bytes of this one.
@@ -742,6 +793,10 @@ private:
     QByteArray m_reply;
     qsizetype m_sent = 0;
     bool m_interimSent = false;  // the interim answer has gone
+    bool m_lingering = false;    // answered, reading what the peer still sends
+    qint64 m_lingered = 0;       // bytes read and let go meanwhile
+    QTimer m_linger;
+    static constexpr int kLingerMs = 2000;
     bool m_done = false;
     bool m_busy = false;
     bool m_queued = false;       // waiting for its turn (g_waiting)

@@ -737,6 +737,50 @@ TEST_F(WebShare, APageAskedForWithALengthIsAnsweredAtOnce)
     }
 }
 
+// A big page asked for with a body that is still coming (a client that
+// sends one with every request, slowly) reaches the browser whole: the
+// share answers once the headers end and lets go of what the peer sends
+// after, where closing with those bytes unread reset the connection and
+// cut the page short.
+TEST_F(WebShare, AnAnswerGoesWholeWhileThePeerStillSends)
+{
+    QTemporaryDir pages;
+    QFile big(pages.filePath("big.html"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    big.write(QByteArray(2 * 1024 * 1024, 'x'));
+    big.close();
+    net::WebShareServer::setPagesFolder(pages.path());
+    const QString client = QStringLiteral(R"(
+import socket, time, threading
+s = socket.create_connection(('127.0.0.1', 2080), timeout=20)
+s.sendall(b'GET /big.html HTTP/1.1\r\nHost: 127.0.0.1:2080\r\nContent-Length: 100000\r\n\r\n')
+said = []
+def feed():
+    try:
+        for i in range(10):
+            s.sendall(b'y' * 10000)
+            time.sleep(0.02)
+    except OSError as e:
+        said.append('send: %s' % e)
+sender = threading.Thread(target=feed)
+sender.start()
+time.sleep(0.3)
+got = b''
+try:
+    while True:
+        b = s.recv(65536)
+        if not b:
+            break
+        got += b
+except OSError as e:
+    said.append('recv: %s' % e)
+sender.join()
+print(len(got) - got.find(b'\r\n\r\n') - 4, got.split(b'\r\n')[0].decode(), said)
+)");
+    EXPECT_EQ(nettest::runServed(nettest::python(), {QStringLiteral("-c"), client}).trimmed(),
+              QByteArray::number(2 * 1024 * 1024) + " HTTP/1.1 200  []");
+}
+
 // A peer that ends its sending side before the end of its request (a
 // form's body shorter than its length, headers without their empty line)
 // is told its request arrived cut short and that nothing was done, instead
