@@ -60,10 +60,10 @@ QString g_pages;
 // A refusal a browser shows: the status and one line saying what became of
 // the request, since an empty answer leaves the peer at a blank page with
 // no word of whether the form was booked.
-QByteArray plainAnswer(const char *status, const char *why)
+QByteArray plainAnswer(const char *status, const char *why, const QByteArray &headers = {})
 {
     const QByteArray body = QByteArrayLiteral("<html><body><p>") + why + "</p></body></html>";
-    return QByteArray("HTTP/1.1 ") + status + "\r\nContent-Type: text/html\r\nContent-Length: " +
+    return QByteArray("HTTP/1.1 ") + status + "\r\n" + headers + "Content-Type: text/html\r\nContent-Length: " +
            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
@@ -914,7 +914,10 @@ QByteArray WebShareServer::answer(const HttpRequest &request) const
         }
         if (request.method == "POST")
             return form(request);
-        return plainAnswer("405 Method Not Allowed", "This share takes only its pages and their forms.");
+        // The methods it does take, which a client is to be told with the
+        // refusal (an OPTIONS a tool sends first is answered so too).
+        return plainAnswer("405 Method Not Allowed", "This share takes only its pages and their forms.",
+                           QByteArrayLiteral("Allow: GET, HEAD, POST\r\n"));
     } catch (...) {
         qWarning().noquote() << QStringLiteral("The web share could not answer a request for %1.")
                                     .arg(QString::fromLatin1(request.target.left(200)));

@@ -661,7 +661,10 @@ TEST_F(WebShare, BadRequestsGetAClearAnswerOrAClose)
              "\r\n\r\n" + longForm,
          "HTTP/1.1 413 ", "The form was too long to be read. " + nothing},
         {"POST / HTTP/1.1\r\n\r\naction=bookout", "HTTP/1.1 411 ", "without its length. " + nothing},
-        {"DELETE / HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n", "HTTP/1.1 405 ", "only its pages and their forms"},
+        {"DELETE / HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n", "HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, HEAD, POST\r\n",
+         "only its pages and their forms"},
+        {"OPTIONS * HTTP/1.1\r\nHost: 127.0.0.1:2080\r\n\r\n", "HTTP/1.1 405 Method Not Allowed\r\nAllow: GET, HEAD, POST\r\n",
+         "only its pages and their forms"},
         {"\x16\x03\x01\x02\x01\xfc\x03\x03\r\n\r\n", "HTTP/1.1 400 ", "could not be read. " + nothing},
         {"GET / HTTP/1.1\r\n" + QByteArray(1024 * 1024, 'a'), "HTTP/1.1 431 ", "too long to be read"},
         // Lines ended without their CR, as a tool that sends none types
