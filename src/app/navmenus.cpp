@@ -207,6 +207,16 @@ void layoutLibrary(const QString &)
 // A "Layout Options" row: the layout command of that caption.
 void layoutOption(const QString &row) { app::menuparts()->doeditlayouts(30, row); }
 
+// A row of the label editor page's "Print Options": a print leaves edit
+// mode through its save question first, so the layout prints as saved;
+// Page SetUp changes no layout and goes straight to its dialog.
+void printOption(const QString &row)
+{
+    if (row.contains(QLatin1String("Print")) && !leaveEditMode())
+        return;
+    app::menuparts()->doeditlayouts(32, row);
+}
+
 void importExportLayouts(const QString &)
 {
     if (!code(8))
@@ -416,6 +426,12 @@ const QList<MenuRow> &table()
          layoutOption},
         {30, LayoutBox, [](const Ctx &c) { return !c.startPosition; }, [] { return QStringLiteral("Hide Margins"); },
          layoutOption},
+
+        // 32: the label editor page's print options.
+        {32, LayoutBox, always, [] { return QStringLiteral("Page SetUp"); }, printOption},
+        {32, LayoutBox, always, [] { return QStringLiteral("Print"); }, printOption},
+        {32, LayoutBox, always, nullptr, nullptr},
+        {32, LayoutBox, always, [] { return QStringLiteral("Print To Thermal Printer"); }, printOption},
     };
     return rows;
 }
@@ -696,6 +712,9 @@ bool Box4_MouseDown(int mIndex)
     switch (mIndex) {
     case 0:
         openMenu(30, 30, LayoutBox);
+        return false;
+    case 2:
+        openMenu(32, 32, LayoutBox);
         return false;
     case 17:
         openRowsMenu(62, {QStringLiteral("Lookup this item on the internet"),

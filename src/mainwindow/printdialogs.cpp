@@ -122,6 +122,11 @@ public:
     }
     bool pageSetup(QPrinter &printer) override
     {
+        // The page set-up's paper widgets, like the Properties window's,
+        // start on the queue's own default paper: they are set to the paper
+        // the set-up was opened with (a custom one included), which the
+        // user's OK then takes or changes.
+        PaperKeeper keeper(printer.pageLayout());
         QPageSetupDialog dialog(&printer, parentWindow());
         return dialog.exec() == QDialog::Accepted;
     }

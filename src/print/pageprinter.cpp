@@ -461,19 +461,27 @@ QString pageSetupText(const QPrinter &printer)
 {
     const QPageLayout layout = printer.pageLayout();
     const QMarginsF m = layout.margins(QPageLayout::Millimeter);
-    return QStringLiteral("size=%1;orientation=%2;margins=%3,%4,%5,%6")
-        .arg(layout.pageSize().key())
-        .arg(layout.orientation() == QPageLayout::Landscape ? 1 : 0)
-        .arg(m.left())
-        .arg(m.top())
-        .arg(m.right())
-        .arg(m.bottom());
+    QString text = QStringLiteral("size=%1;orientation=%2;margins=%3,%4,%5,%6")
+                       .arg(layout.pageSize().key())
+                       .arg(layout.orientation() == QPageLayout::Landscape ? 1 : 0)
+                       .arg(m.left())
+                       .arg(m.top())
+                       .arg(m.right())
+                       .arg(m.bottom());
+    // A paper no standard size names (the dialog's "Custom") keeps its own
+    // width and height: its key holds whole points only, which no size
+    // reads back.
+    if (layout.pageSize().id() == QPageSize::Custom) {
+        const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+        text += QStringLiteral(";custom=%1,%2").arg(mm.width()).arg(mm.height());
+    }
+    return text;
 }
 
 bool applyPageSetup(QPrinter &printer, const QString &text)
 {
     QString size, orientation;
-    QStringList margins;
+    QStringList margins, custom;
     for (const QString &part : text.split(QLatin1Char(';'))) {
         const QString key = part.section(QLatin1Char('='), 0, 0), value = part.section(QLatin1Char('='), 1);
         if (key == QLatin1String("size"))
@@ -482,11 +490,19 @@ bool applyPageSetup(QPrinter &printer, const QString &text)
             orientation = value;
         else if (key == QLatin1String("margins"))
             margins = value.split(QLatin1Char(','));
+        else if (key == QLatin1String("custom"))
+            custom = value.split(QLatin1Char(','));
     }
     QPageSize page;
     for (int id = 0; id <= int(QPageSize::LastPageSize) && !page.isValid(); ++id)
         if (QPageSize::key(QPageSize::PageSizeId(id)) == size)
             page = QPageSize(QPageSize::PageSizeId(id));
+    if (!page.isValid() && custom.size() == 2) {
+        bool wide = false, high = false;
+        const QSizeF mm(custom[0].toDouble(&wide), custom[1].toDouble(&high));
+        if (wide && high && mm.width() > 0 && mm.height() > 0)
+            page = QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    }
     if (!page.isValid() || margins.size() != 4)
         return false;
     QMarginsF m;

@@ -256,8 +256,10 @@ extern QString printsettings;
 // as it was.
 void doprintersetup(const label::Document &doc, Dialogs &dialogs);
 // A page layout as text ("size=A4;orientation=1;margins=0,0,0,0" with
-// millimetre margins) and back; applyPageSetup answers false, leaving the
-// printer alone, for a text it cannot read.
+// millimetre margins, and ";custom=100,150", its width and height in
+// millimetres, for a paper no standard size names) and back;
+// applyPageSetup answers false, leaving the printer alone, for a text it
+// cannot read.
 QString pageSetupText(const QPrinter &printer);
 bool applyPageSetup(QPrinter &printer, const QString &text);
 

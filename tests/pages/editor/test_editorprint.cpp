@@ -71,6 +71,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QPageLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPageSize>
@@ -4203,6 +4205,80 @@ TEST_F(EditorPaper, AQueueThatRefusesTheJobIsToldAndAStoppedOneKeepsIt)
                 EXPECT_TRUE(text.contains(item)) << item << ": " << text.toStdString();
         }
     }
+}
+
+// Page SetUp from the page's "Print Options", on a layout that gives no
+// page size of its own: a custom paper of 100 x 150 mm typed in its dialog
+// and taken with OK is what the dialog shows when it is opened again, and
+// the paper of the menu's Print on the Letter queue.
+TEST_F(EditorPaper, ACustomPaperTakenInPageSetUpIsShownAgainAndPrintedOn)
+{
+    setPref("hideprintdialog", true);
+    openLayout("<Label|T=10|L=10|A=1|D=1|W=60|H=30|||PW=0|PH=0|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r"
+               "</Header>\r<Text|X=2|Y=2|W=50|H=8|Data=\"Custom paper\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
+               "<Footer=0>\r</Footer>\r");
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    const auto restore = qScopeGuard([] { printrun::printsettings.clear(); });
+    // The page set-up's paper as its fields show it, in millimetres:
+    // "Custom 100 x 150" once the custom size is typed.
+    QString shown;
+    bool typeCustom = true;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *open = QApplication::activeModalWidget();
+        auto *sizes = open ? open->findChild<QComboBox *>("pageSizeCombo") : nullptr;
+        if (!sizes || !open->isVisible() || qobject_cast<QPrintDialog *>(open))
+            return;
+        auto *units = open->findChild<QComboBox *>("unitCombo");
+        auto *width = open->findChild<QDoubleSpinBox *>("pageWidth");
+        auto *height = open->findChild<QDoubleSpinBox *>("pageHeight");
+        ASSERT_TRUE(units && width && height);
+        units->setCurrentIndex(units->findData(QVariant::fromValue(QPageLayout::Millimeter)));
+        if (typeCustom) {
+            sizes->setCurrentIndex(sizes->findText(QPrintDialog::tr("Custom")));
+            testutil::typeOver(width, "100");
+            QTest::keyClick(width, Qt::Key_Tab);
+            testutil::typeOver(height, "150");
+            QTest::keyClick(height, Qt::Key_Tab);
+        }
+        shown = QStringLiteral("%1 %2 x %3").arg(sizes->currentText()).arg(width->value()).arg(height->value());
+        QTest::mouseClick(open->findChild<QDialogButtonBox *>()->button(typeCustom ? QDialogButtonBox::Ok
+                                                                                    : QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+    });
+    // A row of the page's "Print Options" menu chosen.
+    auto printOption = [&](const char *row) {
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QString::fromLatin1(row)));
+        QTest::mousePress(w().Box4(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box4(2), Qt::LeftButton, {}, QPoint(5, 5));
+    };
+    auto pageSetUp = [&] {
+        shown.clear();
+        answer.start(50);
+        printOption("Page SetUp");
+        answer.stop();
+    };
+    pageSetUp();
+    ASSERT_EQ(shown, "Custom 100 x 150");
+    typeCustom = false;
+    pageSetUp();
+    EXPECT_EQ(shown, "Custom 100 x 150") << "the custom paper was not read back";
+
+    // The page printer's "Print" of the same menu (the page's own Print
+    // takes a layout without a page of its own to the thermal printer).
+    rec.ui.clear();
+    printOption("Print");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray job = letter.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    const QString pdf = dir.filePath("custom.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray info;
+    EXPECT_EQ(testutil::run("pdfinfo", {pdf}, &info), 0);
+    // 100 x 150 mm in whole points, as the PDF writer gives a custom page.
+    EXPECT_TRUE(QString::fromUtf8(info).contains(QRegularExpression("Page size: +283(\\.\\d+)? x 425(\\.\\d+)? pts")))
+        << info.toStdString();
 }
 
 } // namespace
