@@ -133,6 +133,10 @@ struct Run {
     std::optional<QString> copiesColumnField;
     QString calcLine; // the report's "<Calculations" line
     int copiesLeft = 0;
+    // A label printed more than once: the layout's lines as its first copy
+    // found them, so that each copy carries the first copy's numbers (a
+    // print moves a label's numbers on in the lines as it draws them).
+    std::optional<std::pair<QStringList, QString>> copiedLines;
     qint64 itemnumber = 1;
     int spage = 1, epage = 1;
     // The last page the print dialog asked for (0: every page). A layout fed
@@ -699,6 +703,14 @@ void Run::page()
                     copiesLeft = copiesOfRecord();
                 if (!calcLine.isEmpty() && db)
                     lineCalculations(layout, state, calcLine, rs, firstCopy);
+                if (mode == 2 && firstCopy)
+                    copiedLines.reset();
+                if (mode == 2 && firstCopy && copiesLeft > 1)
+                    copiedLines.emplace(doc.items(), doc.text());
+                else if (mode == 2 && !firstCopy && copiedLines) {
+                    doc.setItems(copiedLines->first);
+                    doc.setText(copiedLines->second);
+                }
                 walk(p, originX, originY, 0, bounds.headerEnd, bodyEnd());
                 if (p)
                     ++placed;

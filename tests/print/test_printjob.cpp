@@ -190,11 +190,12 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
     EXPECT_EQ(outcome.pages, 1);
     EXPECT_TRUE(outcome.serialMovedOn);
     // Down each column from the second: each chosen record twice, the range
-    // moving on with the record, the written serial with the label.
+    // and the written serial moving on with the record (a copy carries its
+    // label's number, as Preview shows it).
     const QMap<QString, QString> expected{{QStringLiteral("2,1"), QStringLiteral("R2 0041 N0005")},
-                                          {QStringLiteral("2,2"), QStringLiteral("R2 0041 N0006")},
-                                          {QStringLiteral("3,1"), QStringLiteral("R3 0042 N0007")},
-                                          {QStringLiteral("3,2"), QStringLiteral("R3 0042 N0008")}};
+                                          {QStringLiteral("2,2"), QStringLiteral("R2 0041 N0005")},
+                                          {QStringLiteral("3,1"), QStringLiteral("R3 0042 N0006")},
+                                          {QStringLiteral("3,2"), QStringLiteral("R3 0042 N0006")}};
     const QMap<QString, QString> printed = wordsByLabel(job.target.path);
     auto shown = [](const QMap<QString, QString> &labels) {
         QStringList lines;
@@ -203,7 +204,7 @@ TEST_F(PrintJobTest, AJobPrintsItsOwnRecordsCopiesStartAndSerialStart)
         return lines.join(QLatin1Char('\n')).toStdString();
     };
     EXPECT_EQ(shown(printed), shown(expected)) << pdfText(job.target.path).toStdString();
-    EXPECT_TRUE(QString::fromUtf8(testutil::readFile(path)).contains(QStringLiteral("N.9..99.1.4")))
+    EXPECT_TRUE(QString::fromUtf8(testutil::readFile(path)).contains(QStringLiteral("N.7..99.1.4")))
         << testutil::readFile(path).toStdString();
     // The shared answers are as they were: the job read none of them.
     EXPECT_EQ(testutil::editorDocument().printFields.customFldLst.value(0).value(1), QStringLiteral("7"));

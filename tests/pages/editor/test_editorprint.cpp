@@ -3041,6 +3041,53 @@ TEST_F(EditorPrint, TheAnswersTypedOnTheLayoutPageAreWhatPrints)
     EXPECT_EQ(counter.asked, 1) << "the count was asked for a layout that numbers nothing";
 }
 
+// "Times" typed on the layout page repeats each label that many times, on a
+// layout fed by nothing, by a numbering element (asked how many) or by a
+// serial range: each label's copies stand together, and the copies of a
+// numbered label carry its number, as Preview shows them; the layout's
+// next number moves on once per label, not once per copy.
+TEST_F(EditorPrint, TheTimesTypedOnTheLayoutPageRepeatEachLabelWithItsNumber)
+{
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    CountAnswers counter(QStringLiteral("3"));
+    const struct {
+        const char *name, *source, *data, *fields, *printed, *kept;
+    } cases[] = {
+        {"Plain", "", "\"Plain\"", "False", "Plain Plain Plain Plain", "Plain"},
+        {"Numbered", ",", "§N.5..99.1.4§", "False", "N0005 N0005 N0006 N0006 N0007 N0007", "N.8..99.1.4"},
+        {"Serials", "*", "%*i%", "First^^^41|Last^^^43", "000041 000041 000042 000042 000043 000043", "%*i%"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = QByteArray("<Label|T=10|L=10|A=1|D=4|W=60|H=30|") + c.source + "||PW=210|PH=297|" +
+                                c.fields + "|>\r<Title=" + c.name + ">\r<Header=0>\r</Header>\r<Text|X=2|Y=2|W=50|H=8|Data=" +
+                                c.data + "|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r";
+        ASSERT_TRUE(testutil::writeTemplate(QString(), c.name, text));
+        ASSERT_TRUE(app::runLayoutChoice(34, QString::fromLatin1(c.name)));
+        canvas->repaint();
+        testutil::typeOver(w().repeatlabel(), QStringLiteral("2"));
+        rec.ui.clear();
+        counter.start(50);
+        QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+        counter.stop();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        const QByteArray job = queue.nextJob();
+        ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+        const QString pdf = dir.filePath(QLatin1String(c.name) + ".pdf");
+        ASSERT_TRUE(testutil::writeFile(pdf, job));
+        QByteArray words;
+        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &words), 0);
+        EXPECT_EQ(QString::fromUtf8(words).simplified(), QString::fromUtf8(c.printed));
+        QFile file(QDir(datastore::GetLabelTemplatesFolder()).filePath(QString::fromLatin1(c.name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString kept = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(kept.contains(QString::fromUtf8(c.kept))) << kept.toStdString();
+    }
+    testutil::typeOver(w().repeatlabel(), QStringLiteral("1"));
+}
+
 // The page's Print on a layout that numbers its labels, and Escape when it
 // asks how many, or on a layout fed from records, and Escape when it asks
 // which: the print is given up. Nothing reaches the printer, the layout's
