@@ -267,6 +267,39 @@ std::optional<int> unreadabledateentry(const OpenLayout &layout, const RunState 
     return std::nullopt;
 }
 
+std::optional<int> unreadabledateinprint(const OpenLayout &layout, const RunState &run)
+{
+    if (const std::optional<int> inQuery = unreadabledateentry(layout, run))
+        return inQuery;
+    // The elements' date codes: "%df2%" as the layout files keep it, the
+    // braced "{df2}" (escaped in a styled text) and the query forms.
+    static const QRegularExpression dateCode(
+        QStringLiteral("%\\s*df(\\d+)\\s*%|\\\\?\\{df(\\d+)\\\\?\\}|d%<\\s*f(\\d+)\\s*>|%<\\s*df(\\d+)\\s*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : layout.doc.items()) {
+        if (!line.contains(QLatin1String("df"), Qt::CaseInsensitive) && !line.contains(QLatin1String("d%<"), Qt::CaseInsensitive))
+            continue;
+        for (QRegularExpressionMatchIterator it = dateCode.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            QString digits;
+            for (int g = 1; g <= 4 && digits.isEmpty(); ++g)
+                digits = m.captured(g);
+            bool numbered = false;
+            const int n = digits.toInt(&numbered);
+            if (!numbered)
+                continue;
+            QString entry = printtimeentry(layout.doc, run, n);
+            if (entry.endsWith(QLatin1Char(',')))
+                entry.chop(1);
+            if (entry.contains(QLatin1String("\\,")) || entry.trimmed().isEmpty())
+                continue;
+            if (!datastore::bookingforms::parsetypeddate(entry.trimmed()))
+                return n;
+        }
+    }
+    return std::nullopt;
+}
+
 databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, const QString &code)
 {
     databaseutils::CodeValue v;

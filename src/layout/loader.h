@@ -84,6 +84,9 @@ void rebindlayoutquery(OpenLayout &layout, RunState &run);
 // as no date, the entry would stand in the query as 1 January 1904 or as
 // its own text, and the list would show rows the user did not ask for.
 std::optional<int> unreadabledateentry(const OpenLayout &layout, const RunState &run);
+// The same for a print: the record query's date codes, then those of the
+// layout's elements ("%df2%"), which would print 1 January 1904's seconds.
+std::optional<int> unreadabledateinprint(const OpenLayout &layout, const RunState &run);
 // A number written with "." whatever the locale; 0 when there is none.
 double cdblg(const QString &text);
 // That number as a whole number: truncated and held to int's range, 0 when

@@ -3302,6 +3302,58 @@ TEST_F(EditorPrint, APrintTimeDateTypedInTheUsersFormPrintsThatDay)
     }
 }
 
+// A date-kind print-time field ("%df2%" in an element, as older layouts
+// write it, or "d%<f2>" in the query) answered with what is no date in the
+// user's order ("12/31/2026" where the day comes first): the page's Print
+// says which field takes a date and prints nothing, instead of printing or
+// selecting 1 January 1904. A date the user's order reads prints its day.
+TEST_F(EditorPrint, APrintTimeDateThatIsNoDateIsSaidAndNothingPrints)
+{
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    const QString seconds = QString::number(databaseutils::totalseconds(QDate(2026, 12, 31), 0, 0, 0));
+    // A user whose dates are day first; the C locale again however the
+    // case ends.
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    const QString example = QStringLiteral("31.12.%1").arg(label::now().date().year());
+    const struct {
+        const char *name, *query, *data, *typed;
+        std::string printed;
+        bool refused;
+    } cases[] = {
+        {"in an element", "", "Due %df2%", "12/31/2026", "", true},
+        {"in the query", "SELECT * FROM items WHERE itemfield0 <> 'd%<f2>' ORDER BY itemfield0", "[itemfield0]",
+         "12/31/2026", "", true},
+        {"a date", "", "Due %df2%", "31.12.2026", "1,1: Due " + seconds.toStdString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = QByteArray("<Label|T=10|L=10|A=1|D=1|W=60|H=30|") + c.query + "|" +
+                                (*c.query ? "halvxitems" : "") + "|PW=210|PH=297|Due^^^7|>\r<Title=Due>\r<Header=0>\r"
+                                "</Header>\r<Text|X=2|Y=2|W=50|H=8|Data=" + c.data +
+                                "|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r";
+        ASSERT_TRUE(testutil::writeTemplate(QString(), "Due", text));
+        sidebar::PrintTimeList *list = nullptr;
+        ASSERT_NO_FATAL_FAILURE(choosePrintTimeList(QStringLiteral("Due"), QStringLiteral("Due"), list));
+        ASSERT_NO_FATAL_FAILURE(answerPrintTime(list, 0, QString::fromLatin1(c.typed)));
+        rec.ui.clear();
+        if (c.refused) {
+            QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+            EXPECT_EQ(rec.ui.messages(), QStringList{"\"Due\" takes a date, such as " + example + ". \"12/31/2026\" is not a "
+                                                     "date."});
+            EXPECT_TRUE(queue.nextJob(1500).isEmpty()) << "a job was printed";
+        } else {
+            QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
+            EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+            EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("date.pdf")), c.printed);
+        }
+    }
+}
+
 // The Items list opened from the navigation while the shelf tags are
 // changed in Design takes the user to the record list: the layout is saved
 // on the way, and stays whole in the editor (its header, section marks and
