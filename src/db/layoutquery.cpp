@@ -54,16 +54,31 @@ bool sessionStatement(QSqlDatabase &db, const char *sql, QString *error)
     return false;
 }
 
+// The shared bound of the SharedQueryBound alive on this thread, if any.
+struct SharedBound {
+    int depth = 0;
+    QElapsedTimer clock;
+    bool passed = false;
+};
+SharedBound &sharedBound()
+{
+    thread_local SharedBound bound;
+    return bound;
+}
+
 // A layout's or relationship's query runs at most kMs: past it the
 // library stops it (its progress handler, between its steps; a bounded
 // function's single call is short). A statement stopped is an error, as
-// any other.
+// any other. Under a SharedQueryBound the time is counted from its start.
 class QueryDeadline {
 public:
     static constexpr qint64 kMs = 10000;
     explicit QueryDeadline(sqlite3 *h) : m_h(h)
     {
-        m_clock.start();
+        if (sharedBound().depth > 0)
+            m_clock = sharedBound().clock;
+        else
+            m_clock.start();
         if (m_h)
             sqlite3_progress_handler(m_h, 1000, &QueryDeadline::past, this);
     }
@@ -82,8 +97,11 @@ private:
     static int past(void *self)
     {
         auto *d = static_cast<QueryDeadline *>(self);
-        if (d->m_clock.elapsed() > kMs)
+        if (d->m_clock.elapsed() > kMs) {
             d->m_passed = true;
+            if (sharedBound().depth > 0)
+                sharedBound().passed = true;
+        }
         return d->m_passed ? 1 : 0;
     }
     sqlite3 *m_h;
@@ -101,6 +119,21 @@ sqlite3 *sqliteHandle(QtDatabase &qt)
 }
 
 } // namespace
+
+SharedQueryBound::SharedQueryBound()
+{
+    SharedBound &b = sharedBound();
+    if (b.depth++ == 0) {
+        b.clock.start();
+        b.passed = false;
+    }
+}
+
+SharedQueryBound::~SharedQueryBound() { --sharedBound().depth; }
+
+bool SharedQueryBound::passed() const { return sharedBound().passed; }
+
+int SharedQueryBound::seconds() { return int(QueryDeadline::kMs / 1000); }
 
 SqlDialect dialectOf(const QSqlDatabase &db)
 {

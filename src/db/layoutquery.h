@@ -57,4 +57,21 @@ RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVaria
 RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariantList &values = {},
                           QString *problem = nullptr, RowAccess reading = RowAccess::Scrollable);
 
+// While one lives, the time bound of the layout queries run under it (on
+// this thread) is one bound for them all, counted from its making: the
+// opening of a layout, which counts its query's rows, reads them and reads
+// its header's query again, waits at most one bound in all, not one at
+// each statement and row in turn. Nested ones share the outermost's.
+class SharedQueryBound {
+public:
+    SharedQueryBound();
+    ~SharedQueryBound();
+    SharedQueryBound(const SharedQueryBound &) = delete;
+    SharedQueryBound &operator=(const SharedQueryBound &) = delete;
+    // True once a statement under it was stopped for its time.
+    bool passed() const;
+    // The bound in whole seconds, for what is said.
+    static int seconds();
+};
+
 } // namespace databaseutils

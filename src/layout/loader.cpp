@@ -2,6 +2,8 @@
 // serves both (see loader.h).
 #include "layout/loader.h"
 
+#include "db/layoutquery.h"
+
 #include "state/enginestate.h"
 #include "layout/datatext.h"
 #include "layout/excelimport.h"
@@ -17,6 +19,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <map>
 #include <optional>
@@ -274,6 +277,18 @@ LoadOutcome loadtemplate(OpenLayout &layout, RunState &run, const QString &name,
     // The layout object's data load and the header's file step both ask
     // for a CSV layout's file: the user is asked once.
     const label::CsvAskedOnce askedOnce(doc.source);
+    // The opening's queries (the layout object's count and rows, the
+    // header's read of the same query) wait one bound in all, not one each;
+    // stopped by it, the layout opens with the records read by then, and
+    // the user is told so once.
+    const databaseutils::SharedQueryBound bound;
+    const auto slow = qScopeGuard([&bound, &doc] {
+        if (bound.passed())
+            ui::msgbox(QStringLiteral("The layout \"%1\" was opened without all of its records: reading them took "
+                                      "longer than %2 seconds. Make the layout's query lighter and open it again.")
+                           .arg(QFileInfo(doc.file.labellayoutname).fileName())
+                           .arg(databaseutils::SharedQueryBound::seconds()));
+    });
 
     // The file is read and decoded once; the layout object and the lines
     // come from that one text.

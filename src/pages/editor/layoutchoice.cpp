@@ -2,6 +2,7 @@
 // editor page's "Choose Layout" button (see layoutcommands.h).
 #include "pages/editor/layoutcommands.h"
 #include "pages/editor/editorpage.h"
+#include "db/layoutquery.h"
 #include "state/yield.h"
 
 #include "pages/editor/editmode.h"
@@ -252,6 +253,9 @@ void chooseGroup(const QString &group)
 
 bool runLayoutChoice(int code, const QString &text)
 {
+    // Opening the layout and its first drawing read its query: a slow one
+    // holds the window for one bound in all, not one at each read.
+    const databaseutils::SharedQueryBound bound;
     if (code == 33 || code == 35)
         chooseGroup(text);
     else if (code == 34 || code == 36)

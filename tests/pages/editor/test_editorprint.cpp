@@ -2230,6 +2230,37 @@ TEST_F(EditorPrint, ALayoutQueryWhoseLaterRowsAreSlowIsStoppedWithAMessageNotPri
     }
 }
 
+// A layout whose query finds its later rows slowly (about fifty seconds
+// unbounded), chosen on the layout page: its opening holds the window for
+// one bound of a query in all (its count, its rows and the header's read
+// share it), not for one bound at each of them in turn, and says that the
+// layout opened without all of its records.
+TEST_F(EditorPrint, OpeningALayoutWithASlowQueryHoldsTheWindowForOneBound)
+{
+    const QString sql = QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'B' UNION ALL "
+                                       "SELECT * FROM items WHERE itemfield0 = 'C' AND NOT (WITH RECURSIVE c(x) AS "
+                                       "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 400000000) "
+                                       "SELECT count(*) FROM c WHERE x < 0) = 0");
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Slow",
+                                        (QStringLiteral("<Label|T=10|L=10|A=1|D=3|W=60|H=30|%1|halvxitems|PW=210|PH=297|"
+                                                        "False|>\r<Title=Slow>\r<Header=0>\r</Header>\r"
+                                                        "<Text|X=2|Y=2|W=55|H=8|Data=[itemfield0]|Font=Arial|Size=12|"
+                                                        "Style=|Align=Left|>\r<Footer=0>\r</Footer>\r")
+                                             .arg(sql))
+                                            .toUtf8()));
+    pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    rec.ui.clear();
+    QElapsedTimer held;
+    held.start();
+    EXPECT_TRUE(app::runLayoutChoice(34, QStringLiteral("Slow")));
+    EXPECT_LT(held.elapsed(), 15000);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The layout \"Slow\" was opened without all of its records: reading "
+                                             "them took longer than 10 seconds. Make the layout's query lighter and "
+                                             "open it again."});
+}
+
 // A price kept with an exponent (the item's price box takes any text) is
 // one amount wherever it is read: the shelf label's price, the report's
 // line calculation and its running sum all take "1e1" as ten and "2.5E1"
