@@ -1049,6 +1049,11 @@ void runAsJob(pl::OpenLayout &layout, pl::RunState &run, QPainter *g, QString &q
     // what the front handed the run, else what the page shows now.
     r.source = pl::shownRecord(state);
     const QScopedValueRollback<const pl::RecordSource *> handed(state.record, &r.source);
+    // The screen's page reads the layout's query while the window waits: a
+    // slow one holds it for one bound in all, not one at each read.
+    std::optional<databaseutils::SharedQueryBound> screenBound;
+    if (mode == -1)
+        screenBound.emplace();
     try {
         state.itemtext = QStringList(101, QString());
         state.linenumitems = 0;

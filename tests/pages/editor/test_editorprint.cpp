@@ -2234,7 +2234,8 @@ TEST_F(EditorPrint, ALayoutQueryWhoseLaterRowsAreSlowIsStoppedWithAMessageNotPri
 // unbounded), chosen on the layout page: its opening holds the window for
 // one bound of a query in all (its count, its rows and the header's read
 // share it), not for one bound at each of them in turn, and says that the
-// layout opened without all of its records.
+// layout opened without all of its records; each drawing of its page
+// again holds it for one bound.
 TEST_F(EditorPrint, OpeningALayoutWithASlowQueryHoldsTheWindowForOneBound)
 {
     const QString sql = QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'B' UNION ALL "
@@ -2259,6 +2260,11 @@ TEST_F(EditorPrint, OpeningALayoutWithASlowQueryHoldsTheWindowForOneBound)
     EXPECT_EQ(rec.ui.messages(), QStringList{"The layout \"Slow\" was opened without all of its records: reading "
                                              "them took longer than 10 seconds. Make the layout's query lighter and "
                                              "open it again."});
+    // Drawn again (as a resize or a scroll draws it), its page holds the
+    // window for one bound too.
+    held.restart();
+    canvas->repaint();
+    EXPECT_LT(held.elapsed(), 15000);
 }
 
 // A price kept with an exponent (the item's price box takes any text) is
