@@ -67,8 +67,11 @@ bool ChoiceWindow::populatelist()
         problem = f.errorString();
     } else {
         const QByteArray bytes = f.readAll();
+        // The opener's reading takes a list in an older 8-bit encoding as
+        // the arrows offer it; Save then writes it back as UTF-8, accents
+        // kept. Without one, bytes that are not UTF-8 would be replaced.
         QStringDecoder utf8(QStringDecoder::Utf8);
-        text = utf8.decode(bytes);
+        text = m_reading ? m_reading(bytes) : utf8.decode(bytes);
         if (f.error() != QFileDevice::NoError)
             problem = f.errorString();
         else if (bytes.contains('\0') || utf8.hasError())
@@ -92,17 +95,21 @@ bool ChoiceWindow::populatelist()
     return true;
 }
 
-void ChoiceWindow::openList(int list, const QString &folder, const QPoint &topLeft, QWidget *mainWindow)
+void ChoiceWindow::openList(int list, const QString &folder, const QPoint &topLeft, QWidget *mainWindow,
+                            ListReading reading)
 {
     // Refused, the editor stays as it was: open on the list it had, with
     // what was typed there, or closed.
     const int before = listchoice;
     const QString beforeFolder = m_folder;
+    const ListReading beforeReading = m_reading;
     listchoice = list;
     m_folder = folder;
+    m_reading = reading;
     if (!populatelist()) {
         listchoice = before;
         m_folder = beforeFolder;
+        m_reading = beforeReading;
         return;
     }
     showWithin(mainWindow);

@@ -25,10 +25,17 @@ public:
 
     // The path of list listchoice's file.
     QString listFile() const;
+    // How a list file's bytes read as text. The opener hands in the reading
+    // its pop-up arrows use, so that a list they offer (one an older program
+    // wrote in an 8-bit encoding) opens here with the same words; without
+    // one, only UTF-8 text is edited.
+    using ListReading = QString (*)(const QByteArray &);
     // How the item page opens the editor: list number, the folder of the
     // lists, the top-left corner (global) just right of the field's pop-up
-    // arrow, then within the main window. Returns at once.
-    void openList(int list, const QString &folder, const QPoint &topLeft, QWidget *mainWindow);
+    // arrow, then within the main window, and how the lists read. Returns at
+    // once.
+    void openList(int list, const QString &folder, const QPoint &topLeft, QWidget *mainWindow,
+                  ListReading reading = nullptr);
 
     QPlainTextEdit *EditField1() const { return m_text; }
     ButtonBox *PushButton1() const { return m_save; }
@@ -53,6 +60,7 @@ private:
 
     // The value-list folder the list's file is in.
     QString m_folder;
+    ListReading m_reading = nullptr;
     QPlainTextEdit *m_text = nullptr;
     ButtonBox *m_save = nullptr;
     ButtonBox *m_cancel = nullptr;

@@ -433,7 +433,7 @@ TEST_F(ItemFieldTypes, AValueListThatCannotBeReadIsNotOpenedInItsEditor)
         QByteArray bytes;
         const char *why;
     } cases[] = {
-        {"Latin-1", QByteArray("Caf\xe9\r\nDesk"), "it is not a text file"},
+        {"a NUL byte", QByteArray("Desk\0Chair", 10), "it is not a text file"},
         {"a folder", QByteArray(), "a folder of that name is in its place"},
     };
     for (const auto &c : cases) {
@@ -455,6 +455,45 @@ TEST_F(ItemFieldTypes, AValueListThatCannotBeReadIsNotOpenedInItsEditor)
             EXPECT_TRUE(QDir(path).removeRecursively());
         else
             EXPECT_EQ(testutil::readFile(path), c.bytes);
+    }
+}
+
+// A list an older program wrote in an 8-bit encoding, whose arrow offers
+// its words, opens in its editor with the same words (it used to be refused
+// as not text); a line added and saved leaves the list as UTF-8 with its
+// accents and its own line ends.
+TEST_F(ItemFieldTypes, AValueListInAnOlderEncodingIsEditedWithItsAccents)
+{
+    const QString path = QDir(personality::GetDataListFolder(QString())).filePath(QStringLiteral("datalist2"));
+    app::menuparts()->dopreferences(QStringLiteral("Set Item Popup Lists"));
+    ASSERT_FALSE(w().itemlabels()->isHidden());
+    kinds::PopupArrow *arrow = w().PopupArrow1(1);
+    ASSERT_NE(arrow, nullptr);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"Windows-1252", QByteArray("Caf\xe9\r\nD\xfcsseldorf")},
+        {"Mac Roman", QByteArray("Caf\x8e\r\nD\x9fsseldorf")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testutil::writeFile(path, c.bytes));
+        rec.ui.clear();
+        QTest::mousePress(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::mouseRelease(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        QPointer<ChoiceWindow> editor = ChoiceWindow::openWindow();
+        ASSERT_TRUE(editor && editor->isVisible());
+        QPlainTextEdit *text = editor->EditField1();
+        EXPECT_EQ(text->toPlainText(), QStringLiteral("Caf\u00e9\nD\u00fcsseldorf"));
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(text, Qt::Key_Return);
+        QTest::keyClicks(text, "Lamp");
+        QTest::mouseClick(editor->PushButton1(), Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(!editor || !editor->isVisible());
+        EXPECT_EQ(testutil::readFile(path), QByteArray("Caf\xc3\xa9\r\nD\xc3\xbcsseldorf\r\nLamp"));
     }
 }
 

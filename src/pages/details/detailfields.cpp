@@ -280,7 +280,7 @@ void openListEditor(int m)
             personality::entryPath(folder, personality::valueListName(personality::ItemKind, list)));
         box->PopupValues = values.value_or(QStringList{});
     });
-    editor->openList(m, folder, topLeft, &w);
+    editor->openList(m, folder, topLeft, &w, &personality::valueListText);
 }
 
 bool itemKeyDown(int n, const QString &k, QObject *box)
