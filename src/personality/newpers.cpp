@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QFrame>
@@ -787,8 +788,13 @@ QString newPers::valueListText(int kind, int row) const
     QString dataList = personality::validPersonalityName(name) ? personality::GetDataListFolder(name) : QString();
     if (!QFileInfo(dataList).isDir())
         dataList = personality::GetDataListFolder(QStringLiteral("Default"));
-    const std::optional<QString> text = personality::readText(personality::entryPath(dataList, file));
-    return text.value_or(QString());
+    // Read as the item page's arrows read lists: one an older program wrote
+    // in an 8-bit encoding keeps its accents here, and Create then writes
+    // them as UTF-8 rather than replacement characters.
+    QFile f(personality::entryPath(dataList, file));
+    if (!QFileInfo(f).isFile() || !f.open(QIODevice::ReadOnly))
+        return {};
+    return personality::valueListText(f.readAll());
 }
 
 bool newPers::fldTbl_CellBackgroundPaint(QPainter &g, int row, int column, int w, int h)

@@ -7,11 +7,19 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/popmenu.h"
 #include "uicommon/uicommon.h"
+#include "uicommon/textEntry.h"
+#include "personality/personalitylinks.h"
 
 #include <QMenu>
 #include "uitable/kinds.h"
 
+#include <QApplication>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTextEdit>
+#include <QTimer>
+#include <functional>
+#include <memory>
 #include <QTest>
 
 using namespace perstest;
@@ -189,6 +197,86 @@ TEST_F(PersonalitiesPage, EscapeLeavesTheEditorWithWhatWasTyped)
     QTest::mouseClick(e->creCanBtn(1), Qt::LeftButton, {}, QPoint(5, 5)); // Cancel
     EXPECT_FALSE(newPers::isOpen());
     EXPECT_EQ(entries(P()), before);
+}
+
+// A value list an older program wrote in an 8-bit encoding, clicked in the
+// editor's field table, shows its accents in the text sheet, and the new
+// personality's copy is written as UTF-8 with them (they used to come back
+// as replacement characters).
+TEST_F(PersonalitiesPage, AValueListInAnOlderEncodingKeepsItsAccents)
+{
+    const QString defaultList = english(QStringLiteral("Default")) + QStringLiteral("/DataList/datalist2");
+    const QByteArray kept = testutil::readFile(defaultList);
+    const auto restore = qScopeGuard([&] { testutil::writeFile(defaultList, kept); });
+    makePersonality(QStringLiteral("Kit"),
+                    {{QStringLiteral("fieldnames.fil"),
+                      cr("<User>\nMember\n<Item>\nCode\nTitle\nKind\n<Location>\nRoom\n<End>")},
+                     {QStringLiteral("datanames.fil"), cr("<User>\nmember\n<Item>\ntool\n<Location>\nroom\n<End>")}});
+    init::data1title = QStringLiteral("tool");
+    init::data2title = QStringLiteral("member");
+    init::data3title = QStringLiteral("room");
+    // The real text sheet, not the fixture's script.
+    personality::textentry().install(nullptr);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"Windows-1252", QByteArray("Caf\xe9\nD\xfcsseldorf")},
+        {"Mac Roman", QByteArray("Caf\x8e\nD\x9fsseldorf")},
+    };
+    int made = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testutil::writeFile(defaultList, c.bytes));
+        settings *w = open(QStringLiteral("Kit"));
+        QTest::mouseClick(w->Box2(38), Qt::LeftButton, {}, QPoint(5, 5)); // Create New
+        ASSERT_TRUE(newPers::isOpen());
+        newPers *e = newPers::instance();
+        e->show();
+        const QString name = QStringLiteral("Workshop%1").arg(++made);
+        e->nameFld()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(e->nameFld(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e->nameFld(), name);
+        // The sheet is modal: the user's part is played once it shows.
+        QString shown;
+        bool answered = false;
+        // Looked for a second at most, and never once this case is over.
+        auto live = std::make_shared<int>(100);
+        const auto over = qScopeGuard([live] { *live = 0; });
+        std::function<void()> answer = [&, live] {
+            if (*live <= 0)
+                return;
+            textEntry *sheet = nullptr;
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (auto *s = qobject_cast<textEntry *>(t); s && s->isVisible())
+                    sheet = s;
+            if (!sheet) {
+                --*live;
+                QTimer::singleShot(10, answer);
+                return;
+            }
+            shown = sheet->mainTxt()->toPlainText();
+            sheet->mainTxt()->setFocus();
+            QTest::keyClick(sheet->mainTxt(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(sheet->mainTxt(), Qt::Key_Return);
+            QTest::keyClicks(sheet->mainTxt(), "Lamp");
+            QTest::mouseClick(sheet->findChild<ButtonBox *>(QStringLiteral("okBtn")), Qt::LeftButton, {},
+                              QPoint(5, 5));
+            answered = true;
+        };
+        newPersTable *table = e->fldTbl();
+        ASSERT_GT(table->rowCount(), 2);
+        QTimer::singleShot(0, answer);
+        const QRect cell = table->visualRect(table->model()->index(2, 2));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_TRUE(answered);
+        EXPECT_EQ(shown, QStringLiteral("Caf\u00e9\nD\u00fcsseldorf"));
+        QTest::mouseClick(e->creCanBtn(0), Qt::LeftButton, {}, QPoint(5, 5)); // Create
+        EXPECT_FALSE(newPers::isOpen());
+        EXPECT_EQ(testutil::readFile(english(name) + QStringLiteral("/DataList/datalist2")),
+                  QByteArray("Caf\xc3\xa9\nD\xc3\xbcsseldorf\nLamp"));
+        delete w;
+    }
 }
 
 TEST_F(PersonalitiesPage, MenuListsThePersonalitiesAndSwitches)
