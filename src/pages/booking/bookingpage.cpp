@@ -902,8 +902,10 @@ void calendarDateMade(Page &p, CalBlock *cal)
     const QString picked = datastore::bookingforms::shortdate(cal->iddate2.date());
     if (m.imposcre == 2 && m.impofield)
         m.impofield->setProperty("text", picked);
-    else if (p.dueback)
+    else if (p.dueback) {
         p.dueback->setText(picked);
+        p.chosenDue = picked;
+    }
     m.imposcre = 0;
     cal->setVisible(false);
 }
@@ -1168,6 +1170,7 @@ void resetbookingscreen(Page &p)
     const qint64 itemShown = m.itempic.cacheKey();
     try {
         p.pricing.clear();
+        p.chosenDue.clear();
         const BookingMode mode = bookingMode(prefs(p));
         if (mode != BookingMode::DespatchWithSerialNumbers && mode != BookingMode::ProcessManager)
             setShown(p.bookquancan, false);
@@ -1470,6 +1473,8 @@ Page::Page(main &w, bool connected, datastore::RunSettings &settings)
     };
     edited(userid, mainwin::userEdited, "userid_TextChange");
     edited(itemid, mainwin::itemEdited, "itemid_TextChange");
+    if (dueback)
+        connect(dueback, &QLineEdit::textEdited, this, [this](const QString &text) { chosenDue = text; });
     // The current items list is emptied after each booking and filled
     // again at the next look-up, mostly with the rows it showed before. Its
     // cells' colours (the details pages' row colours: a tint by the row's

@@ -207,6 +207,12 @@ public:
     // the user or item field changes what it was written for.
     QString lookedUpDue;
 
+    // The due-back text the operator last picked from the calendar or typed
+    // into the field, until the page is reset for the next booking. An item
+    // entered after it is lent until that day, not the one its look-up
+    // would propose.
+    QString chosenDue;
+
     // Set while a handheld batch runs its item look-up through the page: the
     // batch books each scan in or out by the status line that look-up
     // leaves, whatever screen the page shows.

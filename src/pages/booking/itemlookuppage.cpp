@@ -110,10 +110,13 @@ void duedate(bookingpage::Page &p, int mode, const QString &status, const QStrin
     const bool notOnLoan = status.isEmpty() || lu::same(status, QStringLiteral("IN")) ||
                            lu::same(status, QStringLiteral("NEW"));
     const QDateTime now = lu::now();
+    // A date the operator picked or typed before entering the item stands.
+    const bool chosen = mode == 0 && !p.chosenDue.trimmed().isEmpty() && p.dueback->text() == p.chosenDue;
     if (notOnLoan) {
         const datastore::BookingMode bookingmode = datastore::bookingMode(p.settings.prefs);
         if (mode == 0 && bookingmode != datastore::BookingMode::BatchLocationManager) {
-            proposeDueDate(p);
+            if (!chosen)
+                proposeDueDate(p);
         } else {
             p.dueback->clear();
         }
@@ -126,7 +129,7 @@ void duedate(bookingpage::Page &p, int mode, const QString &status, const QStrin
     // A date in the system's own short form that its parser cannot read
     // (one an import wrote with dots or words) is the day of its moment.
     const std::optional<QDate> due = itemlookup::dueday(dueField, dueMoment);
-    if (mode == 0 && !contains(p.Toplabel->text(), QStringLiteral("Reserve"))) {
+    if (mode == 0 && !chosen && !contains(p.Toplabel->text(), QStringLiteral("Reserve"))) {
         p.dueback->setText(due ? datastore::bookingforms::shortdate(*due) : QString());
         p.lookedUpDue = p.dueback->text();
     }

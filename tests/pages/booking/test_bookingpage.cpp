@@ -1326,6 +1326,67 @@ TEST_F(BookingPage, ADayPickedInTheCalendarIsTheLoansDueDate)
               picked.toString(Qt::ISODate));
 }
 
+// A due date chosen before the item is entered, from the calendar or typed
+// into the field, is the loan's due date: the item's look-up used to put
+// the date it proposes over it, and the item went out until that day.
+TEST_F(BookingPage, ADueDateChosenBeforeTheItemStands)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    addItem("A2", "IN");
+    mainwin::main &m = w();
+    ButtonBox *button = m.Canvas15();
+    button->setParent(m.content());
+    button->setGeometry(300, 400, 21, 20);
+    button->show();
+    const QDate typedDay = label::now().date().addDays(40);
+    const struct {
+        const char *item;
+        bool fromCalendar;
+    } cases[] = {{"A1", true}, {"A2", false}};
+    for (const auto &c : cases) {
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        QDate chosen = typedDay;
+        if (c.fromCalendar) {
+            QTest::mouseClick(button, Qt::LeftButton);
+            CalBlock *cal = m.CalBlock1(0);
+            ASSERT_TRUE(cal->isVisible());
+            // A month on (the arrow right of the title), then the 15th.
+            QTest::mouseClick(cal, Qt::LeftButton, {}, QPoint(165, 10));
+            const QDate month = cal->iddate();
+            chosen = QDate(month.year(), month.month(), 15);
+            const CalBlock::DayMatrix grid = CalBlock::monthGrid(month.month(), month.year());
+            QPoint at;
+            for (int col = 0; col < 7; ++col)
+                for (int row = 0; row < 6; ++row)
+                    if (grid[col][row] == 15)
+                        at = QPoint(20 * (col + 1) + 5, 20 + 20 * row + 10);
+            QTest::mouseClick(cal, Qt::LeftButton, {}, at);
+            ASSERT_FALSE(cal->isVisible());
+        } else {
+            m.dueback()->setFocus();
+            QTest::keyClicks(m.dueback(), datastore::bookingforms::shortdate(typedDay));
+        }
+        QTest::keyClicks(m.itemid(), c.item);
+        key(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), m.dueback()) << c.item;
+        EXPECT_EQ(m.dueback()->text(), datastore::bookingforms::shortdate(chosen)) << c.item;
+        key(m.dueback(), Qt::Key_Return);
+        EXPECT_EQ(value(init::dbNames.logbase, "SELECT seconds FROM curlist WHERE itemid = ?", {QString::fromLatin1(c.item)}),
+                  chosen.toString(Qt::ISODate))
+            << c.item << messages().join("\n").toStdString();
+    }
+    // The next item after a booking gets its proposed date again.
+    addItem("A3", "IN");
+    QTest::keyClicks(m.userid(), "U1");
+    key(m.userid(), Qt::Key_Return);
+    QTest::keyClicks(m.itemid(), "A3");
+    key(m.itemid(), Qt::Key_Return);
+    EXPECT_NE(m.dueback()->text(), datastore::bookingforms::shortdate(typedDay));
+    EXPECT_FALSE(m.dueback()->text().isEmpty());
+}
+
 // "Confirm When Booking" on: the notice each booking shows, out and back in
 // (late), names the user as the user details above the item do, title,
 // first name and surname apart; the separators the booking tables split the
