@@ -133,12 +133,13 @@ void EditModeSidebarContainer::LoadItem(const LabelManager::KorvaneLabelItem &it
         LineSidebar(item);
     DataSidebar(item, false);
     LoadPosition(parselabels::numberForm(item.x().value), parselabels::numberForm(item.y().value));
-    // A barcode's "W" is its scale; the width it prints at is the one its
-    // line keeps under "Width" (measured when it was last drawn), which the
-    // next drawing reports only when it changes.
-    const double width = same(kind, "Barcode") ? Dictionary::leadingNumber(item.GetProperty(QStringLiteral("Width")))
-                                               : item.width().value;
-    LoadSize(parselabels::numberForm(width), parselabels::numberForm(item.height().value));
+    LoadSize(parselabels::numberForm(shownWidth(item)), parselabels::numberForm(item.height().value));
+}
+
+double shownWidth(const LabelManager::KorvaneLabelItem &item)
+{
+    return same(item.type(), "Barcode") ? Dictionary::leadingNumber(item.GetProperty(QStringLiteral("Width")))
+                                        : item.width().value;
 }
 
 void EditModeSidebarContainer::TextSidebar(const LabelManager::KorvaneLabelItem &item)

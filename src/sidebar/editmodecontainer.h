@@ -19,6 +19,12 @@ class DataSidebar;
 class ItemSpecificSidebarContainer;
 class TransformSidebarContainer;
 
+// The width the Arrange tab shows for an element. A barcode's "W" is its
+// scale; the width it prints at is the one its line keeps under "Width"
+// (measured when it was last drawn), which the next drawing reports only
+// when it changes.
+double shownWidth(const LabelManager::KorvaneLabelItem &item);
+
 class EditModeSidebarContainer : public Container {
     Q_OBJECT
 public:

@@ -161,7 +161,7 @@ void SidebarContainer::showSelectedGeometry()
         return;
     const LabelManager::KorvaneLabelItem item(layout.doc.item(line));
     m_editMode->LoadPosition(parselabels::numberForm(item.x().value), parselabels::numberForm(item.y().value));
-    m_editMode->LoadSize(parselabels::numberForm(item.width().value), parselabels::numberForm(item.height().value));
+    m_editMode->LoadSize(parselabels::numberForm(shownWidth(item)), parselabels::numberForm(item.height().value));
     // The barcode panel's height field likewise.
     if (item.type().compare(QLatin1String("Barcode"), Qt::CaseInsensitive) == 0)
         m_editMode->ItemSpecificSidebarContainer1()->BarcodeSidebar1()->setCodeHeight(item.height().value);

@@ -1429,6 +1429,49 @@ void EditorClicks::typeALineSizeUnfinished()
     QTest::keyClicks(size, QLatin1String("3"));
 }
 
+// A barcode's Width box shows the width it prints at (its line's "Width"),
+// also once an edit of its place is over: it used to turn to the scale
+// ("W", here 100%) the moment Top or Left was left.
+TEST_F(EditorClicks, ABarcodesWidthStaysWhenItsPlaceIsTyped)
+{
+    ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
+    QApplication::setActiveWindow(&w());
+    click(10, 30);
+    const int code = pl::selectedLine(editorpage::pageEditor(), testutil::editorDocument());
+    ASSERT_GE(code, 0);
+    ASSERT_TRUE(testutil::editorDocument().item(code).startsWith(QLatin1String("<Barcode|")));
+    auto *panels = shell()->EditModeSidebarContainer1();
+    GridDisplayListbox *tabs = panels->findChild<GridDisplayListbox *>(QStringLiteral("formatTabs"));
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      tabs->viewport()->mapFrom(tabs, tabs->cellRect(0, 2).center()));
+    sidebar::TransformSidebarContainer *transform = panels->TransformSidebarContainer1();
+    ASSERT_TRUE(transform->isVisible());
+    const QString width = transform->sizWFld()->text();
+    ASSERT_GT(width.toDouble(), 1.5) << width.toStdString();
+    const struct {
+        QLineEdit *box;
+        const char *typed;
+        Qt::Key finish;
+        const char *stored;
+    } cases[] = {
+        {transform->posYFld(), "27", Qt::Key_Return, "|Y=27.0|"},
+        {transform->posXFld(), "4", Qt::Key_Tab, "|X=4.0|"},
+        {transform->posYFld(), "29", Qt::Key_Escape, "|Y=29.0|"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.box->setFocus();
+        QTest::keyClick(c.box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.box, QLatin1String(c.typed));
+        QTest::keyClick(c.box, c.finish);
+        EXPECT_TRUE(testutil::editorDocument().item(code).contains(QLatin1String(c.stored)))
+            << testutil::editorDocument().item(code).toStdString();
+        EXPECT_TRUE(testutil::editorDocument().item(code).contains(QLatin1String("|W=100%|")));
+        EXPECT_EQ(transform->sizWFld()->text(), width);
+    }
+}
+
 // Typed into an inspector box and, without Return or leaving the box,
 // Control-S pressed: the save asks and writes what the box shows.
 TEST_F(EditorClicks, ControlSSavesTheValueStillBeingTypedInTheInspector)
