@@ -1006,6 +1006,12 @@ TEST_F(Pages, SharingServersFollowASuccessfulSave)
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::Any, 0));
         s->Port = probe.serverPort();
+        probe.close();
+        // A server that could not listen tells it once, until it has
+        // listened again: an earlier run of this case in the same program
+        // left the IP share's fault told, so each listens once here.
+        ASSERT_TRUE(s->Listen());
+        s->StopListening();
     }
     w = settings::showStep(1, nullptr);
     EXPECT_TRUE(check("CheckBox10")->isChecked());
