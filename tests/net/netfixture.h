@@ -167,6 +167,17 @@ inline bool addPeerAddresses()
     return true;
 }
 
+// A loopback address no earlier case of this program sent from
+// (127.0.1.1, 127.0.1.2 ...). The IP share keeps a peer's statement time
+// for a minute, so a case that spends its peer's budget, run again in the
+// same program (--gtest_repeat), would start from what its last run spent.
+inline QString freshPeer()
+{
+    static int n = 0;
+    ++n;
+    return QStringLiteral("127.0.%1.%2").arg(1 + n / 250).arg(1 + n % 250);
+}
+
 // Many peers at once (tests/net/flood.py lines): the replies by their
 // bytes, how many connections opened and how many got no end of stream.
 struct Flood {

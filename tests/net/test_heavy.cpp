@@ -38,10 +38,12 @@ TEST(HeavyQueries, OneBudgetForAllAndTheWindowAnswers)
     nettest::ClickProbe probe;
     QElapsedTimer t;
     t.start();
-    // Three cross joins of 25 billion rows at once.
+    // Three cross joins of 25 billion rows at once, from a peer whose
+    // budget nothing has spent yet.
+    const QString peer = nettest::freshPeer();
     const nettest::Flood f = nettest::flood(
         2081, 3, (init::dbNames.itemsbase + "|select count(*) from items a, items b, items c, items d, items e\r\n").toUtf8(),
-        {"--wait", "40"});
+        {"--wait", "40", "--source", peer});
     const qint64 took = t.elapsed();
     EXPECT_EQ(f.opened, 3);
     EXPECT_EQ(f.unanswered, 0);
@@ -55,7 +57,7 @@ TEST(HeavyQueries, OneBudgetForAllAndTheWindowAnswers)
     EXPECT_GT(probe.clicks(), 200);
     // Spent: the next line is answered busy at once, and nothing is lost.
     const QByteArray next =
-        nettest::exchange(2081, (init::dbNames.itemsbase + "|select count(*) from items\r\n").toUtf8()).bytes;
+        nettest::exchange(2081, {(init::dbNames.itemsbase + "|select count(*) from items\r\n").toUtf8()}, 0, peer).bytes;
     EXPECT_EQ(next, "The IP share is busy: try again later");
     EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::dbNames.itemsbase), "select count(*) from items"), "120");
     EXPECT_EQ(testutil::sqlite3(databaseutils::localdbpath(init::dbNames.itemsbase), "pragma integrity_check"), "ok");

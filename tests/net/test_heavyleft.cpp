@@ -56,11 +56,15 @@ TEST(HeavyQueryLeft, TheLineAfterAQueryGivenUpRunsOnTheWorkerOnceThatQueryHasSto
         (init::dbNames.itemsbase + "|select count(*) from items a, items b, items c, items d, items e\r\n")
             .toUtf8()
             .toHex());
+    // One peer of its own for the three rounds, whose budget no earlier run
+    // of the case has spent.
+    const QString peer = nettest::freshPeer();
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
         QProcess first;
         first.start(nettest::python(), {nettest::script(), QStringLiteral("exchange"), QStringLiteral("2081"), heavy,
-                                        QStringLiteral("--leave"), QStringLiteral("0.5")});
+                                        QStringLiteral("--leave"), QStringLiteral("0.5"), QStringLiteral("--source"),
+                                        peer});
         ASSERT_TRUE(first.waitForStarted(5000));
         nettest::serveFor(150);
         worstGap = 0;
@@ -70,7 +74,7 @@ TEST(HeavyQueryLeft, TheLineAfterAQueryGivenUpRunsOnTheWorkerOnceThatQueryHasSto
         t.start();
         // The second waits its turn, and is answered in full.
         const QByteArray second =
-            nettest::exchange(2081, (init::dbNames.itemsbase + nettest::kLongQuery + "\r\n").toUtf8()).bytes;
+            nettest::exchange(2081, {(init::dbNames.itemsbase + nettest::kLongQuery + "\r\n").toUtf8()}, 0, peer).bytes;
         const qint64 took = t.elapsed();
         ticker.stop();
         EXPECT_EQ(second, nettest::kLongQueryCount);
