@@ -131,7 +131,7 @@ protected:
         datastore::recordscreen().install(&mainwin::recordScreen());
         testutil::setClock(nullptr);
         static int serial = 0;
-        const QString tag = QStringLiteral(" apptest %1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        const QString tag = QStringLiteral(" apptest %1-%2").arg(testutil::runTag()).arg(++serial);
         init::prefssecretservice = QStringLiteral("HalvexPro Preferences") + tag;
         init::dblogonservice = QStringLiteral("HalvexPro Database Logon") + tag;
 

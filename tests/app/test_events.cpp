@@ -275,7 +275,7 @@ TEST_F(Events, ALayoutOfTheSameNameIsReplacedOnlyWhenTheUserSaysSo)
 
 TEST_F(Events, ASecondStartHandsItsLayoutToTheRunningProgram)
 {
-    const QString name = QStringLiteral("hx-test-%1").arg(QCoreApplication::applicationPid());
+    const QString name = QStringLiteral("hx-test-%1").arg(testutil::runTag());
     EXPECT_FALSE(App::handOverDocuments({}, name)) << "nobody listens yet";
     ASSERT_TRUE(App::instance()->listenForDocuments(name));
 
@@ -329,7 +329,7 @@ TEST_F(Events, AFloodOfHandedOverPathsOpensOneDocumentAtATime)
     ModalUi modal;
     ui::install(&modal);
     const auto restore = qScopeGuard([this] { ui::install(&rec.ui); });
-    const QString name = QStringLiteral("hx-test-%1").arg(QCoreApplication::applicationPid());
+    const QString name = QStringLiteral("hx-test-%1").arg(testutil::runTag());
     ASSERT_TRUE(App::instance()->listenForDocuments(name));
     const long before = residentKb();
 

@@ -69,7 +69,7 @@ protected:
     static ServerLogon liveServer(const char *tagStart)
     {
         return {testutil::env("HX_MYSQL_HOST"), testutil::env("HX_MYSQL_USER"), testutil::env("HX_MYSQL_PASSWORD"),
-                QString::fromLatin1(tagStart) + QStringLiteral("%1_").arg(QCoreApplication::applicationPid())};
+                QString::fromLatin1(tagStart) + QStringLiteral("%1_").arg(testutil::runTag())};
     }
     // The databases on the live server whose names begin with tag.
     static QStringList databasesTagged(const QString &tag)

@@ -514,7 +514,7 @@ TEST_F(LayoutOptions, CreatingAnOdbcLayoutAsksForItsSourceOnce)
     const QString dsn = testutil::env("HX_ODBC_DSN"), file = testutil::env("HX_ODBC_FILE");
     if (dsn.isEmpty() || file.isEmpty())
         HX_MISSING("the SQLite ODBC source is not configured");
-    const QString table = QStringLiteral("wiz%1").arg(QCoreApplication::applicationPid());
+    const QString table = QStringLiteral("wiz%1").arg(testutil::runTag());
     testutil::sqlite3(file, QStringLiteral("CREATE TABLE %1(code TEXT, name TEXT); INSERT INTO %1 VALUES ('Q1', 'Prêt');"
                                            "INSERT INTO %1 VALUES ('Q2', 'Émile');")
                                 .arg(table));

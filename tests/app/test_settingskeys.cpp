@@ -330,7 +330,7 @@ TEST_F(SettingsKeys, SetupDatabaseListsTheRecordListAgainFromTheDatabasesNowInUs
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_FALSE(settings::isOpen(false)) << rec.ui.messages().join('\n').toStdString();
     };
-    const QString tag = QStringLiteral("hxrelist%1_").arg(QCoreApplication::applicationPid());
+    const QString tag = QStringLiteral("hxrelist%1_").arg(testutil::runTag());
     auto named = [&tag](const char *prefix) {
         QStringList names;
         for (const char *n : {"items", "users", "loc", "log", "disp"})

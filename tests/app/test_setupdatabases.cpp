@@ -188,7 +188,7 @@ TEST_F(SetupDatabases, MySQLLogOnAndSetUpAgainstTheLiveServer)
     EXPECT_TRUE(events.isEmpty());
 
     // Set up: the databases are made on the server and the start-up runs.
-    const QString tag = QStringLiteral("hxmenus%1_").arg(QCoreApplication::applicationPid());
+    const QString tag = QStringLiteral("hxmenus%1_").arg(testutil::runTag());
     page.items = tag + "items";
     page.users = tag + "users";
     page.log = tag + "log";

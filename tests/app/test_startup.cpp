@@ -808,7 +808,7 @@ TEST_F(Startup, AServerStartMissingADatabaseSaysSoOnce)
 {
     const testutil::MariaDbClient server = testutil::MariaDbClient::fromEnv();
     ASSERT_FALSE(server.host.isEmpty()) << "no MariaDB server (HX_MYSQL_HOST)";
-    const QString tag = QStringLiteral("hxonce%1_").arg(QCoreApplication::applicationPid());
+    const QString tag = QStringLiteral("hxonce%1_").arg(testutil::runTag());
     bool made = false;
     server.run("CREATE DATABASE `" + tag + "items`", &made);
     ASSERT_TRUE(made);

@@ -281,7 +281,7 @@ TEST_F(UserLevels, ALayoutHandedOverDuringTheLoginWaitsForTheLevel)
         loop.exec();
     };
     closeServers();
-    const QString name = QStringLiteral("hx-levels-%1").arg(QCoreApplication::applicationPid());
+    const QString name = QStringLiteral("hx-levels-%1").arg(testutil::runTag());
     ASSERT_TRUE(App::instance()->listenForDocuments(name));
     testutil::defaultDatabaseNames();
     init::initialsetup = -1;

@@ -675,7 +675,7 @@ protected:
     {
         if (!testutil::useMariaDb())
             HX_MISSING("MariaDB not running");
-        dbname = QStringLiteral("hxt_dbu_%1").arg(QCoreApplication::applicationPid());
+        dbname = QStringLiteral("hxt_dbu_%1").arg(testutil::runTag());
     }
     // The test's database on the server through the server's own ODBC
     // driver, as a user's ODBC source reaches it; empty (the test ended)

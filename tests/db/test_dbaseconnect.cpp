@@ -60,7 +60,7 @@ protected:
         datastore::startingup = true;
         static int serial = 0;
         init::dblogonservice = QStringLiteral("HalvexPro Database Logon test %1-%2")
-                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(testutil::runTag())
                                    .arg(++serial);
         platform::credentials::resetAvailability();
         testutil::onQuit([this](int code) { quits.append(code); });

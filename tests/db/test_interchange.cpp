@@ -282,7 +282,7 @@ TEST_F(Interchange, ThroughMariaDbAndBack)
 {
     if (testutil::env("HX_MYSQL_HOST").isEmpty())
         HX_MISSING("no MySQL server");
-    const QString prefix = QStringLiteral("hxinterchange_%1_").arg(QCoreApplication::applicationPid());
+    const QString prefix = QStringLiteral("hxinterchange_%1_").arg(testutil::runTag());
     init::dbNames.itemsbase = prefix + "items";
     init::dbNames.userbase = prefix + "users";
     init::dbNames.locbase = prefix + "loc";
@@ -330,7 +330,7 @@ TEST_F(Interchange, ThroughMariaDbOverOdbcAndBack)
     if (testutil::env("HX_MYSQL_HOST").isEmpty())
         HX_MISSING("no MySQL server");
     const QStringList names{init::dbNames.itemsbase, init::dbNames.userbase, init::dbNames.logbase, init::dbNames.locbase};
-    const QString base = QStringLiteral("hxinterchange_%1_odbc").arg(QCoreApplication::applicationPid());
+    const QString base = QStringLiteral("hxinterchange_%1_odbc").arg(testutil::runTag());
     const testutil::MariaDbClient maria = testutil::MariaDbClient::fromEnv();
     bool made = false;
     maria.run(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(base), &made);
@@ -383,7 +383,7 @@ TEST_F(Interchange, ConnectionLostPartWayIsSaidOnce)
 {
     if (testutil::env("HX_MYSQL_HOST").isEmpty())
         HX_MISSING("no MySQL server");
-    const QString prefix = QStringLiteral("hxlost_%1_").arg(QCoreApplication::applicationPid());
+    const QString prefix = QStringLiteral("hxlost_%1_").arg(testutil::runTag());
     init::dbNames.itemsbase = prefix + "items";
     init::dbNames.userbase = prefix + "users";
     init::dbNames.locbase = prefix + "loc";

@@ -273,7 +273,7 @@ TEST_F(MyRecordSetTest, ServerPathOnMariaDb)
 {
     if (!testutil::useMariaDb())
         HX_MISSING("MariaDB not running");
-    const QString dbname = QStringLiteral("hxt_myrs_%1").arg(QCoreApplication::applicationPid());
+    const QString dbname = QStringLiteral("hxt_myrs_%1").arg(testutil::runTag());
     createnewdb(dbname);
     DbHandle my = dbopen(dbname);
     ASSERT_TRUE(my);

@@ -197,6 +197,6 @@ TEST(QueryCodes, TypedQuotesAndBackslashesFindTheirRowOnMariaDB)
     // again in the same process (--gtest_repeat): the last one's table is
     // still there.
     static int runs = 0;
-    fillAndCheck(QStringLiteral("hxqc_%1_%2").arg(QCoreApplication::applicationPid()).arg(++runs));
+    fillAndCheck(QStringLiteral("hxqc_%1_%2").arg(testutil::runTag()).arg(++runs));
     datastore::dbconn.server = 0;
 }

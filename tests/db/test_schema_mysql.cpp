@@ -26,7 +26,7 @@ protected:
         if (!testutil::useMariaDb())
             HX_MISSING("no MySQL server");
         server = MariaDb::fromEnv();
-        prefix = QStringLiteral("hxschema_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
+        prefix = QStringLiteral("hxschema_%1_%2_").arg(testutil::runTag()).arg(++counter);
         init::dbNames.itemsbase = prefix + "items";
         init::dbNames.userbase = prefix + "users";
         init::dbNames.locbase = prefix + "loc";

@@ -88,7 +88,7 @@ TEST_F(DataSources, RelatedFieldsAndPicturesAreReadOncePerRecord)
 {
     if (!testutil::useMariaDb())
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
-    const qint64 pid = QCoreApplication::applicationPid();
+    const QString pid = testutil::runTag();
     init::dbNames.itemsbase = QStringLiteral("hxdsi_%1").arg(pid);
     init::dbNames.userbase = QStringLiteral("hxdsu_%1").arg(pid);
     ASSERT_NO_FATAL_FAILURE(testutil::makeTable(

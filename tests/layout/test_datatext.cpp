@@ -461,8 +461,8 @@ TEST_F(DataTextTest, RelationshipOnMariaDB)
     // are still there.
     static int runs = 0;
     ++runs;
-    init::dbNames.itemsbase = QStringLiteral("hxdti_%1_%2").arg(QCoreApplication::applicationPid()).arg(runs);
-    init::dbNames.userbase = QStringLiteral("hxdtu_%1_%2").arg(QCoreApplication::applicationPid()).arg(runs);
+    init::dbNames.itemsbase = QStringLiteral("hxdti_%1_%2").arg(testutil::runTag()).arg(runs);
+    init::dbNames.userbase = QStringLiteral("hxdtu_%1_%2").arg(testutil::runTag()).arg(runs);
     ownerRelationship(this, record);
     record.reset();
     datastore::dbconn.server = 0;

@@ -219,7 +219,7 @@ TEST_F(HeaderTest, QuotedEntryFindsItsItemOnMariaDB)
     // again in the same process (--gtest_repeat): the last run's table is
     // still there.
     static int runs = 0;
-    init::dbNames.itemsbase = QStringLiteral("hxhdr_%1_%2").arg(QCoreApplication::applicationPid()).arg(++runs);
+    init::dbNames.itemsbase = QStringLiteral("hxhdr_%1_%2").arg(testutil::runTag()).arg(++runs);
     windows.page = [] { return 3; };
     testutil::editorLayout().run.onscreen = true;
     parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, kF1Header);

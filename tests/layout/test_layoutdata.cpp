@@ -52,7 +52,7 @@ protected:
     {
         LayoutTest::SetUp();
         datastore::dbconn.server = GetParam();
-        init::dbNames.itemsbase = QStringLiteral("hxdata_%1").arg(QCoreApplication::applicationPid());
+        init::dbNames.itemsbase = QStringLiteral("hxdata_%1").arg(testutil::runTag());
         if (GetParam() == 1 && !testutil::useMariaDb())
             HX_MISSING("MariaDB not running");
         if (GetParam() == 2) {

@@ -42,7 +42,7 @@ protected:
         case MariaDb:
             if (!testutil::useMariaDb())
                 HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
-            base = QStringLiteral("hxlq_%1").arg(QCoreApplication::applicationPid());
+            base = QStringLiteral("hxlq_%1").arg(testutil::runTag());
             break;
         case Odbc:
             if (testutil::env("HX_ODBC_DSN").isEmpty())

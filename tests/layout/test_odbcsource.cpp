@@ -31,7 +31,7 @@ TEST_F(OdbcTest, SqliteSourceQuotedTablesAndCounts)
     EXPECT_TRUE(messages().isEmpty());
 
     EXPECT_TRUE(of::getodbcsources().contains(dsn));
-    const QString pid = QString::number(QCoreApplication::applicationPid());
+    const QString pid = testutil::runTag();
     const QString odd = QStringLiteral("lab\"el %1").arg(pid), empty = QStringLiteral("empty%1").arg(pid);
     testutil::sqlite3(file, QStringLiteral("DROP TABLE IF EXISTS \"lab\"\"el %1\"; DROP TABLE IF EXISTS empty%1;"
                                            "CREATE TABLE \"lab\"\"el %1\"(id TEXT, qty INTEGER);"
@@ -93,7 +93,7 @@ TEST_F(OdbcTest, MariaDbSourceBackQuotesAndLoginRefusal)
     EXPECT_TRUE(messages().last().startsWith(QStringLiteral("DB Error: "))) << messages().last().toStdString();
 
     ASSERT_TRUE(of::openodbcconnection(user, password)) << messages().join('\n').toStdString();
-    const QString db = QStringLiteral("hxodbc%1").arg(QCoreApplication::applicationPid());
+    const QString db = QStringLiteral("hxodbc%1").arg(testutil::runTag());
     ASSERT_TRUE(of::gmDB()->SQLExecute(QStringLiteral("CREATE DATABASE IF NOT EXISTS %1").arg(db)));
     ASSERT_TRUE(of::gmDB()->SQLExecute(QStringLiteral("USE %1").arg(db)));
     ASSERT_TRUE(of::gmDB()->SQLExecute(
@@ -121,7 +121,7 @@ TEST_F(OdbcTest, MariaDbSourceBackQuotesAndLoginRefusal)
 
     // A password holding ";" and braces is one password, not more of the
     // connection string: the right one logs in, one cut at the ";" does not.
-    const QString odd = QStringLiteral("hxodd%1").arg(QCoreApplication::applicationPid());
+    const QString odd = QStringLiteral("hxodd%1").arg(testutil::runTag());
     const QString semi = QStringLiteral("p;UID=root;x}{");
     ASSERT_TRUE(of::gmDB()->SQLExecute(QStringLiteral("CREATE USER '%1'@'127.0.0.1' IDENTIFIED BY '%2'").arg(odd, semi)))
         << of::gmDB()->ErrorMessage().toStdString();

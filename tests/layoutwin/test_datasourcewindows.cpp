@@ -71,7 +71,7 @@ TEST_F(Choosers, OdbcChooserConnectsAndTakesTheFirstTable)
     const QString dsn = testutil::env("HX_ODBC_DSN"), file = testutil::env("HX_ODBC_FILE");
     if (dsn.isEmpty() || file.isEmpty())
         HX_MISSING("the SQLite ODBC source is not configured");
-    const QString table = QStringLiteral("aaa%1").arg(QCoreApplication::applicationPid());
+    const QString table = QStringLiteral("aaa%1").arg(testutil::runTag());
     testutil::sqlite3(file, QStringLiteral("CREATE TABLE %1(id TEXT); INSERT INTO %1 VALUES ('x');").arg(table));
 
     ODBCSelect w;

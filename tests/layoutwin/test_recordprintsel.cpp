@@ -266,7 +266,7 @@ TEST_F(PrintSelection, OdbcTableRows)
     const QString dsn = testutil::env("HX_ODBC_DSN"), file = testutil::env("HX_ODBC_FILE");
     if (dsn.isEmpty() || file.isEmpty())
         HX_MISSING("the SQLite ODBC source is not configured");
-    const QString table = QStringLiteral("sel%1").arg(QCoreApplication::applicationPid());
+    const QString table = QStringLiteral("sel%1").arg(testutil::runTag());
     testutil::sqlite3(file, QStringLiteral("CREATE TABLE %1(code TEXT, qty INTEGER); "
                                            "INSERT INTO %1 VALUES ('A', 1), ('', NULL), ('C', 3);").arg(table));
     odbcfilemaker::gmsource() = dsn;

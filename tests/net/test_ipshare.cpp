@@ -48,7 +48,7 @@ protected:
         if (GetParam() == 1) {
             if (!testutil::useMariaDb())
                 HX_MISSING("no MariaDB server");
-            const QString prefix = QStringLiteral("hxnet_%1_").arg(QCoreApplication::applicationPid());
+            const QString prefix = QStringLiteral("hxnet_%1_").arg(testutil::runTag());
             for (QString *base : {&init::dbNames.itemsbase, &init::dbNames.userbase, &init::dbNames.locbase, &init::dbNames.logbase})
                 *base = prefix + *base;
         }
@@ -764,7 +764,7 @@ TEST_P(IpShareMariaDb, ThePeersRightsAreTheServersOwn)
     // as minus minus a column on the server.
     root(QStringLiteral("CREATE TABLE %1.nb (`\u00a0` int)").arg(items));
     root(QStringLiteral("INSERT INTO %1.nb VALUES (0)").arg(items));
-    const QString outside = QStringLiteral("/tmp/hxnet_dd_%1").arg(QCoreApplication::applicationPid());
+    const QString outside = QStringLiteral("/tmp/hxnet_dd_%1").arg(testutil::runTag());
     QDir(outside).removeRecursively();
     ASSERT_TRUE(QDir().mkpath(outside));
     const QString oldMode = root(QStringLiteral("SELECT @@GLOBAL.sql_mode"));
@@ -1154,7 +1154,7 @@ protected:
                 HX_MISSING("no MariaDB ODBC source");
             // The program reaches the server through its ODBC source alone.
             datastore::dbconn.server = 2;
-            m_maria = QStringLiteral("hxnetodbc_%1").arg(QCoreApplication::applicationPid());
+            m_maria = QStringLiteral("hxnetodbc_%1").arg(testutil::runTag());
             mariaRoot(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_maria));
             mariaRoot(QStringLiteral("CREATE DATABASE `%1`").arg(m_maria));
             QString host;

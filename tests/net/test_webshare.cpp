@@ -1559,7 +1559,7 @@ protected:
         LookupTest::SetUp();
         if (!testutil::useMariaDb())
             HX_MISSING("no MariaDB server");
-        const QString prefix = QStringLiteral("hxwebst_%1_").arg(QCoreApplication::applicationPid());
+        const QString prefix = QStringLiteral("hxwebst_%1_").arg(testutil::runTag());
         for (QString *base : {&init::dbNames.itemsbase, &init::dbNames.userbase, &init::dbNames.locbase, &init::dbNames.logbase})
             *base = prefix + *base;
         dropDatabases();

@@ -2294,7 +2294,7 @@ TEST_P(TillWindows, PrintKeyWithoutALogDatabase)
     const QString saved = init::dbNames.logbase;
     if (!testutil::useMariaDb())
         HX_MISSING("no MariaDB server");
-    init::dbNames.logbase = QStringLiteral("hxnolog_%1").arg(QCoreApplication::applicationPid());
+    init::dbNames.logbase = QStringLiteral("hxnolog_%1").arg(testutil::runTag());
     bool tendered = false;
     whenShown("Payment", [&tendered](QWidget *w) {
         tendered = true;

@@ -142,7 +142,7 @@ protected:
         init::prefsmainwindowrecord() = init::PrefsMainWindowRecord();
         init::installPrefsMainWindow(nullptr);
         static int serial = 0;
-        const QString tag = QStringLiteral(" test %1-%2").arg(QCoreApplication::applicationPid()).arg(++serial);
+        const QString tag = QStringLiteral(" test %1-%2").arg(testutil::runTag()).arg(++serial);
         init::prefssecretservice = QStringLiteral("HalvexPro Preferences") + tag;
         init::dblogonservice = QStringLiteral("HalvexPro Database Logon") + tag;
         // The tests decide what the folder holds.

@@ -58,7 +58,7 @@ TEST_F(OdbcPrint, EveryRowOfTheTablePrintsOnceToPdfAndPng)
     const QString file = testutil::env("HX_ODBC_FILE");
     if (dsn.isEmpty() || file.isEmpty())
         HX_MISSING("the SQLite ODBC source is not configured");
-    const QString table = QStringLiteral("odbcprint%1").arg(QCoreApplication::applicationPid());
+    const QString table = QStringLiteral("odbcprint%1").arg(testutil::runTag());
     testutil::sqlite3(file, QStringLiteral("DROP TABLE IF EXISTS %1; CREATE TABLE %1(id TEXT, name TEXT);"
                                            "INSERT INTO %1 VALUES ('R1', 'Drill'), ('R2', 'Saw'), ('R3', 'Ladder'),"
                                            "('R4', 'Hammer'), ('R5', 'Level');")

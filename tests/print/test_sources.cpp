@@ -98,7 +98,7 @@ TEST_F(Sources, AnOdbcTablesRowsAndCopiesColumn)
     const QString file = testutil::env("HX_ODBC_FILE");
     if (dsn.isEmpty() || file.isEmpty())
         HX_MISSING("the SQLite ODBC source is not configured");
-    const QString table = QStringLiteral("printrows%1").arg(QCoreApplication::applicationPid());
+    const QString table = QStringLiteral("printrows%1").arg(testutil::runTag());
     testutil::sqlite3(file, QStringLiteral("DROP TABLE IF EXISTS %1; CREATE TABLE %1(id TEXT, qty INTEGER);"
                                            "INSERT INTO %1 VALUES ('A', 1), ('B', 2), ('C', 3);")
                                 .arg(table));

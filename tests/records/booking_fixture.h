@@ -63,18 +63,18 @@ protected:
         // one saved would otherwise be asked for here.
         static int secrets = 0;
         const QString tag =
-            QStringLiteral(" bookingtest %1-%2").arg(QCoreApplication::applicationPid()).arg(++secrets);
+            QStringLiteral(" bookingtest %1-%2").arg(testutil::runTag()).arg(++secrets);
         init::prefssecretservice = QStringLiteral("HalvexPro Preferences") + tag;
         init::dblogonservice = QStringLiteral("HalvexPro Database Logon") + tag;
         datastore::dbconn.server = server;
         if (server == 1) {
             if (!testutil::useMariaDb())
                 HX_MISSING("no MariaDB server");
-            prefix = QStringLiteral("hxbook_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
+            prefix = QStringLiteral("hxbook_%1_%2_").arg(testutil::runTag()).arg(++counter);
         } else if (server == 2) {
             // One database of the server holds every table, as an ODBC
             // source does.
-            odbcBase = QStringLiteral("hxbook_%1_%2_odbc").arg(QCoreApplication::applicationPid()).arg(++counter);
+            odbcBase = QStringLiteral("hxbook_%1_%2_odbc").arg(testutil::runTag()).arg(++counter);
             bool made = false;
             mysql(QStringLiteral("CREATE DATABASE `%1`").arg(odbcBase), &made);
             if (!made || !testutil::useMariaDbThroughOdbc(odbcBase))

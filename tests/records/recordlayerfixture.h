@@ -72,7 +72,7 @@ protected:
             if (!testutil::useMariaDb())
                 return false;
             maria = testutil::MariaDbClient::fromEnv();
-            prefix = QStringLiteral("hxrec_%1_%2_").arg(QCoreApplication::applicationPid()).arg(++counter);
+            prefix = QStringLiteral("hxrec_%1_%2_").arg(testutil::runTag()).arg(++counter);
             init::dbNames.itemsbase = prefix + "items";
             init::dbNames.userbase = prefix + "users";
             init::dbNames.locbase = prefix + "loc";

@@ -377,7 +377,7 @@ protected:
         datastore::dbconn.servertype = 1;
         if (GetParam()) {
             maria = testutil::MariaDbClient::fromEnv();
-            const QString name = QStringLiteral("hxfindodbc_%1").arg(QCoreApplication::applicationPid());
+            const QString name = QStringLiteral("hxfindodbc_%1").arg(testutil::runTag());
             serverDatabases = QStringList{name};
             maria.run(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(name), nullptr, {"-r"});
             datastore::dbconn.host = QStringLiteral("DRIVER=MariaDB;SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5")

@@ -821,7 +821,7 @@ TEST_F(Pages, ImportUpgradeOnADatabaseServerAsksFirstForItCannotBackUp)
 {
     loadFile({});
     // Names of this run's own, for the server is shared.
-    const QString prefix = QStringLiteral("hxupgradeask_%1_").arg(QCoreApplication::applicationPid());
+    const QString prefix = QStringLiteral("hxupgradeask_%1_").arg(testutil::runTag());
     init::dbNames.itemsbase = prefix + QStringLiteral("items");
     init::dbNames.userbase = prefix + QStringLiteral("users");
     init::dbNames.logbase = prefix + QStringLiteral("log");

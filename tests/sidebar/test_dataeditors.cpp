@@ -431,7 +431,7 @@ TEST_F(DataEditors, WorksheetAndOdbcColumns)
     const QString dsn = testutil::env("HX_ODBC_DSN"), file = testutil::env("HX_ODBC_FILE");
     if (dsn.isEmpty() || file.isEmpty())
         HX_MISSING("the SQLite ODBC source is not configured");
-    const QString table = QStringLiteral("fde%1").arg(QCoreApplication::applicationPid());
+    const QString table = QStringLiteral("fde%1").arg(testutil::runTag());
     testutil::sqlite3(file, QStringLiteral("CREATE TABLE %1(Code TEXT, Price TEXT, \"Größe\" TEXT); "
                                            "INSERT INTO %1 VALUES ('a', '1', 'x');")
                                 .arg(table));

@@ -313,7 +313,7 @@ TEST_F(Sources, OdbcListsTheTablesColumnsAndABadTableSaysSo)
     const QString dsn = testutil::env("HX_ODBC_DSN"), file = testutil::env("HX_ODBC_FILE");
     if (dsn.isEmpty() || file.isEmpty())
         HX_MISSING("the SQLite ODBC source is not configured");
-    const QString table = QStringLiteral("dsp%1").arg(QCoreApplication::applicationPid());
+    const QString table = QStringLiteral("dsp%1").arg(testutil::runTag());
     testutil::sqlite3(file, QStringLiteral("CREATE TABLE %1(Code TEXT, Price TEXT, \"Gr\u00f6\u00dfe\" TEXT); "
                                            "INSERT INTO %1 VALUES ('a', '1', 'x');")
                                 .arg(table));

@@ -90,7 +90,7 @@ protected:
         const QString host = testutil::env("HX_MYSQL_HOST");
         if (host.isEmpty())
             return QString();
-        odbcBase = QStringLiteral("hxst_%1_%2_odbc").arg(QCoreApplication::applicationPid()).arg(kill);
+        odbcBase = QStringLiteral("hxst_%1_%2_odbc").arg(testutil::runTag()).arg(kill);
         station::useDatabases(1, QString());
         du::DbHandle db = du::dbopen(QString());
         const bool made = db && du::datasqlexecute(db, QStringLiteral("CREATE DATABASE `%1`").arg(odbcBase));
@@ -123,7 +123,7 @@ TEST_P(ManyStations, TablesAgreeWithEachOtherAndWithWhatTheStationsWereTold)
     if (server == 1 && testutil::env("HX_MYSQL_HOST").isEmpty())
         HX_MISSING("no MariaDB server (HX_MYSQL_HOST)");
     QString where =
-        server == 1 ? QStringLiteral("hxst_%1_%2_").arg(QCoreApplication::applicationPid()).arg(kill) : dir.path();
+        server == 1 ? QStringLiteral("hxst_%1_%2_").arg(testutil::runTag()).arg(kill) : dir.path();
     if (server == 2 && (where = odbcSource(kill)).isEmpty())
         HX_MISSING("no MariaDB server reached through its ODBC driver");
     if (server == 1)

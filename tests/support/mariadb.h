@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QString>
 #include <QThread>
 #include <QStringList>
@@ -106,8 +107,13 @@ class HeldRows {
 public:
     explicit HeldRows(const QString &lock)
     {
+        // The statement is found again by its sleep's length, which no
+        // other program's station shares: a count of this program's and a
+        // fraction drawn once for the program (other programs may hold
+        // rows on the same server at the same time).
         static int count = 0;
-        m_marker = QStringLiteral("SLEEP(%1.%2)").arg(600 + ++count).arg(QCoreApplication::applicationPid() % 1000);
+        static const quint32 mine = QRandomGenerator::system()->bounded(100000u, 1000000u);
+        m_marker = QStringLiteral("SLEEP(%1.%2)").arg(600 + ++count).arg(mine);
         m_station.start(QStringLiteral("mariadb"),
                         MariaDbClient::fromEnv().arguments(
                             QStringLiteral("BEGIN; %1; SELECT %2; ROLLBACK;").arg(lock, m_marker)));

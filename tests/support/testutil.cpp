@@ -10,8 +10,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,6 +58,96 @@ void failEarlyExit()
 }
 } // namespace
 
+namespace {
+// The tag's form, as runTag() writes it: the process id, "t", eight random
+// hex digits, "x", and four hex digits that mark the process id namespace
+// the id belongs to.
+const char *const kTagPattern = "([0-9]+)t[0-9a-f]{8}x([0-9a-f]{4})";
+
+// The mark of this process's id namespace: a program in another namespace
+// (a container on the same server) has ids of its own, and whether its
+// process still runs cannot be asked from here.
+QString namespaceMark()
+{
+    char link[64] = {};
+    const ssize_t n = ::readlink("/proc/self/ns/pid", link, sizeof link - 1);
+    const QByteArray name = n > 0 ? QByteArray(link, int(n)) : QByteArrayLiteral("none");
+    return QStringLiteral("%1").arg(qHash(name, 0) & 0xffff, 4, 16, QLatin1Char('0'));
+}
+
+// Runs `sql` with the mariadb client on the run's server, logged on as the
+// test account the script made; the rows come back one a line.
+QStringList serverRows(const QString &sql, bool *ok)
+{
+    const QString h = env("HX_MYSQL_HOST");
+    QByteArray out;
+    const int rc = run(QStringLiteral("mariadb"),
+                       {QStringLiteral("--no-defaults"), QStringLiteral("--protocol=TCP"), QStringLiteral("-h"),
+                        h.section(':', 0, 0), QStringLiteral("-P"),
+                        h.contains(':') ? h.section(':', 1, 1) : QStringLiteral("3306"), QStringLiteral("-u"),
+                        env("HX_MYSQL_USER"), QStringLiteral("--password=") + env("HX_MYSQL_PASSWORD"),
+                        QStringLiteral("-N"), QStringLiteral("-B"), QStringLiteral("-e"), sql},
+                       &out);
+    if (ok)
+        *ok = rc == 0;
+    return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// Drops the server's tagged databases that `drop` picks by their name and
+// the process id in their tag. The client waits at most a few seconds for a
+// database still in use, so that a connection left open cannot hold the
+// program up at its end.
+void dropTaggedDatabases(const std::function<bool(const QString &, pid_t)> &drop)
+{
+    if (env("HX_MYSQL_HOST").isEmpty())
+        return;
+    bool ok = false;
+    const QStringList names = serverRows(QStringLiteral("SELECT schema_name FROM information_schema.schemata "
+                                                        "WHERE schema_name REGEXP '%1'")
+                                             .arg(QString::fromLatin1(kTagPattern)),
+                                         &ok);
+    if (!ok)
+        return;
+    static const QRegularExpression tag(QStringLiteral("(?<![0-9])") + QString::fromLatin1(kTagPattern));
+    QString sql;
+    for (const QString &name : names) {
+        const QRegularExpressionMatch m = tag.match(name);
+        if (!m.hasMatch() || m.captured(2) != namespaceMark() || !drop(name, pid_t(m.captured(1).toLongLong())))
+            continue;
+        QString quoted = name;
+        quoted.replace(QLatin1Char('`'), QStringLiteral("``"));
+        sql += QStringLiteral("DROP DATABASE IF EXISTS `%1`;").arg(quoted);
+    }
+    if (!sql.isEmpty())
+        serverRows(QStringLiteral("SET SESSION lock_wait_timeout = 5;") + sql, nullptr);
+}
+
+// The tag, once made.
+QString &madeTag()
+{
+    static QString tag;
+    return tag;
+}
+} // namespace
+
+QString runTag()
+{
+    if (madeTag().isEmpty()) {
+        madeTag() = QStringLiteral("%1t%2x%3")
+                        .arg(qint64(getpid()))
+                        .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
+                        .arg(namespaceMark());
+        // A database of a program still running (its id alive) is left: it
+        // may be that program's. One left under an id used again since is
+        // dropped by a later program. Only ids of this namespace are asked
+        // about (dropTaggedDatabases passes over the others).
+        dropTaggedDatabases([](const QString &, pid_t pid) {
+            return pid > 0 && pid != getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+        });
+    }
+    return madeTag();
+}
+
 int runAllTests()
 {
     std::atexit(failEarlyExit);
@@ -62,6 +156,13 @@ int runAllTests()
     g_testsRunning = true;
     const int rc = RUN_ALL_TESTS();
     g_testsRunning = false;
+    // What a case made on the test server under this program's tag and did
+    // not drop (a case that failed half way, one that leaves it to the
+    // program's end) goes with the program.
+    if (!madeTag().isEmpty()) {
+        const QString mine = madeTag();
+        dropTaggedDatabases([&mine](const QString &name, pid_t) { return name.contains(mine); });
+    }
     // A run whose filter matched no case tested nothing (a suite renamed, a
     // filter that no longer names it): a failure, not a pass. Listing the
     // cases runs none.
@@ -142,6 +243,7 @@ SupportFolder::~SupportFolder()
 }
 
 QString env(const char *name) { return qEnvironmentVariable(name); }
+
 
 OneCore::OneCore() : saved(sizeof(cpu_set_t), 0)
 {

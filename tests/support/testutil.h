@@ -82,6 +82,17 @@ public:
     QTemporaryDir dir;
 };
 
+// This test program's own part of the names it gives what it makes on a
+// service the run shares (databases on the MariaDB server, tables in the ODBC
+// source's file, keyring items, folders in /tmp): the process id and a random
+// part, the same for the whole program. Another program, another run using
+// the same services, or a later program given the same process id after one
+// crashed never meets the same names. The first call drops the server's
+// databases left behind by programs that ended without dropping them (the
+// process named in their tag is gone); the program's end (runAllTests)
+// drops those of its own tag that its cases left.
+QString runTag();
+
 // Environment values the test script sets for the live services; empty when
 // the service is not running.
 QString env(const char *name);

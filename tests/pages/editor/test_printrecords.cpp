@@ -391,7 +391,7 @@ TEST_P(PrintRecords, AnOdbcLayoutPrintsItsColumnsAsTheDatabaseShowsThem)
     const QString dsn = testutil::env("HX_ODBC_DSN"), file = testutil::env("HX_ODBC_FILE");
     if (dsn.isEmpty() || file.isEmpty())
         HX_MISSING("the SQLite ODBC source is not configured");
-    const QString table = QStringLiteral("shown%1").arg(QCoreApplication::applicationPid());
+    const QString table = QStringLiteral("shown%1").arg(testutil::runTag());
     testutil::sqlite3(file, QStringLiteral("DROP TABLE IF EXISTS %1;"
                                            "CREATE TABLE %1(due DATETIME, code VARCHAR(10), at TIME);"
                                            "INSERT INTO %1 VALUES ('2024-12-24 18:30:05', '007', '09:05:00');")
