@@ -174,8 +174,8 @@ inline bool addPeerAddresses()
 inline QString freshPeer()
 {
     static int n = 0;
-    ++n;
-    return QStringLiteral("127.0.%1.%2").arg(1 + n / 250).arg(1 + n % 250);
+    const int k = n++;
+    return QStringLiteral("127.0.%1.%2").arg(1 + k / 250).arg(1 + k % 250);
 }
 
 // Many peers at once (tests/net/flood.py lines): the replies by their

@@ -899,10 +899,13 @@ TEST_P(IpShareMariaDb, ASlowStatementHoldsNeitherTheWindowNorTheOtherPeers)
     ShareAccount account;
     ASSERT_EQ(ask("|select count(*) from items"), "120|\r");
     const qint64 before = nettest::rssKb();
+    // The slow peer's budget is its own and not yet spent, whatever ran
+    // before (the share keeps a peer's time for a minute).
+    const QString slowPeer = nettest::freshPeer();
     QProcess heavy;
     heavy.start(nettest::python(), {nettest::script(), "exchange", "2081",
                                     QString::fromLatin1((init::dbNames.itemsbase + kHeavy + "\r\n").toUtf8().toHex()),
-                                    "--source", "127.0.0.3"});
+                                    "--source", slowPeer});
     ASSERT_TRUE(heavy.waitForStarted(5000));
     ASSERT_TRUE(servedUntil([] { return heavyRunning() == 1; }, 5000));
     nettest::ClickProbe probe;
@@ -940,13 +943,14 @@ TEST_P(IpShareMariaDb, APeerThatLeavesStopsItsStatement)
 {
     ShareAccount account;
     QProcess leaving;
+    const QString leaver = nettest::freshPeer();
     const QString code = QStringLiteral(
                              "import socket,time\n"
-                             "s=socket.create_connection(('127.0.0.1',2081),source_address=('127.0.0.4',0))\n"
+                             "s=socket.create_connection(('127.0.0.1',2081),source_address=('%2',0))\n"
                              "s.sendall(bytes.fromhex('%1'))\n"
                              "time.sleep(1.0)\n"
                              "s.close()\n")
-                             .arg(QString::fromLatin1((init::dbNames.itemsbase + kHeavy + "\r\n").toUtf8().toHex()));
+                             .arg(QString::fromLatin1((init::dbNames.itemsbase + kHeavy + "\r\n").toUtf8().toHex()), leaver);
     leaving.start(nettest::python(), {"-c", code});
     ASSERT_TRUE(leaving.waitForStarted(5000));
     ASSERT_TRUE(servedUntil([] { return heavyRunning() == 1; }, 5000));
@@ -955,8 +959,7 @@ TEST_P(IpShareMariaDb, APeerThatLeavesStopsItsStatement)
     t.start();
     ASSERT_TRUE(servedUntil([] { return heavyRunning() == 0; }, 12000));
     EXPECT_LT(t.elapsed(), 1000);
-    EXPECT_EQ(exchange(2081, {(init::dbNames.itemsbase + "|select count(*) from items\r\n").toUtf8()}, 0,
-                       QStringLiteral("127.0.0.4"))
+    EXPECT_EQ(exchange(2081, {(init::dbNames.itemsbase + "|select count(*) from items\r\n").toUtf8()}, 0, leaver)
                   .bytes,
               "120|\r");
 }
@@ -1268,7 +1271,7 @@ TEST_F(IpShareOdbc, ASlowQueryHoldsNeitherTheWindowNorTheOtherPeers)
     QProcess heavy;
     heavy.start(nettest::python(), {nettest::script(), "exchange", "2081",
                                     QString::fromLatin1((init::dbNames.itemsbase + slow.query + "\r\n").toUtf8().toHex()),
-                                    "--source", "127.0.0.3"});
+                                    "--source", nettest::freshPeer()});
     ASSERT_TRUE(heavy.waitForStarted(5000));
     nettest::serveFor(500);
     QElapsedTimer t;
@@ -1303,11 +1306,11 @@ TEST_F(IpShareOdbc, AQueryOnASqliteSourceStopsWhenItsPeerLeavesOrItsTimeIsUp)
     // waits for its answer as long as it takes.
     const QString leaves = QStringLiteral(
         "import socket,sys,time\n"
-        "s=socket.socket();s.bind(('127.0.0.4',0));s.connect(('127.0.0.1',2081))\n"
+        "s=socket.socket();s.bind((sys.argv[2],0));s.connect(('127.0.0.1',2081))\n"
         "s.sendall(bytes.fromhex(sys.argv[1]));time.sleep(0.7);s.close()\n");
     const QString waits = QStringLiteral(
         "import json,socket,sys,time\n"
-        "s=socket.socket();s.bind(('127.0.0.5',0));s.connect(('127.0.0.1',2081));s.settimeout(30)\n"
+        "s=socket.socket();s.bind((sys.argv[2],0));s.connect(('127.0.0.1',2081));s.settimeout(30)\n"
         "t=time.time();s.sendall(bytes.fromhex(sys.argv[1]));d=b''\n"
         "while True:\n"
         "  c=s.recv(65536)\n"
@@ -1316,7 +1319,8 @@ TEST_F(IpShareOdbc, AQueryOnASqliteSourceStopsWhenItsPeerLeavesOrItsTimeIsUp)
         "print(json.dumps({'reply':d.hex(),'s':time.time()-t}))\n");
     nettest::ClickProbe probe;
     QProcess leaver;
-    leaver.start(nettest::python(), {"-c", leaves, endless});
+    // Each from an address whose budget nothing has spent yet.
+    leaver.start(nettest::python(), {"-c", leaves, endless, nettest::freshPeer()});
     ASSERT_TRUE(servedUntil([&] { return leaver.state() == QProcess::NotRunning; }, 10000));
     QElapsedTimer t;
     t.start();
@@ -1325,7 +1329,7 @@ TEST_F(IpShareOdbc, AQueryOnASqliteSourceStopsWhenItsPeerLeavesOrItsTimeIsUp)
     EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
 
     QProcess waiter;
-    waiter.start(nettest::python(), {"-c", waits, endless});
+    waiter.start(nettest::python(), {"-c", waits, endless, nettest::freshPeer()});
     ASSERT_TRUE(servedUntil([&] { return waiter.state() == QProcess::NotRunning; }, 40000));
     const QJsonObject out = QJsonDocument::fromJson(waiter.readAllStandardOutput()).object();
     EXPECT_EQ(QByteArray::fromHex(out.value("reply").toString().toLatin1()), "interrupted")
