@@ -158,6 +158,11 @@ TEST_F(Events, StartUpWithTheScannerPortTakenSaysSoOnce)
 TEST_F(Events, StartUpAppliesTheSharingSwitches)
 {
     prepareDatabaseSettings();
+    // The share tells a fault once, until it has listened again: an earlier
+    // run of this case in the same program left it told, so it listens
+    // once here before the port is taken.
+    ASSERT_TRUE(net::ipShare().Listen());
+    net::ipShare().StopListening();
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, 2081));
     startupParts.on.setstartupcaptions = [] {
