@@ -212,15 +212,15 @@ TEST_P(LockWaits, ALockWaitIsRunAgainThenSaidInTheProgramsWords)
     };
     for (const Case c : {Case{2.5, true}, Case{12, false}}) {
         rec.ui.clear();
+        const QString nap = testutil::ownSleep(c.heldSeconds);
         auto holder = mysqlAside(QStringLiteral("BEGIN; SELECT itemfield0 FROM %1 WHERE itemfield0 = 'I1' "
-                                                "FOR UPDATE; SELECT SLEEP(%2); ROLLBACK;")
-                                     .arg(itemsTable())
-                                     .arg(c.heldSeconds));
+                                                "FOR UPDATE; SELECT %2; ROLLBACK;")
+                                     .arg(itemsTable(), nap));
         // Until the other connection holds the row: it sleeps inside its
         // transaction, past its SELECT ... FOR UPDATE.
         const QString holding = QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST "
-                                               "WHERE STATE = 'User sleep' AND INFO LIKE '%SLEEP(%1)%'")
-                                    .arg(c.heldSeconds);
+                                               "WHERE STATE = 'User sleep' AND INFO LIKE '%%1%'")
+                                    .arg(nap);
         ASSERT_TRUE(QTest::qWaitFor([&] { return mysql(holding) == "1"; }, 20000)) << c.heldSeconds;
         page("U1", "I1");
         QElapsedTimer t;
@@ -262,9 +262,10 @@ TEST_P(StationsOfOneUser, TwoStationsBookingOneUserKeepTheLimitOfLoans)
 {
     addUser("U1");
     bool ok = false;
+    const QString nap = testutil::ownSleep(2);
     mysql(QStringLiteral("CREATE TRIGGER `%1`.slow BEFORE UPDATE ON `%1`.items FOR EACH ROW "
-                         "DO IF(NEW.itemfield0 LIKE 'S%' AND NEW.itemfield7 <> OLD.itemfield7, SLEEP(2), 0)")
-              .arg(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase),
+                         "DO IF(NEW.itemfield0 LIKE 'S%' AND NEW.itemfield7 <> OLD.itemfield7, %2, 0)")
+              .arg(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase, nap),
           &ok);
     ASSERT_TRUE(ok);
     struct Case {
@@ -288,7 +289,8 @@ TEST_P(StationsOfOneUser, TwoStationsBookingOneUserKeepTheLimitOfLoans)
         // Until the other station's booking sleeps in the item update, past
         // its count of the user's loans.
         const QString sleeping = QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST "
-                                                "WHERE STATE = 'User sleep' AND INFO LIKE '%SLEEP(2)%'");
+                                                "WHERE STATE = 'User sleep' AND INFO LIKE '%%1%'")
+                                     .arg(nap);
         if (!QTest::qWaitFor([&] { return mysql(sleeping) == "1"; }, 20000)) {
             station.kill();
             station.waitForFinished();

@@ -99,6 +99,16 @@ inline QString heldRowsSaid()
                           "nothing was stored. Try again in a moment.");
 }
 
+// A sleep of `seconds` (and a few microseconds) whose text no other
+// program's statement holds, for a statement that a case then waits for in
+// the server's process list: other programs, and another run of the tests,
+// may sleep on the same server at the same moment.
+inline QString ownSleep(double seconds)
+{
+    static const quint32 mine = QRandomGenerator::system()->bounded(100000u, 1000000u);
+    return QStringLiteral("SLEEP(%1%2)").arg(QString::number(seconds, 'f', 3)).arg(mine);
+}
+
 // Another station's client on the test server that holds rows: `lock`
 // (a locking read or a write) runs in a transaction left open until
 // release() or the object goes, the server's own lock wait left as it is.
