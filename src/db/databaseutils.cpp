@@ -51,6 +51,32 @@ int quietDepth = 0;
 // True while the messages of a failed open are to be held back.
 bool openMessagesSuppressed() { return datastore::startingup || init::initialsetup == -1 || quietDepth > 0; }
 
+// The failures to open a local file said since the event loop was last at rest.
+QStringList openFailuresSaid;
+
+// A local file that cannot be opened (its folder away, the file damaged or
+// held by another program), said once for what the user asked: one command
+// opens its files many times (each look-up, each database of a list), and
+// each said the same again. The texts said are let go once the event loop
+// is at rest again, after the box, whose own loop would let them go at once.
+// Off the main thread, or under Quiet, a line in the log.
+void tellOpenFailure(const QString &text)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (quietDepth > 0 || !app || QThread::currentThread() != app->thread()) {
+        qWarning().noquote() << text;
+        return;
+    }
+    if (openFailuresSaid.contains(text)) {
+        qWarning().noquote() << text;
+        return;
+    }
+    openFailuresSaid << text;
+    ui::msgbox(text);
+    // Not a zero timer: the opens' retries yield, and a yield lets those through.
+    yielding::atRest(app, [] { openFailuresSaid.clear(); });
+}
+
 // A message box, or under Quiet a line in the log.
 void tell(const QString &text)
 {
@@ -230,6 +256,12 @@ void dbclose(const DbHandle &db)
 RecordSetPtr datasqlselect(const DbHandle &db, const QString &sql, const QVariantList &values)
 {
     if (!db) {
+        // The open that gave no handle has just said why, in words the user
+        // can act on.
+        if (!openFailuresSaid.isEmpty()) {
+            qWarning().noquote() << QStringLiteral("sqlselect exception");
+            return nullptr;
+        }
         tell(QStringLiteral("sqlselect exception"));
         return nullptr;
     }
@@ -514,15 +546,7 @@ DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings)
     // changed), and there is nothing to wait for. Each command that reaches
     // for the data says so once, however many files it opens.
     if (const QString gone = missingDataFolder(settings); !gone.isEmpty()) {
-        static bool saidThisTurn = false;
-        QCoreApplication *app = QCoreApplication::instance();
-        if (quietDepth > 0 || !app || QThread::currentThread() != app->thread()) {
-            qWarning().noquote() << missingDataFolderText(gone);
-        } else if (!saidThisTurn) {
-            saidThisTurn = true;
-            ui::msgbox(missingDataFolderText(gone));
-            QTimer::singleShot(0, app, [] { saidThisTurn = false; });
-        }
+        tellOpenFailure(missingDataFolderText(gone));
         return nullptr;
     }
     const QString file = localdbpath(name, settings);
@@ -550,17 +574,27 @@ DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings)
     // A file held locked by another program (a second copy of this one, a
     // database tool, a backup or sync) stays readable, but it is not
     // damaged: restoring a backup over it would lose what it holds.
+    QString said;
     if (!inUse && f.open(QIODevice::ReadOnly)) {
         f.close();
-        ui::msgbox(QStringLiteral("The database ") + name +
-                   QStringLiteral(" couldn't be opened. It is probably damaged. Restore from backup."));
+        said = QStringLiteral("The database ") + name +
+               QStringLiteral(" couldn't be opened. It is probably damaged. Restore from backup.");
     } else {
-        ui::msgbox(QStringLiteral("The database ") + name +
-                   QStringLiteral(" couldn't be opened. It is probably in use by something else, restart and try again."));
+        said = QStringLiteral("The database ") + name +
+               QStringLiteral(" couldn't be opened. It is probably in use by something else, restart and try again.");
     }
     dontbackup = true;
-    // The program cannot go on without its database: end with a failure code.
-    init::quitApplication(1);
+    if (datastore::startingup) {
+        // The start cannot go on without its database: end with a failure code.
+        ui::msgbox(said);
+        init::quitApplication(1);
+        return nullptr;
+    }
+    // Once the program runs, the command that reached for the file is
+    // refused and the program goes on: ending it lost whatever the pages
+    // held typed and not yet stored, and the other files (and this one,
+    // once the other program lets go or a backup is restored) still serve.
+    tellOpenFailure(said);
     return nullptr;
 }
 

@@ -477,6 +477,13 @@ du::RecordSetPtr BookingReads::select(const QString &base, const QString &sql, c
     return rs;
 }
 
+void BookingReads::refused(const QString &base, const char *what)
+{
+    if (!opened(base))
+        throw AlreadySaidException(std::string(what) + ": the database could not be opened");
+    throw RuntimeException(what);
+}
+
 bool BookingReads::opened(const QString &base)
 {
     QString prefix;
@@ -490,6 +497,8 @@ du::RecordSetPtr BookingReads::lookup(const QString &base, const QString &sql, c
     if (!rs) {
         QString prefix;
         const du::DbHandle db = connection(base, prefix);
+        if (!db)
+            throw AlreadySaidException(std::string("the ") + what + " database could not be opened");
         throw RuntimeException(std::string("the ") + what + " database refused the look-up: " +
                                (db ? db->ErrorMessage() : QString()).toStdString());
     }

@@ -212,6 +212,10 @@ public:
     // refusal throws, naming what was looked up and the database's reason.
     databaseutils::RecordSetPtr lookup(const QString &base, const QString &sql, const QVariantList &values,
                                        const char *what);
+    // Throws for a read of base that gave no result: an AlreadySaidException
+    // when base could not be opened (its open has told the user), else a
+    // RuntimeException of what.
+    [[noreturn]] void refused(const QString &base, const char *what);
     const RunSettings &settings() const { return *m_settings; }
 
 private:

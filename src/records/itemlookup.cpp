@@ -153,7 +153,7 @@ ItemRecord find(const QString &id, bool withPicture, const datastore::RunSetting
     // A database that cannot be opened (the database layer has said so) or
     // refuses the look-up is no "no such item".
     if (!reads.opened(base))
-        throw RuntimeException("the items database could not be opened");
+        throw AlreadySaidException("the items database could not be opened");
     // The row "*****" holds the numbering of new ids and is no item: a scan
     // or a peer that names it finds nothing (trimmed, as a server compares
     // ids without their trailing blanks).
@@ -215,7 +215,7 @@ std::optional<QString> loanDue(const QString &itemId, const QString &userId, con
         QStringLiteral("select seconds from {db}curlist where itemid = ? and userid = ? and status = ?"),
         {itemId, userId, QStringLiteral("OUT")});
     if (!rs)
-        throw std::runtime_error("the user's loan of the item could not be read");
+        reads.refused(settings.names.logbase, "the user's loan of the item could not be read");
     std::optional<QString> due;
     if (lu::hasRow(rs))
         due = lu::text(rs, QStringLiteral("seconds"));

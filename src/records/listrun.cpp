@@ -274,9 +274,12 @@ void listCsv(OpenLayout &layout, QString &query, const QStringList &dataTexts)
 du::BoundQuery withEachLoan(const du::BoundQuery &select)
 {
     const auto unread = [](const du::DbHandle &db) {
+        // A file or server that could not be opened: its open has said so.
+        if (!db)
+            return du::BoundQuery();
         // The database's own words for held rows say nothing was stored,
         // which is beside the point of a read.
-        const QString why = !db || !db->Error() ? QString()
+        const QString why = !db->Error() ? QString()
                             : db->HeldRows()    ? QStringLiteral("Another station is holding the loans.")
                                                 : db->ErrorMessage().trimmed();
         ui::msgbox(QStringLiteral("The loans could not be read from the log database, so the list of items out is "

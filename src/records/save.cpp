@@ -305,8 +305,13 @@ bool recordalreadyexists(const QString &kind, const QString &id, int mode)
             du::dbclose(db);
         });
         db = du::dbopen(k->base());
-        if (!db)
-            fail(QStringLiteral("the database could not be opened."));
+        if (!db) {
+            const QString text = QStringLiteral("Could not check whether the %1 \"%2\" is already on file: the "
+                                                "database could not be opened.")
+                                     .arg(QLatin1String(k->noun), id);
+            qWarning().noquote() << text;
+            throw RecordCheckUnopened(text.toStdString());
+        }
         db->clearError();
         rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(k->tableName(), k->idColumn()),
                                {id});
@@ -485,6 +490,9 @@ bool dbupdate(const QString &kind)
                 shown.stored.insert(a.boxes[i], a.values[i].toString());
         }
         return storePicture();
+    } catch (const RecordCheckUnopened &) {
+        // The open has said why; the page keeps the edits.
+        return false;
     } catch (const RecordCheckFailed &e) {
         ui::msgbox(QStringLiteral("The %1 \"%2\" could not be stored; your changes are still on the page.\n\n%3")
                        .arg(QLatin1String(k->noun), k->currentId(), QString::fromStdString(e.what())));

@@ -34,6 +34,12 @@ class RecordCheckFailed : public RuntimeException {
 public:
     using RuntimeException::RuntimeException;
 };
+// The same when the database could not be opened: the open has told the
+// user why, so the test shows nothing more of its own.
+class RecordCheckUnopened : public RecordCheckFailed {
+public:
+    using RecordCheckFailed::RecordCheckFailed;
+};
 
 // True when the kind's table holds a row with that id (used exactly as
 // given). Mode 0 reports a found id: the kind's "Duplicated number for ..."

@@ -110,7 +110,7 @@ bool holdsOverdue(const QString &id, const QDateTime &now, const datastore::RunS
                       QStringLiteral("select itemid, seconds from {db}curlist where userid = ? and status = ?"),
                       {id, QStringLiteral("OUT")});
     if (!rs)
-        throw std::runtime_error("the user's current loans could not be read");
+        reads.refused(settings.names.logbase, "the user's current loans could not be read");
     QStringList late;
     for (; !rs->atEOF(); rs->MoveNext())
         if (MainMod::isoverdue(lu::text(rs, QStringLiteral("seconds")), now.date()))
@@ -121,7 +121,7 @@ bool holdsOverdue(const QString &id, const QDateTime &now, const datastore::RunS
                           QStringLiteral("select itemfield0 from {db}items where itemfield0 = ? and itemfield7 = ?"),
                           {item, QStringLiteral("OUT")});
         if (!rs)
-            throw std::runtime_error("the items of the user's loans could not be read");
+            reads.refused(settings.names.itemsbase, "the items of the user's loans could not be read");
         const bool out = lu::hasRow(rs);
         lu::close(rs);
         if (out)

@@ -29,4 +29,15 @@ void logCaught(const char *where)
     }
 }
 
+bool caughtWasSaid()
+{
+    try {
+        throw;
+    } catch (const AlreadySaidException &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace errors

@@ -37,6 +37,14 @@ HX_EXCEPTION_KIND(NilObjectException)
 
 #undef HX_EXCEPTION_KIND
 
+// A failure the user has been told of where it arose (a database file that
+// could not be opened says so as it is opened): whoever catches it logs it
+// and stops, without a second box for the same failure.
+class AlreadySaidException : public RuntimeException {
+public:
+    explicit AlreadySaidException(const std::string &message = std::string()) : RuntimeException(message) {}
+};
+
 namespace errors {
 
 // For a catch (...) block that shows the user a message and goes on: logs
@@ -48,5 +56,9 @@ void logCaught(const char *where);
 
 // The text logCaught writes for the error being handled.
 QString caughtText(const char *where);
+
+// Whether the error being handled is one the user has already been told of
+// (AlreadySaidException).
+bool caughtWasSaid();
 
 } // namespace errors

@@ -21,6 +21,8 @@ namespace ui {
 void tellCaught(const char *where)
 {
     errors::logCaught(where);
+    if (errors::caughtWasSaid())
+        return;
     msgbox(errors::caughtText(where));
 }
 
@@ -28,6 +30,8 @@ void tellCaughtLater(const char *where)
 {
     static QSet<QString> waiting;
     errors::logCaught(where);
+    if (errors::caughtWasSaid())
+        return;
     const QString text = errors::caughtText(where);
     if (waiting.contains(text))
         return;

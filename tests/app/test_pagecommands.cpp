@@ -96,6 +96,7 @@
 #include <vector>
 #include <QLocale>
 #include "support/editorlayout.h"
+#include "support/listlayout.h"
 
 using namespace bookingtest;
 
@@ -1023,10 +1024,11 @@ private:
 
 // Another program holds the items file locked (a second copy of the program,
 // a database tool, a backup or sync in the middle of its copy) while the user
-// stores an edit: the file cannot be opened, and the program ends as it must
-// without its database. It says the file is in use, not that it is damaged:
-// a backup restored over a sound file would lose what it holds. Once the
-// lock is let go the file and its row are whole.
+// stores an edit: the file cannot be opened. It says the file is in use, not
+// that it is damaged (a backup restored over a sound file would lose what it
+// holds), once, and the program goes on with the edit still on the page;
+// it used to end there, and the edit was lost. Once the lock is let go the
+// file and its row are whole, and Update stores the edit.
 // A price typed as words on the item page is refused at Update, the box
 // keeping what was typed and the stored price unchanged; a price, with or
 // without its discount, is stored.
@@ -1096,16 +1098,129 @@ TEST_P(LocalPageCommands, AFileLockedByAnotherProgramIsSaidToBeInUseNotDamaged)
     // minute before it says so (each try once waited 5 s).
     EXPECT_LT(waited.elapsed(), 10000);
 
-    ASSERT_FALSE(messages().isEmpty());
-    EXPECT_EQ(messages().first(), "The database " + init::dbNames.itemsbase +
-                                      " couldn't be opened. It is probably in use by something else, restart and try again.")
-        << messages().join("\n---\n").toStdString();
-    EXPECT_FALSE(quits.isEmpty());
+    EXPECT_EQ(messages(), QStringList{"The database " + init::dbNames.itemsbase +
+                                      " couldn't be opened. It is probably in use by something else, restart and try again."});
+    EXPECT_TRUE(quits.isEmpty());
     EXPECT_TRUE(databaseutils::dontbackup);
+    EXPECT_EQ(shown(), 4);
+    EXPECT_EQ(description->text(), "Drills");
     holder.release();
     ASSERT_FALSE(HasFailure());
     EXPECT_EQ(cli(init::dbNames.itemsbase, "PRAGMA integrity_check"), "ok");
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill");
+
+    QTest::qWait(20);
+    rec.ui.clear();
+    QTest::mouseClick(w().Box4(17), Qt::LeftButton, {}, QPoint(3, 3)); // "Update"
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drills");
+}
+
+void press(ButtonBox *button);
+
+// The log file held by another program with an exclusive lock, its first
+// page overwritten, or cut short, while the program runs: the user asks for
+// the items out, the overdue list, a user on the booking page, an item's
+// history, a user's current items. Each says once that the file could not be
+// opened and why, and the program goes on; it used to end, the first of
+// them after a second box. Once the file is whole again, a booking is made.
+TEST_P(LocalPageCommands, ALogFileThatCannotBeOpenedIsSaidOnceAndTheProgramGoesOn)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    addUser("U1");
+    addItem("I1", "OUT", "1", "U1", "Drill");
+    addItem("I2", "IN", "1", "", "Saw");
+    addLoan("I1", "U1", 1);
+    countRecords();
+    ASSERT_TRUE(testutil::installBundled("Popular Reports", "LabelTemplates/Popular Reports/Show Out Items"));
+    ASSERT_TRUE(testutil::installBundled("Popular Reports",
+                                         "Personalities/Default/English/DefaultLists/Show Overdue Items"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    QList<int> quits;
+    testutil::onQuit([&quits](int code) { quits << code; });
+    const auto noQuitHandler = qScopeGuard([] {
+        testutil::onQuit(nullptr);
+        databaseutils::dontbackup = false;
+    });
+    mainwin::main &m = mainwin::instance();
+    const auto bookingPage = [&] {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
+        press(m.Box2(0));
+    };
+    const std::pair<const char *, std::function<void()>> routes[] = {
+        {"Show Out Items", [&] {
+             uicommon::ScopedMenuChooser chooser(uicommon::choosePath(QStringLiteral("Popular Reports/Show Out Items")));
+             QTest::mousePress(m.Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+             QTest::mouseRelease(m.Box2(2), Qt::LeftButton, {}, QPoint(5, 5));
+         }},
+        {"List Overdue Items", [&] { m.findChild<QAction *>(QStringLiteral("NavigationListOverdueItems"))->trigger(); }},
+        {"a user on the booking page", [&] {
+             bookingPage();
+             QTest::keyClicks(m.userid(), "U1");
+             QTest::keyClick(m.userid(), Qt::Key_Return);
+             EXPECT_EQ(m.focusWidget(), m.userid()) << "the user is not taken without the loans";
+         }},
+        {"an item's history", [&] {
+             setPref("itemdefault", 1);
+             show(4, "I1", "items");
+         }},
+        {"a user's current items", [&] {
+             setPref("userdefault", "1");
+             show(5, "U1", "users");
+         }},
+    };
+    const QString log = support.file(init::dbNames.logbase + ".hdb");
+    const QByteArray good = testutil::readFile(log);
+    const QString inUse = "The database " + init::dbNames.logbase +
+                          " couldn't be opened. It is probably in use by something else, restart and try again.";
+    const QString damaged =
+        "The database " + init::dbNames.logbase + " couldn't be opened. It is probably damaged. Restore from backup.";
+    const struct {
+        const char *name;
+        QByteArray bytes; // the file's bytes; none: the file as it is, held
+        QString said;
+    } files[] = {
+        {"held by another program", {}, inUse},
+        {"its first page overwritten", QByteArray(200, 'x') + good.mid(200), damaged},
+        {"cut short", good.left(good.size() / 2), damaged},
+    };
+    for (const auto &f : files) {
+        for (const auto &[route, act] : routes) {
+            SCOPED_TRACE(std::string(f.name) + ", " + route);
+            std::unique_ptr<FileHolder> holder;
+            if (f.bytes.isEmpty())
+                holder = std::make_unique<FileHolder>(log, ".output /dev/null\nPRAGMA locking_mode=EXCLUSIVE;\n.output stdout\n"
+                                                      "BEGIN EXCLUSIVE;\nSELECT 'held';\n",
+                                                      "held");
+            else
+                ASSERT_TRUE(testutil::writeFile(log, f.bytes));
+            QTest::qWait(20); // the event loop at rest between two commands
+            rec.ui.clear();
+            m.TabPanel1()->setValue(0);
+            act();
+            EXPECT_TRUE(quits.isEmpty());
+            EXPECT_EQ(messages(), QStringList{f.said});
+            if (!f.bytes.isEmpty())
+                EXPECT_EQ(testutil::readFile(log), f.bytes) << "the damaged file is left for the user to restore";
+            holder.reset();
+            ASSERT_TRUE(testutil::writeFile(log, good));
+        }
+    }
+
+    // The file whole again: I2 is lent to U1 through the booking page.
+    QTest::qWait(20);
+    rec.ui.clear();
+    bookingPage();
+    QTest::keyClicks(m.userid(), "U1");
+    QTest::keyClick(m.userid(), Qt::Key_Return);
+    ASSERT_EQ(m.focusWidget(), m.itemid());
+    QTest::keyClicks(m.itemid(), "I2");
+    QTest::keyClick(m.itemid(), Qt::Key_Return);
+    if (m.focusWidget() == m.dueback())
+        QTest::keyClick(m.dueback(), Qt::Key_Return);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT itemid, userid FROM curlist ORDER BY itemid"), "I1|U1\nI2|U1");
+    EXPECT_TRUE(quits.isEmpty());
 }
 
 ButtonBox *shownButton(QWidget &window, const QString &text);

@@ -11,6 +11,7 @@
 #include "ui/uiservice.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 #include <QDir>
 #include <QFile>
 
@@ -536,25 +537,41 @@ TEST_F(LocalDb, NullHandles)
     EXPECT_EQ(getfield(nullptr, QStringLiteral("x")), nullptr);
 }
 
-TEST_F(LocalDb, MissingOrDamagedFileEndsTheProgramWithAFailureCode)
+// A missing or damaged file ends the start with a failure code; once the
+// program runs, the open says the same and gives none, and the program goes
+// on (ending it there lost what the pages held typed).
+TEST_F(LocalDb, MissingOrDamagedFileEndsTheStartButNotTheRunningProgram)
 {
-    // Missing: the open never creates the file.
-    EXPECT_EQ(dbopen(QStringLiteral("halvxusers")), nullptr);
-    EXPECT_FALSE(QFile::exists(support.file(QStringLiteral("halvxusers.hdb"))));
-    EXPECT_EQ(rec.ui.lastMessage(),
-              QStringLiteral("The database halvxusers couldn't be opened. It is probably in use by something else, "
-                             "restart and try again."));
-    EXPECT_TRUE(dontbackup);
-    ASSERT_EQ(quit.codes.size(), 1u);
-    EXPECT_NE(quit.codes[0], 0);
-
-    // A file that is not a database.
     ASSERT_TRUE(testutil::writeFile(support.file(QStringLiteral("halvxloc.hdb")), QByteArray(4096, 'z')));
-    EXPECT_EQ(dbopen(QStringLiteral("halvxloc")), nullptr);
-    EXPECT_EQ(rec.ui.lastMessage(),
-              QStringLiteral("The database halvxloc couldn't be opened. It is probably damaged. Restore from backup."));
-    EXPECT_EQ(testutil::readFile(support.file(QStringLiteral("halvxloc.hdb"))), QByteArray(4096, 'z'));
-    EXPECT_EQ(quit.codes.size(), 2u);
+    for (const bool starting : {true, false}) {
+        SCOPED_TRACE(starting ? "starting" : "running");
+        datastore::startingup = starting;
+        const auto running = qScopeGuard([] { datastore::startingup = false; });
+        quit.codes.clear();
+        dontbackup = false;
+        rec.ui.clear();
+
+        // Missing: the open never creates the file.
+        EXPECT_EQ(dbopen(QStringLiteral("halvxusers")), nullptr);
+        EXPECT_FALSE(QFile::exists(support.file(QStringLiteral("halvxusers.hdb"))));
+        EXPECT_EQ(rec.ui.lastMessage(),
+                  QStringLiteral("The database halvxusers couldn't be opened. It is probably in use by something else, "
+                                 "restart and try again."));
+        EXPECT_TRUE(dontbackup);
+
+        // A file that is not a database.
+        EXPECT_EQ(dbopen(QStringLiteral("halvxloc")), nullptr);
+        EXPECT_EQ(rec.ui.lastMessage(),
+                  QStringLiteral("The database halvxloc couldn't be opened. It is probably damaged. Restore from backup."));
+        EXPECT_EQ(testutil::readFile(support.file(QStringLiteral("halvxloc.hdb"))), QByteArray(4096, 'z'));
+        EXPECT_EQ(rec.ui.messages().size(), 2);
+        if (starting) {
+            ASSERT_EQ(quit.codes.size(), 2u);
+            EXPECT_NE(quit.codes[0], 0);
+        } else {
+            EXPECT_TRUE(quit.codes.empty());
+        }
+    }
 }
 
 TEST_F(LocalDb, DataLocationIsAFolderWithOrWithoutTrailingSlash)
