@@ -191,6 +191,8 @@ RecordSelectionModel::Load RecordSelectionModel::load(OpenLayout &layout, RunSta
     m_shown.clear();
     m_headings.clear();
     m_columns = 0;
+    m_refusal.clear();
+    m_refusingDatabase.clear();
     Load result;
     if (doc.source.iscsv == 1)
         result = loadCsv(csv, firstRowHeadings);
@@ -355,16 +357,19 @@ RecordSelectionModel::Load RecordSelectionModel::loadLayoutData(OpenLayout &layo
             return Load::NoData;
         const databaseutils::DbHandle db = databaseutils::dbopen(base);
         if (!db)
-            return Load::Failed;
+            return Load::Unopened;
         // The layout's own query is SQL from outside: each of its rows is
         // read under the bounds of such SQL. The record list's search is the
         // program's own.
         const bool own = datastore::gsearch.isEmpty();
-        const databaseutils::RecordSetPtr rs = own ? databaseutils::layoutselect(db, printed.sql, printed.values)
+        QString problem;
+        const databaseutils::RecordSetPtr rs = own ? databaseutils::layoutselect(db, printed.sql, printed.values, &problem)
                                                    : databaseutils::datasqlselect(db, printed.sql, printed.values);
         if (!rs) {
+            m_refusal = own ? problem : db->ErrorMessage();
+            m_refusingDatabase = base;
             databaseutils::dbclose(db);
-            return Load::Failed;
+            return Load::Refused;
         }
         if (!rs->atEOF())
             data = std::make_shared<DataManager::KorvaneRecordSet>(*rs);

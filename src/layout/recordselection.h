@@ -30,6 +30,8 @@ public:
         NoData,    // the layout's own records: none to list
         Stopped,   // the layout's own query stopped part way, said why
         Failed,    // the source could not be read
+        Unopened,  // the layout's database could not be opened, said as it was opened
+        Refused,   // the layout's database refused its query: refusal() says why
     };
     explicit RecordSelectionModel(QObject *parent = nullptr);
 
@@ -52,6 +54,9 @@ public:
     int sourceColumns() const { return m_columns; }
     // Whether the "First Row Headings" choice applies to the source.
     bool headingChoiceShown() const { return m_headingChoice; }
+    // After a Refused load: the database's reason, and the database.
+    QString refusal() const { return m_refusal; }
+    QString refusingDatabase() const { return m_refusingDatabase; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -87,6 +92,7 @@ private:
     QStringList m_headings;
     int m_columns = 0;
     bool m_headingChoice = true;
+    QString m_refusal, m_refusingDatabase;
     // The layout whose source was read (null before a load).
     const label::Document *m_doc = nullptr;
 };

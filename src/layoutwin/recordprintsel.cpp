@@ -148,10 +148,17 @@ void recordPrintSel::loadDataToTable()
         cancelBtn_Action();
         return;
     }
-    if (result == Load::Stopped) {
-        // The model has said why.
+    if (result == Load::Stopped || result == Load::Unopened) {
+        // The model, or the database as it was opened, has said why.
         cancelBtn_Action();
         return;
+    }
+    if (result == Load::Refused) {
+        // A database's refusal is no fault of a CSV file.
+        const QString why = m_model->refusal().trimmed();
+        ui::msgbox(QStringLiteral("The records could not be read from the database %1%2. Check the layout's query "
+                                  "and the database, then try again.")
+                       .arg(m_model->refusingDatabase(), why.isEmpty() ? QString() : QStringLiteral(": ") + why));
     }
     if (result == Load::Failed)
         ui::msgbox(QStringLiteral("Error loading csv, please check your file and try again."));

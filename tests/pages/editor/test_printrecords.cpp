@@ -11,6 +11,7 @@
 #include "layoutwin/librarywindows.h"
 #include "layout/odbcsource.h"
 #include "layoutwin/recordprintsel.h"
+#include "db/databaseutils.h"
 #include "pages/editor/editorpage.h"
 #include "pages/editor/layoutcommands.h"
 #include "sidebar/printtimelist.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -476,6 +478,66 @@ TEST_P(PrintRecords, AReportOfFinesReadsTheLoansOnOneConnection)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// On the local files, which the user can find damaged.
+class LocalPrintRecords : public PrintRecords {};
+
+// The records window of a layout over the items, when the database fails
+// it: the file damaged says so once, as its open does, and the window
+// closes, having nothing to list; a query the database refuses says what
+// the database said. Neither is a CSV file's fault ("Error loading csv"),
+// nothing is printed, and the program goes on: with the file whole again
+// the same print prints.
+TEST_P(LocalPrintRecords, ADatabaseThatFailsTheRecordsWindowIsSaidAsTheDatabasesFault)
+{
+    addItem("A1", "IN", "1", "", "Drill");
+    QList<int> quits;
+    testutil::onQuit([&quits](int code) { quits << code; });
+    const auto noQuitHandler = qScopeGuard([] {
+        testutil::onQuit(nullptr);
+        databaseutils::dontbackup = false;
+    });
+    const QString items = support.file(init::dbNames.itemsbase + ".hdb");
+    const QByteArray good = testutil::readFile(items);
+    const auto cancel = [](recordPrintSel &sel) { testutil::clickButton(sel.cancelBtn()); };
+
+    ASSERT_NO_FATAL_FAILURE(choose("Shelf", "SELECT * FROM items ORDER BY itemfield0"));
+    ASSERT_TRUE(testutil::writeFile(items, QByteArray(200, 'x') + good.mid(200)));
+    QTest::qWait(20);
+    rec.ui.clear();
+    EXPECT_EQ(print(cancel), QStringList{"no job"});
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"The database " + init::dbNames.itemsbase +
+                          " couldn't be opened. It is probably damaged. Restore from backup."});
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_TRUE(testutil::writeFile(items, good));
+
+    // The items table's first page overwritten: the file opens, its
+    // catalogue whole, and the database refuses the layout's query.
+    ASSERT_NO_FATAL_FAILURE(choose("Shelf", "SELECT * FROM items ORDER BY itemfield0"));
+    const int root = testutil::sqlite3(items, "SELECT rootpage FROM sqlite_master WHERE name = 'items'").trimmed().toInt();
+    const int pageSize = testutil::sqlite3(items, "PRAGMA page_size").trimmed().toInt();
+    ASSERT_GT(root, 1);
+    QByteArray broken = good;
+    broken.replace(qsizetype(root - 1) * pageSize, pageSize, QByteArray(pageSize, 'Z'));
+    ASSERT_TRUE(testutil::writeFile(items, broken));
+    QTest::qWait(20);
+    rec.ui.clear();
+    EXPECT_EQ(print(cancel), QStringList{"no job"});
+    EXPECT_EQ(rec.ui.messages(), QStringList{"The records could not be read from the database " +
+                                             init::dbNames.itemsbase +
+                                             ": database disk image is malformed. Check the layout's query and the "
+                                             "database, then try again."});
+    ASSERT_TRUE(testutil::writeFile(items, good));
+
+    ASSERT_NO_FATAL_FAILURE(choose("Shelf", "SELECT * FROM items ORDER BY itemfield0"));
+    QTest::qWait(20);
+    rec.ui.clear();
+    EXPECT_EQ(print(), QStringList{"Drill"});
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n---\n").toStdString();
+    EXPECT_TRUE(quits.isEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, PrintRecords, ::testing::Values(0, 1));
+INSTANTIATE_TEST_SUITE_P(Local, LocalPrintRecords, ::testing::Values(0));
 
 } // namespace
