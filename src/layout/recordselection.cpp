@@ -276,8 +276,9 @@ RecordSelectionModel::Load RecordSelectionModel::loadOdbc()
     m_headingChoice = false;
     odbcfilemaker::gmcc() = odbcfilemaker::LoadODBCData();
     const databaseutils::RecordSetPtr rs = odbcfilemaker::gmcc();
+    // With a connection, the read has said what the database answered.
     if (!rs)
-        return Load::Failed;
+        return odbcfilemaker::gmDB() ? Load::Unopened : Load::Failed;
     const int n = rs->FieldCount();
     for (int f = 1; f <= n; ++f)
         m_headings << rs->FieldName(f); // named also when the table has no rows

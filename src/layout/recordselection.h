@@ -30,7 +30,7 @@ public:
         NoData,    // the layout's own records: none to list
         Stopped,   // the layout's own query stopped part way, said why
         Failed,    // the source could not be read
-        Unopened,  // the layout's database could not be opened, said as it was opened
+        Unopened,  // the layout's database could not be opened or read, said as it was
         Refused,   // the layout's database refused its query: refusal() says why
     };
     explicit RecordSelectionModel(QObject *parent = nullptr);

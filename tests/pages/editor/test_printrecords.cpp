@@ -429,6 +429,47 @@ TEST_P(PrintRecords, AnOdbcLayoutPrintsItsColumnsAsTheDatabaseShowsThem)
     testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
 }
 
+// The same layout's table gone from its ODBC source since it was chosen:
+// the database's answer is said once, not followed by a CSV file's fault
+// ("Error loading csv"), the records window closes and nothing is printed.
+TEST_P(PrintRecords, AnOdbcTableGoneSinceItWasChosenIsSaidOnce)
+{
+    const QString dsn = testutil::env("HX_ODBC_DSN"), file = testutil::env("HX_ODBC_FILE");
+    if (dsn.isEmpty() || file.isEmpty())
+        HX_MISSING("the SQLite ODBC source is not configured");
+    const QString table = QStringLiteral("gone%1").arg(QCoreApplication::applicationPid());
+    testutil::sqlite3(file, QStringLiteral("DROP TABLE IF EXISTS %1; CREATE TABLE %1(code VARCHAR(10));"
+                                           "INSERT INTO %1 VALUES ('007');")
+                                .arg(table));
+    ASSERT_TRUE(testutil::writeTemplate(
+        QString(), "Codes",
+        "<Label|T=10|L=10|A=1|D=8|W=80|H=40||ODBC|PW=210|PH=297|False|>\r<Title=Codes>\r<Header=0>\r</Header>\r"
+        "<Text|X=2|Y=2|W=70|H=8|Data=DBField(code)|Font=Arial|Size=12|Style=|Align=Left|>\r"
+        "<Footer=0>\r</Footer>\r"));
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *chooser = qobject_cast<ODBCSelect *>(QApplication::activeModalWidget());
+        if (!chooser || !chooser->isVisible())
+            return;
+        chooser->PopupMenu1()->setListIndex(chooser->PopupMenu1()->findText(dsn));
+        testutil::clickButton(chooser->nextBtn());
+        chooser->PopupMenu2()->setListIndex(chooser->PopupMenu2()->findText(table));
+        testutil::clickButton(chooser->nextBtn1());
+    });
+    answer.start(20);
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Codes")));
+    answer.stop();
+    testutil::sqlite3(file, QStringLiteral("DROP TABLE %1;").arg(table));
+    rec.ui.clear();
+    EXPECT_EQ(print([](recordPrintSel &sel) { testutil::clickButton(sel.cancelBtn()); }), QStringList{"no job"});
+    ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join("\n---\n").toStdString();
+    EXPECT_TRUE(rec.ui.messages().first().startsWith("DB Error: ")) << rec.ui.messages().first().toStdString();
+    EXPECT_TRUE(rec.ui.messages().first().contains("no such table: " + table)) << rec.ui.messages().first().toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    odbcfilemaker::gmcc().reset();
+    odbcfilemaker::gmDB().reset();
+}
+
 // A report of the items out with each one's fine, printed from the label
 // page: every label shows its own loan's fine (each unit of a loan of
 // several units fined), and the run reads the loans
