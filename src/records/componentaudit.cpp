@@ -253,6 +253,7 @@ AuditOutcome run(bool counts, const QString &file, int mode)
     Auditor auditor(counts, rs, items, log);
     const QString result = bulk::supportFile(kResultFile);
     QString failure;
+    bool held = false;
     bool written = false;
     try {
         items.open();
@@ -273,15 +274,22 @@ AuditOutcome run(bool counts, const QString &file, int mode)
         }
     } catch (const bulk::Stop &stop) {
         failure = stop.why;
+        held = stop.held;
     } catch (...) {
         failure = QStringLiteral("an unexpected error stopped it.");
     }
+    const bool kept = !items.transactional();
     items.close();
     du::dbclose(log);
     rs.Close();
     ui::service().progressClose();
     if (!failure.isEmpty()) {
-        ui::msgbox(QStringLiteral("The component check stopped. %1 %2").arg(failure, nothing));
+        // Rows another station held undid the whole check: the database
+        // layer's sentence says already that nothing was stored.
+        if (held && !kept)
+            ui::msgbox(failure);
+        else
+            ui::msgbox(QStringLiteral("The component check stopped. %1 %2").arg(failure, nothing));
         out.lines.clear();
         return out;
     }

@@ -292,6 +292,7 @@ SyncOutcome importItems(const QString &path)
     bulk::Yield yield;
     bool numbered = false;
     QString failure;
+    bool held = false;
     try {
         unit.open();
         int line = 0;
@@ -376,6 +377,7 @@ SyncOutcome importItems(const QString &path)
     } catch (const bulk::Stop &stop) {
         // The messages below end the sentence themselves.
         failure = stop.why;
+        held = stop.held;
         if (failure.endsWith(QLatin1Char('.')))
             failure.chop(1);
     } catch (...) {
@@ -386,7 +388,11 @@ SyncOutcome importItems(const QString &path)
     rs.Close();
     ui::service().progressClose();
     if (!out.done) {
-        if (kept && out.records > 0)
+        // Rows another station held undid the whole exchange: the database
+        // layer's sentence says already that nothing was stored.
+        if (held && !kept)
+            ui::msgbox(failure + QLatin1Char('.'));
+        else if (kept && out.records > 0)
             ui::msgbox(QStringLiteral("%1. The %2 records before it were kept.").arg(failure).arg(out.records));
         else
             ui::msgbox(failure + QStringLiteral(". Nothing was imported."));

@@ -34,6 +34,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <functional>
 #include <utility>
 #include <QRegularExpression>
 
@@ -946,6 +947,57 @@ TEST_P(StockCommandsOnServer, ARowAnotherStationHoldsStopsTheCountWithinSecondsA
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(cli(init::dbNames.itemsbase, stock), "A1\t7\nNEW1\t1");
+}
+
+// The handheld exchange's returned file and the stock audit of a kit each
+// meet an item another station keeps held: each gives up within a few
+// seconds and says once, in the program's words, that nothing was stored
+// (not that sentence followed by a second "nothing" of its own), and
+// stores nothing; once the other station lets go, the same run is stored.
+TEST_P(StockCommandsOnServer, AnExchangeOrAStockAuditThatMeetsAHeldRowSaysSoOnceAndGoesThroughOnceLetGo)
+{
+    addItem("A1", "IN", "4");
+    addItem("K", "IN", "1");
+    addItem("P1", "IN", "3");
+    ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('K', 'P1', 'Part,x')"));
+    setPref("sptdata", dir.filePath("sync"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sync"));
+    const struct {
+        const char *name, *held;
+        std::function<void()> run;
+        const char *read, *before, *after;
+    } cases[] = {
+        {"Import Mobile Data", "A1",
+         [&] {
+             file("sync/HalvexPTM.txt", ",A1,Kettle,b,c,d,e,f,,,Out,\r");
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Import Mobile Data to Items"));
+             QTest::mousePress(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+             QTest::mouseRelease(w().Box3(6), Qt::LeftButton, {}, QPoint(5, 5));
+         },
+         "SELECT itemfield1, itemfield7 FROM items WHERE itemfield0 = 'A1'", "Name of A1\tIN", "Kettle\tOUT"},
+        {"Find Missing Stock", "P1", [&] { fromReader({"K", "K"}, "Find Missing Stock (Inventory)"); },
+         "SELECT itemfield29 FROM items WHERE itemfield0 = 'P1'", "3", "2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            testutil::HeldRows station(QStringLiteral("SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = '%2' FOR UPDATE")
+                                           .arg(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase, c.held));
+            ASSERT_TRUE(station.held);
+            rec.ui.clear();
+            QElapsedTimer took;
+            took.start();
+            c.run();
+            EXPECT_LT(took.elapsed(), 8000);
+            EXPECT_EQ(rec.ui.messages(), QStringList{testutil::heldRowsSaid()});
+            EXPECT_EQ(cli(init::dbNames.itemsbase, c.read), c.before);
+            ASSERT_TRUE(station.release());
+        }
+        rec.ui.clear();
+        c.run();
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        EXPECT_EQ(cli(init::dbNames.itemsbase, c.read), c.after);
+    }
 }
 
 // Another station books one of an item's units out while a count of that
