@@ -3,6 +3,7 @@
 
 #include "state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/quiet.h"
 #include "db/schema.h"
 #include "uitable/kinds.h"
 #include "mainwindow/mainwindow.h"
@@ -10,6 +11,8 @@
 #include "records/datastore.h"
 #include "records/deposit.h"
 #include "records/savekinds.h"
+
+#include <QDebug>
 
 #include <optional>
 
@@ -24,10 +27,33 @@ namespace {
 
 struct StatementFailed {};
 
+// Set while a caller says held rows itself (see dbdelete): their refusal
+// is logged, not shown; every other refusal is shown as before.
+bool heldSaidByCaller = false;
+
 void exec(const du::DbHandle &db, const QString &sql, const QVariantList &values = {})
 {
-    if (!du::datasqlexecute(db, sql, values))
-        throw StatementFailed();
+    if (!heldSaidByCaller) {
+        if (!du::datasqlexecute(db, sql, values))
+            throw StatementFailed();
+        return;
+    }
+    const bool quietAlready = du::Quiet::active();
+    QString refusal;
+    bool ok = false;
+    {
+        const du::Quiet quiet;
+        ok = du::datasqlexecute(db, sql, values, &refusal);
+    }
+    if (ok)
+        return;
+    if (!db->HeldRows()) {
+        if (quietAlready)
+            qWarning().noquote() << refusal;
+        else
+            ui::msgbox(refusal);
+    }
+    throw StatementFailed();
 }
 
 // The history rows that refer to one record of a kind (table, column).
@@ -104,7 +130,7 @@ bool endTransactions(const du::DbHandle &records, const du::DbHandle &log, bool 
 // ("The item "I1" was"). The program's own server has no transactions: it
 // runs each statement as it comes, so there the statements run one by one.
 template <typename Statements>
-bool runDeletion(du::DbHandle &db, du::DbHandle &log, const QString &what, Statements statements)
+bool runDeletion(du::DbHandle &db, du::DbHandle &log, const QString &what, Statements statements, bool &held)
 {
     const bool units = db->serverType() != 3;
     bool ok = !units || (db->BeginTransaction() && (!log || log == db || log->BeginTransaction()));
@@ -114,6 +140,7 @@ bool runDeletion(du::DbHandle &db, du::DbHandle &log, const QString &what, State
         statements();
     } catch (const StatementFailed &) {
         ok = false;
+        held = db->HeldRows() || (log && log->HeldRows());
     }
     if (units)
         ok = endTransactions(db, log, ok, what);
@@ -150,24 +177,24 @@ void followUpPage(const Kind &k, int position)
 // saved whenever the database was reached, also when a step throws. An id
 // names the one record deleted; without one the kind's records go.
 template <typename Proceed, typename Statements, typename Recount, typename Show>
-void deleteFrom(const QString &kind, int linked, const std::optional<QString> &id, Proceed proceed,
-                Statements statements, Recount recount, Show show)
+Deletion deleteFrom(const QString &kind, int linked, const std::optional<QString> &id, Proceed proceed,
+                    Statements statements, Recount recount, Show show)
 {
     const Kind *found = savekinds::bytable(kind);
     if (!found)
-        return;
+        return Deletion::NotDeleted;
     const Kind &k = *found;
     du::DbHandle db, log;
     bool reached = false;
     try {
         db = du::dbopen(k.base());
         if (!db)
-            return;
+            return Deletion::NotDeleted;
         reached = true;
         if (!proceed(k, db)) {
             du::dbclose(db);
             init::saveprefs();
-            return;
+            return Deletion::NotDeleted;
         }
         if (linked == 1 || k.number == 0 || k.number == 1) {
             // Without the history database the records still go; their rows stay.
@@ -175,12 +202,14 @@ void deleteFrom(const QString &kind, int linked, const std::optional<QString> &i
         }
         const QString what = id ? QStringLiteral("The %1 \"%2\" was").arg(QLatin1String(k.noun), *id)
                                 : QStringLiteral("The %1s were").arg(QLatin1String(k.noun));
-        const bool ok = runDeletion(db, log, what, [&] { statements(k, db, log); });
+        bool held = false;
+        const bool ok = runDeletion(db, log, what, [&] { statements(k, db, log); }, held);
         if (ok)
             recount(k);
         init::saveprefs();
         if (ok)
             show(k);
+        return ok ? Deletion::Deleted : held ? Deletion::Held : Deletion::NotDeleted;
     } catch (...) {
         if (log && log != db)
             du::dbclose(log);
@@ -189,13 +218,18 @@ void deleteFrom(const QString &kind, int linked, const std::optional<QString> &i
             init::saveprefs();
         ui::tellCaught("delete");
     }
+    return Deletion::NotDeleted;
 }
 
 } // namespace
 
-void dbdelete(const QString &id, const QString &kind, int linked)
+Deletion dbdelete(const QString &id, const QString &kind, int linked, bool sayHeld)
 {
-    deleteFrom(
+    heldSaidByCaller = !sayHeld;
+    const struct Said {
+        ~Said() { heldSaidByCaller = false; }
+    } said;
+    return deleteFrom(
         kind, linked, id, [&](const Kind &k, const du::DbHandle &db) { return recordExists(db, k, id); },
         [&](const Kind &k, const du::DbHandle &db, const du::DbHandle &log) {
             if (log && linked == 1) {

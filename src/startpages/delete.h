@@ -19,7 +19,13 @@ namespace startpages {
 // the details page on show moves to the neighbouring record (or to the main
 // screen when none is left). The preferences are saved in every case that
 // reached the kind's database.
-void dbdelete(const QString &id, const QString &kind, int linked);
+//
+// On a database server, rows another station keeps held past the wait for
+// them stop the deletion whole, and the database layer's sentence says so;
+// with sayHeld false the caller says it instead (a group delete names every
+// record it could not delete once, at its end) and only the outcome tells.
+enum class Deletion { Deleted, NotDeleted, Held };
+Deletion dbdelete(const QString &id, const QString &kind, int linked, bool sayHeld = true);
 
 // Deletes every record of the kind but the one with the keep id (normally
 // the numbering row "*****") and their pictures, in one unit of work. Where

@@ -80,6 +80,10 @@ void groupdelete(commondialogs::Navigation &navigation)
         QStringList holding;
         QStringList standing;
         QStringList unread;
+        // Records another station kept held: each waited its turn and stays,
+        // named once at the end rather than each in a box of its own, which
+        // would say nothing was stored while the others went.
+        QStringList busy;
         const bool items = table == QLatin1String("items");
         const bool users = table == QLatin1String("users");
         const bool locations = table == QLatin1String("locations");
@@ -103,7 +107,8 @@ void groupdelete(commondialogs::Navigation &navigation)
                                            QLatin1Char(')')
                                      : id);
             } else if (!id.trimmed().isEmpty() && id != QLatin1String("*****")) {
-                startpages::dbdelete(id, table, linked);
+                if (startpages::dbdelete(id, table, linked, false) == startpages::Deletion::Held)
+                    busy.prepend(id);
                 const int left = datastore::dbcount(table);
                 (table == QLatin1String("items")   ? init::numitems
                  : table == QLatin1String("users") ? init::numusers
@@ -162,6 +167,17 @@ void groupdelete(commondialogs::Navigation &navigation)
                             : QStringLiteral("These ") + wordforms::plural(userWord) +
                                   QStringLiteral(" still have money on deposit and were not deleted. Withdraw it first.")) +
                        QLatin1Char('\r') + holding.join(QStringLiteral(", ")));
+        }
+        if (!busy.isEmpty()) {
+            const bool one = busy.size() == 1;
+            const QString word = items ? itemWord : users ? userWord : wordforms::titleCase(init::data3title);
+            ui::msgbox((one ? QStringLiteral("Another station was changing this ") + word +
+                                  QStringLiteral(" and did not let go of it in time: it was not deleted. Try again in a "
+                                                 "moment.")
+                            : QStringLiteral("Another station was changing these ") + wordforms::plural(word) +
+                                  QStringLiteral(" and did not let go of them in time: they were not deleted. Try again "
+                                                 "in a moment.")) +
+                       QLatin1Char('\r') + busy.join(QStringLiteral(", ")));
         }
         navigation.dobuttons(table == QLatin1String("items")   ? ListItems
                              : table == QLatin1String("users") ? ListUsers

@@ -1041,6 +1041,68 @@ TEST_P(ServerRecordListInProgram, AnOutListWhoseLoansCannotBeReadSaysSoAndListsN
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
+// The group delete over records of which another station keeps two held:
+// the others go, the two stay whole (their places in the kits too) and are
+// named once at the end, not each with a box saying nothing was stored
+// while the others went; once the station lets go, they are deleted.
+TEST_P(ServerRecordListInProgram, TheGroupDeleteNamesOnceTheRecordsAnotherStationHoldsAndKeepsThemWhole)
+{
+    for (const char *id : {"D1", "D2", "D3", "D4"})
+        addItem(id);
+    for (const char *id : {"D1", "D2", "D3"})
+        ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('K', ?, 'Part,')",
+                         {QString::fromLatin1(id)}));
+    init::numitems = 4;
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    list()->resize(967, 424);
+    auto rowPoint = [](int row) {
+        for (int y = 0; y < list()->viewport()->height(); ++y)
+            if (list()->CoordinatesToDataRow(30, y + list()->viewport()->y()) == row)
+                return QPoint(30, y + 3);
+        return QPoint();
+    };
+    const auto deleteListed = [&](int listed) {
+        w().TabPanel1()->setValue(3);
+        MainMod::getitemlist("SELECT * FROM items");
+        ASSERT_EQ(list()->ListCountDOD(), listed);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(0));
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(listed - 1));
+        ASSERT_EQ(list()->SelCountDOD(), listed);
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+        press(w().listDelete());
+        EXPECT_EQ(rec.ui.questions().size(), 2);
+    };
+    const QString items = "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0";
+    const QString parts = "SELECT itemid FROM complist ORDER BY itemid";
+    {
+        // Each row by its key: a read of a few rows of so small a table
+        // may scan it whole, and then holds every row.
+        testutil::HeldRows station(QStringLiteral("SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'D2' FOR UPDATE; "
+                                                  "SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'D3' FOR UPDATE")
+                                       .arg(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase));
+        ASSERT_TRUE(station.held);
+        QElapsedTimer took;
+        took.start();
+        deleteListed(4);
+        EXPECT_LT(took.elapsed(), 12000);
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{"Another station was changing these Items and did not let go of them in time: they were "
+                              "not deleted. Try again in a moment.\rD2, D3"});
+        EXPECT_EQ(rows(init::dbNames.itemsbase, items), (QStringList{"D2", "D3"}));
+        EXPECT_EQ(rows(init::dbNames.logbase, parts), (QStringList{"D2", "D3"}));
+        EXPECT_EQ(ids(), (QStringList{"D2", "D3"}));
+        ASSERT_TRUE(station.release());
+    }
+    deleteListed(2);
+    EXPECT_TRUE(rec.ui.messages().isEmpty() ||
+                rec.ui.messages() == QStringList{"You don't have any Items to track, I am creating you an Item"})
+        << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.itemsbase, items), QStringList{});
+    EXPECT_EQ(rows(init::dbNames.logbase, parts), QStringList{});
+}
+
 // The user list exported from the page: under each heading the field its
 // column shows (the name, the surname, the department, the telephone and
 // the e-mail address), not the users table's first fields in turn.
