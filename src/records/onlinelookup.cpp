@@ -12,6 +12,7 @@
 #include "uitable/kinds.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -20,6 +21,8 @@
 #include <QScopedValueRollback>
 #include <QStringDecoder>
 #include <QTimer>
+
+#include <optional>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -546,9 +549,19 @@ bool ensureItemRow(const databaseutils::DbHandle &db, const QString &id, QString
 
 bool applyToItemRow(const QString &id, const ProductReply &found, bool newItem)
 {
+    return applyToItemRow(id, found, newItem, nullptr);
+}
+
+bool applyToItemRow(const QString &id, const ProductReply &found, bool newItem, bool *held)
+{
     const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase);
     if (!db)
         return false;
+    // Rows another station kept held are said by the caller, naming the
+    // item; any other refusal is shown as the database gives it.
+    std::optional<databaseutils::Quiet> quiet;
+    if (held)
+        quiet.emplace();
     ProductReply reply = found;
     fitToColumns(db, reply.fields);
     QString f15, f29;
@@ -572,6 +585,16 @@ bool applyToItemRow(const QString &id, const ProductReply &found, bool newItem)
             db, QStringLiteral("UPDATE items SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE itemfield0 = ?"),
             values);
     }
+    if (!ok && held) {
+        quiet.reset();
+        *held = db->HeldRows();
+        if (!*held && !db->ErrorMessage().isEmpty()) {
+            if (databaseutils::Quiet::active())
+                qWarning().noquote() << db->ErrorMessage();
+            else
+                ui::msgbox(db->ErrorMessage());
+        }
+    }
     databaseutils::dbclose(db);
     return ok;
 }
@@ -579,6 +602,39 @@ bool applyToItemRow(const QString &id, const ProductReply &found, bool newItem)
 // ---- The commands -----------------------------------------------------------
 
 namespace {
+
+// The items a lookup could not write because another station kept their
+// rows held: those not filled in at all, and those filled in whose cover
+// was not stored. Said once, when the lookup or the whole batch ends, in
+// place of a box per item saying that nothing was stored.
+QStringList heldItems, heldCovers;
+
+void sayHeld()
+{
+    const auto quoted = [](const QStringList &ids) {
+        return ids.size() == 1 ? QStringLiteral("\"") + ids.first() + QStringLiteral("\"") : QString();
+    };
+    if (heldItems.size() == 1)
+        ui::msgbox(QStringLiteral("Another station was changing the item %1 and did not let go of it in time: it was "
+                                  "not filled in. Try again in a moment.")
+                       .arg(quoted(heldItems)));
+    else if (!heldItems.isEmpty())
+        ui::msgbox(QStringLiteral("Another station was changing these items and did not let go of them in time: they "
+                                  "were not filled in. Try again in a moment.\n") +
+                   heldItems.join(QLatin1Char('\n')));
+    if (heldCovers.size() == 1)
+        ui::msgbox(QStringLiteral("The item %1 was filled in, but another station was changing its picture and did not "
+                                  "let go of it in time: its cover was not stored. Look it up again on its page in a "
+                                  "moment to store it.")
+                       .arg(quoted(heldCovers)));
+    else if (!heldCovers.isEmpty())
+        ui::msgbox(QStringLiteral("These items were filled in, but another station was changing their pictures and did "
+                                  "not let go of them in time: their covers were not stored. Look them up again on "
+                                  "their pages in a moment to store them.\n") +
+                   heldCovers.join(QLatin1Char('\n')));
+    heldItems.clear();
+    heldCovers.clear();
+}
 
 // One lookup; whether anything was sent and answered.
 Sent lookupOne(const QString &code, int batch)
@@ -685,8 +741,11 @@ Sent lookupOne(const QString &code, int batch)
             applyToItemPage(p);
         // The batch takes new items only (no title, never booked): the
         // same as a new item's page, whose starting level gives way.
-        else if (!applyToItemRow(oifield, p, mode == 2))
+        else if (bool held = false; !applyToItemRow(oifield, p, mode == 2, &held)) {
+            if (held)
+                heldItems << oifield;
             return Sent::Answered;
+        }
         break;
     }
 
@@ -701,7 +760,21 @@ Sent lookupOne(const QString &code, int batch)
         screenState().update = 1;
         recordscreen()->pictureChanged(0);
     } else if (const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase)) {
-        AddPictureToDatabase(db, oifield, cover, 0);
+        // The item's values are stored by now: a cover whose row another
+        // station holds is said as that, not as a store that kept nothing.
+        bool stored = false;
+        {
+            const databaseutils::Quiet quiet;
+            stored = AddPictureToDatabase(db, oifield, cover, 0);
+        }
+        if (!stored && db->HeldRows())
+            heldCovers << oifield;
+        else if (!stored && !db->ErrorMessage().isEmpty()) {
+            if (databaseutils::Quiet::active())
+                qWarning().noquote() << db->ErrorMessage();
+            else
+                ui::msgbox(db->ErrorMessage());
+        }
         databaseutils::dbclose(db);
     }
     return Sent::Answered;
@@ -721,6 +794,7 @@ bool ilookup(const QString &code, int batch, bool quietWithoutService)
         return false;
     try {
         const Sent sent = lookupOne(code, batch);
+        sayHeld();
         lastCancelled = sent == Sent::Cancelled;
         if (sent == Sent::NoReply || (sent == Sent::Nothing && !quietWithoutService))
             ui::msgbox(kNoConnection);
@@ -784,6 +858,7 @@ void ilookupallnew()
         ui::tellCaught("ilookupallnew");
     }
     progress.progressClose();
+    sayHeld();
     // The items found are filled in for all to see; those that were not
     // would otherwise stay untitled without a word, as if the lookup had
     // never reached them.

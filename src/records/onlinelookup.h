@@ -72,6 +72,9 @@ void applyToItemPage(const ProductReply &reply);
 // whose re-order level "0" is the item page's start, not a level chosen.
 // False when the database failed.
 bool applyToItemRow(const QString &id, const ProductReply &reply, bool newItem = false);
+// The same; with held given, rows another station kept held are not said
+// but set it true, for the caller to name the item.
+bool applyToItemRow(const QString &id, const ProductReply &reply, bool newItem, bool *held);
 
 // ---- The commands ----
 

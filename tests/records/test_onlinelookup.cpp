@@ -6,6 +6,7 @@
 // the Search menu, the navigation command's lookup, the code box's Return,
 // the import wizard's lookup option.
 #include "records/wireddatabases.h"
+#include "support/mariadb.h"
 #include "support/cancelpresser.h"
 #include "state/yield.h"
 
@@ -1027,6 +1028,55 @@ TEST_F(OnlineLookup, ALongTitleIsStoredOnTheServerCutToItsColumn)
     app::internetlookup()->ilookupallnew();
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
     EXPECT_EQ(value(init::dbNames.itemsbase, stored, {second}), cut);
+}
+
+// The batch on the server while another station keeps one new item's row
+// held and another's picture row: the rest is filled in and stored with
+// its cover; the held item is named as not filled in, and the one whose
+// picture was held as filled in without its cover (not told that nothing
+// was stored), each once at the end; the held item fills in once let go.
+TEST_F(OnlineLookup, TheBatchNamesOnceTheItemsAndCoversAnotherStationHolds)
+{
+    ASSERT_NO_FATAL_FAILURE(moveToTheServer());
+    const QString held = "9780552154902", covered = "9780552154903";
+    for (const QString &id : {kBook, held, covered}) {
+        ASSERT_TRUE(exec(init::dbNames.itemsbase,
+                         "INSERT INTO items (itemfield0, itemfield1, itemfield7, itemfield36) VALUES (?, '', 'NEW', '')", {id}));
+        reply(id, found(id.toLatin1()));
+    }
+    const QByteArray old = cover(20, 20);
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO Pictures (ID, Picture) VALUES (?, ?)", {covered, old}));
+    const QString titles = "SELECT itemfield0, itemfield1 FROM items WHERE itemfield0 <> '*****' ORDER BY itemfield0";
+    {
+        testutil::HeldRows station(
+            QStringLiteral("SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = '%2' FOR UPDATE; "
+                           "SELECT ID FROM `%1`.Pictures WHERE ID = '%3' FOR UPDATE")
+                .arg(init::dbNames.itemsbase, held, covered));
+        ASSERT_TRUE(station.held);
+        QElapsedTimer took;
+        took.start();
+        app::internetlookup()->ilookupallnew();
+        EXPECT_LT(took.elapsed(), 15000);
+        EXPECT_EQ(messages(),
+                  (QStringList{"Another station was changing the item \"" + held +
+                                   "\" and did not let go of it in time: it was not filled in. Try again in a moment.",
+                               "The item \"" + covered +
+                                   "\" was filled in, but another station was changing its picture and did not let go "
+                                   "of it in time: its cover was not stored. Look it up again on its page in a moment "
+                                   "to store it."}));
+        EXPECT_EQ(rows(init::dbNames.itemsbase, titles),
+                  (QStringList{kBook + "|Making Money", held + "|", covered + "|Making Money"}));
+        EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT ID FROM Pictures ORDER BY ID"), (QStringList{kBook, covered}));
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT length(Picture) FROM Pictures WHERE ID = ?", {covered}),
+                  QString::number(old.size()));
+        ASSERT_TRUE(station.release());
+    }
+    rec.ui.clear();
+    app::internetlookup()->ilookupallnew();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.itemsbase, titles),
+              (QStringList{kBook + "|Making Money", held + "|Making Money", covered + "|Making Money"}));
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT ID FROM Pictures ORDER BY ID"), (QStringList{kBook, held, covered}));
 }
 
 } // namespace
