@@ -3,6 +3,7 @@
 #include "state/yield.h"
 
 #include "db/databaseutils.h"
+#include "db/quiet.h"
 #include "db/schema.h"
 #include "records/datastore.h"
 #include "records/picturestore.h"
@@ -124,6 +125,27 @@ QString caption(const char *what, int count)
         .arg(count);
 }
 
+// One store into the copy. Rows another station keeps held there are not
+// said by the database layer (its words would say nothing was stored, while
+// the rows before it are): the run stops at the item and says so once. Any
+// other refusal is shown as the database gives it, and the run goes on.
+template <typename Store>
+bool intoCopy(const du::DbHandle &target, const QString &id, ResizeCounts &counts, Store store)
+{
+    bool ok = false;
+    {
+        const du::Quiet quiet;
+        ok = store();
+    }
+    if (ok)
+        return true;
+    if (target->HeldRows())
+        counts.heldAt = id;
+    else if (!target->ErrorMessage().isEmpty())
+        ui::msgbox(target->ErrorMessage());
+    return false;
+}
+
 QString report(const ResizeCounts &c, int from)
 {
     QString text = from == 0
@@ -137,6 +159,11 @@ QString report(const ResizeCounts &c, int from)
                              .arg(c.skipped);
     if (c.unreadable > 0)
         text += QStringLiteral(" %1 pictures could not be read and were left out.").arg(c.unreadable);
+    if (!c.heldAt.isEmpty())
+        text = QStringLiteral("Another station was changing the item \"%1\" in the database %2 and did not let go "
+                              "of it in time, so the resize stopped there. Run it again in a moment.\r")
+                   .arg(c.heldAt, kResizedItemsBase) +
+               text;
     return text;
 }
 
@@ -168,8 +195,10 @@ ResizeCounts resizepictures(const QString &fromRecord)
             counts.ran = true;
             if (from == 0) {
                 rows = du::datasqlselect(source, QStringLiteral("SELECT * FROM items"));
-                for (; rows && !rows->atEOF(); rows->MoveNext()) {
-                    if (copyItem(target, rows))
+                for (; rows && !rows->atEOF() && counts.heldAt.isEmpty(); rows->MoveNext()) {
+                    const du::FieldPtr id = rows->Field(QStringLiteral("itemfield0"));
+                    if (intoCopy(target, id ? id->StringValue() : QString(), counts,
+                                 [&] { return copyItem(target, rows); }))
                         ++counts.items;
                     if (counts.items % 50 == 0) {
                         progress.progressSetCaption(caption("data", counts.items));
@@ -192,11 +221,12 @@ ResizeCounts resizepictures(const QString &fromRecord)
             rows.reset();
             counts.skipped = int(std::min<qsizetype>(from, ids.size()));
             int passed = counts.skipped;
-            for (qsizetype i = counts.skipped; i < ids.size(); ++i) {
+            for (qsizetype i = counts.skipped; i < ids.size() && counts.heldAt.isEmpty(); ++i) {
                 const StoredPicture stored = readRecordPicture(*source, 0, ids.at(i));
                 if (stored.image.isNull())
                     ++counts.unreadable;
-                else if (AddPictureToDatabase(target, ids.at(i), resized(stored.image), 0))
+                else if (intoCopy(target, ids.at(i), counts,
+                                  [&] { return AddPictureToDatabase(target, ids.at(i), resized(stored.image), 0); }))
                     ++counts.pictures;
                 if (++passed % 50 == 0) {
                     progress.progressSetCaption(caption("pictures", passed));

@@ -29,6 +29,9 @@ struct ResizeCounts {
     int pictures = 0;  // pictures stored in the copy
     int skipped = 0;   // the first pictures left for a later run (From Record)
     int unreadable = 0; // picture rows that held no picture the reader takes
+    // The item whose row in the copy another station kept held: the run
+    // stopped there (what it wrote before stays).
+    QString heldAt;
 };
 
 // Runs it; fromRecord is the settings window's "From Record" text (a number,

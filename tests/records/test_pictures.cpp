@@ -3,6 +3,7 @@
 // program wires it: the copy "halvxitems2" made on SQLite files and on the
 // live MariaDB server, its pictures measured with ImageMagick's identify.
 #include "records/booking_fixture.h"
+#include "support/mariadb.h"
 
 #include "records/picturestore.h"
 #include "records/pictureresize.h"
@@ -12,6 +13,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -244,6 +246,69 @@ TEST_P(Resize, ALargePictureIsAveragedDownInTheCopy)
 
 INSTANTIATE_TEST_SUITE_P(Servers, Resize, ::testing::Values(0, 1),
                          [](const auto &info) { return info.param == 0 ? "SQLite" : "MariaDB"; });
+
+// On the server, the copy's row of an item kept held by another station
+// (one running the same resize, say): the run stops at that item within a
+// few seconds and says so once, with what it did before, where each held
+// row got a box saying nothing was stored; once let go, it goes through.
+class ResizeOnServer : public Resize {};
+
+TEST_P(ResizeOnServer, ARowOfTheCopyAnotherStationHoldsStopsTheRunThereOnce)
+{
+    for (const char *id : {"I1", "I2", "I3"}) {
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO items (itemfield0, itemfield1, itemfield36) VALUES (?, ?, '')",
+                         {QString::fromLatin1(id), QStringLiteral("title ") + id}));
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "INSERT INTO Pictures (ID, Picture) VALUES (?, ?)",
+                         {QString::fromLatin1(id), jpeg(300, 200)}));
+    }
+    mainwin::instance();
+    settingsui::settings *w = settingsui::settings::showStep(0, nullptr);
+    ASSERT_NE(w, nullptr);
+    auto run = [&](const QString &from) {
+        rec.ui.clear();
+        w->mainprefs(28)->setText(from);
+        w->Box2(5)->push();
+        EXPECT_FALSE(rec.ui.progressOpen);
+    };
+    run("");
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    ASSERT_TRUE(rec.ui.messages().first().contains(" 3 pictures resized")) << rec.ui.messages().first().toStdString();
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield1 = 'renamed'"));
+    const QString said = "Another station was changing the item \"I2\" in the database halvxitems2 and did not let "
+                         "go of it in time, so the resize stopped there. Run it again in a moment.\r";
+    const struct {
+        const char *table, *column, *from;
+        const char *after;
+    } cases[] = {
+        {"items", "itemfield0", "0", "items copied and 0 pictures resized into the database halvxitems2."},
+        {"Pictures", "ID", "1", "0 pictures resized into the database halvxitems2, after the first 1."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        testutil::HeldRows station(QStringLiteral("SELECT %2 FROM halvxitems2.%1 WHERE %2 = 'I2' FOR UPDATE")
+                                       .arg(QLatin1String(c.table), QLatin1String(c.column)));
+        ASSERT_TRUE(station.held);
+        QElapsedTimer took;
+        took.start();
+        run(c.from);
+        EXPECT_LT(took.elapsed(), 8000);
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join("\n").toStdString();
+        EXPECT_TRUE(rec.ui.messages().first().startsWith(said)) << rec.ui.messages().first().toStdString();
+        EXPECT_TRUE(rec.ui.messages().first().endsWith(QLatin1String(c.after))) << rec.ui.messages().first().toStdString();
+        ASSERT_TRUE(station.release());
+    }
+    // The item held and those after it are as the first run left them.
+    EXPECT_EQ(rows(datastore::kResizedItemsBase, "SELECT itemfield1 FROM items WHERE itemfield0 IN ('I2', 'I3') "
+                                                 "ORDER BY itemfield0"),
+              (QStringList{"title I2", "title I3"}));
+    run("0");
+    ASSERT_EQ(rec.ui.messages().size(), 1);
+    EXPECT_FALSE(rec.ui.messages().first().startsWith("Another station")) << rec.ui.messages().first().toStdString();
+    EXPECT_EQ(rows(datastore::kResizedItemsBase, "SELECT itemfield1 FROM items WHERE itemfield0 LIKE 'I%' ORDER BY itemfield0"),
+              (QStringList{"renamed", "renamed", "renamed"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ResizeOnServer, ::testing::Values(1), testutil::serverName);
 
 TEST(PictureResize, TheSizeInTheCopy)
 {
