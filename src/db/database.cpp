@@ -216,6 +216,27 @@ QString heldRowsText()
                           "nothing was stored. Try again in a moment.");
 }
 
+namespace {
+// The runs of this thread (OneLockWait): how many are open, and whether
+// one of their statements met held rows.
+thread_local int oneLockWaitRuns = 0;
+thread_local bool oneLockWaitSpent = false;
+} // namespace
+
+OneLockWait::OneLockWait()
+{
+    if (oneLockWaitRuns++ == 0)
+        oneLockWaitSpent = false;
+}
+
+OneLockWait::~OneLockWait()
+{
+    if (--oneLockWaitRuns == 0)
+        oneLockWaitSpent = false;
+}
+
+bool OneLockWait::spent() { return oneLockWaitRuns > 0 && oneLockWaitSpent; }
+
 void Database::clearError()
 {
     m_error = false;
@@ -234,6 +255,8 @@ void Database::setError(const QString &message, int code)
     // saw; every route that shows this handle's error shows ours instead.
     m_heldRows = m_mySqlErrors && (code == 1205 || code == 1213);
     if (m_heldRows) {
+        if (oneLockWaitRuns > 0)
+            oneLockWaitSpent = true;
         qWarning().noquote() << "database: rows another session held:" << message;
         m_errorMessage = heldRowsText();
     } else {
@@ -645,6 +668,23 @@ QtDatabase::~QtDatabase()
 
 void QtDatabase::keepError(const QSqlError &e) { setError(errorText(e), errorCode(e)); }
 
+void QtDatabase::followLockWait()
+{
+    if (!m_mySqlErrors || !m_db.isOpen())
+        return;
+    const bool none = OneLockWait::spent();
+    if (none == m_noLockWait)
+        return;
+    QSqlQuery q(m_db);
+    const QString sql = QStringLiteral("SET SESSION innodb_lock_wait_timeout = %1, SESSION lock_wait_timeout = %2")
+                            .arg(none ? 0 : kRowLockWaitSeconds)
+                            .arg(none ? 0 : kTableLockWaitSeconds);
+    if (q.exec(sql))
+        m_noLockWait = none;
+    else
+        qWarning().noquote() << "database: the session's lock wait could not be changed:" << q.lastError().text();
+}
+
 bool QtDatabase::Connect()
 {
     clearError();
@@ -676,6 +716,7 @@ void QtDatabase::Close()
 
 RecordSetPtr QtDatabase::SQLSelect(const QString &sql, const QVariantList &values)
 {
+    followLockWait();
     if (m_serverType == 1) {
         if (MyStatements *my = myStatements())
             return selectOnMy(*my, sql, values, false);
@@ -697,6 +738,7 @@ RecordSetPtr QtDatabase::SQLSelect(const QString &sql, const QVariantList &value
 
 RecordSetPtr QtDatabase::SQLSelectForward(const QString &sql, const QVariantList &values)
 {
+    followLockWait();
     if (m_serverType == 1) {
         // The rows are read whole as they come, as compact as the driver
         // keeps a text result's.
@@ -730,6 +772,7 @@ RecordSetPtr QtDatabase::SQLSelectForward(const QString &sql, const QVariantList
 
 bool QtDatabase::SQLExecute(const QString &sql, const QVariantList &values)
 {
+    followLockWait();
     // On MariaDB a statement with values is prepared once and kept: its
     // next runs are one round trip each.
     if (m_serverType == 1 && !values.isEmpty())
@@ -948,6 +991,7 @@ bool QtDatabase::runLiteKept(const QString &sql, const QVariantList &values, boo
 
 bool QtDatabase::SQLExecuteKept(const QString &sql, const QVariantList &values)
 {
+    followLockWait();
     if (m_serverType != 0 && m_serverType != 1)
         return SQLExecute(sql, values);
     if (m_serverType == 1)

@@ -131,6 +131,30 @@ using RecordSetPtr = std::shared_ptr<RecordSet>;
 // station kept held until the connection stopped waiting for them.
 QString heldRowsText();
 
+// How long one of the program's statements on a MariaDB or MySQL server
+// waits for rows (and tables) another station holds before the server gives
+// up on it (see boundLockWaits).
+inline constexpr int kRowLockWaitSeconds = 3;
+inline constexpr int kTableLockWaitSeconds = 5;
+
+// A run of many separate stores, one after another (a handheld batch of
+// scans, the record list's group delete), waits for held rows once while
+// one of these lives on its thread: once a statement of the run has been
+// given up on for rows another station held, the run's later statements on
+// a server do not wait for held rows again but are refused at once, each
+// its own store's refusal, so that a hundred held scans do not stand the
+// window still for a hundred waits. The connections go back to their own
+// wait at their next statement after the run.
+class OneLockWait {
+public:
+    OneLockWait();
+    ~OneLockWait();
+    OneLockWait(const OneLockWait &) = delete;
+    OneLockWait &operator=(const OneLockWait &) = delete;
+    // A statement of the run on this thread has been given up on already.
+    static bool spent();
+};
+
 class Database {
 public:
     virtual ~Database() = default;
@@ -244,6 +268,12 @@ public:
     void keepError(const QSqlError &e);
 
 private:
+    // Before a statement on a MariaDB or MySQL server: the session's lock
+    // waits set to none while a OneLockWait run has met held rows, and
+    // back to their own once it has not.
+    void followLockWait();
+    bool m_noLockWait = false;
+
     // The kept statement of that text run with the values, or a new one
     // prepared and run; none with the error kept.
     std::unique_ptr<class QSqlQuery> runKept(const QString &sql, const QVariantList &values);

@@ -702,9 +702,7 @@ namespace {
 // stand still for minutes. Set on each of the program's own sessions, so the
 // server and every other client keep their value. Long enough for another
 // station's store or booking to commit, short enough that a row left held
-// is said within seconds.
-constexpr int kRowLockWaitSeconds = 3;
-constexpr int kTableLockWaitSeconds = 5;
+// is said within seconds. (The values: database.h.)
 
 } // namespace
 

@@ -1189,6 +1189,52 @@ TEST_F(MobileWindowOnMariaDb, AScanOfAnItemAnotherStationHoldsIsGivenUpOnWithinS
     EXPECT_EQ(messages(), QStringList{"Items have been processed"});
 }
 
+// A list of scans of which another station keeps several items held: the
+// batch waits for held rows once, not once for each such scan (a list of a
+// hundred held scans stood the window still for minutes), says so once,
+// books the free scan and names the held ones at its end; once the other
+// station lets go, they book.
+TEST_F(MobileWindowOnMariaDb, ABatchOfManyHeldScansWaitsOnceAndNamesThemAtTheEnd)
+{
+    mainwin::instance().ending = QStringLiteral("s");
+    addUser("U1");
+    const QStringList held{"101", "102", "103", "104"};
+    for (const QString &id : held + QStringList{"105"})
+        addItem(id);
+    setPref("bookingmode", 4);
+    const auto items = [this] {
+        return rows(init::dbNames.itemsbase,
+                    QStringLiteral("select itemfield0, itemfield7 from items order by itemfield0"));
+    };
+    const auto book = [this](const QStringList &scans) {
+        rec.ui.clear();
+        whileOpen(1, [&](mobilewindow &w) {
+            typeScans(w, scans);
+            chooseMode(w, QStringLiteral("Book Items Out to Users"));
+        });
+    };
+    QStringList locks, scans;
+    for (const QString &id : held) {
+        locks << QStringLiteral("SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = '%2' FOR UPDATE")
+                     .arg(init::dbNames.itemsbase, id);
+        scans << "U1," + id;
+    }
+    testutil::HeldRows station(locks.join("; "));
+    ASSERT_TRUE(station.held);
+    QElapsedTimer took;
+    took.start();
+    book(scans + QStringList{"U1,105"});
+    EXPECT_LT(took.elapsed(), 8000);
+    EXPECT_EQ(items(), (QStringList{"101|IN", "102|IN", "103|IN", "104|IN", "105|OUT"}));
+    EXPECT_EQ(messages(), (QStringList{testutil::heldRowsSaid(), "These scans were not booked:\r" + scans.join("\r"),
+                                       "Items have been processed"}));
+
+    ASSERT_TRUE(station.release());
+    book(scans);
+    EXPECT_EQ(items(), (QStringList{"101|OUT", "102|OUT", "103|OUT", "104|OUT", "105|OUT"}));
+    EXPECT_EQ(messages(), QStringList{"Items have been processed"});
+}
+
 class MobileWindowX11 : public MobileWindow {};
 
 TEST_F(MobileWindowX11, OnScreen)

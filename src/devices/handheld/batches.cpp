@@ -1,6 +1,7 @@
 #include "devices/handheld/batches.h"
 #include "state/yield.h"
 
+#include "db/database.h"
 #include "db/databaseutils.h"
 #include "devices/handheld/parsers.h"
 #include "records/bookingforms.h"
@@ -23,6 +24,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace handheld {
@@ -130,6 +132,60 @@ private:
     QStringList m_lines;
 };
 
+// While a batch runs: its boxes go on to the program's service as they
+// come, but the sentence for rows another station held only the first
+// time. Every held scan's booking says it; said once, the scans it stopped
+// are named at the end with those not booked.
+class HeldSaidOnce : public ui::UiService {
+public:
+    HeldSaidOnce() : m_next(ui::service()) { ui::install(this); }
+    ~HeldSaidOnce() override { ui::install(&m_next); }
+    HeldSaidOnce(const HeldSaidOnce &) = delete;
+    HeldSaidOnce &operator=(const HeldSaidOnce &) = delete;
+
+    void message(const QString &text, const QString &title) override
+    {
+        if (text == databaseutils::heldRowsText()) {
+            if (m_said)
+                return;
+            m_said = true;
+        }
+        m_next.message(text, title);
+    }
+    ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+    {
+        return m_next.question(text, title, withCancel, parent);
+    }
+    bool prompt(const QString &text, const QString &title, QString &value, bool password) override
+    {
+        return m_next.prompt(text, title, value, password);
+    }
+    int login(const QString &heading, const QString &caption, const QString &userCaption, QString &user,
+              QString &password) override
+    {
+        return m_next.login(heading, caption, userCaption, user, password);
+    }
+    void progressShow(const QString &caption) override { m_next.progressShow(caption); }
+    void progressSetCaption(const QString &caption) override { m_next.progressSetCaption(caption); }
+    void progressClose() override { m_next.progressClose(); }
+    bool progressVisible() const override { return m_next.progressVisible(); }
+    void progressShowCancellable(const QString &caption) override { m_next.progressShowCancellable(caption); }
+    bool progressCancelled() const override { return m_next.progressCancelled(); }
+    QString chooseFile(const QString &caption, const QString &filter, const QString &lookIn) override
+    {
+        return m_next.chooseFile(caption, filter, lookIn);
+    }
+    QString chooseFileIn(const QString &caption, const QString &filter, const QString &lookIn,
+                         const QString &startIn) override
+    {
+        return m_next.chooseFileIn(caption, filter, lookIn, startIn);
+    }
+
+private:
+    ui::UiService &m_next;
+    bool m_said = false;
+};
+
 QString stopped(int line, const std::exception &e)
 {
     return QStringLiteral("The batch stopped at line ") + QString::number(line) + QStringLiteral(": ") +
@@ -216,6 +272,11 @@ BatchRun batchbooking(BatchPage &page, int mode, const BatchInput &input)
     NotBooked notBooked;
     {
         WaitingShown waiting;
+        // A scan whose rows another station holds waits for them; the scans
+        // after it do not wait again, so a list of held scans is given up
+        // on in one wait, each named at the end.
+        const databaseutils::OneLockWait oneWait;
+        const HeldSaidOnce heldSaid;
         const QString discount = input.discount;
         page.setDiscount(discount);
         QString body = pref("dispnumbody");
@@ -357,6 +418,11 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
     Missing missing;
     NotBooked notBooked;
     QStringList unreadable;
+    // Held rows are waited for once in the run, as in batchbooking.
+    std::optional<databaseutils::OneLockWait> oneWait;
+    oneWait.emplace();
+    std::optional<HeldSaidOnce> heldSaid;
+    heldSaid.emplace();
     for (; i <= n; ++i) {
         try {
             QString current = line(i);
@@ -441,6 +507,8 @@ BatchRun timedbatchprocess(BatchPage &page, int mode, const BatchInput &input)
         }
         yielding::yield();
     }
+    heldSaid.reset();
+    oneWait.reset();
     gbdate.clear();
     gbtime.clear();
     run.closeWindow = true;
