@@ -7,6 +7,8 @@
 // numbering row out, so it can never be deleted.
 #include "pages/recordlist/groupdelete.h"
 
+#include "db/database.h"
+
 #include "pages/details/detailpages.h"
 #include "pages/recordlist/recordlistpage.h"
 #include "state/exceptions.h"
@@ -84,6 +86,9 @@ void groupdelete(commondialogs::Navigation &navigation)
         // named once at the end rather than each in a box of its own, which
         // would say nothing was stored while the others went.
         QStringList busy;
+        // The first held record waits for its rows; those after it do not
+        // wait again, so a group of held records is not a wait apiece.
+        const databaseutils::OneLockWait oneWait;
         const bool items = table == QLatin1String("items");
         const bool users = table == QLatin1String("users");
         const bool locations = table == QLatin1String("locations");

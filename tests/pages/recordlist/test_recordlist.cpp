@@ -1041,15 +1041,15 @@ TEST_P(ServerRecordListInProgram, AnOutListWhoseLoansCannotBeReadSaysSoAndListsN
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
-// The group delete over records of which another station keeps two held:
-// the others go, the two stay whole (their places in the kits too) and are
-// named once at the end, not each with a box saying nothing was stored
-// while the others went; once the station lets go, they are deleted.
+// The group delete over records of which another station keeps three held:
+// the other goes, the three stay whole (their places in the kits too), are
+// waited for once and named once at the end, not each with a box saying
+// nothing was stored while the other went; once let go, they are deleted.
 TEST_P(ServerRecordListInProgram, TheGroupDeleteNamesOnceTheRecordsAnotherStationHoldsAndKeepsThemWhole)
 {
     for (const char *id : {"D1", "D2", "D3", "D4"})
         addItem(id);
-    for (const char *id : {"D1", "D2", "D3"})
+    for (const char *id : {"D1", "D2", "D3", "D4"})
         ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('K', ?, 'Part,')",
                          {QString::fromLatin1(id)}));
     init::numitems = 4;
@@ -1079,23 +1079,26 @@ TEST_P(ServerRecordListInProgram, TheGroupDeleteNamesOnceTheRecordsAnotherStatio
     {
         // Each row by its key: a read of a few rows of so small a table
         // may scan it whole, and then holds every row.
-        testutil::HeldRows station(QStringLiteral("SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'D2' FOR UPDATE; "
-                                                  "SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = 'D3' FOR UPDATE")
-                                       .arg(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase));
+        QStringList locks;
+        for (const char *id : {"D1", "D2", "D3"})
+            locks << QStringLiteral("SELECT itemfield0 FROM `%1`.items WHERE itemfield0 = '%2' FOR UPDATE")
+                         .arg(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase, QLatin1String(id));
+        testutil::HeldRows station(locks.join("; "));
         ASSERT_TRUE(station.held);
         QElapsedTimer took;
         took.start();
         deleteListed(4);
-        EXPECT_LT(took.elapsed(), 12000);
+        // One wait for held rows, not one for each held record.
+        EXPECT_LT(took.elapsed(), 6500);
         EXPECT_EQ(rec.ui.messages(),
                   QStringList{"Another station was changing these Items and did not let go of them in time: they were "
-                              "not deleted. Try again in a moment.\rD2, D3"});
-        EXPECT_EQ(rows(init::dbNames.itemsbase, items), (QStringList{"D2", "D3"}));
-        EXPECT_EQ(rows(init::dbNames.logbase, parts), (QStringList{"D2", "D3"}));
-        EXPECT_EQ(ids(), (QStringList{"D2", "D3"}));
+                              "not deleted. Try again in a moment.\rD1, D2, D3"});
+        EXPECT_EQ(rows(init::dbNames.itemsbase, items), (QStringList{"D1", "D2", "D3"}));
+        EXPECT_EQ(rows(init::dbNames.logbase, parts), (QStringList{"D1", "D2", "D3"}));
+        EXPECT_EQ(ids(), (QStringList{"D1", "D2", "D3"}));
         ASSERT_TRUE(station.release());
     }
-    deleteListed(2);
+    deleteListed(3);
     EXPECT_TRUE(rec.ui.messages().isEmpty() ||
                 rec.ui.messages() == QStringList{"You don't have any Items to track, I am creating you an Item"})
         << rec.ui.messages().join("\n").toStdString();
