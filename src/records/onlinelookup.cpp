@@ -819,6 +819,10 @@ void ilookupallnew()
     // The codes this run could not fill in: the list keeps those of earlier
     // runs too, which are not this run's to report.
     const qsizetype missedBefore = unfounditems.size();
+    // An item or cover another station holds is waited for once in the
+    // batch: those after it are given up on at once when theirs are held.
+    std::optional<databaseutils::OneLockWait> oneWait;
+    oneWait.emplace();
     try {
         QStringList candidates;
         if (const databaseutils::DbHandle db = databaseutils::dbopen(init::dbNames.itemsbase)) {
@@ -857,6 +861,7 @@ void ilookupallnew()
         onscreen = 1;
         ui::tellCaught("ilookupallnew");
     }
+    oneWait.reset();
     progress.progressClose();
     sayHeld();
     // The items found are filled in for all to see; those that were not

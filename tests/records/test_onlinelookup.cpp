@@ -1034,7 +1034,8 @@ TEST_F(OnlineLookup, ALongTitleIsStoredOnTheServerCutToItsColumn)
 // held and another's picture row: the rest is filled in and stored with
 // its cover; the held item is named as not filled in, and the one whose
 // picture was held as filled in without its cover (not told that nothing
-// was stored), each once at the end; the held item fills in once let go.
+// was stored), each once at the end, after one wait for held rows; the
+// held item fills in once let go.
 TEST_F(OnlineLookup, TheBatchNamesOnceTheItemsAndCoversAnotherStationHolds)
 {
     ASSERT_NO_FATAL_FAILURE(moveToTheServer());
@@ -1056,7 +1057,8 @@ TEST_F(OnlineLookup, TheBatchNamesOnceTheItemsAndCoversAnotherStationHolds)
         QElapsedTimer took;
         took.start();
         app::internetlookup()->ilookupallnew();
-        EXPECT_LT(took.elapsed(), 15000);
+        // One wait for held rows in the batch, not one for each.
+        EXPECT_LT(took.elapsed(), 5000);
         EXPECT_EQ(messages(),
                   (QStringList{"Another station was changing the item \"" + held +
                                    "\" and did not let go of it in time: it was not filled in. Try again in a moment.",
