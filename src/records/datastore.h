@@ -155,7 +155,8 @@ void clearscreen(int pageCode);
 // image, read as the picture store writes it (picturestore.h); a null image
 // when the record has none. pause lets the event loop run once the bytes
 // are read. False without a database.
-bool readStoredPicture(const databaseutils::DbHandle &db, int kind, const QString &id, QImage &image, bool pause = false);
+bool readStoredPicture(const databaseutils::DbHandle &db, int kind, const QString &id, QImage &image, bool pause = false,
+                       QByteArray *digest = nullptr);
 
 // ---- Record creation (insert.cpp, newrecord.cpp, clone.cpp) ----
 

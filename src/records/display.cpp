@@ -134,10 +134,12 @@ void loadFields(const du::RecordSetPtr &rs, const RecordKind &k)
 void loadPicture(const du::DbHandle &db, const RecordKind &k, const QString &id, bool pause)
 {
     QImage image;
-    if (!readStoredPicture(db, k.number, id, image, pause))
+    QByteArray digest;
+    if (!readStoredPicture(db, k.number, id, image, pause, &digest))
         throw LoadStopped{};
     k.picture() = image;
     screenState().loaded[k.number].picture = image;
+    screenState().loaded[k.number].pictureDigest = digest;
     recordscreen()->pictureChanged(k.number);
 }
 
@@ -204,7 +206,8 @@ void afterLoad(const RecordKind &k)
 
 } // namespace
 
-bool readStoredPicture(const du::DbHandle &db, int kind, const QString &id, QImage &image, bool pause)
+bool readStoredPicture(const du::DbHandle &db, int kind, const QString &id, QImage &image, bool pause,
+                       QByteArray *digest)
 {
     image = QImage();
     if (!db)
@@ -216,6 +219,8 @@ bool readStoredPicture(const du::DbHandle &db, int kind, const QString &id, QIma
     if (pause)
         yieldToEvents(1);
     image = stored.image;
+    if (digest)
+        *digest = stored.selected ? stored.digest : QByteArray();
     return true;
 }
 

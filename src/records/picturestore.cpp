@@ -8,6 +8,7 @@
 #include "records/picturedecode.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QCoreApplication>
 #include <QImageWriter>
 #include <QPainter>
@@ -96,6 +97,11 @@ bool AddPictureToDatabase(const du::DbHandle &db, const QString &id, const QImag
     return du::datasqlexecute(db, QStringLiteral("INSERT INTO %1 (ID, Picture) VALUES (?, ?)").arg(table), {id, value});
 }
 
+QByteArray storedPictureDigest(const QImage &picture)
+{
+    return picture.isNull() ? QByteArray("none") : QCryptographicHash::hash(jpegBytes(picture), QCryptographicHash::Sha1);
+}
+
 StoredPicture readRecordPicture(du::Database &db, int kind, const QString &id, const QString &tablePrefix)
 {
     return readRecordPicture(db, kind, id, tablePrefix, runSettings());
@@ -120,6 +126,7 @@ StoredPicture readRecordPicture(du::Database &db, int kind, const QString &id, c
             bytes = storedPictureBytes(*f, settings);
     }
     rs->Close();
+    out.digest = out.present ? QCryptographicHash::hash(bytes, QCryptographicHash::Sha1) : QByteArray("none");
     if (bytes.size() < kMinPictureBytes)
         return out;
     // Decoded once for the run, however many labels or page visits ask.

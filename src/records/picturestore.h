@@ -48,7 +48,13 @@ struct StoredPicture {
     bool present = false;  // the record has a row
     QImage image;          // null for no row, a too-short value or a refusal
     QString refusal;       // why the decoder refused the stored bytes
+    // What the row held, as a digest of its bytes ("none" for no row): two
+    // reads that give the same digest read the same picture.
+    QByteArray digest;
 };
+// The digest a read would give once these bytes are stored (a null
+// picture removes the row).
+QByteArray storedPictureDigest(const QImage &picture);
 // The stored picture of the record: the row read and its bytes decoded
 // within the decoder's bounds. A refused picture is logged once, naming
 // the record.

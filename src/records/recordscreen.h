@@ -60,6 +60,11 @@ struct ScreenState {
         // one (a record added from this page) is not compared.
         QHash<int, QString> stored;
         QImage picture;
+        // The stored picture's digest (StoredPicture::digest) as the page
+        // showed it or this page stored it: a commit of another picture
+        // tells by it that another station stored one meanwhile. Empty for
+        // a record added from this page, which is not compared.
+        QByteArray pictureDigest;
         // Whether the page shows the record of that id as stored.
         bool holds(const QString &key) const
         {

@@ -8,6 +8,7 @@
 #include "records/datastore.h"
 #include "records/datastorelinks.h"
 #include "records/insertnumbering.h"
+#include "records/picturestore.h"
 #include "records/recordscreen.h"
 #include "records/savekinds.h"
 #include "ui/uiservice.h"
@@ -247,6 +248,21 @@ bool storesOverElsewhere(const du::DbHandle &db, const Page &p, const Assignment
         QStringLiteral("Changed Since Shown"));
 }
 
+bool pictureStoresOverElsewhere(const du::DbHandle &db, const Page &p, const QString &key)
+{
+    if (datastore::import != 0 || !p.shown || p.shown->pictureDigest.isEmpty())
+        return true;
+    const StoredPicture now = readRecordPicture(*db, p.k.number, key);
+    // Unread, nothing tells of another station's picture: the store says
+    // what the database makes of it.
+    if (!now.selected || now.digest == p.shown->pictureDigest)
+        return true;
+    return datastore::yesnobox(QStringLiteral("The %1 \"%2\" was given another picture after this page showed it (at "
+                                              "another station). Store your picture over it?")
+                                   .arg(QLatin1String(p.k.noun), key),
+                               QStringLiteral("Changed Since Shown"));
+}
+
 // An item's price box as the booking and the till read it: a price, and
 // after a "-" a discount, an amount or a percentage ("12.50", "12.50-2",
 // "12.50-10%"). They take a text that does not begin with a number for 0,
@@ -438,6 +454,7 @@ bool dbupdate(const QString &kind)
             }
             if (pictureStored) {
                 screenState().loaded[k->number].picture = k->picture();
+                screenState().loaded[k->number].pictureDigest = storedPictureDigest(k->picture());
                 return true;
             }
             const QString why =
@@ -456,6 +473,11 @@ bool dbupdate(const QString &kind)
         // that the person can look at the other station's values first or
         // give the page up.
         if (!storesOverElsewhere(db, page, a, key))
+            return false;
+        // The same for the picture: one the page changed, where another
+        // station stored another since the page showed it, is stored over
+        // that one only when the person says so.
+        if (pictureEdited && !pictureStoresOverElsewhere(db, page, key))
             return false;
         bool stored = true;
         QString refusal;

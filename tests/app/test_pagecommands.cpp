@@ -1441,6 +1441,74 @@ TEST_P(ServerPageCommands, APictureRowAnotherStationHoldsIsSaidAsThePictureAlone
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'I1'"), "Drill7");
 }
 
+// Two stations giving the same item a picture: the one storing second,
+// whose page showed the item before the other's picture was stored, is
+// asked whether to store its picture over the other's (No keeps the
+// other's and the page's picture unstored; Yes stores it), instead of the
+// last one stored being kept without a word. Its own earlier store is no
+// other station's: storing again asks nothing.
+TEST_P(ServerPageCommands, APictureAnotherStationStoredSinceShownIsNotStoredOverUnasked)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    countRecords();
+    struct Chooser : details::PictureFileChooser {
+        QString path;
+        QString choosePicture() override { return path; }
+    } chooser;
+    QTemporaryDir pictures;
+    for (const auto &[name, colour] : {std::pair{"red.png", Qt::red}, std::pair{"blue.png", Qt::blue}}) {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(colour);
+        ASSERT_TRUE(image.save(pictures.filePath(name)));
+    }
+    details::setPictureFileChooser(&chooser);
+    const auto noChooser = qScopeGuard([] { details::setPictureFileChooser(nullptr); });
+    const auto update = [] {
+        ButtonBox *button = shownButton(w(), QStringLiteral("Update"));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+    };
+    const auto choosePicture = [&](const char *name) {
+        chooser.path = pictures.filePath(name);
+        QTest::mouseClick(w().ItemImageFileBtn(), Qt::LeftButton, {}, QPoint(3, 3));
+    };
+    const QString picture = "SELECT MD5(Picture) FROM Pictures WHERE ID = 'I1'";
+    const QString asked = "The item \"I1\" was given another picture after this page showed it (at another station). "
+                          "Store your picture over it?";
+    show(4, "I1", "items");
+    choosePicture("red.png");
+    update();
+    ASSERT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    ASSERT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join("\n").toStdString();
+    const QString red = cli(init::dbNames.itemsbase, picture);
+
+    // The other station's picture.
+    cli(init::dbNames.itemsbase, "UPDATE Pictures SET Picture = CONCAT(Picture, 'x') WHERE ID = 'I1'");
+    const QString other = cli(init::dbNames.itemsbase, picture);
+    ASSERT_NE(other, red);
+    choosePicture("blue.png");
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::No};
+    update();
+    EXPECT_EQ(rec.ui.questions(), QStringList{asked});
+    EXPECT_EQ(cli(init::dbNames.itemsbase, picture), other);
+    EXPECT_EQ(shown(), 4);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    update();
+    EXPECT_EQ(rec.ui.questions(), QStringList{asked});
+    const QString blue = cli(init::dbNames.itemsbase, picture);
+    EXPECT_NE(blue, other);
+    EXPECT_NE(blue, red);
+
+    choosePicture("red.png");
+    rec.ui.clear();
+    update();
+    EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join("\n").toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.itemsbase, picture), red);
+}
+
 // A new user with a picture, added while another station holds the
 // picture's row for the user's id (one a user deleted elsewhere left): the
 // user is stored and the next new user gets the next id; the person is told
