@@ -959,7 +959,7 @@ TEST_P(StockCommandsOnServer, AnExchangeOrAStockAuditThatMeetsAHeldRowSaysSoOnce
     addItem("A1", "IN", "4");
     addItem("K", "IN", "1");
     addItem("P1", "IN", "3");
-    ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('K', 'P1', 'Part,x')"));
+    ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('K', 'P1', 'Blade,x')"));
     setPref("sptdata", dir.filePath("sync"));
     ASSERT_TRUE(QDir(dir.path()).mkdir("sync"));
     const struct {

@@ -87,7 +87,7 @@ void groupdelete(commondialogs::Navigation &navigation)
         // would say nothing was stored while the others went.
         QStringList busy;
         // The first held record waits for its rows; those after it do not
-        // wait again, so a group of held records is not a wait apiece.
+        // wait again, so a group of held records is not one wait for each.
         const databaseutils::OneLockWait oneWait;
         const bool items = table == QLatin1String("items");
         const bool users = table == QLatin1String("users");

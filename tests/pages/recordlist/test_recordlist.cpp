@@ -1050,7 +1050,7 @@ TEST_P(ServerRecordListInProgram, TheGroupDeleteNamesOnceTheRecordsAnotherStatio
     for (const char *id : {"D1", "D2", "D3", "D4"})
         addItem(id);
     for (const char *id : {"D1", "D2", "D3", "D4"})
-        ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('K', ?, 'Part,')",
+        ASSERT_TRUE(exec(init::dbNames.logbase, "INSERT INTO complist (masteritemid, itemid, itename) VALUES ('K', ?, 'Blade,')",
                          {QString::fromLatin1(id)}));
     init::numitems = 4;
     w().show();
