@@ -240,7 +240,7 @@ TEST_P(SerialInc, TwoStationsOnOneDatabaseFollowTheSharedItemCounter)
     datastore::serialinc("item");
     testutil::onQuit(nullptr);
     init::dbNames.itemsbase = base;
-    EXPECT_EQ(quits, QList<int>{1}) << "the database layer ends a run without its database";
+    EXPECT_TRUE(quits.isEmpty()) << "a database that cannot be opened is said, and the run goes on";
     datastore::dbconn.server = GetParam();
     EXPECT_EQ(datastore::nextIds.item.body, "044");
     EXPECT_EQ(pref("itemserialstart"), "044");

@@ -654,7 +654,7 @@ TEST_F(Pages, BackupNowRunsTheBackup)
         EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupLastDate")), QStringLiteral("17/12/2026"));
     }
     // The upgrade export reads the ISBN box of the window (without databases
-    // it ends in the program's quit, recorded here).
+    // it says so and the program goes on: a quit is recorded here).
     QList<int> quits;
     testutil::onQuit([&quits](int code) { quits << code; });
     check("CheckBox20")->setChecked(true);
@@ -664,7 +664,7 @@ TEST_F(Pages, BackupNowRunsTheBackup)
     w->Box2_MouseUp(6);
     EXPECT_FALSE(databaseutils::convertoldisbns);
     testutil::onQuit(nullptr);
-    EXPECT_FALSE(quits.isEmpty());
+    EXPECT_TRUE(quits.isEmpty());
 }
 
 // "Import Upgrade Databases" with a file in the Exports folder that no
