@@ -8,9 +8,12 @@
 #include "records/bookingforms.h"
 #include "layout/loader.h"
 #include "ui/uiservice.h"
+#include "state/clock.h"
 #include "records/openlayout.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <stdexcept>
@@ -298,6 +301,28 @@ std::optional<int> unreadabledateinprint(const OpenLayout &layout, const RunStat
         }
     }
     return std::nullopt;
+}
+
+// A print-time field of date kind answered with no date in the user's
+// order ("12/31/2026" where the day comes first) is said by its name, and
+// the print stops: printed or put in the query, the answer would stand for
+// 1 January 1904.
+bool refusesdateanswer(const OpenLayout &layout)
+{
+    const std::optional<int> n = unreadabledateinprint(layout, layout.run);
+    if (!n)
+        return false;
+    const QStringList &rows = layout.doc.printFields.customFldLst.value(*n <= 4 ? *n - 2 : *n - 5);
+    const QString name = rows.value(0).trimmed();
+    QString example = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!example.contains(QLatin1String("yyyy")))
+        example.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    example = QLocale().toString(QDate(label::now().date().year(), 12, 31), example);
+    ui::msgbox((name.isEmpty() ? QStringLiteral("This print-time field") : QLatin1Char('"') + name + QLatin1Char('"')) +
+                   QStringLiteral(" takes a date, such as ") + example + QStringLiteral(". \"") + rows.value(1).trimmed() +
+                   QStringLiteral("\" is not a date."),
+               QStringLiteral("Not a date"));
+    return true;
 }
 
 databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, const QString &code)

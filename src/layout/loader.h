@@ -87,6 +87,9 @@ std::optional<int> unreadabledateentry(const OpenLayout &layout, const RunState 
 // The same for a print: the record query's date codes, then those of the
 // layout's elements ("%df2%"), which would print 1 January 1904's seconds.
 std::optional<int> unreadabledateinprint(const OpenLayout &layout, const RunState &run);
+// When the layout's print has such a field, the user is told which field
+// takes a date, with an example, and true is answered: the print stops.
+bool refusesdateanswer(const OpenLayout &layout);
 // A number written with "." whatever the locale; 0 when there is none.
 double cdblg(const QString &text);
 // That number as a whole number: truncated and held to int's range, 0 when

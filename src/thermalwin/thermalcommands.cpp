@@ -13,6 +13,7 @@
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
 #include "layout/render.h"
+#include "layout/loader.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -109,6 +110,11 @@ void ThermalWin::PushButton10_Action()
         return;
     }
     if (g_jobOpen)
+        return;
+    // The label editor's print-time answers can change while this window
+    // is up: a date field answered with no date is said again here rather
+    // than printed as 1 January 1904 on every label.
+    if (m_editors && m_layout && parselabels::refusesdateanswer(*m_layout))
         return;
     const QString logKey = QStringLiteral("savelabelprints");
     if (init::prefsdictionary.HasKey(logKey) && init::prefsdictionary.Bool(logKey))

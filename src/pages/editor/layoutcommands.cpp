@@ -118,34 +118,12 @@ void showAfterPrint()
         canvas->redraw();
 }
 
-// A print-time field of date kind answered with no date in the user's
-// order ("12/31/2026" where the day comes first) is said by its name, and
-// the print stops: printed or put in the query, the answer would stand for
-// 1 January 1904.
-bool refusesDateAnswer(const pl::OpenLayout &layout)
-{
-    const std::optional<int> n = pl::unreadabledateinprint(layout, layout.run);
-    if (!n)
-        return false;
-    const QStringList &rows = layout.doc.printFields.customFldLst.value(*n <= 4 ? *n - 2 : *n - 5);
-    const QString name = rows.value(0).trimmed();
-    QString example = QLocale().dateFormat(QLocale::ShortFormat);
-    if (!example.contains(QLatin1String("yyyy")))
-        example.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    example = QLocale().toString(QDate(label::now().date().year(), 12, 31), example);
-    ui::msgbox((name.isEmpty() ? QStringLiteral("This print-time field") : QLatin1Char('"') + name + QLatin1Char('"')) +
-                   QStringLiteral(" takes a date, such as ") + example + QStringLiteral(". \"") + rows.value(1).trimmed() +
-                   QStringLiteral("\" is not a date."),
-               QStringLiteral("Not a date"));
-    return true;
-}
-
 void print(pl::OpenLayout &layout)
 {
     label::Document &doc = layout.doc;
     if (!needLayout(doc))
         return;
-    if (refusesDateAnswer(layout))
+    if (pl::refusesdateanswer(layout))
         return;
     // The answers of the page's entries; the questions below put theirs in.
     const pl::RecordSource record = pl::recordpage()->shownRecord();
@@ -214,6 +192,10 @@ void printToThermalPrinter(pl::OpenLayout &layout)
 {
     label::Document &doc = layout.doc;
     if (!needLayout(doc))
+        return;
+    // As the page's Print: a date answered with no date would print as
+    // 1 January 1904 on every label.
+    if (pl::refusesdateanswer(layout))
         return;
     int count = 0;
     QList<int> rows;

@@ -3391,6 +3391,66 @@ TEST_F(EditorPrint, APrintTimeDateThatIsNoDateIsSaidAndNothingPrints)
     }
 }
 
+// The same answer on the way to the label printer: "Print" of a label-sized
+// layout says which field takes a date and opens no thermal printer window;
+// an answer changed to no date while that window is up is said by its Print,
+// which sends nothing and leaves the window open; a date prints.
+TEST_F(EditorPrint, APrintTimeDateThatIsNoDateIsSaidOnTheWayToTheLabelPrinter)
+{
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    const QString said = "\"Due\" takes a date, such as " + QStringLiteral("31.12.%1").arg(label::now().date().year()) +
+                         ". \"12/31/2026\" is not a date.";
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Due",
+                                        "<Label|T=2|L=2|A=1|D=1|W=60|H=30|||PW=100|PH=40|Due^^^7|>\r<Title=Due>\r"
+                                        "<Header=0>\r</Header>\r<Text|X=2|Y=2|W=50|H=8|Data=Due %df2%|Font=Arial|"
+                                        "Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    sidebar::PrintTimeList *list = nullptr;
+    ASSERT_NO_FATAL_FAILURE(choosePrintTimeList(QStringLiteral("Due"), QStringLiteral("Due"), list));
+    const auto thermalOpen = [] { return thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible(); };
+    const auto printInWindow = [&] {
+        thermalwin::ThermalWin &t = thermalwin::ThermalWin::instance();
+        ThermalPrinter::gport = "hxraw";
+        t.setText("make", "Zebra ZPL");
+        t.setText("resolution", "203");
+        t.setText("copies", "1");
+        t.labelnum(0)->setText("1");
+        t.labelnum(1)->setText("1");
+        QTest::mouseClick(t.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+    };
+
+    // No date at the page's Print: said, and no window.
+    ASSERT_NO_FATAL_FAILURE(answerPrintTime(list, 0, QStringLiteral("12/31/2026")));
+    rec.ui.clear();
+    clickPrint();
+    EXPECT_EQ(rec.ui.messages(), QStringList{said});
+    EXPECT_FALSE(thermalOpen()) << "the thermal printer window opened for no date";
+
+    // A date at the page's Print, then no date typed while the window is up.
+    ASSERT_NO_FATAL_FAILURE(answerPrintTime(list, 0, QStringLiteral("31.12.2026")));
+    rec.ui.clear();
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    ASSERT_TRUE(thermalOpen());
+    ASSERT_NO_FATAL_FAILURE(answerPrintTime(list, 0, QStringLiteral("12/31/2026")));
+    printInWindow();
+    EXPECT_EQ(rec.ui.messages(), QStringList{said});
+    EXPECT_TRUE(queue.nextJob(1500).isEmpty()) << "labels were sent for no date";
+    EXPECT_TRUE(thermalOpen());
+
+    // A date again: the labels go to the printer.
+    ASSERT_NO_FATAL_FAILURE(answerPrintTime(list, 0, QStringLiteral("31.12.2026")));
+    rec.ui.clear();
+    printInWindow();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(queue.nextJob().contains("^XA"));
+}
+
 // The Items list opened from the navigation while the shelf tags are
 // changed in Design takes the user to the record list: the layout is saved
 // on the way, and stays whole in the editor (its header, section marks and
