@@ -414,6 +414,17 @@ void choosePaper(const label::Document &doc, QPrinter &printer, bool withPageSet
     const Sheet sheet = layoutSheet(doc);
     if (layoutPage(sheet).isValid()) {
         setPage(printer, sheet);
+        // The margins chosen in the page set-up for this same paper, the
+        // same way round, are kept: the dialog shows them again. The job
+        // draws on the whole paper, so they move no label.
+        if (withPageSetup && !printsettings.isEmpty()) {
+            QPrinter chosen(QPrinter::HighResolution);
+            chosen.setOutputFormat(QPrinter::PdfFormat);
+            const QPageLayout now = printer.pageLayout();
+            if (applyPageSetup(chosen, printsettings) && chosen.pageLayout().pageSize().isEquivalentTo(now.pageSize()) &&
+                chosen.pageLayout().orientation() == now.orientation())
+                printer.setPageMargins(chosen.pageLayout().margins(QPageLayout::Millimeter), QPageLayout::Millimeter);
+        }
         return;
     }
     if (withPageSetup && !printsettings.isEmpty() && applyPageSetup(printer, printsettings))

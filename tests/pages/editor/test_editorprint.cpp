@@ -4431,14 +4431,27 @@ TEST_F(EditorPaper, ACustomPaperTakenInPageSetUpIsShownAgainAndPrintedOn)
         auto *height = open->findChild<QDoubleSpinBox *>("pageHeight");
         ASSERT_TRUE(units && width && height);
         units->setCurrentIndex(units->findData(QVariant::fromValue(QPageLayout::Millimeter)));
+        QDoubleSpinBox *margins[] = {open->findChild<QDoubleSpinBox *>("leftMargin"),
+                                     open->findChild<QDoubleSpinBox *>("topMargin"),
+                                     open->findChild<QDoubleSpinBox *>("rightMargin"),
+                                     open->findChild<QDoubleSpinBox *>("bottomMargin")};
+        for (QDoubleSpinBox *margin : margins)
+            ASSERT_NE(margin, nullptr);
         if (typeCustom) {
             sizes->setCurrentIndex(sizes->findText(QPrintDialog::tr("Custom")));
             testutil::typeOver(width, "100");
             QTest::keyClick(width, Qt::Key_Tab);
             testutil::typeOver(height, "150");
             QTest::keyClick(height, Qt::Key_Tab);
+            // Margins of 7, 8, 9 and 10 mm.
+            for (int i = 0; i < 4; ++i) {
+                testutil::typeOver(margins[i], QString::number(7 + i));
+                QTest::keyClick(margins[i], Qt::Key_Tab);
+            }
         }
         shown = QStringLiteral("%1 %2 x %3").arg(sizes->currentText()).arg(width->value()).arg(height->value());
+        for (QDoubleSpinBox *margin : margins)
+            shown += QStringLiteral(" %1").arg(margin->value());
         QTest::mouseClick(open->findChild<QDialogButtonBox *>()->button(typeCustom ? QDialogButtonBox::Ok
                                                                                     : QDialogButtonBox::Cancel),
                           Qt::LeftButton);
@@ -4456,10 +4469,10 @@ TEST_F(EditorPaper, ACustomPaperTakenInPageSetUpIsShownAgainAndPrintedOn)
         answer.stop();
     };
     pageSetUp();
-    ASSERT_EQ(shown, "Custom 100 x 150");
+    ASSERT_EQ(shown, "Custom 100 x 150 7 8 9 10");
     typeCustom = false;
     pageSetUp();
-    EXPECT_EQ(shown, "Custom 100 x 150") << "the custom paper was not read back";
+    EXPECT_EQ(shown, "Custom 100 x 150 7 8 9 10") << "the custom paper or its margins were not read back";
 
     // The page printer's "Print" of the same menu (the page's own Print
     // takes a layout without a page of its own to the thermal printer).
@@ -4475,6 +4488,60 @@ TEST_F(EditorPaper, ACustomPaperTakenInPageSetUpIsShownAgainAndPrintedOn)
     // 100 x 150 mm in whole points, as the PDF writer gives a custom page.
     EXPECT_TRUE(QString::fromUtf8(info).contains(QRegularExpression("Page size: +283(\\.\\d+)? x 425(\\.\\d+)? pts")))
         << info.toStdString();
+}
+
+// Page SetUp on a layout that gives its own A4 page: margins of 7, 8, 9 and
+// 10 mm taken with OK are what the dialog shows when it is opened again, on
+// the same A4 the layout gives.
+TEST_F(EditorPaper, TheMarginsTakenInPageSetUpAreShownAgainOnTheLayoutsOwnPage)
+{
+    openLayout("<Label|T=10|L=10|A=1|D=1|W=60|H=30|||PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r"
+               "</Header>\r<Text|X=2|Y=2|W=50|H=8|Data=\"A4\"|Font=Arial|Size=12|Style=|Align=Left|>\r"
+               "<Footer=0>\r</Footer>\r");
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    const auto restore = qScopeGuard([] { printrun::printsettings.clear(); });
+    QString shown;
+    bool type = true;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget *open = QApplication::activeModalWidget();
+        auto *sizes = open ? open->findChild<QComboBox *>("pageSizeCombo") : nullptr;
+        if (!sizes || !open->isVisible() || qobject_cast<QPrintDialog *>(open))
+            return;
+        auto *units = open->findChild<QComboBox *>("unitCombo");
+        ASSERT_NE(units, nullptr);
+        units->setCurrentIndex(units->findData(QVariant::fromValue(QPageLayout::Millimeter)));
+        shown = sizes->currentText();
+        const char *names[] = {"leftMargin", "topMargin", "rightMargin", "bottomMargin"};
+        for (int i = 0; i < 4; ++i) {
+            auto *margin = open->findChild<QDoubleSpinBox *>(names[i]);
+            ASSERT_NE(margin, nullptr) << names[i];
+            if (type) {
+                testutil::typeOver(margin, QString::number(7 + i));
+                QTest::keyClick(margin, Qt::Key_Tab);
+            }
+            shown += QStringLiteral(" %1").arg(margin->value());
+        }
+        QTest::mouseClick(open->findChild<QDialogButtonBox *>()->button(type ? QDialogButtonBox::Ok
+                                                                              : QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+    });
+    auto pageSetUp = [&] {
+        shown.clear();
+        answer.start(50);
+        uicommon::ScopedMenuChooser pick(uicommon::chooseText(QStringLiteral("Page SetUp")));
+        QTest::mousePress(w().Box4(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w().Box4(2), Qt::LeftButton, {}, QPoint(5, 5));
+        answer.stop();
+    };
+    pageSetUp();
+    ASSERT_TRUE(shown.startsWith("A4")) << shown.toStdString();
+    ASSERT_TRUE(shown.endsWith(" 7 8 9 10")) << shown.toStdString();
+    type = false;
+    pageSetUp();
+    EXPECT_TRUE(shown.startsWith("A4")) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(" 7 8 9 10")) << "the margins were not read back: " << shown.toStdString();
 }
 
 } // namespace
