@@ -37,11 +37,8 @@
 #include "uicommon/commondialogs.h"
 #include "ui/uiservice.h"
 #include "records/openlayout.h"
-#include "state/clock.h"
 
-#include <QDate>
 #include <QDir>
-#include <QLocale>
 #include <QScopedValueRollback>
 #include <QFile>
 #include <QFileInfo>
