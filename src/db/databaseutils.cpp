@@ -693,8 +693,6 @@ QString hostPortRefusal(const QString &hostText)
         .arg(hostText);
 }
 
-namespace {
-
 // How long one of the program's statements waits for rows (and tables)
 // another station holds before the server gives up on it. The server's own
 // default is the better part of a minute, and a booking runs its work again
@@ -703,9 +701,6 @@ namespace {
 // server and every other client keep their value. Long enough for another
 // station's store or booking to commit, short enough that a row left held
 // is said within seconds. (The values: database.h.)
-
-} // namespace
-
 bool boundLockWaits(QSqlDatabase &db)
 {
     QSqlQuery q(db);

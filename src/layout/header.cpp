@@ -241,6 +241,20 @@ void rebindlayoutquery(OpenLayout &layout, RunState &run)
         bindQuery(layout, run, query);
 }
 
+namespace {
+// Print-time entry n, where it is read as a date, holds none in the user's
+// order. An empty entry, or several values (ids), is read as no date at all.
+bool entryIsNoDate(const OpenLayout &layout, const RunState &run, int n)
+{
+    QString entry = printtimeentry(layout.doc, run, n);
+    if (entry.endsWith(QLatin1Char(',')))
+        entry.chop(1);
+    if (entry.contains(QLatin1String("\\,")) || entry.trimmed().isEmpty())
+        return false;
+    return !datastore::bookingforms::parsetypeddate(entry.trimmed());
+}
+} // namespace
+
 std::optional<int> unreadabledateentry(const OpenLayout &layout, const RunState &run)
 {
     const QString header = layout.doc.headerLine();
@@ -258,13 +272,7 @@ std::optional<int> unreadabledateentry(const OpenLayout &layout, const RunState 
         const int n = (m.capturedLength(1) ? m.captured(1) : m.captured(2)).toInt(&numbered);
         if (!numbered)
             continue;
-        QString entry = printtimeentry(layout.doc, run, n);
-        if (entry.endsWith(QLatin1Char(',')))
-            entry.chop(1);
-        // Several values are ids, read as no date.
-        if (entry.contains(QLatin1String("\\,")) || entry.trimmed().isEmpty())
-            continue;
-        if (!datastore::bookingforms::parsetypeddate(entry.trimmed()))
+        if (entryIsNoDate(layout, run, n))
             return n;
     }
     return std::nullopt;
@@ -291,12 +299,7 @@ std::optional<int> unreadabledateinprint(const OpenLayout &layout, const RunStat
             const int n = digits.toInt(&numbered);
             if (!numbered)
                 continue;
-            QString entry = printtimeentry(layout.doc, run, n);
-            if (entry.endsWith(QLatin1Char(',')))
-                entry.chop(1);
-            if (entry.contains(QLatin1String("\\,")) || entry.trimmed().isEmpty())
-                continue;
-            if (!datastore::bookingforms::parsetypeddate(entry.trimmed()))
+            if (entryIsNoDate(layout, run, n))
                 return n;
         }
     }
