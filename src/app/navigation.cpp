@@ -668,6 +668,22 @@ void printFromEditorPage(const label::Document &doc)
     app::menuparts()->doeditlayouts(32, pagePrinter ? QStringLiteral("Print") : QStringLiteral("Print To Thermal Printer"));
 }
 
+// Said when an item out on loan, or a user who holds items, is to be
+// deleted: before the questions, or at the delete itself, when another
+// station booked it out while they were open.
+QString itemBookedOut()
+{
+    return QStringLiteral("This ") + title(init::data1title) +
+           QStringLiteral(" is booked out and cannot be deleted. Book it in first.");
+}
+
+QString userHolds(int loans)
+{
+    return QStringLiteral("This ") + title(init::data2title) + QStringLiteral(" still has ") + QString::number(loans) +
+           QLatin1Char(' ') + (loans == 1 ? title(init::data1title) : wordforms::plural(title(init::data1title))) +
+           QStringLiteral(" booked out and cannot be deleted. Book them in first.");
+}
+
 // The two questions before a record is deleted, then the delete: No to the
 // first keeps the record, the second says whether its linked lists go too.
 void askDelete(const QString &id, const Kind &k, const QString &heading, const QString &what,
@@ -698,7 +714,11 @@ void askDelete(const QString &id, const Kind &k, const QString &heading, const Q
         datastore::yesnobox(QStringLiteral("Delete Linked Items List and Log List As Well?"), linkedHeading, &win());
     // A record opened from the record list gives way to its neighbour there.
     const int listed = details::listedRowOf(QLatin1String(k.table), id);
-    startpages::dbdelete(id, QLatin1String(k.table), linked ? 1 : 0);
+    const startpages::DeleteOutcome done = startpages::dbdelete(id, QLatin1String(k.table), linked ? 1 : 0);
+    if (done.loans > 0) {
+        ui::msgbox(number == 0 ? itemBookedOut() : userHolds(done.loans));
+        return;
+    }
     details::showListedAfterDelete(QLatin1String(k.table), id, listed);
 }
 
@@ -847,8 +867,7 @@ void buttonitems(int code)
             // with nothing to book in, and the user refused deletion for it.
             const int loans = startpages::itemloans(id);
             if (loans > 0) {
-                ui::msgbox(QStringLiteral("This ") + title(init::data1title) +
-                           QStringLiteral(" is booked out and cannot be deleted. Book it in first."));
+                ui::msgbox(itemBookedOut());
                 break;
             }
             if (loans == 0)
@@ -913,10 +932,7 @@ void buttonlayers(int code)
         // leave loans that point at nobody.
         const int loans = startpages::currentloans(id);
         if (loans > 0) {
-            ui::msgbox(QStringLiteral("This ") + title(init::data2title) + QStringLiteral(" still has ") +
-                       QString::number(loans) + QLatin1Char(' ') +
-                       (loans == 1 ? title(init::data1title) : wordforms::plural(title(init::data1title))) +
-                       QStringLiteral(" booked out and cannot be deleted. Book them in first."));
+            ui::msgbox(userHolds(loans));
             break;
         }
         if (loans != 0)

@@ -152,6 +152,49 @@ bool runDeletion(du::DbHandle &db, du::DbHandle &log, const QString &what, State
     return ok;
 }
 
+// Takes, inside the deletion's unit of work, the locks a booking of the
+// record takes, so a booking another station is making is either done
+// before the loans are counted or waits until the deletion is: the
+// items' file and then the history's on SQLite (in a booking's order), the
+// item's row on a server (an update that changes nothing takes that row's
+// write lock on MariaDB and on any server behind ODBC, and a row another
+// station holds is given up on as every statement's is). A user's loans on
+// MariaDB are read with a locking read, which holds back a new loan of that
+// user's until the deletion is kept or undone.
+void holdLoans(const Kind &k, const du::DbHandle &db, const du::DbHandle &log, const QString &id)
+{
+    const int type = db->serverType();
+    const bool item = k.number == 0;
+    if (type == 0) {
+        if (item)
+            exec(db, QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(k.tableName()));
+        exec(log, QStringLiteral("DELETE FROM curlist WHERE 1 = 0"));
+    } else if (item && (type == 1 || type == 2)) {
+        exec(db, QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = ?").arg(k.tableName(), k.idColumn()), {id});
+    }
+}
+
+// The open loans of the item or the user, read in the deletion's unit of
+// work after holdLoans. A read that fails leaves its reason in `failure`,
+// to be said once the unit is undone.
+int openLoans(const Kind &k, const du::DbHandle &log, const QString &id, QString &failure)
+{
+    const bool item = k.number == 0;
+    const QString share = !item && log->serverType() == 1 ? QStringLiteral(" LOCK IN SHARE MODE") : QString();
+    du::RecordSetPtr rs = du::datasqlselect(
+        log, QStringLiteral("SELECT COUNT(*) FROM curlist WHERE %1 = ?").arg(item ? "itemid" : "userid") + share, {id});
+    if (!rs) {
+        // Held rows are said by a caller that says them itself.
+        if (!(heldSaidByCaller && log->HeldRows()))
+            failure = log->ErrorMessage();
+        throw StatementFailed();
+    }
+    const du::FieldPtr n = rs->atEOF() ? du::FieldPtr() : rs->IdxField(1);
+    const int loans = n ? n->IntegerValue() : 0;
+    rs->Close();
+    return loans;
+}
+
 // Shows the record now at the position, or the main screen when the page's
 // kind has no records left.
 void followUpPage(const Kind &k, int position)
@@ -223,15 +266,30 @@ Deletion deleteFrom(const QString &kind, int linked, const std::optional<QString
 
 } // namespace
 
-Deletion dbdelete(const QString &id, const QString &kind, int linked, bool sayHeld)
+DeleteOutcome dbdelete(const QString &id, const QString &kind, int linked, bool sayHeld)
 {
     heldSaidByCaller = !sayHeld;
     const struct Said {
         ~Said() { heldSaidByCaller = false; }
     } said;
-    return deleteFrom(
+    DeleteOutcome outcome;
+    QString failure;
+    outcome.result = deleteFrom(
         kind, linked, id, [&](const Kind &k, const du::DbHandle &db) { return recordExists(db, k, id); },
         [&](const Kind &k, const du::DbHandle &db, const du::DbHandle &log) {
+            // The loans are counted again here, where the record goes: a
+            // count made before the questions says nothing of a booking
+            // made from another station while they were open, and a loan
+            // left naming a record that is gone has nothing to book in.
+            // Without the history to count in, the record stays.
+            if (k.number == 0 || k.number == 1) {
+                if (!log)
+                    throw StatementFailed();
+                holdLoans(k, db, log, id);
+                outcome.loans = openLoans(k, log, id, failure);
+                if (outcome.loans != 0)
+                    throw StatementFailed();
+            }
             if (log && linked == 1) {
                 for (const auto &[table, column] : linkedRows(k))
                     exec(log, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, column), {id});
@@ -268,6 +326,9 @@ Deletion dbdelete(const QString &id, const QString &kind, int linked, bool sayHe
                 k.count() -= 1;
         },
         [](const Kind &k) { followUpPage(k, k.position()); });
+    if (!failure.isEmpty())
+        ui::msgbox(failure);
+    return outcome;
 }
 
 void dbdeleteall(const QString &keep, const QString &kind, int linked)

@@ -24,8 +24,19 @@ namespace startpages {
 // them stop the deletion whole, and the database layer's sentence says so;
 // with sayHeld false the caller says it instead (a group delete names every
 // record it could not delete once, at its end) and only the outcome tells.
+//
+// An item out on loan, or a user who holds items, is looked for again
+// inside the same unit of work, under the locks a booking takes, so a
+// booking another station makes while this station's questions are open
+// keeps its record: nothing is deleted then, and the outcome says how many
+// loans were found. Nothing is said of those here; the caller names the
+// record.
 enum class Deletion { Deleted, NotDeleted, Held };
-Deletion dbdelete(const QString &id, const QString &kind, int linked, bool sayHeld = true);
+struct DeleteOutcome {
+    Deletion result = Deletion::NotDeleted;
+    int loans = 0; // above 0: the record stayed because of its open loans
+};
+DeleteOutcome dbdelete(const QString &id, const QString &kind, int linked, bool sayHeld = true);
 
 // Deletes every record of the kind but the one with the keep id (normally
 // the numbering row "*****") and their pictures, in one unit of work. Where

@@ -3203,6 +3203,68 @@ TEST_P(PageCommands, ALocationItemsStandInIsNotDeleted)
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L1");
 }
 
+// A second station books the record out while this station's delete
+// questions are open: the refusal holds at the delete itself, so the item
+// and the user stay, the other station's loan still names them, and the
+// refusal is said; the counts do not move.
+TEST_P(PageCommands, ARecordBookedOutFromAnotherStationWhileTheQuestionsAreOpenIsNotDeleted)
+{
+    struct Case {
+        int page;
+        const char *id, *table, *idColumn;
+        QString base, refusal;
+    };
+    const QList<Case> cases{
+        {4, "I1", "items", "itemfield0", init::dbNames.itemsbase,
+         "This Item is booked out and cannot be deleted. Book it in first."},
+        {5, "U1", "users", "userfield0", init::dbNames.userbase,
+         "This User still has 1 Item booked out and cannot be deleted. Book them in first."}};
+    // The question box answered at the moment the test chooses: as the
+    // second question is put, the other station books I1 out to U1
+    // through its own connection.
+    struct AnsweredLate : ui::RecordingUi {
+        std::function<void()> whileAsked;
+        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+        {
+            if (questions().size() == 1 && whileAsked)
+                whileAsked();
+            return RecordingUi::question(text, title, withCancel, parent);
+        }
+    };
+    addItem("I1");
+    addUser("U1");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        // Booked in again before each case.
+        cli(init::dbNames.logbase, "DELETE FROM curlist");
+        cli(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'IN', itemfield12 = ''");
+        countRecords();
+        AnsweredLate station;
+        station.answers = {ui::Answer::Yes, ui::Answer::No};
+        station.whileAsked = [&] {
+            cli(init::dbNames.logbase,
+                "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, dispnum, serial, "
+                "usernamef) VALUES ('2026-03-01', '10:00', '2026-03-08', 'I1', 'U1', 'Ann', 'OUT', 1, 'T9', '', 'Lee')");
+            cli(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'OUT', itemfield12 = 'U1' WHERE itemfield0 = 'I1'");
+        };
+        ui::install(&station);
+        const auto back = qScopeGuard([&] { ui::install(&rec.ui); });
+        show(c.page, c.id, c.table);
+        ButtonBox *del = shownButton(w(), QStringLiteral("Delete"));
+        ASSERT_NE(del, nullptr);
+        QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
+        EXPECT_EQ(station.questions().size(), 2);
+        EXPECT_EQ(station.messages(), QStringList{c.refusal});
+        EXPECT_EQ(cli(c.base, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'").arg(c.table, c.idColumn, c.id)),
+                  "1");
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT itemid FROM curlist"), "I1");
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist"), "U1");
+        EXPECT_EQ(init::numitems, 1);
+        EXPECT_EQ(init::numusers, 1);
+        EXPECT_EQ(shown(), c.page);
+    }
+}
+
 // A deleted item leaves the kits it was a part of, the history kept: its
 // row would stay in the kit's list for good (detaching asks for an item on
 // file), and every audit of the kit would find it missing.

@@ -112,7 +112,15 @@ void groupdelete(commondialogs::Navigation &navigation)
                                            QLatin1Char(')')
                                      : id);
             } else if (!id.trimmed().isEmpty() && id != QLatin1String("*****")) {
-                if (startpages::dbdelete(id, table, linked, false) == startpages::Deletion::Held)
+                const startpages::DeleteOutcome done = startpages::dbdelete(id, table, linked, false);
+                // Booked out from another station since the list was
+                // read, the record stays and is named with the others.
+                if (done.loans > 0) {
+                    kept.prepend(id);
+                    yielding::yield();
+                    continue;
+                }
+                if (done.result == startpages::Deletion::Held)
                     busy.prepend(id);
                 const int left = datastore::dbcount(table);
                 (table == QLatin1String("items")   ? init::numitems
