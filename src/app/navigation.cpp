@@ -502,28 +502,29 @@ void deleteAll(const Kind &k, const QString &heading)
             return;
         }
     }
-    // Nor do the users while any of them holds items: emptied, their loans
-    // would name people who are gone, with nobody to book the items in to.
-    if (k.table == kUsers.table) {
-        const std::optional<QStringList> holding = startpages::holders();
-        if (!holding) {
-            ui::msgbox(QStringLiteral("The loans could not be read, so no ") + title(init::data2title) +
-                       QStringLiteral(" was deleted. Try again."));
-            return;
-        }
-        if (!holding->isEmpty()) {
-            ui::msgbox(QStringLiteral("These ") + wordforms::plural(title(init::data2title)) +
-                       QStringLiteral(" still have ") + wordforms::plural(title(init::data1title)) +
-                       QStringLiteral(" booked out, so none was deleted. Book them in first.") + QChar(13) +
-                       holding->join(QStringLiteral(", ")));
-            return;
-        }
-    }
     const bool yes = datastore::yesnobox(QStringLiteral("Are you sure you wish to delete these records?") + QChar(13) +
                                              QStringLiteral("You cannot undo deleted items"),
                                          heading, nullptr);
-    if (yes)
+    if (!yes)
+        return;
+    const startpages::DeleteAllOutcome done =
         startpages::dbdeleteall(QStringLiteral("*****"), QLatin1String(k.table), 1);
+    if (done.loansUnread) {
+        ui::msgbox(QStringLiteral("The loans could not be read, so no ") + title(init::data2title) +
+                   QStringLiteral(" was deleted. Try again."));
+        return;
+    }
+    const QStringList &kept = done.kept;
+    if (kept.isEmpty())
+        return;
+    const bool one = kept.size() == 1;
+    const QString user = title(init::data2title), item = wordforms::plural(title(init::data1title));
+    ui::msgbox((one ? QStringLiteral("This ") + user + QStringLiteral(" still has ")
+                    : QStringLiteral("These ") + wordforms::plural(user) + QStringLiteral(" still have ")) +
+               item +
+               (one ? QStringLiteral(" booked out and was not deleted. Book them in first.")
+                    : QStringLiteral(" booked out and were not deleted. Book them in first.")) +
+               QLatin1Char('\r') + kept.join(QStringLiteral(", ")));
 }
 
 void act(int code)

@@ -331,41 +331,117 @@ DeleteOutcome dbdelete(const QString &id, const QString &kind, int linked, bool 
     return outcome;
 }
 
-void dbdeleteall(const QString &keep, const QString &kind, int linked)
+DeleteAllOutcome dbdeleteall(const QString &keep, const QString &kind, int linked)
 {
+    DeleteAllOutcome outcome;
+    QStringList holders;
+    QString failure;
     deleteFrom(
         kind, linked, std::nullopt, [](const Kind &, const du::DbHandle &) { return true; },
         [&](const Kind &k, const du::DbHandle &db, const du::DbHandle &log) {
+            // Users who hold items stay, read where the users go, under the
+            // locks a booking takes: deleted, their loans would name nobody,
+            // with nothing left to book in. (An item's loans go with the
+            // items, as the history does.)
+            QVariantList kept{keep};
+            // Loans that cannot be read keep every user: any of them may
+            // hold items. Rows another station held are said as such.
+            if (k.number == 1) {
+                if (!log) {
+                    outcome.loansUnread = true;
+                    throw StatementFailed();
+                }
+                try {
+                    holdLoans(k, db, log, QString());
+                } catch (const StatementFailed &) {
+                    outcome.loansUnread = !log->HeldRows() && !db->HeldRows();
+                    throw;
+                }
+                const QString share = log->serverType() == 1 ? QStringLiteral(" LOCK IN SHARE MODE") : QString();
+                du::RecordSetPtr rs =
+                    du::datasqlselect(log, QStringLiteral("SELECT DISTINCT userid FROM curlist") + share);
+                if (!rs) {
+                    if (log->HeldRows())
+                        failure = log->ErrorMessage();
+                    else
+                        outcome.loansUnread = true;
+                    throw StatementFailed();
+                }
+                for (; !rs->atEOF(); rs->MoveNext())
+                    if (const du::FieldPtr f = rs->IdxField(1))
+                        holders << f->StringValue();
+                rs->Close();
+                holders.removeAll(keep);
+                for (const QString &h : holders)
+                    kept << h;
+            }
+            const QVariantList held = kept.mid(1);
+            // " AND column NOT IN (?, ...)" for the holders' ids, bound after the kept id.
+            const auto spare = [&](const QString &column) {
+                if (held.isEmpty())
+                    return QString();
+                return QStringLiteral(" AND %1 NOT IN (").arg(column) +
+                       QStringList(held.size(), QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+            };
             if (log && linked == 1) {
                 QStringList tables;
                 for (const auto &row : linkedRows(k))
                     if (!tables.contains(row.first))
                         tables << row.first;
-                for (const QString &t : tables)
-                    exec(log, QStringLiteral("DELETE FROM %1").arg(t));
+                for (const QString &t : tables) {
+                    if (k.number == 1 && !held.isEmpty())
+                        exec(log, QStringLiteral("DELETE FROM %1 WHERE 1 = 1").arg(t) + spare(QStringLiteral("userid")), held);
+                    else
+                        exec(log, QStringLiteral("DELETE FROM %1").arg(t));
+                }
             }
             if (log && k.number == 1)
-                exec(log, QStringLiteral("DELETE FROM reservelist WHERE userid <> ?"), {keep});
+                exec(log, QStringLiteral("DELETE FROM reservelist WHERE userid <> ?") + spare(QStringLiteral("userid")),
+                     kept);
             if (log && k.number == 0)
                 exec(log, QStringLiteral("DELETE FROM reservelist WHERE itemid <> ?"), {keep});
             // Pictures first, while the records they belong to are still there
             // to tell them from the other kinds' pictures.
             const QString pictures = du::picturetablename(k.number);
+            const QString sparePictures = spare(QStringLiteral("ID"));
             if (sharingPictures(k).isEmpty())
-                exec(db, QStringLiteral("DELETE FROM %1 WHERE ID <> ?").arg(pictures), {keep});
+                exec(db, QStringLiteral("DELETE FROM %1 WHERE ID <> ?").arg(pictures) + sparePictures, kept);
             else
                 exec(db,
                      QStringLiteral("DELETE FROM %1 WHERE ID <> ? AND ID IN (SELECT %2 FROM %3)")
                              .arg(pictures, k.idColumn(), k.tableName()) +
-                         keepOthersPictures(k),
-                     {keep});
-            exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 <> ?").arg(k.tableName(), k.idColumn()), {keep});
+                         keepOthersPictures(k) + sparePictures,
+                     kept);
+            exec(db,
+                 QStringLiteral("DELETE FROM %1 WHERE %2 <> ?").arg(k.tableName(), k.idColumn()) +
+                     spare(k.idColumn()),
+                 kept);
+            // Named are the holders still on file (a loan may name a user
+            // gone before).
+            if (!held.isEmpty()) {
+                du::RecordSetPtr left = du::datasqlselect(
+                    db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 <> ? ORDER BY %1").arg(k.idColumn(), k.tableName()), {keep});
+                if (!left)
+                    throw StatementFailed();
+                holders.clear();
+                for (; !left->atEOF(); left->MoveNext())
+                    if (const du::FieldPtr f = left->IdxField(1))
+                        holders << f->StringValue();
+                left->Close();
+            }
         },
-        [](const Kind &k) {
+        [&](const Kind &k) {
+            outcome.deleted = true;
             k.position() = 0;
-            k.count() = 0;
+            // The holders still on file are the kind's records now.
+            k.count() = int(holders.size());
         },
         [](const Kind &) { mainwin::instance().TabPanel1()->setValue(init::mainscreen); });
+    if (!failure.isEmpty())
+        ui::msgbox(failure);
+    if (outcome.deleted)
+        outcome.kept = holders;
+    return outcome;
 }
 
 } // namespace startpages
@@ -402,25 +478,6 @@ int loansBy(const QString &column, const QString &id, const char *who)
 int currentloans(const QString &userId) { return loansBy(QStringLiteral("userid"), userId, "currentloans"); }
 
 int itemloans(const QString &itemId) { return loansBy(QStringLiteral("itemid"), itemId, "itemloans"); }
-
-std::optional<QStringList> holders()
-{
-    du::DbHandle db = du::dbopen(init::dbNames.logbase);
-    if (!db)
-        return std::nullopt;
-    std::optional<QStringList> out;
-    du::RecordSetPtr rs = du::datasqlselect(db, QStringLiteral("SELECT DISTINCT userid FROM curlist ORDER BY userid"));
-    if (rs) {
-        out = QStringList();
-        for (; !rs->atEOF(); rs->MoveNext())
-            if (const du::FieldPtr f = rs->IdxField(1))
-                if (!out->contains(f->StringValue(), Qt::CaseInsensitive))
-                    *out << f->StringValue();
-        rs->Close();
-    }
-    du::dbclose(db);
-    return out;
-}
 
 int itemsat(const QString &locationId)
 {

@@ -45,8 +45,17 @@ DeleteOutcome dbdelete(const QString &id, const QString &kind, int linked, bool 
 // that went through: with linked 1 the kind's history tables are emptied,
 // the counter and shown position become 0 and the main window shows its main
 // screen. The preferences are saved in every case that reached the kind's
-// database.
-void dbdeleteall(const QString &keep, const QString &kind, int linked);
+// database. Users who hold items (rows of curlist, read in the same unit
+// of work, under the locks a booking takes) stay, with their pictures, log
+// rows and reservations; their ids are returned, for the caller to name.
+// When those loans cannot be read no user goes, and the outcome says so
+// for the caller to tell.
+struct DeleteAllOutcome {
+    bool deleted = false;     // the records went, but for the kept ones
+    bool loansUnread = false; // the users' loans could not be read: none went
+    QStringList kept;         // the users still on file who hold items
+};
+DeleteAllOutcome dbdeleteall(const QString &keep, const QString &kind, int linked);
 
 // How many items the user holds now (rows of curlist); -1 when the log
 // database cannot be read.
@@ -56,10 +65,6 @@ int currentloans(const QString &userId);
 // single item, one per booking of a stock item's units); -1 when the log
 // database cannot be read.
 int itemloans(const QString &itemId);
-
-// The users who hold items now (the users of curlist's rows), each once;
-// nothing when the log database cannot be read.
-std::optional<QStringList> holders();
 
 // How many items stand in the location now (items whose location,
 // itemfield35, is its id); -1 when the items database cannot be read.

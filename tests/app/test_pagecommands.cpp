@@ -2748,17 +2748,6 @@ TEST_P(PageCommands, AUserHoldingItemsIsNotDeleted)
     EXPECT_EQ(rec.ui.events[0].title, "Delete Item?");
     EXPECT_EQ(rec.ui.events[1].title, "Delete Linked Item List And Log List?");
     EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield0 FROM users"), "U1");
-
-    // Nor is the user file emptied while a user in it holds items: nothing
-    // is asked or deleted, and the holders are named.
-    rec.ui.clear();
-    rec.ui.answers = {ui::Answer::Yes};
-    mainwin::dobuttons(105);
-    EXPECT_TRUE(rec.ui.questions().isEmpty());
-    EXPECT_EQ(messages(),
-              QStringList{"These Users still have Items booked out, so none was deleted. Book them in first.\rU1"});
-    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield0 FROM users WHERE userfield0 <> '*****'"), "U1");
-    EXPECT_EQ(counts(), "2 1 0 2");
 }
 
 // A user who has money on deposit is not deleted from the user page: the
@@ -3263,6 +3252,70 @@ TEST_P(PageCommands, ARecordBookedOutFromAnotherStationWhileTheQuestionsAreOpenI
         EXPECT_EQ(init::numusers, 1);
         EXPECT_EQ(shown(), c.page);
     }
+}
+
+// "Empty User database" keeps the users who hold items, also one a second
+// station books an item out to while the question is open, and names
+// them; the others go. Their loans still name them.
+TEST_P(PageCommands, EmptyingTheUsersKeepsThoseWhoHoldItems)
+{
+    addItem("I1");
+    addItem("I2", "OUT", "1", "U3");
+    addUser("U1");
+    addUser("U2");
+    addUser("U3");
+    addLoan("I2", "U3", 1);
+    countRecords();
+    struct AnsweredLate : ui::RecordingUi {
+        std::function<void()> whileAsked;
+        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+        {
+            if (whileAsked)
+                std::exchange(whileAsked, {})();
+            return RecordingUi::question(text, title, withCancel, parent);
+        }
+    } station;
+    station.answers = {ui::Answer::Yes};
+    station.whileAsked = [&] {
+        cli(init::dbNames.logbase,
+            "INSERT INTO curlist (date, time, seconds, itemid, userid, username, status, units, dispnum, serial, "
+            "usernamef) VALUES ('2026-03-01', '10:00', '2026-03-08', 'I1', 'U1', 'Ann', 'OUT', 1, 'T9', '', 'Lee')");
+        cli(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'OUT', itemfield12 = 'U1' WHERE itemfield0 = 'I1'");
+    };
+    ui::install(&station);
+    const auto back = qScopeGuard([&] { ui::install(&rec.ui); });
+    w().TabPanel1()->setValue(0);
+    {
+        testutil::HeldKeys alt(true);
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Empty User database")));
+        press(w().Box2(1));
+    }
+    ASSERT_EQ(station.questions().size(), 1);
+    EXPECT_EQ(station.messages(),
+              QStringList{"These Users still have Items booked out and were not deleted. Book them in first.\rU1, U3"});
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield0 FROM users WHERE userfield0 <> '*****' ORDER BY userfield0"),
+              "U1\nU3");
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist ORDER BY userid"), "U1\nU3");
+    EXPECT_EQ(init::numusers, 2);
+
+    // Loans that cannot be read keep every user, and the user is told.
+    addUser("U4");
+    countRecords();
+    cli(init::dbNames.logbase, "ALTER TABLE curlist RENAME TO curlist_away");
+    const auto again = qScopeGuard([&] { cli(init::dbNames.logbase, "ALTER TABLE curlist_away RENAME TO curlist"); });
+    station.clear();
+    station.answers = {ui::Answer::Yes};
+    {
+        testutil::HeldKeys alt(true);
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Empty User database")));
+        press(w().Box2(1));
+    }
+    ASSERT_EQ(station.questions().size(), 1);
+    ASSERT_FALSE(station.messages().isEmpty());
+    EXPECT_EQ(station.messages().last(), "The loans could not be read, so no User was deleted. Try again.");
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield0 FROM users WHERE userfield0 <> '*****' ORDER BY userfield0"),
+              "U1\nU3\nU4");
+    EXPECT_EQ(init::numusers, 3);
 }
 
 // A deleted item leaves the kits it was a part of, the history kept: its
