@@ -50,16 +50,22 @@ TEST_F(Deleting, OneItemGoesWithItsPictureAndOnRequestItsHistory)
     init::numitems = 3;
     w().currentitem = 2;
 
+    // An item out on loan stays, whatever the flag.
+    EXPECT_EQ(startpages::dbdelete("B", "items", 1).result, startpages::Deletion::NotDeleted);
+    EXPECT_EQ(historyRows(), "A/U1,B/U1,C/U1 ; A,B,C ; A,B,C");
+    EXPECT_EQ(init::numitems, 3);
+    // Booked in, it goes.
+    exec(init::dbNames.logbase, "DELETE FROM curlist WHERE itemid IN ('B', 'C')");
     startpages::dbdelete("B", "items", 2);  // only 1 asks for the linked rows
     EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield0 FROM items ORDER BY 1"), (QStringList{"*****", "A", "C"}));
     EXPECT_EQ(pictures(init::dbNames.itemsbase), (QStringList{"A", "C"}));
-    EXPECT_EQ(historyRows(), "A/U1,B/U1,C/U1 ; A,B,C ; A,B,C");
+    EXPECT_EQ(historyRows(), "A/U1,B/U1,C/U1 ; A ; A,B,C");
     EXPECT_EQ(init::numitems, 2);
     EXPECT_EQ(w().currentitem, 1);
     EXPECT_EQ(w().TabPanel1()->value(), 3);  // the record list stays
 
     startpages::dbdelete("C", "items", 1);
-    EXPECT_EQ(historyRows(), "A/U1,B/U1 ; A,B ; A,B");
+    EXPECT_EQ(historyRows(), "A/U1,B/U1 ; A ; A,B");
     EXPECT_EQ(init::numitems, 1);
 }
 
@@ -155,13 +161,18 @@ TEST_F(Deleting, LinkedRowsOfUsersAndLocations)
     exec(init::dbNames.logbase, "INSERT INTO loclist (itemid, locid) VALUES ('A', 'L1'), ('B', 'L2')");
     exec(init::dbNames.locbase, "INSERT INTO locations (locfield0) VALUES ('L1'), ('L2')");
 
+    // A user who holds items stays; booked in, the user goes with the log rows.
+    EXPECT_EQ(startpages::dbdelete("U1", "users", 1).loans, 1);
+    exec(init::dbNames.logbase, "DELETE FROM curlist WHERE userid = 'U1'");
     startpages::dbdelete("U1", "users", 1);
-    EXPECT_EQ(historyRows(), "B/U2 ; A,B ; A,B");  // the user's loans stay
+    EXPECT_EQ(historyRows(), "B/U2 ; B ; A,B");
     startpages::dbdelete("L1", "locations", 1);
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT locid FROM loclist"), QStringList{"L2"});
-    startpages::dbdeleteall("*****", "users", 1);
-    EXPECT_EQ(count(init::dbNames.logbase, "log"), 0);
-    EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 2);
+    // Emptied, the users keep the one who holds items, with that user's log rows.
+    EXPECT_EQ(startpages::dbdeleteall("*****", "users", 1).kept, QStringList{"U2"});
+    EXPECT_EQ(rows(init::dbNames.userbase, "SELECT userfield0 FROM users"), QStringList{"U2"});
+    EXPECT_EQ(count(init::dbNames.logbase, "log"), 1);
+    EXPECT_EQ(count(init::dbNames.logbase, "curlist"), 1);
 }
 
 } // namespace
