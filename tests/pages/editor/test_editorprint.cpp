@@ -2181,9 +2181,12 @@ TEST_F(EditorPrint, ALayoutQueryWhoseLaterRowsAreSlowIsStoppedWithAMessageNotPri
         bool stopped;
         const char *printed;
     } cases[] = {
+        // Slow in each arm, but read whole within the one bound the layout's
+        // opening shares among its count, rows and header, also on two
+        // loaded cores.
         {QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'B' AND %1 UNION ALL "
                         "SELECT * FROM items WHERE itemfield0 IN ('C', 'D') AND %2")
-             .arg(slowArm(8000000), slowArm(8000001)),
+             .arg(slowArm(2000000), slowArm(2000001)),
          false, "1,1: B\n1,2: C\n1,3: D"},
         // About fifty seconds unbounded.
         {QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'B' UNION ALL "
