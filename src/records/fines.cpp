@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QtDebug>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 #include <limits>
 #include <stdexcept>
@@ -189,8 +190,13 @@ private:
 // One user's reminder while it is being built.
 struct Reminder {
     QString userid;
-    QString body;     // the template with the user's names filled in
-    QString subject;  // the same of the subject
+    QString body;     // the letter's template
+    QString subject;  // the subject's template
+    // The user's title, first name and surname as the letter shows them
+    // (escaped in an HTML letter) and as the subject shows them (on one
+    // line).
+    QString names[3];
+    QString subjectNames[3];
     QString list;
     int count = 0;
     double total = 0;
@@ -272,6 +278,31 @@ QStringList recordAddresses(const QString &field)
     return addresses;
 }
 
+// The template with each of its tags replaced by its value, in one pass
+// from left to right: a value goes in as it is and is never read again for
+// tags. Replaced one tag after another, a user named "<FineTotal>", or an
+// item called "<ItemCount>", got a letter with that name filled in as if it
+// had been the template's own tag.
+QString filledTags(const QString &text, std::initializer_list<std::pair<QLatin1String, QString>> values)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        bool matched = false;
+        if (text.at(i) == QLatin1Char('<'))
+            for (const auto &[tag, value] : values)
+                if (QStringView(text).mid(i).startsWith(tag)) {
+                    out += value;
+                    i += tag.size();
+                    matched = true;
+                    break;
+                }
+        if (!matched)
+            out += text.at(i++);
+    }
+    return out;
+}
+
 // How a reminder went: nothing of it left to send again (every message out,
 // or refused for good), or some of it waiting for the run offered again.
 bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &delivered, Sending &sending)
@@ -294,17 +325,21 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
                                  ? QStringLiteral("day")
                                  : prefs().Text(QStringLiteral("fineperiod")) + QStringLiteral(" days");
     const QString count = QString::number(r.count);
-    QString subject = r.subject;
-    subject.replace(QLatin1String("<FineTotal>"), subjectNumber(r.total));
-    subject.replace(QLatin1String("<ItemCount>"), count);
-    QString body = r.body;
-    body.replace(QLatin1String("<ItemList>"), r.list);
-    body.replace(QLatin1String("<FineTotal>"), letterMoney(r.total));
-    body.replace(QLatin1String("<FineAmount>"), fineAmount);
-    subject.replace(QLatin1String("<FineAmount>"), fineAmount);
-    body.replace(QLatin1String("<FineDays>"), fineDays);
-    subject.replace(QLatin1String("<FineDays>"), fineDays);
-    body.replace(QLatin1String("<ItemCount>"), count);
+    const QString subject = filledTags(r.subject, {{QLatin1String("<Title>"), r.subjectNames[0]},
+                                                   {QLatin1String("<FirstName>"), r.subjectNames[1]},
+                                                   {QLatin1String("<SurName>"), r.subjectNames[2]},
+                                                   {QLatin1String("<FineTotal>"), subjectNumber(r.total)},
+                                                   {QLatin1String("<ItemCount>"), count},
+                                                   {QLatin1String("<FineAmount>"), fineAmount},
+                                                   {QLatin1String("<FineDays>"), fineDays}});
+    const QString body = filledTags(r.body, {{QLatin1String("<Title>"), r.names[0]},
+                                             {QLatin1String("<FirstName>"), r.names[1]},
+                                             {QLatin1String("<SurName>"), r.names[2]},
+                                             {QLatin1String("<ItemList>"), r.list},
+                                             {QLatin1String("<FineTotal>"), letterMoney(r.total)},
+                                             {QLatin1String("<FineAmount>"), fineAmount},
+                                             {QLatin1String("<FineDays>"), fineDays},
+                                             {QLatin1String("<ItemCount>"), count}});
     auto deliver = [&](const QString &to) {
         if (delivered.sentBefore(r.userid, to))
             return mail::Delivery::Sent;
@@ -620,14 +655,12 @@ void checkforreminders()
                     // The subject names the user as the letter does: the
                     // tags list offers the names for both, and a subject
                     // "<FirstName>, your loans" went out with the tag in it.
-                    const std::pair<QLatin1String, QString> names[] = {
-                        {QLatin1String("<Title>"), lookuputil::text(user, QStringLiteral("userfield1"))},
-                        {QLatin1String("<FirstName>"), lookuputil::text(user, QStringLiteral("userfield2"))},
-                        {QLatin1String("<SurName>"), lookuputil::text(user, QStringLiteral("userfield3"))},
-                    };
-                    for (const auto &[tag, name] : names) {
-                        r.body.replace(tag, shown(name));
-                        r.subject.replace(tag, name.simplified());
+                    const QString names[] = {lookuputil::text(user, QStringLiteral("userfield1")),
+                                             lookuputil::text(user, QStringLiteral("userfield2")),
+                                             lookuputil::text(user, QStringLiteral("userfield3"))};
+                    for (int n = 0; n < 3; ++n) {
+                        r.names[n] = shown(names[n]);
+                        r.subjectNames[n] = names[n].simplified();
                     }
                     r.list = shown(name) + QChar(9) + QStringLiteral(" | Due Back: ") +
                              shown(abbreviated(tableDate(loanDue)));

@@ -512,6 +512,66 @@ TEST_F(Reminders, TheSubjectNamesTheUserAndShowsTheFineAsMoney)
     EXPECT_DOUBLE_EQ(sendDate(), datastore::bookingforms::totalsecondsof(QDateTime(today.date().addDays(3), QTime(0, 0))));
 }
 
+// Send Now, the reminders going out through the test run's mail server, for
+// users and items whose names read like the letter's own tags: each name
+// reaches the mail as it was typed, in the letter and in the subject, and
+// the letter's own tags are filled once.
+TEST_F(Reminders, NamesThatReadLikeTagsReachTheMailAsTyped)
+{
+    const mailtest::TestMailServer server = mailtest::testMailServer();
+    if (mailtest::useTestMailServer().isEmpty())
+        HX_MISSING("no test mail server (HX_SMTP_HOST)");
+    datastore::remindermail().install(nullptr);
+    const QDateTime today = QDateTime::currentDateTime();
+    testutil::setClock([today] { return today; });
+    exec(init::dbNames.logbase, "DELETE FROM curlist");
+    const QString due = datastore::bookingforms::sqldate(today.date().addDays(-8));
+    const QString date = QLocale::system().toString(today.date().addDays(-8), "d MMM yyyy");
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    const struct {
+        const char *user, *title, *first, *sur, *item;
+    } cases[] = {
+        {"T1", "<SurName>", "<FineTotal>", "<ItemCount>", "<FineDays> & <Title>"},
+        {"T2", "Dr", "<ItemList>", "<FirstName>", "Cable <FineAmount>"},
+    };
+    for (const auto &c : cases) {
+        exec(init::dbNames.userbase,
+             "INSERT INTO users (userfield0, userfield1, userfield2, userfield3, userfield19) VALUES (?, ?, ?, ?, ?)",
+             {c.user, c.title, c.first, c.sur, QString::fromLatin1(c.user) + "." + tag + "@reader.test"});
+        addItem(QString::fromLatin1(c.user) + "I", "OUT", "0", "", c.item);
+        addLoan(QString::fromLatin1(c.user) + "I", c.user, 1, due, c.first, c.sur);
+    }
+    setPref("emailOutSrv", server.host + ":" + testutil::env("HX_SMTP_PLAIN_PORT"));
+    setPref("emailUseAuth", false);
+    setPref("emailUseSSL", false);
+    setPref("emailFromAddr", "desk@halvex.test");
+    setPref("emailNotifSubj", "<Title> <FirstName> <SurName>: <ItemCount> items, fine <FineTotal>");
+    setPref("emailNotifMessage", "Dear <Title> <FirstName> <SurName>\r<ItemList>\r<ItemCount> items, total "
+                                 "<FineTotal>, <FineAmount> every <FineDays>");
+
+    mainwin::instance();
+    settingsui::settings *w = settingsui::settings::showStep(0, nullptr);
+    ASSERT_NE(w, nullptr);
+    auto *sendNow = qobject_cast<ButtonBox *>(w->control(QStringLiteral("sendNowbtn")));
+    ASSERT_NE(sendNow, nullptr);
+    QTest::mousePress(sendNow, Qt::LeftButton);
+    QTest::mouseRelease(sendNow, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(mailtest::waitIdle());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.user);
+        const QJsonObject msg = mailtest::storedMessage(QString::fromLatin1(c.user) + "." + tag + "@reader.test");
+        ASSERT_FALSE(msg.isEmpty());
+        const QString names = QStringList{c.title, c.first, c.sur}.join(' ');
+        EXPECT_EQ(mailtest::header(msg, "Subject"), names + ": 1 items, fine 0.75");
+        EXPECT_EQ(msg["plain"].toString().trimmed(),
+                  QString("Dear " + names + "\r\n" + c.item + "\t | Due Back: " + date +
+                          "\r\n1 items, total 0.75, 0.75 every 7 days"));
+    }
+}
+
 // Units of a stock item lent to two users: the item carries the due date of
 // its latest loan, and the earlier loan, overdue, is fined and listed by its
 // own date.
