@@ -232,13 +232,13 @@ struct Sending {
     // Addresses the server's policy refused (5.7.x) before it took any
     // message of the run: a domain it will not deliver to, or relaying
     // denied, which meets every address. A message taken later shows they
-    // were the addresses' own and they count as refused for good; a second
-    // such refusal with none taken shows the server takes nothing from us,
-    // and the sending ends as for a failed connection. Ended at the first,
-    // one blocked address kept every other user from their reminder.
+    // were the addresses' own and they count as refused for good; with none
+    // taken by the end there is no telling, and the run is offered again.
+    // The sending goes on either way: ended at the first or the second such
+    // refusal, two blocked addresses at the head of the list kept every
+    // other user from their reminder.
     QStringList policyHeld;
     bool ccPolicyHeld = false;
-    int policyUntaken = 0;
 };
 
 // The addresses of a user record's e-mail field as mail programs write
@@ -343,9 +343,7 @@ bool sendReminder(const Reminder &r, const QString &cc, DeliveredReminders &deli
     auto deliver = [&](const QString &to) {
         if (delivered.sentBefore(r.userid, to))
             return mail::Delivery::Sent;
-        mail::Delivery d = remindermail()->emailreminder(to, body, subject);
-        if (d == mail::Delivery::RefusedByPolicy && sending.taken == 0 && ++sending.policyUntaken >= 2)
-            d = mail::Delivery::ConnectionFailed;
+        const mail::Delivery d = remindermail()->emailreminder(to, body, subject);
         if (d == mail::Delivery::ConnectionFailed)
             sending.connection = true;
         if (d == mail::Delivery::Cancelled)
@@ -707,11 +705,13 @@ void checkforreminders()
         // Addresses the server's policy refused before it took a message:
         // once it took one, they were refused for themselves; with none
         // taken there is no telling, and the run is offered again.
+        QStringList policyUntold;
         if (sending.taken > 0) {
             sending.rejected << sending.policyHeld;
             sending.ccRejected = sending.ccRejected || sending.ccPolicyHeld;
         } else if (!sending.policyHeld.isEmpty() || sending.ccPolicyHeld) {
             allSent = false;
+            policyUntold = sending.policyHeld;
         }
         // A run whose messages did not all go out is offered again, for
         // those that did not.
@@ -756,6 +756,23 @@ void checkforreminders()
                                             "the addresses right in the users' records, then send the reminders "
                                             "with Send Now in the settings:\r%1")
                                  .arg(rejected.join(QLatin1Char('\r'))));
+        }
+        // Users whose address the server's policy refused while it took no
+        // message of the run: either their addresses are ones it will not
+        // deliver to, or it takes no address from this sender at all.
+        if (!policyUntold.isEmpty()) {
+            ui::service().progressClose();
+            ui::msgbox(policyUntold.size() == 1
+                           ? QStringLiteral("No reminder was sent to %1: the mail server refused the address by "
+                                            "its policy and took no other message. If it refuses every address, "
+                                            "check the login on the e-mail page of the settings. The reminder is "
+                                            "sent when the reminders are offered again.")
+                                 .arg(policyUntold.first())
+                           : QStringLiteral("No reminder was sent to these users: the mail server refused their "
+                                            "addresses by its policy and took no other message. If it refuses "
+                                            "every address, check the login on the e-mail page of the settings. "
+                                            "The reminders are sent when the reminders are offered again:\r%1")
+                                 .arg(policyUntold.join(QLatin1Char('\r'))));
         }
         if (cancelled) {
             ui::service().progressClose();

@@ -77,9 +77,10 @@ int calcquantityfromdate(const QString &dueback, const RunSettings &settings);
 // the reminders that did not go. A message that fails for the connection's sake (no server
 // answering, a refused login) ends the sending: the rest would only fail
 // the same way, one wait and one box each. An address the server's policy
-// refuses (a blocked domain) is passed over like one refused for good; a
-// second such refusal before the server has taken any message of the run
-// (relaying denied, which meets every address) ends the sending.
+// refuses (a blocked domain) is passed over like one refused for good and
+// the sending goes on; while the server has taken no message of the run
+// (relaying denied meets every address) such refusals keep the run due, and
+// the users are named at its end.
 void checkforreminders();
 
 // The mail connection the reminders go out through.

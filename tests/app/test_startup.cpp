@@ -2479,7 +2479,9 @@ TEST_F(Startup, ARemindersRunCutShortSendsTheNextStartOnlyWhatFailed)
 // as sent, and the next start sends only the rest, nothing twice. An
 // address turned away for good ends its part of the run: it is said, with
 // what to do, and the next start does not offer the run again only to be
-// refused the same way.
+// refused the same way. Addresses refused by the server's policy do not end
+// the run, not even the first two of it: the others' reminders go, and the
+// refused users are named at its end.
 TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
 {
     mailtest::UnrulyMailServer server;
@@ -2496,35 +2498,44 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
         int errors;    // boxes "Error: ..." of the first start
         const char *told;  // what the box says
         const char *refused;  // whose address the first start says was refused ("ann", "bob"), if any's
+        // The users the first start names as refused by the server's policy
+        // while it took no message (each "Bob Day (U2)" at his address).
+        std::vector<const char *> held;
         Count first;
         bool askedAgain;  // the next start offers the run
         Count second;
     };
     const std::vector<Case> cases{
-        {"a mailbox busy for the moment (450)", "defer ann-", false, 1, "450 4.2.1 Mailbox busy, try again later", nullptr, {1, 0, 1, 3}, true, {1, 1, 1, 3}},
-        {"no such mailbox (550)", "reject ann-", false, 1, "550 5.1.1 No such mailbox here", "ann", {1, 0, 1, 3}, false, {1, 0, 1, 3}},
+        {"a mailbox busy for the moment (450)", "defer ann-", false, 1, "450 4.2.1 Mailbox busy, try again later", nullptr, {}, {1, 0, 1, 3}, true, {1, 1, 1, 3}},
+        {"no such mailbox (550)", "reject ann-", false, 1, "550 5.1.1 No such mailbox here", "ann", {}, {1, 0, 1, 3}, false, {1, 0, 1, 3}},
         // One address the server's policy will not deliver to (a blocked
         // domain): passed over as one refused for good, the others go,
         // also when it is the run's first message.
-        {"one address refused by the server's policy (550 5.7.1)", "policy ann-", false, 1, "550 5.7.1 <ann-", "ann", {1, 0, 1, 3}, false, {1, 0, 1, 3}},
-        {"the first address refused by the server's policy (550 5.7.1)", "policy bob-", false, 1, "550 5.7.1 <bob-", "bob", {0, 1, 1, 3}, false, {0, 1, 1, 3}},
+        {"one address refused by the server's policy (550 5.7.1)", "policy ann-", false, 1, "550 5.7.1 <ann-", "ann", {}, {1, 0, 1, 3}, false, {1, 0, 1, 3}},
+        {"the first address refused by the server's policy (550 5.7.1)", "policy bob-", false, 1, "550 5.7.1 <bob-", "bob", {}, {0, 1, 1, 3}, false, {0, 1, 1, 3}},
         // The copy address turned away for good: said once, the users'
         // reminders go, and the run is done.
-        {"no such mailbox for the copies (550)", "reject desk-", false, 1, "550 5.1.1 No such mailbox here", nullptr,
+        {"no such mailbox for the copies (550)", "reject desk-", false, 1, "550 5.1.1 No such mailbox here", nullptr, {},
          {1, 1, 1, 0}, false, {1, 1, 1, 0}},
-        {"the copies refused by the server's policy (550 5.7.1)", "policy desk-", false, 1, "550 5.7.1 <desk-", nullptr,
+        {"the copies refused by the server's policy (550 5.7.1)", "policy desk-", false, 1, "550 5.7.1 <desk-", nullptr, {},
          {1, 1, 1, 0}, false, {1, 1, 1, 0}},
         {"the line dropped after the third message", "drop 3", false, 1,
-         "The mail server 127.0.0.1:%1 closed the connection before the message was sent", nullptr, {1, 1, 0, 1}, true, {1, 1, 1, 3}},
+         "The mail server 127.0.0.1:%1 closed the connection before the message was sent", nullptr, {}, {1, 1, 0, 1}, true, {1, 1, 1, 3}},
         {"TLS asked of a server that has none", "ok", true, 1,
-         "No encrypted connection could be made with the mail server 127.0.0.1:%1", nullptr, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+         "No encrypted connection could be made with the mail server 127.0.0.1:%1", nullptr, {}, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+        // The first two messages refused by the server's policy, the user's
+        // and the copy: the others' reminders still go, and the run is done.
+        {"the first user and the copies refused by the server's policy (550 5.7.1)", "policy bob- desk-", false, 2,
+         "550 5.7.1 <bob-", "bob", {}, {0, 1, 1, 0}, false, {0, 1, 1, 0}},
+        // Relaying denied is a refusal by policy as a blocked domain is, of
+        // every address: each user's reminder is tried, the users are named,
+        // and the run is offered again.
+        {"relaying denied (554 5.7.1)", "relay", false, 4, "554 5.7.1 Relay access denied", nullptr,
+         {"Bob Day (U2)", "Ann Lee (U1)", "Cy Noe (U3)"}, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
         // Refusals that every other message would meet: the run ends at the
-        // first, with one box, and is offered again. Relaying denied is a
-        // refusal by policy as a blocked domain is: it ends the run at the
-        // second message, the server having taken none.
-        {"relaying denied (554 5.7.1)", "relay", false, 2, "554 5.7.1 Relay access denied", nullptr, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
-        {"the sender refused (553)", "nosender", false, 1, "553 5.7.1 Sender address rejected", nullptr, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
-        {"too busy after two messages (421)", "busy 2", false, 1, "421 4.3.2 Too busy, try again later", nullptr, {1, 0, 0, 1}, true, {1, 1, 1, 3}},
+        // first, with one box, and is offered again.
+        {"the sender refused (553)", "nosender", false, 1, "553 5.7.1 Sender address rejected", nullptr, {}, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+        {"too busy after two messages (421)", "busy 2", false, 1, "421 4.3.2 Too busy, try again later", nullptr, {}, {1, 0, 0, 1}, true, {1, 1, 1, 3}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -2560,7 +2571,8 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
         EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
         const QString said = rec.ui.messages().join('\n');
         EXPECT_EQ(rec.ui.messages().filter(QStringLiteral("Error: ")).size(), c.errors) << said.toStdString();
-        EXPECT_EQ(rec.ui.messages().size(), c.errors + (c.refused ? 1 : 0)) << said.toStdString();
+        EXPECT_EQ(rec.ui.messages().size(), c.errors + (c.refused ? 1 : 0) + (c.held.empty() ? 0 : 1))
+            << said.toStdString();
         const QString told = QString::fromLatin1(c.told).replace(QLatin1String("%1"), server.port());
         EXPECT_TRUE(said.startsWith("Error: ") && said.contains(told)) << said.toStdString();
         if (c.refused) {
@@ -2570,6 +2582,17 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
                                                      "reminders with Send Now in the settings.")
                                           .arg(isAnn ? "Ann Lee (U1)" : "Bob Day (U2)", isAnn ? ann : bob)))
                 << said.toStdString();
+        }
+        if (!c.held.empty()) {
+            const QString box = rec.ui.messages().last();
+            EXPECT_TRUE(box.startsWith("No reminder was sent to these users: the mail server refused their addresses "
+                                       "by its policy and took no other message."))
+                << box.toStdString();
+            for (const char *who : c.held) {
+                const QString name = QString::fromLatin1(who);
+                const QString at = name.startsWith("Ann") ? ann : name.startsWith("Bob") ? bob : cy;
+                EXPECT_TRUE(box.contains(name + " at \"" + at + "\"")) << box.toStdString();
+            }
         }
         expectCount(c.first);
         EXPECT_EQ(prefs.Double("emailSendDate"), c.askedAgain ? due : next);

@@ -15,9 +15,9 @@ can change it between two runs without starting another server:
                       connection at the next MAIL without a reply
   slow SECONDS        wait that long before every reply
   relay               answer every RCPT with 554 5.7.1 (relaying denied)
-  policy SUBSTRING    answer RCPT of an address holding SUBSTRING with
-                      550 5.7.1 (refused by the server's policy: a domain
-                      it will not deliver to)
+  policy SUBSTRING... answer RCPT of an address holding any of the
+                      SUBSTRINGs with 550 5.7.1 (refused by the server's
+                      policy: a domain it will not deliver to)
   nosender            answer MAIL with 553 (the sender refused)
   busy N              once N messages are stored under this mode, answer
                       the next MAIL (or the greeting of a new connection)
@@ -49,7 +49,7 @@ def mode():
         words = []
     if words != last["mode"]:
         last["mode"], last["base"] = words, stored()
-    return (words[0], words[1] if len(words) > 1 else "") if words else ("ok", "")
+    return (words[0], " ".join(words[1:])) if words else ("ok", "")
 
 
 def stored_under_mode():
@@ -97,7 +97,7 @@ async def session(reader, writer):
                     await reply("554 5.7.1 Relay access denied")
                 elif what == "defer" and arg in to:
                     await reply("450 4.2.1 Mailbox busy, try again later")
-                elif what == "policy" and arg in to:
+                elif what == "policy" and any(a in to for a in arg.split()):
                     await reply("550 5.7.1 <" + to + ">: Recipient address rejected: Access denied")
                 elif what == "reject" and arg in to:
                     await reply("550 5.1.1 No such mailbox here")
