@@ -49,6 +49,9 @@ struct Job {
     QPointer<kinds::SMTPSocket> socket;
     // Told the outcome once the transfer has ended.
     std::function<void(Delivery)> done;
+    // Whether the one who waits on it no longer does (the work's Cancel);
+    // none for a message nobody waits on.
+    std::function<bool()> unwanted;
     // The queue's own number of it, for a cancel.
     quint64 id = 0;
 };
@@ -303,6 +306,14 @@ private:
 
     void ended(const Outcome &outcome) override { finish(outcome); }
 
+    // The mail client holds the thread, waiting on the server: the windows
+    // repaint, and the work that waits on the message may take its Cancel.
+    bool waiting() override
+    {
+        yielding::yield();
+        return !(m_job.unwanted && m_job.unwanted());
+    }
+
     void finish(const Outcome &outcome)
     {
         m_busy = false;
@@ -437,7 +448,8 @@ namespace {
 // go, the reason is shown and the answer says whether any other message
 // could (a recipient's address) or not (the settings).
 std::optional<mail::Delivery> queueMessage(const QString &recipient, const QString &body, const QString &subject,
-                                           std::function<void(mail::Delivery)> done, quint64 *queued = nullptr)
+                                           std::function<void(mail::Delivery)> done, quint64 *queued = nullptr,
+                                           std::function<bool()> unwanted = nullptr)
 {
     try {
         auto pref = [](const char *key) {
@@ -512,6 +524,7 @@ std::optional<mail::Delivery> queueMessage(const QString &recipient, const QStri
         }
         job.payload = mail::compose(sender, job.recipient, subject, body);
         job.done = std::move(done);
+        job.unwanted = std::move(unwanted);
         job.id = mail::queue().nextId();
         if (queued)
             *queued = job.id;
@@ -547,7 +560,7 @@ mail::Delivery mail::deliver(const QString &recipient, const QString &body, cons
                 outcome->ended = true;
                 outcome->delivery = delivery;
             },
-            &id))
+            &id, [] { return ui::service().progressCancelled(); }))
         return *refused;
     // The connection and transfer time-outs bound the wait; a quit of the
     // application ends it too (the message then counts as not sent). So

@@ -71,6 +71,12 @@ public:
     // Called once a transfer has ended, on the event-loop thread; the
     // transfer's copy of the password is gone by then.
     virtual void ended(const Outcome &outcome) = 0;
+    // Called while the mail client holds the thread waiting on the server,
+    // about once a second: curl waits for the reply to the end of a message
+    // inside its own call, even on its multi interface. Lets the program
+    // yield (repaint, the work's Cancel); false ends the message unsent, as
+    // abort() does.
+    virtual bool waiting() = 0;
 
 protected:
     ~TransferEnd() = default;

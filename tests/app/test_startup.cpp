@@ -2738,6 +2738,75 @@ TEST_F(Startup, ACancelTakesTheRunOffAMailServerThatBarelyAnswers)
         EXPECT_EQ(server.storedCount(to), 1) << to.toStdString();
 }
 
+// A mail server that takes each reminder's text at once but answers its end
+// only after ten seconds, and the run's Cancel pressed while the first
+// reminder waits on that answer: the window is painted meanwhile and the
+// Cancel is taken there, within a second or so, not once the server has
+// answered; nothing is taken for sent. The next start, the server answering
+// at once, sends every reminder once.
+TEST_F(Startup, ACancelTakesTheRunOffAMailServerSlowToTakeTheMessage)
+{
+    mailtest::UnrulyMailServer server;
+    ASSERT_FALSE(server.start().isEmpty()) << server.why().toStdString();
+    const QString tag = QUuid::createUuid().toString(QUuid::Id128);
+    const QStringList users{"ann-" + tag + "@reader.test", "bob-" + tag + "@reader.test",
+                            "cy-" + tag + "@reader.test"};
+    prepareDatabaseSettings();
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(threeHoldOverdueItems(users));
+    remindThrough({QStringLiteral("127.0.0.1"), server.port(), {}, {}, {}});
+    Dictionary &prefs = init::prefsdictionary;
+    prefs.setValue("emailRemDays", "2");
+    const double due = double(datastore::bookingforms::totalsecondsof(QDateTime::currentDateTime()) - 86400);
+    prefs.setValue("emailSendDate", due);
+    server.misbehave(QStringLiteral("slowdata 10"));
+    init::closeapp();
+    ASSERT_EQ(quitCodes, QList<int>{0});
+    TearDown();
+    SetUp();
+    quitCodes.clear();
+    rec.ui.clear();
+    rec.ui.realProgress = true;
+    QElapsedTimer clock;
+    qint64 pressedAt = -1;
+    testutil::CancelPresser presser("the reminder run", [&clock, &pressedAt] {
+        const booking *b = booking::openWindow();
+        if (!b || !b->caption().contains("Sending reminder"))
+            return false;
+        if (!clock.isValid())
+            clock.start();
+        // Once the first reminder's text has long been with the server.
+        if (clock.elapsed() < 1500)
+            return false;
+        pressedAt = clock.elapsed();
+        return true;
+    });
+    presser.start();
+    runOpenEvent();
+    presser.stop();
+    const qint64 ended = clock.isValid() ? clock.elapsed() : -1;
+    ASSERT_TRUE(quitCodes.isEmpty());
+    EXPECT_EQ(presser.pressed(), 1);
+    // Pressed while the first reminder waited on the server's answer.
+    EXPECT_GE(pressedAt, 1500);
+    EXPECT_LT(pressedAt, 4000);
+    EXPECT_LT(ended - pressedAt, 1500);
+    EXPECT_EQ(rec.ui.messages(), QStringList{"Reminders cancelled: none was sent. They are sent when the reminders "
+                                             "are offered again."});
+    for (const QString &to : users)
+        EXPECT_EQ(server.storedCount(to), 0) << to.toStdString();
+    EXPECT_EQ(prefs.Double("emailSendDate"), due);
+
+    server.misbehave(QStringLiteral("ok"));
+    ASSERT_NO_FATAL_FAILURE(quitAndStartAgain());
+    ASSERT_TRUE(mailtest::waitIdle());
+    EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
+    EXPECT_EQ(rec.ui.messages(), QStringList());
+    for (const QString &to : users)
+        EXPECT_EQ(server.storedCount(to), 1) << to.toStdString();
+}
+
 // The start-up's reminder run when the mail connection itself fails: a
 // server that takes the connection and never answers, a login the server
 // refuses, a port where nothing listens. The first message finds it out;

@@ -14,6 +14,9 @@ can change it between two runs without starting another server:
   drop N              once N messages are stored under this mode, close the
                       connection at the next MAIL without a reply
   slow SECONDS        wait that long before every reply
+  slowdata SECONDS    wait that long before the reply to the end of a
+                      message, and store it only when the client is still
+                      there then
   relay               answer every RCPT with 554 5.7.1 (relaying denied)
   policy SUBSTRING... answer RCPT of an address holding any of the
                       SUBSTRINGs with 550 5.7.1 (refused by the server's
@@ -112,6 +115,10 @@ async def session(reader, writer):
                     if not chunk:
                         return
                     data += chunk
+                if what == "slowdata":
+                    await asyncio.sleep(float(arg))
+                    if reader.at_eof():
+                        return
                 name = uuid.uuid4().hex
                 tmp = os.path.join(folder, "." + name + ".tmp")
                 with open(tmp, "w", encoding="utf-8") as f:

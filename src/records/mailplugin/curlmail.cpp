@@ -3,6 +3,7 @@
 // QSocketNotifier and its time-outs by a QTimer.
 #include "records/mailtransfer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -84,6 +85,14 @@ public:
         curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, &CurlTransfer::debugCallback);
         curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
         curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
+        // The reply to the end of the message is waited for inside curl's
+        // call, not through the multi interface: a server slow to take the
+        // message held the window, unpainted and deaf to the run's Cancel,
+        // until it answered. curl asks the progress function about once a
+        // second while it waits; that call lets the program yield.
+        curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::progressCallback);
+        curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, long(m_envelope.connectSeconds));
         curl_easy_setopt(m_easy, CURLOPT_TIMEOUT, long(m_envelope.transferSeconds));
         if (!m_envelope.url.startsWith("smtps:"))
@@ -147,6 +156,28 @@ private:
         return 0;
     }
 
+    // Called by curl at every step, and about once a second while it holds
+    // the thread waiting on the server. Only a call that comes well into
+    // one call of ours into curl is such a wait: it yields, and ends the
+    // message when the program no longer waits on it.
+    static int progressCallback(void *userp, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+    {
+        auto *t = static_cast<CurlTransfer *>(userp);
+        if (!t->m_inCurl || t->m_inCurlClock.elapsed() < 200 || !t->m_easy)
+            return 0;
+        if (t->m_end.waiting())
+            return 0;
+        // Ended this way curl says QUIT and waits for its reply, as after
+        // abort(): the line is shut first, so that it ends at once.
+        curl_socket_t active = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(t->m_easy, CURLINFO_ACTIVESOCKET, &active) == CURLE_OK && active != CURL_SOCKET_BAD)
+            ::shutdown(active, SHUT_RDWR);
+        for (const auto &watched : t->m_watches)
+            ::shutdown(watched.first, SHUT_RDWR);
+        t->m_aborting = true;
+        return 1;
+    }
+
     static size_t readCallback(char *buffer, size_t size, size_t count, void *userp)
     {
         auto *t = static_cast<CurlTransfer *>(userp);
@@ -189,8 +220,21 @@ private:
 
     void action(curl_socket_t s, int mask)
     {
+        // A yield from inside curl's own wait lets this transfer's sockets
+        // and clock through; curl takes no call while in one of its own,
+        // and reads that socket itself. A clock missed is run once curl is
+        // back.
+        if (m_inCurl) {
+            m_timerMissed = m_timerMissed || s == CURL_SOCKET_TIMEOUT;
+            return;
+        }
         int running = 0;
+        m_inCurl = true;
+        m_inCurlClock.start();
         curl_multi_socket_action(m_multi, s, mask, &running);
+        m_inCurl = false;
+        if (std::exchange(m_timerMissed, false) && m_easy && !m_timer.isActive())
+            m_timer.start(0);
         int left = 0;
         while (CURLMsg *msg = curl_multi_info_read(m_multi, &left)) {
             if (msg->msg == CURLMSG_DONE && msg->easy_handle == m_easy) {
@@ -279,6 +323,11 @@ private:
     char m_error[CURL_ERROR_SIZE] = {};
     QByteArray m_lastReply;
     bool m_aborting = false;
+    // In a call into curl, since when, and whether curl's clock came due
+    // meanwhile.
+    bool m_inCurl = false;
+    QElapsedTimer m_inCurlClock;
+    bool m_timerMissed = false;
     // The verb of the latest command sent, and of the one the latest
     // refusal answered.
     QByteArray m_lastCommand;
