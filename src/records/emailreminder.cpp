@@ -336,6 +336,12 @@ private:
                 reason = QStringLiteral("No encrypted connection could be made with the mail server %1 (%2). Check "
                                         "\"Use SSL\" and the server's port on the e-mail page of the settings.")
                              .arg(serverName(), outcome.reason);
+            // Said as "Login denied" alone, the desk did not learn which
+            // setting to put right.
+            else if (outcome.loginRefused)
+                reason = QStringLiteral("The mail server %1 refused the login of %2 (%3). Check the user name and "
+                                        "the password on the e-mail page of the settings.")
+                             .arg(serverName(), m_job.user, outcome.reason);
             else if (outcome.dropped)
                 reason = QStringLiteral("The mail server %1 closed the connection before the message was sent (%2).")
                              .arg(serverName(), outcome.reason);

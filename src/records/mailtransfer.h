@@ -43,6 +43,8 @@ struct Outcome {
     // The server closed the line, or sent nothing, in the middle of the
     // message's talk.
     bool dropped = false;
+    // The server took no login with the user name and password given.
+    bool loginRefused = false;
     // Ended unsent by abort().
     bool aborted = false;
     // Not sent for a reason of the connection, not of this message: the

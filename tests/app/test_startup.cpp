@@ -2820,7 +2820,17 @@ TEST_F(Startup, AMailConnectionThatFailsEndsTheRemindersAtItsFirstMessage)
     ASSERT_FALSE(server.host.isEmpty()) << "no test mail server (HX_SMTP_HOST)";
     mailtest::trustTestMailServer();
     datastore::mail::setTimeouts(2, 4);
-    const auto untrust = qScopeGuard([] { datastore::mail::setExtraCaFile(QString()); });
+    // The password kept in the keyring over the starts, as one account's.
+    ASSERT_NO_FATAL_FAILURE(useTestKeyring());
+    const QString keyring = init::prefssecretservice + QStringLiteral(" failing mail");
+    const auto untrust = qScopeGuard([keyring] {
+        datastore::mail::setExtraCaFile(QString());
+        platform::credentials::remove(keyring, QStringLiteral("emailOutPass"));
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        platform::credentials::resetAvailability();
+    });
+    ASSERT_TRUE(platform::credentials::available());
+    init::prefssecretservice = keyring;
     // Takes connections (the system completes them) and says nothing.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
@@ -2848,12 +2858,16 @@ TEST_F(Startup, AMailConnectionThatFailsEndsTheRemindersAtItsFirstMessage)
         const char *password;
         int errors;
         int each;  // messages each address holds by then
+        QString told;  // what the box says, when it is checked
     };
     const std::vector<Start> starts{
-        {"a server that never answers", server.host + ":" + QString::number(silent.serverPort()), false, "", 1, 0},
-        {"a refused login", server.host + ":" + server.port, true, "not the password", 1, 0},
-        {"nothing listening", server.host + ":1", false, "", 1, 0},
-        {"the settings put right", server.host + ":" + server.port, false, "", 0, 1},
+        {"a server that never answers", server.host + ":" + QString::number(silent.serverPort()), false, "", 1, 0, {}},
+        {"a refused login", server.host + ":" + server.port, true, "not the password", 1, 0,
+         "Error: The mail server " + server.host + ":" + server.port + " refused the login of " + server.user +
+             " (Login denied: 535 5.7.8 Authentication credentials invalid). Check the user name and the password "
+             "on the e-mail page of the settings."},
+        {"nothing listening", server.host + ":1", false, "", 1, 0, {}},
+        {"the settings put right", server.host + ":" + server.port, false, "", 0, 1, {}},
     };
     for (const Start &s : starts) {
         SCOPED_TRACE(s.what);
@@ -2866,6 +2880,7 @@ TEST_F(Startup, AMailConnectionThatFailsEndsTheRemindersAtItsFirstMessage)
         ASSERT_EQ(quitCodes, QList<int>{0});
         TearDown();
         SetUp();
+        init::prefssecretservice = keyring;
         quitCodes.clear();
         rec.ui.clear();
         QElapsedTimer clock;
@@ -2876,6 +2891,8 @@ TEST_F(Startup, AMailConnectionThatFailsEndsTheRemindersAtItsFirstMessage)
         EXPECT_EQ(rec.ui.questions(), QStringList{"Do you want to send reminders for overdue items."});
         const QStringList errors = rec.ui.messages().filter(QStringLiteral("Error: "));
         EXPECT_EQ(errors.size(), s.errors) << rec.ui.messages().join('\n').toStdString();
+        if (!s.told.isEmpty() && !errors.isEmpty())
+            EXPECT_TRUE(errors.first().startsWith(s.told)) << errors.first().toStdString();
         // One wait for the connection's time-out, not one for each message.
         EXPECT_LT(clock.elapsed(), 7000);
         for (const QString &to : users + QStringList{copies})

@@ -258,6 +258,7 @@ private:
         outcome.aborted = std::exchange(m_aborting, false);
         outcome.result = int(result);
         outcome.tlsRefused = result == CURLE_USE_SSL_FAILED;
+        outcome.loginRefused = result == CURLE_LOGIN_DENIED;
         outcome.tlsFailed = result == CURLE_SSL_CONNECT_ERROR || result == CURLE_PEER_FAILED_VERIFICATION ||
                             result == CURLE_SSL_CERTPROBLEM || result == CURLE_SSL_CACERT_BADFILE;
         outcome.dropped = outcome.serverCode < 400 && (result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING ||
