@@ -2535,6 +2535,9 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
         // Refusals that every other message would meet: the run ends at the
         // first, with one box, and is offered again.
         {"the sender refused (553)", "nosender", false, 1, "553 5.7.1 Sender address rejected", nullptr, {}, {0, 0, 0, 0}, true, {1, 1, 1, 3}},
+        // A server that takes one message per connection, closing the line
+        // a moment after it: every message goes, on a line of its own.
+        {"one message per connection", "oneach 0.3", false, 0, "", nullptr, {}, {1, 1, 1, 3}, false, {1, 1, 1, 3}},
         {"too busy after two messages (421)", "busy 2", false, 1, "421 4.3.2 Too busy, try again later", nullptr, {}, {1, 0, 0, 1}, true, {1, 1, 1, 3}},
     };
     for (const Case &c : cases) {
@@ -2574,7 +2577,8 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
         EXPECT_EQ(rec.ui.messages().size(), c.errors + (c.refused ? 1 : 0) + (c.held.empty() ? 0 : 1))
             << said.toStdString();
         const QString told = QString::fromLatin1(c.told).replace(QLatin1String("%1"), server.port());
-        EXPECT_TRUE(said.startsWith("Error: ") && said.contains(told)) << said.toStdString();
+        if (c.errors > 0)
+            EXPECT_TRUE(said.startsWith("Error: ") && said.contains(told)) << said.toStdString();
         if (c.refused) {
             const bool isAnn = QLatin1String(c.refused) == QLatin1String("ann");
             EXPECT_TRUE(said.contains(QStringLiteral("No reminder was sent to %1 at \"%2\": the address was refused. "

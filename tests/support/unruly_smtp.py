@@ -22,6 +22,8 @@ can change it between two runs without starting another server:
                       SUBSTRINGs with 550 5.7.1 (refused by the server's
                       policy: a domain it will not deliver to)
   nosender            answer MAIL with 553 (the sender refused)
+  oneach SECONDS      close the connection that long after each message
+                      it stored
   busy N              once N messages are stored under this mode, answer
                       the next MAIL (or the greeting of a new connection)
                       with 421 (too busy) and close the connection
@@ -126,6 +128,9 @@ async def session(reader, writer):
                                "data": data.decode("utf-8", "replace")}, f)
                 os.rename(tmp, os.path.join(folder, name + ".json"))
                 await reply("250 Message accepted")
+                if what == "oneach":
+                    await asyncio.sleep(float(arg or 0))
+                    return
             elif verb == "QUIT":
                 await reply("221 Bye")
                 return

@@ -66,13 +66,26 @@ public:
         if (m_easy || !m_multi)
             return false;
         m_envelope = std::move(envelope);
-        m_offset = 0;
-        m_error[0] = 0;
-        m_easy = curl_easy_init();
-        if (!m_easy) {
+        m_freshRetry = false;
+        if (!begin(false)) {
             forget();
             return false;
         }
+        return true;
+    }
+
+private:
+    // Hands the envelope in hand to curl; on a connection of its own when
+    // `fresh`, else on the one the last message left open, if any.
+    bool begin(bool fresh)
+    {
+        m_offset = 0;
+        m_error[0] = 0;
+        m_easy = curl_easy_init();
+        if (!m_easy)
+            return false;
+        if (fresh)
+            curl_easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(m_easy, CURLOPT_URL, m_envelope.url.constData());
         curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
         curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
@@ -115,7 +128,6 @@ public:
         return true;
     }
 
-private:
     struct Watch {
         std::unique_ptr<QSocketNotifier> read;
         std::unique_ptr<QSocketNotifier> write;
@@ -249,6 +261,8 @@ private:
     {
         Outcome outcome;
         curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &outcome.serverCode);
+        long connects = -1;
+        curl_easy_getinfo(m_easy, CURLINFO_NUM_CONNECTS, &connects);
         curl_multi_remove_handle(m_multi, m_easy);
         curl_easy_cleanup(m_easy);
         m_easy = nullptr;
@@ -263,6 +277,20 @@ private:
                             result == CURLE_SSL_CERTPROBLEM || result == CURLE_SSL_CACERT_BADFILE;
         outcome.dropped = outcome.serverCode < 400 && (result == CURLE_RECV_ERROR || result == CURLE_GOT_NOTHING ||
                                                        result == CURLE_SEND_ERROR);
+        // The line the last message left open, closed by the server as the
+        // next one began on it (a server that takes one message, or a few,
+        // per connection, or closes the line after a pause): that message
+        // goes again once, on a connection of its own. Ended there, the
+        // run stopped after the server's first message of each start. Not
+        // once its text has gone, which the server may have taken.
+        if (outcome.dropped && !outcome.aborted && connects == 0 && m_lastCommand != "DATA" &&
+            !std::exchange(m_freshRetry, true)) {
+            m_lastReply.clear();
+            m_lastCommand.clear();
+            m_refusedCommand.clear();
+            if (begin(true))
+                return;
+        }
         // A refusal of this message (its sender, recipient or content) is a
         // server reply of 4xx or 5xx to a command of the message; curl says
         // SEND_ERROR for MAIL, RCPT and DATA, WEIRD_SERVER_REPLY for the
@@ -324,6 +352,8 @@ private:
     char m_error[CURL_ERROR_SIZE] = {};
     QByteArray m_lastReply;
     bool m_aborting = false;
+    // The message in hand already went again on a connection of its own.
+    bool m_freshRetry = false;
     // In a call into curl, since when, and whether curl's clock came due
     // meanwhile.
     bool m_inCurl = false;
