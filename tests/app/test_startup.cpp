@@ -2538,6 +2538,8 @@ TEST_F(Startup, TheRemindersAgainstAMailServerThatMisbehaves)
         // A server that takes one message per connection, closing the line
         // a moment after it: every message goes, on a line of its own.
         {"one message per connection", "oneach 0.3", false, 0, "", nullptr, {}, {1, 1, 1, 3}, false, {1, 1, 1, 3}},
+        // One that says so at the next message (421) and closes the line.
+        {"two messages per connection (421)", "perconn 2", false, 0, "", nullptr, {}, {1, 1, 1, 3}, false, {1, 1, 1, 3}},
         {"too busy after two messages (421)", "busy 2", false, 1, "421 4.3.2 Too busy, try again later", nullptr, {}, {1, 0, 0, 1}, true, {1, 1, 1, 3}},
     };
     for (const Case &c : cases) {

@@ -24,6 +24,8 @@ can change it between two runs without starting another server:
   nosender            answer MAIL with 553 (the sender refused)
   oneach SECONDS      close the connection that long after each message
                       it stored
+  perconn N           answer MAIL with 421 (too many messages) and close
+                      the connection once it has stored N messages on it
   busy N              once N messages are stored under this mode, answer
                       the next MAIL (or the greeting of a new connection)
                       with 421 (too busy) and close the connection
@@ -70,6 +72,7 @@ async def session(reader, writer):
         await writer.drain()
 
     mail_from, rcpts = "", []
+    on_this = 0
     try:
         what, arg = mode()
         if what == "busy" and stored_under_mode() >= int(arg):
@@ -90,6 +93,9 @@ async def session(reader, writer):
                     return
                 if what == "busy" and stored_under_mode() >= int(arg):
                     await reply("421 4.3.2 Too busy, try again later")
+                    return
+                if what == "perconn" and on_this >= int(arg):
+                    await reply("421 4.7.0 Too many messages on this connection")
                     return
                 if what == "nosender":
                     await reply("553 5.7.1 Sender address rejected: not owned by you")
@@ -127,6 +133,7 @@ async def session(reader, writer):
                     json.dump({"mail_from": mail_from, "rcpt_tos": rcpts,
                                "data": data.decode("utf-8", "replace")}, f)
                 os.rename(tmp, os.path.join(folder, name + ".json"))
+                on_this += 1
                 await reply("250 Message accepted")
                 if what == "oneach":
                     await asyncio.sleep(float(arg or 0))

@@ -279,11 +279,13 @@ private:
                                                        result == CURLE_SEND_ERROR);
         // The line the last message left open, closed by the server as the
         // next one began on it (a server that takes one message, or a few,
-        // per connection, or closes the line after a pause): that message
-        // goes again once, on a connection of its own. Ended there, the
-        // run stopped after the server's first message of each start. Not
-        // once its text has gone, which the server may have taken.
-        if (outcome.dropped && !outcome.aborted && connects == 0 && m_lastCommand != "DATA" &&
+        // per connection, or closes the line after a pause), with or without
+        // a 421 first: that message goes again once, on a connection of its
+        // own. Ended there, the run stopped after the server's first
+        // messages of each start. Not once its text has gone, which the
+        // server may have taken.
+        const bool closing = outcome.dropped || outcome.serverCode == 421;
+        if (closing && !outcome.sent && !outcome.aborted && connects == 0 && m_lastCommand != "DATA" &&
             !std::exchange(m_freshRetry, true)) {
             m_lastReply.clear();
             m_lastCommand.clear();
