@@ -88,7 +88,10 @@ class Transfer {
 public:
     virtual ~Transfer() = default;
     // Starts sending one message; false when the client could not start
-    // (nothing is then on its way and TransferEnd hears nothing).
+    // (nothing is then on its way and TransferEnd hears nothing). The
+    // connection of the last message is used again while the server keeps
+    // it open; found closed (or closing, 421) before the message's text
+    // went, the message goes once more on a new connection.
     // Given the envelope to own (moved in), so that its password is one copy
     // only, the one the transfer wipes.
     virtual bool start(Envelope envelope) = 0;
