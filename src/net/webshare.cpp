@@ -858,8 +858,34 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
     return seeOther(parts, outcome, v.message);
 }
 
-QByteArray WebShareServer::answer(const HttpRequest &request) const
+QByteArray WebShareServer::answer(const HttpRequest &sent) const
 {
+    // A request may name its target whole ("GET http://host:2080/page"), as
+    // a client sends it to a proxy and some send it to every server; HTTP/1.1
+    // has a server take it so. The host it names stands in for the Host
+    // header, and the path after it is the page asked for: read as a path
+    // alone it named no page, and such a client was told there was none.
+    HttpRequest request = sent;
+    if (request.state == HttpRequest::Complete && request.target.size() > 7 &&
+        request.target.left(7).compare("http://", Qt::CaseInsensitive) == 0) {
+        const QByteArray rest = request.target.mid(7);
+        qsizetype end = rest.size();
+        for (const char c : {'/', '?', '#'})
+            if (const qsizetype at = rest.indexOf(c); at >= 0 && at < end)
+                end = at;
+        const QByteArray authority = rest.left(end);
+        QByteArray path = rest.mid(end);
+        if (authority.isEmpty() || path.startsWith('#'))
+            return plainAnswer("400 Bad Request", "The request could not be read. Nothing was booked or added.");
+        if (!path.startsWith('/'))
+            path.prepend('/');
+        request.target = path;
+        // Only a request that names a host at all is read this way: one
+        // with no Host header is refused below as before, one with two too.
+        for (auto &h : request.headers)
+            if (h.first == "host")
+                h.second = authority;
+    }
     switch (request.state) {
     case HttpRequest::NeedMore:
         return {};

@@ -1442,6 +1442,55 @@ TEST_F(WebShare, AFormSentWithoutItsRefererIsAnsweredWithItsOwnPage)
     EXPECT_EQ(item("itemfield7"), "IN");
 }
 
+// A request that names its target whole, host and all, as a client sends
+// it through a proxy (curl -x, a browser's proxy setting pointing here) and
+// some send it to any server: the page the path names, the host it names
+// checked as a Host header is, and a form so sent books.
+TEST_F(WebShare, ARequestNamingItsTargetWholeIsAnswered)
+{
+    const QByteArray host = "Host: 127.0.0.1:2080\r\n";
+    const struct {
+        QByteArray request;
+        QByteArray statusLine, shows;
+    } cases[] = {
+        {"GET http://127.0.0.1:2080/Bookout.html HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 200 ", "<h1>Book Item Out</h1>"},
+        {"GET http://127.0.0.1:2080 HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 200 ", "Use the links above"},
+        {"GET HTTP://localhost:2080/bookin.html?x=1 HTTP/1.1\r\nHost: localhost:2080\r\n\r\n", "HTTP/1.1 200 ",
+         "<h1>Book Item In</h1>"},
+        {"HEAD http://127.0.0.1:2080/Bookin.html HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 200 ", ""},
+        // The host the target names is the one checked, whatever the
+        // Host header says.
+        {"GET http://elsewhere.example:2080/ HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 421 ", "own name or address"},
+        {"GET http://127.0.0.1:2080/../default.html HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 404 ", "could not be found"},
+        {"GET http:///Bookin.html HTTP/1.1\r\n" + host + "\r\n", "HTTP/1.1 400 ", "could not be read"},
+        {"GET http://127.0.0.1:2080/ HTTP/1.1\r\n\r\n", "HTTP/1.1 400 ", "named no host"},
+    };
+    for (const auto &c : cases) {
+        const nettest::Reply r = exchange(2080, c.request);
+        EXPECT_TRUE(r.bytes.startsWith(c.statusLine)) << c.request.left(50).toStdString() << " -> "
+                                                      << r.bytes.left(200).toStdString();
+        EXPECT_TRUE(r.bytes.contains(c.shows)) << c.request.left(50).toStdString() << " -> " << r.bytes.toStdString();
+        EXPECT_TRUE(r.eof);
+    }
+
+    // curl told to go through a proxy here asks so.
+    const QByteArray viaProxy =
+        nettest::runServed("curl", {"-sS", "-i", "--max-time", "10", "-x", "http://127.0.0.1:2080",
+                                    "http://127.0.0.1:2080/Bookout.html"});
+    EXPECT_TRUE(viaProxy.startsWith("HTTP/1.1 200 ")) << viaProxy.toStdString();
+    EXPECT_TRUE(viaProxy.contains("<h1>Book Item Out</h1>")) << viaProxy.toStdString();
+
+    // A form: booked, and the browser sent on to the page it was posted to.
+    const QByteArray body = "action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book";
+    const nettest::Reply sent = exchange(
+        2080, "POST http://127.0.0.1:2080/Bookout.html HTTP/1.1\r\n" + host +
+                  "Origin: http://127.0.0.1:2080\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+                  "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    EXPECT_TRUE(sent.bytes.startsWith("HTTP/1.1 303 See Other\r\nLocation: /Bookout.html?outcome="))
+        << sent.bytes.toStdString();
+    EXPECT_EQ(item("itemfield7, itemfield12"), "OUT|U1");
+}
+
 // A database that cannot be opened is known as such for a few seconds: a
 // run of forms naming it is answered at once ("Error adding record"), not
 // each after the open's retries, while the window answers; a file put in
