@@ -433,7 +433,7 @@ public:
                 const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
                 if (n > 0) {
                     m_lingered += n;
-                    if (m_lingered > m_server->BufferLimit) {
+                    if (m_lingered > m_server->LingerLimit) {
                         closeNow();
                         return;
                     }
@@ -457,8 +457,24 @@ public:
                     m_received += n;
                     m_lastArrival = nowMs();
                     got = true;
-                    if (m_buffer.size() > m_server->BufferLimit) {
+                    if (m_buffer.size() > m_server->BufferLimit && !m_server->AnswersTooLarge) {
                         closeNow();
+                        return;
+                    }
+                    if (m_buffer.size() > m_server->BufferLimit) {
+                        // A request whose start already tells it is too
+                        // large to be read (a form's length past the
+                        // bound) is answered so, as it would have been had
+                        // the peer sent more slowly; the rest it sends is
+                        // let go once the answer is sent (linger). Only one
+                        // that cannot be answered closes.
+                        const QPointer<Connection> alive(this);
+                        const quint64 round = m_round;
+                        run(false);
+                        if (!alive || round != m_round || m_fd < 0)
+                            return;
+                        if (!m_done)
+                            closeNow();
                         return;
                     }
                     // All buffers together are bounded too: the one

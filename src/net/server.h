@@ -80,6 +80,13 @@ public:
     bool AnswersCutShort = false;
     // The most a connection buffers before it is closed.
     int BufferLimit = 256 * 1024;
+    // take() is asked once more when a connection's buffer passes
+    // BufferLimit, and what it answers is sent (the rest the peer sends let
+    // go) rather than the connection closed: the server tells a request too
+    // large to be read from its start (HTTP's 413 and 431).
+    bool AnswersTooLarge = false;
+    // The most read and let go after the answer is sent (see linger).
+    qint64 LingerLimit = 256 * 1024;
     // The most all connections of all servers buffer together: past it the
     // connection holding the most (and not being answered) is closed.
     static constexpr qint64 kBuffersLimit = 32 * 1024 * 1024;

@@ -661,6 +661,14 @@ WebShareServer::WebShareServer(QObject *parent)
     Port = 2080;
     RequestTime = 30000;
     AnswersCutShort = true;
+    // A request too large to be read is answered as soon as that is known,
+    // while its client may still be sending it: a client that sends all of
+    // it before it reads (a script's socket, some libraries) met a reset
+    // once the share stopped letting go of the rest, and lost the answer
+    // that told it why. As much as a large upload is let go (for the 2 s
+    // of lingering at most), so the 413 or 431 reaches it.
+    LingerLimit = 16 * 1024 * 1024;
+    AnswersTooLarge = true;
 }
 
 QString WebShareServer::pagesFolder()

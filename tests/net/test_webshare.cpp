@@ -708,6 +708,51 @@ TEST_F(WebShare, BadRequestsGetAClearAnswerOrAClose)
     net::webShare().RequestTime = 30000;
 }
 
+// A request far past the share's bounds sent whole before its answer is
+// read, as Python's http.client sends a form: the client is told why (413
+// for the form, 431 for a path as long), where it met a broken connection
+// in the middle of sending and never read the answer; nothing is booked.
+TEST_F(WebShare, ARequestFarTooLargeSentWholeIsToldWhy)
+{
+    const QString client = QStringLiteral(R"(
+import http.client, json
+out = []
+form = {'Content-Type': 'application/x-www-form-urlencoded', 'Origin': 'http://127.0.0.1:2080',
+        'Referer': 'http://127.0.0.1:2080/Bookout.html'}
+big = 5 * 1024 * 1024
+for method, path, body in [('POST', '/Bookout.html', b'action=bookout&userid=U1&itemid=I7&dueback=' + b'1' * big),
+                           ('GET', '/Bookout.html?' + 'a' * big, None)]:
+    c = http.client.HTTPConnection('127.0.0.1', 2080, timeout=20)
+    try:
+        c.request(method, path, body, form if body else {})
+        r = c.getresponse()
+        out.append([r.status, r.getheader('Content-Length', ''), r.read().decode('utf-8')])
+    except Exception as e:
+        out.append([repr(e)])
+    c.close()
+print(json.dumps(out))
+)");
+    const QJsonArray answers =
+        QJsonDocument::fromJson(nettest::runServed(nettest::python(), {QStringLiteral("-c"), client})).array();
+    const struct {
+        int status;
+        const char *says;
+    } expected[] = {
+        {413, "The form was too long to be read. Nothing was booked or added."},
+        {431, "The request's headers were too long to be read. Nothing was booked or added."},
+    };
+    ASSERT_EQ(answers.size(), 2) << QJsonDocument(answers).toJson().toStdString();
+    for (int i = 0; i < 2; ++i) {
+        const QJsonArray a = answers.at(i).toArray();
+        const std::string said = QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString();
+        ASSERT_EQ(a.size(), 3) << said;
+        EXPECT_EQ(a.at(0).toInt(), expected[i].status) << said;
+        EXPECT_EQ(a.at(1).toString(), QString::number(a.at(2).toString().toUtf8().size())) << said;
+        EXPECT_TRUE(a.at(2).toString().contains(expected[i].says)) << said;
+    }
+    EXPECT_EQ(item("itemfield7"), "IN");
+}
+
 // A page asked for with a length but no body (a client that sends
 // "Content-Length" on every request) is answered at once, whole, and the
 // connection ends with it: the share reads a body only for a form, and
