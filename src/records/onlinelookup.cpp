@@ -608,6 +608,9 @@ namespace {
 // was not stored. Said once, when the lookup or the whole batch ends, in
 // place of a box per item saying that nothing was stored.
 QStringList heldItems, heldCovers;
+// How many runs (HeldSaidAtEnd) are open: the held items are said when the
+// last one ends.
+int heldRuns = 0;
 
 void sayHeld()
 {
@@ -794,7 +797,8 @@ bool ilookup(const QString &code, int batch, bool quietWithoutService)
         return false;
     try {
         const Sent sent = lookupOne(code, batch);
-        sayHeld();
+        if (heldRuns == 0)
+            sayHeld();
         lastCancelled = sent == Sent::Cancelled;
         if (sent == Sent::NoReply || (sent == Sent::Nothing && !quietWithoutService))
             ui::msgbox(kNoConnection);
@@ -805,6 +809,16 @@ bool ilookup(const QString &code, int batch, bool quietWithoutService)
         return false;
     }
 }
+
+HeldSaidAtEnd::HeldSaidAtEnd() { ++heldRuns; }
+
+HeldSaidAtEnd::~HeldSaidAtEnd()
+{
+    if (--heldRuns == 0)
+        sayHeld();
+}
+
+QStringList HeldSaidAtEnd::items() { return heldItems; }
 
 void ilookupallnew()
 {

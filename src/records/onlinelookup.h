@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 namespace datastore {
 
@@ -85,6 +86,21 @@ bool applyToItemRow(const QString &id, const ProductReply &reply, bool newItem, 
 // when the service answered, whatever it said; false when nothing was sent
 // or no reply came (already said, unless quiet).
 bool ilookup(const QString &code, int batch, bool quietWithoutService = false);
+// A run of lookups, one ilookup per code (a reader's import): while one
+// lives, the items the lookups could not write because another station kept
+// their rows held are gathered, and said once when it ends, naming them
+// all, in place of a box after each lookup (two hundred held codes gave two
+// hundred boxes).
+class HeldSaidAtEnd {
+public:
+    HeldSaidAtEnd();
+    ~HeldSaidAtEnd();
+    HeldSaidAtEnd(const HeldSaidAtEnd &) = delete;
+    HeldSaidAtEnd &operator=(const HeldSaidAtEnd &) = delete;
+    // The items not filled in so far in the run for rows another station
+    // held, as they were scanned.
+    static QStringList items();
+};
 // True when the last ilookup ended on the Cancel of the progress window
 // (nothing said); a caller that looks up a list stops there.
 bool lookupCancelled();

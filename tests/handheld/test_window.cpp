@@ -1235,6 +1235,73 @@ TEST_F(MobileWindowOnMariaDb, ABatchOfManyHeldScansWaitsOnceAndNamesThemAtTheEnd
     EXPECT_EQ(messages(), QStringList{"Items have been processed"});
 }
 
+// Another station keeps the items table held (importing the same codes at
+// that moment) while a reader's many codes are imported, with the product
+// service's lookup and without: the run waits for held rows once, says
+// once, at its end, which codes it could not add, naming them, and claims no
+// import; the looked-up codes stay in the box. Once the other station lets
+// go, the same codes are added.
+TEST_F(MobileWindowOnMariaDb, AnImportOfManyHeldCodesSaysSoOnceNamingThem)
+{
+    StandInService service;
+    ASSERT_NO_FATAL_FAILURE(service.start());
+    setPref("lookupbase", QStringLiteral("http://127.0.0.1:%1").arg(service.port));
+    setPref("timeout", 5);
+    setPref("usdollars", false);
+    setPref("webproxy", "");
+    setPref("ilookupfield", 0);
+    QStringList codes;
+    for (int i = 1; i <= 30; ++i) {
+        codes << QStringLiteral("K%1").arg(i);
+        service.reply(codes.last(), kMakingMoney);
+    }
+    const auto made = [this] {
+        return rows(init::dbNames.itemsbase, QStringLiteral("select count(*) from items where itemfield0 like 'K%'"));
+    };
+    const struct {
+        const char *row;
+        QString heldSaid;
+        QString boxAfter;  // the scan list once the run ends
+    } cases[] = {
+        {"Import New Item Data Without Internet Lookup",
+         "Another station was changing these items and did not let go of them in time: they were not added. Try "
+         "again in a moment.\n" + codes.join('\n'),
+         codes.join('\r')},
+        {"Import New Item Data With Internet Lookup",
+         "Another station was changing these items and did not let go of them in time: they were not filled in. Try "
+         "again in a moment.\n" + codes.join('\n'),
+         codes.join('\r') + '\r'},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, QStringLiteral("delete from items")));
+        {
+            testutil::HeldRows station(
+                QStringLiteral("SELECT itemfield0 FROM `%1`.items FOR UPDATE").arg(init::dbNames.itemsbase));
+            ASSERT_TRUE(station.held);
+            rec.ui.clear();
+            QElapsedTimer took;
+            took.start();
+            whileOpen(0, [&](mobilewindow &w) {
+                typeScans(w, codes);
+                chooseMode(w, c.row);
+                ASSERT_TRUE(mobilewindow::current());
+                EXPECT_EQ(w.scanList(), c.boxAfter);
+            });
+            EXPECT_LT(took.elapsed(), 20000);
+            EXPECT_EQ(messages(), QStringList{c.heldSaid});
+            EXPECT_EQ(made(), QStringList{"0"});
+        }
+        rec.ui.clear();
+        whileOpen(0, [&](mobilewindow &w) {
+            typeScans(w, codes);
+            chooseMode(w, c.row);
+        });
+        EXPECT_EQ(made(), QStringList{"30"});
+        EXPECT_FALSE(messages().join('\n').contains("Another station")) << messages().join('\n').toStdString();
+    }
+}
+
 class MobileWindowX11 : public MobileWindow {};
 
 TEST_F(MobileWindowX11, OnScreen)

@@ -3,6 +3,7 @@
 
 #include "db/database.h"
 #include "db/databaseutils.h"
+#include "db/quiet.h"
 #include "devices/handheld/parsers.h"
 #include "records/bookingforms.h"
 #include "records/bookingmode.h"
@@ -575,6 +576,26 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
     QStringList unanswered;
     bool cancelled = false;
     databaseutils::RecordSetPtr rs;
+    // Codes whose rows another station kept held are waited for once in the
+    // run, and said once at its end, naming them: said as each came, a list
+    // of two hundred such codes gave two hundred boxes (and waits).
+    QStringList held;
+    std::optional<databaseutils::OneLockWait> oneWait;
+    oneWait.emplace();
+    std::optional<datastore::HeldSaidAtEnd> heldSaid;
+    heldSaid.emplace();
+    const auto sayHeld = [&held, &heldSaid, &oneWait] {
+        oneWait.reset();
+        heldSaid.reset();
+        if (held.size() == 1)
+            ui::msgbox(QStringLiteral("Another station was changing the item \"%1\" and did not let go of it in time: "
+                                      "it was not added. Try again in a moment.")
+                           .arg(held.first()));
+        else if (!held.isEmpty())
+            ui::msgbox(QStringLiteral("Another station was changing these items and did not let go of them in time: "
+                                      "they were not added. Try again in a moment.\n") +
+                       held.join(QLatin1Char('\n')));
+    };
     try {
         for (int i = 0; i < count; ++i) {
             const QString trimmed = lines.at(i).trimmed();
@@ -621,15 +642,28 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
                 rs.reset();
                 if (!exists) {
                     using databaseutils::textvalue;
-                    if (!databaseutils::datasqlexecute(
+                    QString refusal;
+                    bool added = false;
+                    {
+                        // Refused, it is said here: held rows once at the end.
+                        const databaseutils::Quiet quiet;
+                        added = databaseutils::datasqlexecute(
                             db,
                             QStringLiteral("insert into items (itemfield0, itemfield7, itemfield13, itemfield14, "
                                            "itemfield15, itemfield29, itemfield36) values (?, ?, ?, ?, ?, ?, ?)"),
                             {textvalue(code), textvalue(QStringLiteral("NEW")),
                              textvalue(datastore::bookingforms::shortdate(clock.date())),
                              textvalue(datastore::bookingforms::shorttime(clock.time())),
-                             textvalue(QStringLiteral("1")), textvalue(QStringLiteral("1")), textvalue()}))
+                             textvalue(QStringLiteral("1")), textvalue(QStringLiteral("1")), textvalue()},
+                            &refusal);
+                    }
+                    if (!added) {
                         everyInsert = false;
+                        if (refusal == databaseutils::heldRowsText())
+                            held << code;
+                        else if (!refusal.isEmpty())
+                            ui::msgbox(refusal);
+                    }
                 }
             }
             ++run.processed;
@@ -642,11 +676,16 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
             rs->Close();
         if (db)
             databaseutils::dbclose(db);
+        sayHeld();
         ui::msgbox(QStringLiteral("An error occured"));
         show(QStringLiteral("Finished"));
         run.processed = 0;
         return run;
     }
+    // The lookups' held items are the run's as well, and stay in the box
+    // with the codes not found, to be looked up again.
+    const QStringList heldLookups = datastore::HeldSaidAtEnd::items();
+    sayHeld();
     if (mode != 0) {
         databaseutils::dbclose(db);
         if (everyInsert)
@@ -654,17 +693,18 @@ BatchRun itemautoimport(int mode, QString *scanList, kinds::Label *statusLabel)
         else
             run.processed = 0;
     } else {
-        if (!datastore::unfounditems.isEmpty()) {
+        if (!datastore::unfounditems.isEmpty() || !heldLookups.isEmpty()) {
             // The codes whose lookup got no answer were not found either:
             // they stay in the box with the unknown ones, the only list of
             // them that is left.
             QString left = datastore::unfounditems;
-            for (const QString &c : unanswered)
+            for (const QString &c : heldLookups + unanswered)
                 left += c + QLatin1Char('\r');
             *scanList = left;
-            ui::msgbox(QStringLiteral("The items left in the box to the left were not found automatically"));
+            if (!datastore::unfounditems.isEmpty())
+                ui::msgbox(QStringLiteral("The items left in the box to the left were not found automatically"));
         }
-        if (!unanswered.isEmpty())
+        if (!unanswered.isEmpty() || !heldLookups.isEmpty())
             run.processed = 0;
     }
     show(QStringLiteral("Finished"));
