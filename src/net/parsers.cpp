@@ -113,6 +113,80 @@ QByteArray HttpRequest::header(const char *lowerName) const
     return {};
 }
 
+namespace {
+
+// The chunks of a body from `at` on: each a length in hexadecimal (its
+// extensions after ";" let go), CR LF, that many bytes, CR LF; a chunk of
+// length 0 and the trailer lines, up to an empty one, end it. NeedMore until
+// all of it came; TooLarge once the body passes kBodyLimit; Bad for anything
+// else.
+HttpRequest readChunked(const QByteArray &buffer, qsizetype at, HttpRequest r)
+{
+    QByteArray body;
+    for (;;) {
+        const qsizetype eol = buffer.indexOf("\r\n", at);
+        if (eol < 0) {
+            r.state = buffer.size() - at > 1024 ? HttpRequest::Bad : HttpRequest::NeedMore;
+            return r;
+        }
+        QByteArray size = buffer.mid(at, eol - at);
+        if (const qsizetype ext = size.indexOf(';'); ext >= 0)
+            size.truncate(ext);
+        size = size.trimmed();
+        if (size.isEmpty()) {
+            r.state = HttpRequest::Bad;
+            return r;
+        }
+        qint64 n = 0;
+        for (const char c : std::as_const(size)) {
+            const int d = hexDigit(c);
+            if (d < 0) {
+                r.state = HttpRequest::Bad;
+                return r;
+            }
+            // Past the bound already: no need to count further.
+            n = qMin<qint64>(n * 16 + d, qint64(kBodyLimit) + 1);
+        }
+        at = eol + 2;
+        if (n == 0)
+            break;
+        if (body.size() + n > kBodyLimit) {
+            r.state = HttpRequest::TooLarge;
+            return r;
+        }
+        if (buffer.size() - at < n + 2) {
+            r.state = HttpRequest::NeedMore;
+            return r;
+        }
+        if (buffer.mid(at + n, 2) != "\r\n") {
+            r.state = HttpRequest::Bad;
+            return r;
+        }
+        body += buffer.mid(at, n);
+        at += n + 2;
+    }
+    // The trailer lines, let go, up to the empty line.
+    for (int lines = 0;; ++lines) {
+        const qsizetype eol = buffer.indexOf("\r\n", at);
+        if (eol < 0) {
+            r.state = buffer.size() - at > kHeaderBytesLimit ? HttpRequest::TooLarge : HttpRequest::NeedMore;
+            return r;
+        }
+        if (eol == at)
+            break;
+        if (lines >= kHeaderCountLimit || eol - at > kHeaderBytesLimit) {
+            r.state = HttpRequest::TooLarge;
+            return r;
+        }
+        at = eol + 2;
+    }
+    r.body = body;
+    r.state = HttpRequest::Complete;
+    return r;
+}
+
+} // namespace
+
 HttpRequest parseHttp(const QByteArray &buffer)
 {
     HttpRequest r;
@@ -161,9 +235,33 @@ HttpRequest parseHttp(const QByteArray &buffer)
                 return r;
         r.headers.append({name, line.mid(colon + 1).trimmed()});
     }
-    if (!r.header("transfer-encoding").isEmpty()) {
+    // A body sent in chunks, as a client sends one whose length it does not
+    // know beforehand (Python's http.client and requests given a file or a
+    // generator): its chunks are read up to the same bound as a body sent
+    // with its length. Any other coding is not read; a request giving both a
+    // coding and a length, which two readers may take as two requests, is
+    // refused.
+    int codings = 0;
+    bool chunked = false;
+    for (const auto &h : r.headers) {
+        if (h.first != "transfer-encoding")
+            continue;
+        ++codings;
+        chunked = h.second.compare("chunked", Qt::CaseInsensitive) == 0;
+    }
+    if (codings > 1 || (codings == 1 && !chunked)) {
         r.state = HttpRequest::NotHandled;
         return r;
+    }
+    if (chunked) {
+        for (const auto &h : r.headers)
+            if (h.first == "content-length")
+                return r;
+        if (r.method != "POST") {
+            r.state = HttpRequest::Complete;
+            return r;
+        }
+        return readChunked(buffer, end + 4, r);
     }
     qint64 length = 0;
     int lengths = 0;

@@ -753,6 +753,45 @@ print(json.dumps(out))
     EXPECT_EQ(item("itemfield7"), "IN");
 }
 
+// A form whose client sends its body in chunks, as Python's http.client
+// sends one it is given piece by piece: read and booked as a form sent
+// with its length, where it was refused as sent in a form the share does
+// not read. A chunked form past the bound is refused as too long.
+TEST_F(WebShare, AFormSentInChunksBooks)
+{
+    const QString client = QStringLiteral(R"(
+import http.client, json
+out = []
+form = {'Content-Type': 'application/x-www-form-urlencoded', 'Origin': 'http://127.0.0.1:2080',
+        'Referer': 'http://127.0.0.1:2080/Bookout.html'}
+for parts in [[b'action=bookout&userid=U1', b'&itemid=I7&dueback=01%2f02%2f2025', b'&send=Book'],
+              [b'action=bookout&userid=U1&itemid=I7&dueback=', b'1' * 70000]]:
+    c = http.client.HTTPConnection('127.0.0.1', 2080, timeout=10)
+    try:
+        c.request('POST', '/Bookout.html', iter(parts), form)
+        r = c.getresponse()
+        out.append([r.status, r.getheader('Location', ''), r.read().decode('utf-8')])
+    except Exception as e:
+        out.append([repr(e)])
+    c.close()
+print(json.dumps(out))
+)");
+    const QJsonArray answers =
+        QJsonDocument::fromJson(nettest::runServed(nettest::python(), {QStringLiteral("-c"), client})).array();
+    ASSERT_EQ(answers.size(), 2) << QJsonDocument(answers).toJson().toStdString();
+    const QJsonArray booked = answers.at(0).toArray(), tooLong = answers.at(1).toArray();
+    const std::string said = QJsonDocument(answers).toJson(QJsonDocument::Compact).toStdString();
+    ASSERT_EQ(booked.size(), 3) << said;
+    EXPECT_EQ(booked.at(0).toInt(), 303) << said;
+    EXPECT_TRUE(booked.at(1).toString().startsWith("/Bookout.html?outcome=")) << said;
+    EXPECT_TRUE(booked.at(2).toString().contains("Last Item Booked Out")) << said;
+    EXPECT_EQ(item("itemfield7, itemfield9, itemfield12"), "OUT|2025-02-01|U1");
+    ASSERT_EQ(tooLong.size(), 3) << said;
+    EXPECT_EQ(tooLong.at(0).toInt(), 413) << said;
+    EXPECT_TRUE(tooLong.at(2).toString().contains("The form was too long to be read. Nothing was booked or added."))
+        << said;
+}
+
 // A page asked for with a length but no body (a client that sends
 // "Content-Length" on every request) is answered at once, whole, and the
 // connection ends with it: the share reads a body only for a form, and
