@@ -4,13 +4,20 @@
 // read-only test every writing command asks first.
 namespace datastore {
 
+struct RunSettings;
+
 // True when the database is read only: the preference "readonly" (which the
 // start-up level sets) or user level 5, either one.
 bool readonlymode();
+// The same for the settings a caller was handed (the booking page's): their
+// preference "readonly" or their user level 5. The run's own settings are
+// those the routes without settings ask about.
+bool readonlymode(const RunSettings &settings);
 // Shows "This database is read only" and answers true in read-only mode;
 // false (nothing shown) otherwise. The refusal of every route that creates,
 // deletes or stores records.
 bool refuseReadOnly();
+bool refuseReadOnly(const RunSettings &settings);
 
 // main.updateornot: stores the record of the details page shown when the
 // window's flags say it is new (newrec, an insert) or edited (update, an

@@ -115,15 +115,18 @@ bool commitWith(PageNow pageNow)
 
 } // namespace
 
-bool readonlymode()
+bool readonlymode() { return readonlymode(runSettings()); }
+
+bool readonlymode(const RunSettings &settings)
 {
-    return init::userlevel == 5 ||
-           Dictionary::boolOf(init::prefsdictionary.Lookup(QStringLiteral("readonly"), false));
+    return settings.userLevel == 5 || Dictionary::boolOf(settings.prefs.Lookup(QStringLiteral("readonly"), false));
 }
 
-bool refuseReadOnly()
+bool refuseReadOnly() { return refuseReadOnly(runSettings()); }
+
+bool refuseReadOnly(const RunSettings &settings)
 {
-    if (!readonlymode())
+    if (!readonlymode(settings))
         return false;
     ui::msgbox(QStringLiteral("This database is read only"));
     return true;

@@ -33,7 +33,7 @@ int numusers = 0;
 int numlocations = 0;
 QString prefolder;
 int initialsetup = 0;
-int userlevel = 0;
+int &userlevel = datastore::runSettings().userLevel;
 int mainscreen = 0;
 int firsttime = 0;
 int first = 0;

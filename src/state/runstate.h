@@ -67,8 +67,9 @@ extern QString prefolder;
 // start, 1 while the database settings must still be completed.
 extern int initialsetup;
 
-// User level: 0 full access to 5 read only.
-extern int userlevel;
+// User level: 0 full access to 5 read only; the run's settings hold it
+// (datastore::RunSettings::userLevel), which a booking page reads.
+extern int &userlevel;
 
 // The page of the main window that serves as its home page (0 the main menu
 // page, 8 the money-box page).
@@ -180,17 +181,20 @@ extern int dbsctrl;
 
 namespace datastore {
 // The settings a booking reads: where the records live, the databases'
-// names, the preferences and the record words. The program keeps one for
+// names, the preferences, the record words and the user's level. The program keeps one for
 // the run. The booking page is handed it when it is made, and the requests
 // it builds carry it down, so that the booking engine reads what it was
 // given. The run-wide names (dbconn, init::dbNames, init::prefsdictionary,
-// init::data1title …) reach the same object for the code that reads them
-// by name.
+// init::data1title, init::userlevel …) reach the same object for the code
+// that reads them by name.
 struct RunSettings {
     Connection connection;
     init::DatabaseNames names;
     Dictionary prefs;
     init::RecordTitles titles;
+    // The level of the user logged on (init::userlevel by name): 5 is read
+    // only, as the preference "readonly" is.
+    int userLevel = 0;
     // The transaction number the run's last book-out was made under, which
     // the booking page keeps here from each book-out's outcome: an invoice
     // layout printed outside a transaction's documents (the layout page with

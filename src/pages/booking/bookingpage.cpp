@@ -276,7 +276,7 @@ bool reserve(Page &p)
 // (or a refusal of the pair itself).
 void attachComponent(Page &p, int remove)
 {
-    if (datastore::refuseReadOnly())
+    if (datastore::refuseReadOnly(p.settings))
         return;
     main &m = p.window;
     switch (datastore::dbattachcomponent(p.userid->text(), p.itemid->text(), remove, p.settings)) {
@@ -455,7 +455,7 @@ bool itemidKey(Page &p, const QString &key)
             }
             // No item is made in a read-only database, and the booking it
             // was made for is not tried.
-            if (datastore::refuseReadOnly()) {
+            if (datastore::refuseReadOnly(p.settings)) {
                 focus(itemid);
                 return false;
             }

@@ -131,8 +131,9 @@ public:
     // whose application installs no handlers (the record layer's tests)
     // gets an unconnected page the first time a public entry point of the
     // page is called (current()). settings: what its bookings read (the
-    // connection, the databases' names, the preferences, the record words),
-    // the run's own unless a caller hands the page others.
+    // connection, the databases' names, the preferences, the record words,
+    // the user's level: whether the database is read only for them), the
+    // run's own unless a caller hands the page others.
     explicit Page(mainwin::main &w, bool connected = true,
                   datastore::RunSettings &settings = datastore::runSettings());
     // The window's page panel shows this page at this value.

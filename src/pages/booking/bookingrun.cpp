@@ -144,7 +144,7 @@ datastore::BookingOutcome pageBookOut(Page &p, int where, const QString &itemid,
 {
     // A read-only database lends, quotes and refunds nothing, on the page
     // and from the handheld batch alike.
-    if (datastore::refuseReadOnly())
+    if (datastore::refuseReadOnly(p.settings))
         return {};
     // The handheld batch (where -1) books through the page with dates of
     // its own; only the page's own book-outs read the typed due date.
@@ -174,7 +174,7 @@ bool dbbookout(int where, const QString &itemid, bool extendUnasked)
 
 bool dbbookin(Page &p, int where, const QString &itemid)
 {
-    if (datastore::refuseReadOnly())
+    if (datastore::refuseReadOnly(p.settings))
         return false;
     AskTheOperator ask(p.window);
     const datastore::BookingOutcome o = datastore::bookin(pageBookingRequest(p, where, itemid), ask);
@@ -186,7 +186,7 @@ bool dbbookin(int where, const QString &itemid) { return dbbookin(bookingpage::c
 
 bool dbbookallin(Page &p, const QString &userid)
 {
-    if (datastore::refuseReadOnly())
+    if (datastore::refuseReadOnly(p.settings))
         return false;
     AskTheOperator ask(p.window);
     datastore::BookingRequest r = pageBookingRequest(p, 0);
@@ -198,7 +198,7 @@ bool dbbookallin(Page &p, const QString &userid)
 
 bool dbreserve(Page &p, const QString &datetext)
 {
-    if (datastore::refuseReadOnly())
+    if (datastore::refuseReadOnly(p.settings))
         return false;
     AskTheOperator ask(p.window);
     const datastore::BookingOutcome o = datastore::reserve(pageBookingRequest(p, 0), datetext, ask);
@@ -210,7 +210,7 @@ bool dbreserve(const QString &datetext) { return dbreserve(bookingpage::current(
 
 bool dbcancelreserveitem(Page &p)
 {
-    if (datastore::refuseReadOnly())
+    if (datastore::refuseReadOnly(p.settings))
         return false;
     const datastore::BookingOutcome o = datastore::cancelreservation(pageBookingRequest(p, 0));
     showBookingOutcome(p, o);
@@ -221,7 +221,7 @@ bool dbcancelreserveitem() { return dbcancelreserveitem(bookingpage::current());
 
 bool dbchangelocation(Page &p)
 {
-    if (datastore::refuseReadOnly())
+    if (datastore::refuseReadOnly(p.settings))
         return false;
     const datastore::BookingOutcome o = datastore::changelocation(pageBookingRequest(p, 0));
     showBookingOutcome(p, o);
@@ -255,7 +255,7 @@ QString extendedDueDate(const Page &p)
 
 bool dbextendall(Page &p, const QString &userId)
 {
-    if (datastore::refuseReadOnly())
+    if (datastore::refuseReadOnly(p.settings))
         return false;
     bool last = false;
     databaseutils::DbHandle db;

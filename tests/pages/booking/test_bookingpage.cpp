@@ -797,6 +797,50 @@ TEST_F(BookingPage, APageHandedOtherSettingsBooksInItsOwnDatabases)
         EXPECT_EQ(count(init::dbNames.logbase, table), 0) << table;
 }
 
+// A page handed settings other than the run's asks them whether the
+// database is read only: their preference "readonly" or their user level 5
+// refuses the item typed in, while the run's own settings would book it;
+// settings that are neither book it.
+TEST_F(BookingPage, APageHandedOtherSettingsIsReadOnlyByThem)
+{
+    struct Case {
+        const char *name;
+        bool readonlyPref;
+        int userLevel;
+        QString loans;
+        QStringList messages;
+    };
+    const QList<Case> cases{
+        {"the preference", true, 0, "", {"This database is read only"}},
+        {"user level 5", false, 5, "", {"This database is read only"}},
+        {"neither", false, 3, "A1|U1|1", {}},
+    };
+    addUser("U1");
+    addItem("A1");
+    setPref("skipdueback", true);
+    setPref("readonly", false);
+    init::userlevel = 0;
+    const QString before = snapshot();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        datastore::RunSettings other = datastore::runSettings();
+        other.prefs.setValue("readonly", c.readonlyPref);
+        other.userLevel = c.userLevel;
+        delete bookingpage::Page::of(w());
+        const auto page = std::make_unique<bookingpage::Page>(w(), true, other);
+        rec.ui.clear();
+        w().Toplabel()->setText("Book In/Out");
+        type(w().userid(), "U1");
+        w().itemid()->setFocus();
+        QTest::keyClicks(w().itemid(), "A1");
+        key(w().itemid(), Qt::Key_Return);
+        EXPECT_EQ(messages(), c.messages);
+        EXPECT_EQ(loans(), c.loans);
+        if (c.loans.isEmpty())
+            EXPECT_EQ(snapshot(), before);
+    }
+}
+
 TEST_F(BookingPage, BadIdsReachTheEngineOnlyBound)
 {
     addUser("U1");
