@@ -191,17 +191,12 @@ Quiet::Quiet() { ++quietDepth; }
 Quiet::~Quiet() { --quietDepth; }
 bool Quiet::active() { return quietDepth > 0; }
 
-namespace {
-int commandDepth = 0;
-bool unreachableSaid = false;
-} // namespace
-
-OneCommand::OneCommand()
+OneCommand::OneCommand(const datastore::RunSettings &settings) : m_settings(settings)
 {
-    if (commandDepth++ == 0)
-        unreachableSaid = false;
+    if (m_settings.command.depth++ == 0)
+        m_settings.command.unreachableSaid = false;
 }
-OneCommand::~OneCommand() { --commandDepth; }
+OneCommand::~OneCommand() { --m_settings.command.depth; }
 
 DbHandle dbopen(const QString &name) { return dbopen(name, datastore::runSettings()); }
 
@@ -213,8 +208,9 @@ DbHandle dbopen(const QString &name, const datastore::RunSettings &settings)
     // A server out of reach is said once for the user's command: each of
     // its look-ups opening its databases showed two boxes of its own, nine
     // for one booking typed in.
+    datastore::RunSettings::Command &command = settings.command;
     std::optional<Quiet> again;
-    if (commandDepth > 0 && unreachableSaid)
+    if (command.depth > 0 && command.unreachableSaid)
         again.emplace();
     DbHandle h;
     switch (conn.server) {
@@ -237,8 +233,8 @@ DbHandle dbopen(const QString &name, const datastore::RunSettings &settings)
     }
     if (!h && !openMessagesSuppressed())
         ui::msgbox(QStringLiteral("Cannot access database(s). Please check access privileges"));
-    if (!h && commandDepth > 0)
-        unreachableSaid = true;
+    if (!h && command.depth > 0)
+        command.unreachableSaid = true;
     return h;
 }
 

@@ -16,17 +16,26 @@ public:
 
 } // namespace databaseutils
 
+namespace datastore {
+struct RunSettings;
+}
+
 namespace databaseutils {
 
 // One command of the user's (a key a page takes): while one lives, a
-// database server that cannot be reached is said by its first open only;
-// the command's further opens that fail are logged, as under Quiet.
+// database server that cannot be reached is said by the first open made
+// with these settings only; the command's further opens that fail are
+// logged, as under Quiet. The command's state lives in the settings the
+// page was handed (RunSettings::command), which its opens carry.
 class OneCommand {
 public:
-    OneCommand();
+    explicit OneCommand(const datastore::RunSettings &settings);
     ~OneCommand();
     OneCommand(const OneCommand &) = delete;
     OneCommand &operator=(const OneCommand &) = delete;
+
+private:
+    const datastore::RunSettings &m_settings;
 };
 
 } // namespace databaseutils

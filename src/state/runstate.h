@@ -195,6 +195,15 @@ struct RunSettings {
     // The level of the user logged on (init::userlevel by name): 5 is read
     // only, as the preference "readonly" is.
     int userLevel = 0;
+    // The user's command under way (a key a page takes), which the database
+    // layer keeps while it runs (databaseutils::OneCommand): its depth, and
+    // whether a server out of reach has been said for it. Not a setting: it
+    // changes as the command runs, also where the settings are read only.
+    struct Command {
+        int depth = 0;
+        bool unreachableSaid = false;
+    };
+    mutable Command command;
     // The transaction number the run's last book-out was made under, which
     // the booking page keeps here from each book-out's outcome: an invoice
     // layout printed outside a transaction's documents (the layout page with

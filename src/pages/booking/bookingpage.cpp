@@ -1431,7 +1431,9 @@ Page::Page(main &w, bool connected, datastore::RunSettings &settings)
             bool taken = false;
             // A booking's look-ups open their databases one by one: a
             // server away is said once for the key, not by each of them.
-            const databaseutils::OneCommand command;
+            // The key's state is kept in the page's settings, which those
+            // opens are handed.
+            const databaseutils::OneCommand command(this->settings);
             try {
                 taken = handler(*this, key);
             } catch (...) {
