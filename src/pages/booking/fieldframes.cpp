@@ -373,15 +373,27 @@ public:
 
 private:
     // A text and nothing else: no picture or film, no text a mouse selects
-    // or follows, no background of its own.
+    // or follows, and no background of its own unless one plain colour
+    // fills it wholly (the user's name and the item's details stand on one).
     bool keepable() const override
     {
         const QLabel *l = m_label;
         return !l->text().isEmpty() && l->pixmap().isNull() && !l->movie() &&
-            l->textInteractionFlags() == Qt::NoTextInteraction && !l->autoFillBackground() &&
+            l->textInteractionFlags() == Qt::NoTextInteraction && (!l->autoFillBackground() || filledPlainly()) &&
             !l->testAttribute(Qt::WA_StyledBackground) && !l->hasFocus() && bare();
     }
-    // Its text, its format and placing, its frame and margins.
+    // The background the window fills in beneath the label before each of
+    // its paints, and beneath its picture as it is made, covers everything
+    // behind it in the same pixels both times: one colour, not see-through
+    // (a see-through one would be laid twice where the picture is copied,
+    // and a pattern or gradient follows where the label stands).
+    bool filledPlainly() const
+    {
+        const QBrush fill = m_label->palette().brush(m_label->backgroundRole());
+        return fill.style() == Qt::SolidPattern && fill.color().alpha() == 255;
+    }
+    // Its text, its format and placing, its frame and margins, and whether
+    // its background is filled.
     PictureKey keyNow() const override
     {
         const QLabel *l = m_label;
@@ -390,7 +402,9 @@ private:
         common(key);
         key << uint(l->alignment()) << l->wordWrap() << l->indent() << l->margin() << int(l->frameShape())
             << int(l->frameShadow()) << l->lineWidth() << l->midLineWidth() << margins.left() << margins.top()
-            << margins.right() << margins.bottom() << int(l->textFormat()) << int(l->foregroundRole()) << l->text();
+            << margins.right() << margins.bottom() << int(l->textFormat()) << int(l->foregroundRole())
+            << l->autoFillBackground() << int(l->backgroundRole()) << l->testAttribute(Qt::WA_OpaquePaintEvent)
+            << l->testAttribute(Qt::WA_NoSystemBackground) << l->text();
         return key;
     }
 

@@ -2947,6 +2947,68 @@ TEST_F(BookingPage, TheLabelsDrawnAgainAsTheyWereLookAsTheyDrawThemselves)
     EXPECT_EQ(m.transactionid()->text().isEmpty(), false);
 }
 
+// The user's name and the item's details stand on a background of their
+// own: shown again as they were, they are copied from a kept picture too,
+// and the window as the event loop painted it is the window with each drawn
+// by itself. One on a see-through background, which a copy would lay twice,
+// is drawn by itself every time.
+TEST_F(BookingPage, TheNameAndDetailsOnTheirOwnBackgroundLookAsTheyDrawThemselves)
+{
+    addUser("U1");
+    addItem("A1", "IN", "1", "", "Drill");
+    mainwin::main &m = w();
+    const auto screen = [&] { return m.screen()->grabWindow(m.winId()).toImage(); };
+    const auto showing = [&](const QString &text) -> QLabel * {
+        for (int i = 0; i < 13; ++i)
+            if (QLabel *l = m.copycat(i); l && l->isVisible() && !l->visibleRegion().isEmpty() && l->text().contains(text))
+                return l;
+        return nullptr;
+    };
+    struct Case {
+        const char *what;
+        QWidget *field;
+        const char *typed;
+        QString shown;
+        int alpha;
+        bool copied;
+    };
+    const QList<Case> cases{
+        {"the user's name", m.userid(), "U1", "Lee", 255, true},
+        {"the item's details", m.itemid(), "A1", "Drill", 255, true},
+        {"the user's name on a see-through background", m.userid(), "U1", "Lee", 128, false},
+    };
+    for (const Case &c : cases) {
+        // The id typed over the one the field holds.
+        QTest::keyClick(c.field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.field, c.typed);
+        key(c.field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QLabel *label = showing(c.shown);
+        ASSERT_TRUE(label) << c.what << ": " << messages().join("\n").toStdString();
+        ASSERT_TRUE(label->autoFillBackground()) << c.what;
+        if (c.alpha < 255) {
+            QPalette p = label->palette();
+            QColor fill = p.color(label->backgroundRole());
+            fill.setAlpha(c.alpha);
+            p.setColor(label->backgroundRole(), fill);
+            label->setPalette(p);
+        }
+        // The second paint in a look makes its picture; the third copies it.
+        for (int round = 0; round < 2; ++round)
+            ASSERT_TRUE(testutil::waitForPaint(label)) << c.what;
+        const int copies = bookingpage::lookCopies(label);
+        ASSERT_TRUE(testutil::waitForPaint(label)) << c.what;
+        EXPECT_EQ(bookingpage::lookCopies(label), copies + (c.copied ? 1 : 0)) << c.what;
+        const QImage kept = screen();
+        bookingpage::setLooksKept(label, false);
+        ASSERT_TRUE(testutil::waitForPaint(label)) << c.what;
+        const QImage drawn = screen();
+        bookingpage::setLooksKept(label, true);
+        EXPECT_EQ(largestDifference(kept, drawn), 0) << c.what;
+    }
+    EXPECT_EQ(loans(), "") << messages().join("\n").toStdString();
+}
+
 // A character typed into a field is the field's, not a shortcut of the
 // window with that key, as a scanner types a shortcut's letter in an id;
 // a field that takes no typing leaves the key to the shortcut. The
