@@ -749,14 +749,15 @@ void paintCanvas10(const Page &p, QPainter &g, QWidget *c, int index)
         drawCentred(g, c->width(), l.baseline, l.text);
 }
 
-// A heading's glyphs laid out once for its text and font, and the part of
-// the panel where neither its frame nor its heading draws a pixel.
+// A heading's glyphs laid out once for its text and font, where they can
+// lay a pixel, and the part of the panel where its frame draws none.
 struct KeptHeading {
     QString text;
     QFont font;
     QStaticText glyphs;
     int advance = 0;
     qreal ascent = 0;
+    QRect ink;
     QString frameKey;
     QRegion clear;
 };
@@ -781,9 +782,10 @@ QRegion seeThrough(const QPixmap &picture, const QRect &r)
 // The panel behind the page's fields is repainted under every field and
 // label that changes, a scan at a time: its frame and band are drawn once
 // for its size and copied after, its heading's glyphs laid out once for
-// its text.
+// its text, and each is drawn only where a part repainted reaches it.
 void paintCanvas18(const Page &p, QPainter &g, QWidget *c, KeptHeading &heading)
 {
+    constexpr int bandTop = 115, bandHeight = 20, baseline = 130;
     const qreal ratio = g.device() ? g.device()->devicePixelRatio() : 1.0;
     const QString key = QStringLiteral("hx-allocatingpanel:%1x%2:%3:%4")
                             .arg(c->width())
@@ -800,27 +802,21 @@ void paintCanvas18(const Page &p, QPainter &g, QWidget *c, KeptHeading &heading)
         f.setPen(QColor(220, 220, 220));
         f.setBrush(Qt::NoBrush);
         f.drawRoundedRect(QRectF(0, 0, c->width() - 1, c->height() - 1), 7.5, 7.5);
-        f.fillRect(QRect(0, 115, c->width(), 20), QColor(220, 220, 220));
+        f.fillRect(QRect(0, bandTop, c->width(), bandHeight), QColor(220, 220, 220));
         f.end();
         QPixmapCache::insert(key, frame);
     }
     // The fields and labels on the panel lie inside its frame and away
-    // from its band: a part of them repainted shows nothing of the panel
-    // itself, which was drawn beneath each of them for nothing. Inside the
-    // frame's corners, and a heading's two lines clear of its baseline.
+    // from its band: a part of them repainted shows nothing of the frame,
+    // which was drawn beneath each of them for nothing. Inside the frame's
+    // corners, above and below the band.
     if (heading.frameKey != key) {
-        const int line = QFontMetrics(panelFont()).height();
         const int inset = 8;
-        const int bandTop = std::min(115, 130 - 2 * line), bandBottom = std::max(135, 130 + line);
         const int right = c->width() - 1 - inset, bottom = c->height() - 1 - inset;
         heading.clear = seeThrough(frame, QRect(QPoint(inset, inset), QPoint(right, bandTop - 1))) +
-                        seeThrough(frame, QRect(QPoint(inset, bandBottom), QPoint(right, bottom)));
+                        seeThrough(frame, QRect(QPoint(inset, bandTop + bandHeight), QPoint(right, bottom)));
         heading.frameKey = key;
     }
-    const auto *canvas = qobject_cast<const Canvas *>(c);
-    if (canvas && !canvas->paintedRegion().isEmpty() && canvas->paintedRegion().subtracted(heading.clear).isEmpty())
-        return;
-    g.drawPixmap(0, 0, frame);
     g.setPen(Qt::black);
     g.setFont(panelFont());
     const QString text = QStringLiteral("Currently allocating ") + p.settings.titles.item + QStringLiteral(" below");
@@ -830,12 +826,24 @@ void paintCanvas18(const Page &p, QPainter &g, QWidget *c, KeptHeading &heading)
         heading.glyphs = QStaticText(text);
         heading.glyphs.setTextFormat(Qt::PlainText);
         heading.glyphs.prepare(QTransform(), heading.font);
-        heading.advance = QFontMetrics(heading.font).horizontalAdvance(text);
+        const QFontMetrics metrics(heading.font);
+        heading.advance = metrics.horizontalAdvance(text);
         heading.ascent = QFontMetricsF(heading.font).ascent();
+        // Its glyphs' boxes and its whole line, from the start of its
+        // baseline, with a few pixels more for the blend of their edges.
+        heading.ink = metrics.boundingRect(text).adjusted(-3, -3, 3, 3) |
+                      QRect(-3, -metrics.ascent() - 3, heading.advance + 6, metrics.height() + 6);
     }
     // Centred on its advance with its baseline at 130, where drawCentred
     // puts a text (a static text is placed by its top).
-    g.drawStaticText(QPointF((c->width() - heading.advance) / 2, 130 - heading.ascent), heading.glyphs);
+    const int left = (c->width() - heading.advance) / 2;
+    // A paint whose parts are not known reaches all of it.
+    const auto *canvas = qobject_cast<const Canvas *>(c);
+    const QRegion painted = canvas ? canvas->paintedRegion() : QRegion();
+    if (painted.isEmpty() || !painted.subtracted(heading.clear).isEmpty())
+        g.drawPixmap(0, 0, frame);
+    if (painted.isEmpty() || painted.intersects(heading.ink.translated(left, baseline)))
+        g.drawStaticText(QPointF(left, baseline - heading.ascent), heading.glyphs);
 }
 
 // A picture fitted into its canvas: scaled down keeping its proportions

@@ -3009,6 +3009,60 @@ TEST_F(BookingPage, TheNameAndDetailsOnTheirOwnBackgroundLookAsTheyDrawThemselve
     EXPECT_EQ(loans(), "") << messages().join("\n").toStdString();
 }
 
+// The panel behind the fields, its frame, band and heading, is drawn only
+// where a part repainted reaches them: the window as the event loop painted
+// it through two bookings typed by keys, a field or label at a time, is the
+// window with the whole panel drawn again, and so it is with the panel
+// narrower.
+TEST_F(BookingPage, ThePanelBehindTheFieldsRepaintedInPartsLooksAsDrawnWhole)
+{
+    addUser("U1");
+    addItem("A1", "IN", "1", "", "Drill");
+    mainwin::main &m = w();
+    QWidget *panel = m.Canvas18();
+    ASSERT_TRUE(panel && panel->isVisible());
+    // A steady text cursor: a blinking one shows or not by the clock.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto screen = [&] { return m.screen()->grabWindow(m.winId()).toImage(); };
+    const auto typed = [&](QWidget *field, const char *text) {
+        return [this, field, text] {
+            QTest::keyClicks(field, text);
+            key(field, Qt::Key_Return);
+        };
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+    };
+    const QList<Step> steps{
+        {"the user looked up", typed(m.userid(), "U1")},
+        {"the item looked up", typed(m.itemid(), "A1")},
+        {"booked out", typed(m.dueback(), "")},
+        {"the panel narrower", [&] { panel->resize(panel->width() - 30, panel->height()); }},
+        {"the user looked up again", typed(m.userid(), "U1")},
+        {"the item booked in", typed(m.itemid(), "A1")},
+        // Parts of it shown again, as when a window over them goes: the
+        // heading's middle on the band, the heading's start, a corner of
+        // the frame, and a part inside it that shows nothing of either.
+        {"the heading's middle", [&] { panel->update(QRect(panel->width() / 2 - 10, 122, 20, 10)); }},
+        {"the heading's start", [&] { panel->update(QRect(0, 100, panel->width() / 3, 14)); }},
+        {"the frame's corner", [&] { panel->update(QRect(0, 0, 12, 12)); }},
+        {"inside the frame", [&] { panel->update(QRect(20, 40, 30, 10)); }},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(testutil::waitForPaint(m.userid())) << s.what;
+        const QImage parts = screen();
+        ASSERT_TRUE(testutil::waitForPaint(panel)) << s.what;
+        const QImage whole = screen();
+        EXPECT_EQ(largestDifference(parts, whole), 0) << s.what;
+    }
+    QApplication::setCursorFlashTime(flash);
+    EXPECT_EQ(loans(), "") << messages().join("\n").toStdString();
+}
+
 // A character typed into a field is the field's, not a shortcut of the
 // window with that key, as a scanner types a shortcut's letter in an id;
 // a field that takes no typing leaves the key to the shortcut. The
