@@ -758,7 +758,12 @@ struct KeptHeading {
     int advance = 0;
     qreal ascent = 0;
     QRect ink;
-    QString frameKey;
+    // The frame and band drawn for a size, scale and render hints, and
+    // what they were drawn for.
+    QPixmap frame;
+    QSize frameSize;
+    qreal frameRatio = 0;
+    int frameHints = -1;
     QRegion clear;
 };
 
@@ -787,14 +792,12 @@ void paintCanvas18(const Page &p, QPainter &g, QWidget *c, KeptHeading &heading)
 {
     constexpr int bandTop = 115, bandHeight = 20, baseline = 130;
     const qreal ratio = g.device() ? g.device()->devicePixelRatio() : 1.0;
-    const QString key = QStringLiteral("hx-allocatingpanel:%1x%2:%3:%4")
-                            .arg(c->width())
-                            .arg(c->height())
-                            .arg(ratio)
-                            .arg(int(g.renderHints()));
-    QPixmap frame;
-    if (!QPixmapCache::find(key, &frame)) {
-        frame = QPixmap(c->size() * ratio);
+    // Kept by the panel itself: a key of its size, scale and hints, made as
+    // a text at each paint to look it up among the program's pictures, cost
+    // more than the look-up saved.
+    if (heading.frame.isNull() || heading.frameSize != c->size() || heading.frameRatio != ratio ||
+        heading.frameHints != int(g.renderHints())) {
+        QPixmap frame(c->size() * ratio);
         frame.setDevicePixelRatio(ratio);
         frame.fill(Qt::transparent);
         QPainter f(&frame);
@@ -804,19 +807,20 @@ void paintCanvas18(const Page &p, QPainter &g, QWidget *c, KeptHeading &heading)
         f.drawRoundedRect(QRectF(0, 0, c->width() - 1, c->height() - 1), 7.5, 7.5);
         f.fillRect(QRect(0, bandTop, c->width(), bandHeight), QColor(220, 220, 220));
         f.end();
-        QPixmapCache::insert(key, frame);
-    }
-    // The fields and labels on the panel lie inside its frame and away
-    // from its band: a part of them repainted shows nothing of the frame,
-    // which was drawn beneath each of them for nothing. Inside the frame's
-    // corners, above and below the band.
-    if (heading.frameKey != key) {
+        // The fields and labels on the panel lie inside its frame and away
+        // from its band: a part of them repainted shows nothing of the
+        // frame, which was drawn beneath each of them for nothing. Inside
+        // the frame's corners, above and below the band.
         const int inset = 8;
         const int right = c->width() - 1 - inset, bottom = c->height() - 1 - inset;
         heading.clear = seeThrough(frame, QRect(QPoint(inset, inset), QPoint(right, bandTop - 1))) +
                         seeThrough(frame, QRect(QPoint(inset, bandTop + bandHeight), QPoint(right, bottom)));
-        heading.frameKey = key;
+        heading.frame = frame;
+        heading.frameSize = c->size();
+        heading.frameRatio = ratio;
+        heading.frameHints = int(g.renderHints());
     }
+    const QPixmap &frame = heading.frame;
     g.setPen(Qt::black);
     g.setFont(panelFont());
     const QString text = QStringLiteral("Currently allocating ") + p.settings.titles.item + QStringLiteral(" below");
