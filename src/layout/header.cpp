@@ -310,9 +310,11 @@ std::optional<int> unreadabledateinprint(const OpenLayout &layout, const RunStat
 // order ("12/31/2026" where the day comes first) is said by its name, and
 // the print stops: printed or put in the query, the answer would stand for
 // 1 January 1904.
-bool refusesdateanswer(const OpenLayout &layout)
+bool refusesdateanswer(const OpenLayout &layout) { return refusesdateanswer(layout, layout.run); }
+
+bool refusesdateanswer(const OpenLayout &layout, const RunState &run)
 {
-    const std::optional<int> n = unreadabledateinprint(layout, layout.run);
+    const std::optional<int> n = unreadabledateinprint(layout, run);
     if (!n)
         return false;
     const QStringList &rows = layout.doc.printFields.customFldLst.value(*n <= 4 ? *n - 2 : *n - 5);
@@ -322,7 +324,8 @@ bool refusesdateanswer(const OpenLayout &layout)
         example.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     example = QLocale().toString(QDate(label::now().date().year(), 12, 31), example);
     ui::msgbox((name.isEmpty() ? QStringLiteral("This print-time field") : QLatin1Char('"') + name + QLatin1Char('"')) +
-                   QStringLiteral(" takes a date, such as ") + example + QStringLiteral(". \"") + rows.value(1).trimmed() +
+                   QStringLiteral(" takes a date, such as ") + example + QStringLiteral(". \"") +
+                   printtimeentry(layout.doc, run, *n).trimmed() +
                    QStringLiteral("\" is not a date."),
                QStringLiteral("Not a date"));
     return true;

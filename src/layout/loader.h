@@ -89,7 +89,12 @@ std::optional<int> unreadabledateentry(const OpenLayout &layout, const RunState 
 std::optional<int> unreadabledateinprint(const OpenLayout &layout, const RunState &run);
 // When the layout's print has such a field, the user is told which field
 // takes a date, with an example, and true is answered: the print stops.
+// Every way a layout goes to a printer (a page printer, a PDF, a label
+// printer's window or its queue) asks this before anything is sent. The
+// run given is the one the print reads its entries through (a front's
+// record handed to it); without one, the layout's own.
 bool refusesdateanswer(const OpenLayout &layout);
+bool refusesdateanswer(const OpenLayout &layout, const RunState &run);
 // A number written with "." whatever the locale; 0 when there is none.
 double cdblg(const QString &text);
 // That number as a whole number: truncated and held to int's range, 0 when

@@ -713,6 +713,13 @@ void printerprintlabel(pl::OpenLayout &layout, pl::RunState &run, const label::P
     // its passes, which decides the write-back.
     pl::RunScope jobRun(run);
     pl::RunState &jobState = jobRun.state();
+    // A date print-time field answered with no date would print (or select)
+    // 1 January 1904: whichever front sent the layout here (the layout
+    // page, a record's label, a booking's documents, the label printer
+    // installed as a page printer), the field is named and nothing is asked
+    // or sent.
+    if (pl::refusesdateanswer(layout, jobState))
+        return;
     label::JobOutcome outcome;
     try {
         // A sheet with no label across or down asks nothing and opens no

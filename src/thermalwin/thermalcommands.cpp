@@ -111,10 +111,11 @@ void ThermalWin::PushButton10_Action()
     }
     if (g_jobOpen)
         return;
-    // The label editor's print-time answers can change while this window
-    // is up: a date field answered with no date is said again here rather
-    // than printed as 1 January 1904 on every label.
-    if (m_editors && m_layout && parselabels::refusesdateanswer(*m_layout))
+    // The print-time answers can change while this window is up (the label
+    // editor's list), and a record's own label comes here unasked: a date
+    // field answered with no date is said here, before the print log takes
+    // a line, rather than printed as 1 January 1904 on every label.
+    if (m_layout && parselabels::refusesdateanswer(*m_layout))
         return;
     const QString logKey = QStringLiteral("savelabelprints");
     if (init::prefsdictionary.HasKey(logKey) && init::prefsdictionary.Bool(logKey))

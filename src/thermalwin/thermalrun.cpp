@@ -128,6 +128,10 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
         layout.doc.lmarg = lengths::Dots(0);
         layout.doc.tmarg = lengths::Dots(0);
     });
+    // As on a page printer: a date print-time field answered with no date
+    // is named, and no label is made or sent, whoever opened the window.
+    if (pl::refusesdateanswer(layout, run.state()))
+        return;
     try {
         // A label row with no label across places nothing, whatever the
         // window's sizes: the port is not opened and the label serial start

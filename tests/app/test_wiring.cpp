@@ -1868,6 +1868,77 @@ TEST_F(WiredPrinting, TheThermalWindowPrintsTheShownRecordAsTypedSinceItOpened)
     }
 }
 
+// A record's own label for the thermal printer takes the record's id as
+// its first print-time value; a layout that reads that value as a date
+// ("%df2%") would print the seconds of 1 January 1904 for an id that is no
+// date in the user's order ("12/31/2026" where the day comes first). Each
+// way such a label reaches the thermal window from a details page (its
+// Print menu with Alt held, the print key) has that window's Print name the
+// field and send nothing; an id that is a date prints.
+TEST_F(WiredPrinting, ARecordsThermalLabelWithNoDateInItsDateFieldIsRefusedOnEveryRoute)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_FALSE(templates.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(templates + "/CurrentItem"));
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (const char *name : {"Due Label", "ItemLabel"})
+        ASSERT_TRUE(testutil::writeFile(
+            templates + "/CurrentItem/" + name,
+            "<Label|T=0|L=0|A=1|D=1|W=60|H=20|SELECT * FROM items WHERE itemfield0 = '%<itemfield0>'|halvxitems|"
+            "PW=60|PH=20|Due^^^7|>\r<Vers=0>\r<Title=Due>\r<Header=0>\r</Header>\r<Text|X=2|Y=2|W=56|H=8|"
+            "Data=[itemfield1]^\" \"^%df2%|Font=Arial|Size=12|Style=Bold|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    addItem("*****");
+    addItem("12/31/2026", "IN", "1", "", "Drill");
+    addItem("31.12.2026", "IN", "1", "", "Saw");
+    mainwin::main &w = mainwin::instance();
+    const struct {
+        const char *route;
+        std::function<void()> open;
+    } routes[] = {
+        {"the page's Print menu with Alt held",
+         [&w] {
+             testutil::HeldKeys alt(true);
+             QStringList offered;
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Due Label", &offered));
+             QTest::mousePress(w.Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+             QTest::mouseRelease(w.Box4(14), Qt::LeftButton, {}, QPoint(5, 5));
+             EXPECT_TRUE(offered.contains("Due Label")) << offered.join('|').toStdString();
+         }},
+        {"the print key", [] { app::startupparts()->printHotKey(0); }},
+    };
+    const QString said = "This print-time field takes a date, such as " +
+                         QStringLiteral("31.12.%1").arg(label::now().date().year()) +
+                         ". \"12/31/2026\" is not a date.";
+    for (const auto &r : routes) {
+        for (const char *id : {"12/31/2026", "31.12.2026"}) {
+            const bool dated = QLatin1String(id) == QLatin1String("31.12.2026");
+            SCOPED_TRACE(std::string(r.route) + ", item " + id);
+            datastore::dbitemgoto(QString::fromLatin1(id), "items", 0);
+            w.TabPanel1()->setValue(4);
+            w.Toplabel()->setText(init::data1title + " Details");
+            rec.ui.clear();
+            r.open();
+            ASSERT_TRUE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible());
+            printOnTheThermalWindow();
+            const QByteArray job = queue.nextJob(dated ? 15000 : 1500);
+            if (dated) {
+                EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+                EXPECT_TRUE(job.contains("^XA")) << job.left(60).toStdString();
+            } else {
+                EXPECT_EQ(rec.ui.messages(), QStringList{said});
+                EXPECT_TRUE(job.isEmpty()) << "a label was sent for no date: " << job.left(60).toStdString();
+                EXPECT_TRUE(thermalwin::ThermalWin::instance().isVisible()) << "the window closed as if it printed";
+            }
+            if (thermalwin::ThermalWin::exists())
+                thermalwin::ThermalWin::instance().close();
+        }
+    }
+}
+
 // The item page's location arrow, a location picked in its picker, twice
 // (the item moved each time), then the page's "Print" > ItemLabel: one
 // label of the shown item, on one page, however many locations were
