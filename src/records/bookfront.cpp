@@ -312,6 +312,8 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
 
         int transmode = 0;
         int limit = 0;
+        // The user was found on file: the unit finds them there again.
+        bool userOnFile = false;
         if (!same(userField.trimmed(), QStringLiteral("**TIME"))) {
             const QString uid = userField;
             if (uid != QLatin1String("0")) {
@@ -341,6 +343,7 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                     // over it without Return is another user's. A batch
                     // line's page shows the user once the line is booked.
                     nameField = ownName(user);
+                    userOnFile = true;
                     user.release();
                     if (batch) {
                         out.username = nameField;
@@ -457,13 +460,21 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             bool tooFew = false;
             bool noLoan = false;
             bool ownLoan = false;
+            bool userGone = false;
             const QString uid = userField;
             BookingUnit unit(settings);
             const bool ok = inbookingunit(unit, [&](BookingUnit &u) {
-                again = overLimit = tooFew = noLoan = ownLoan = false;
+                again = overLimit = tooFew = noLoan = ownLoan = userGone = false;
                 const BookingUnit::ItemRow row = u.lockItem(itemid);
                 if (!row.found || outFacts(questionPath, row.status, row.stock, row.holder) != facts) {
                     again = true;
+                    return false;
+                }
+                // Looked up before the unit, the user may have been deleted
+                // at another station since: a loan to them would name
+                // nobody, with no user to book it in from.
+                if (userOnFile && !u.holdUserOnFile(uid)) {
+                    userGone = true;
                     return false;
                 }
                 // The units of a stock item are lent to several users at
@@ -528,6 +539,13 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
             out.messages << unit.takeMessages();
             if (again)
                 continue;
+            if (userGone) {
+                out.messages << QStringLiteral("The %1 \"%2\" is no longer on file: another station has deleted it. "
+                                               "Nothing was booked out.")
+                                    .arg(settings.titles.user, uid);
+                out.focus = Focus::User;
+                return out;
+            }
             if (overLimit)
                 return limitRefusal(out);
             if (noLoan) {

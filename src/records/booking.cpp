@@ -691,6 +691,33 @@ void BookingUnit::lockUser(const QString &userid)
     m_userLock = name;
 }
 
+bool BookingUnit::holdUserOnFile(const QString &userid)
+{
+    const int type = m_log->serverType();
+    QString users, lock;
+    if (type == 1) {
+        // The users' database on the unit's one connection, named as the
+        // other two are.
+        users = du::quoteIdentifier(m_settings->names.userbase, 1) + QStringLiteral(".users");
+        lock = QStringLiteral(" LOCK IN SHARE MODE");
+    } else if (type == 2) {
+        users = table(QStringLiteral("users"));
+        if (!m_userRow) {
+            // A deleting station takes the row with an update as well.
+            run(QStringLiteral("UPDATE %1 SET userfield0 = userfield0 WHERE userfield0 = ?").arg(users), {userid});
+            m_userRow = true;
+        }
+    } else {
+        return true;
+    }
+    const du::RecordSetPtr rs =
+        query(QStringLiteral("SELECT userfield0 FROM %1 WHERE userfield0 = ?").arg(users) + lock, {userid});
+    const bool found = rs && !rs->atEOF();
+    if (rs)
+        rs->Close();
+    return found;
+}
+
 bool BookingUnit::open()
 {
     if (isOpen())

@@ -105,6 +105,13 @@ public:
     // ODBC the user's row (every table is on the one connection); the local
     // files are held whole from the unit's first write on anyway.
     void lockUser(const QString &userid);
+    // Whether the user the booking is for is still on file, the user's row
+    // held for the rest of the unit, so a delete of the user at another
+    // station either is through before this unit reads it or waits until
+    // this unit is done (and then finds its loan). On a server only: on
+    // MySQL/MariaDB a shared lock of the row, through ODBC the row itself;
+    // elsewhere true.
+    bool holdUserOnFile(const QString &userid);
 
     // A file as the connection sees it: the device and inode it was opened on.
     struct FileIdentity {

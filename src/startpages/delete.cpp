@@ -156,12 +156,15 @@ bool runDeletion(du::DbHandle &db, du::DbHandle &log, const QString &what, State
 // record takes, so a booking another station is making is either done
 // before the loans are counted or waits until the deletion is: the
 // items' file and then the history's on SQLite (in a booking's order), the
-// item's row on a server (an update that changes nothing takes that row's
-// write lock on MariaDB and on any server behind ODBC, and a row another
-// station holds is given up on as every statement's is). A user's loans on
-// MariaDB are read with a locking read, which holds back a new loan of that
+// item's or the user's row on a server (an update that changes nothing
+// takes that row's write lock on MariaDB and on any server behind ODBC, and
+// a row another station holds is given up on as every statement's is). A
+// booking holds its user's row from before it writes the loan, and a
+// booking that comes after finds the user gone. A user's loans on MariaDB
+// are read with a locking read as well, which holds back a new loan of that
 // user's until the deletion is kept or undone.
-void holdLoans(const Kind &k, const du::DbHandle &db, const du::DbHandle &log, const QString &id)
+// Without an id every row of the kind is taken, for emptying it.
+void holdLoans(const Kind &k, const du::DbHandle &db, const du::DbHandle &log, const std::optional<QString> &id)
 {
     const int type = db->serverType();
     const bool item = k.number == 0;
@@ -169,8 +172,12 @@ void holdLoans(const Kind &k, const du::DbHandle &db, const du::DbHandle &log, c
         if (item)
             exec(db, QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(k.tableName()));
         exec(log, QStringLiteral("DELETE FROM curlist WHERE 1 = 0"));
-    } else if (item && (type == 1 || type == 2)) {
-        exec(db, QStringLiteral("UPDATE %1 SET %2 = %2 WHERE %2 = ?").arg(k.tableName(), k.idColumn()), {id});
+    } else if (type == 1 || type == 2) {
+        const QString update = QStringLiteral("UPDATE %1 SET %2 = %2").arg(k.tableName(), k.idColumn());
+        if (id)
+            exec(db, update + QStringLiteral(" WHERE %1 = ?").arg(k.idColumn()), {*id});
+        else
+            exec(db, update);
     }
 }
 

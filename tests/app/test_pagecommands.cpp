@@ -3254,6 +3254,123 @@ TEST_P(PageCommands, ARecordBookedOutFromAnotherStationWhileTheQuestionsAreOpenI
     }
 }
 
+// Another station books an item out to a user (the booking program, its
+// own process and connection) and is held in its item update, its user
+// looked up and its loan written but not yet kept, while this station
+// deletes that user: from the user page, and by emptying the users. The
+// delete waits for the booking and then finds its loan, so the user stays
+// and the loan names someone on file.
+TEST_P(ServerPageCommands, AUserDeletedWhileAnotherStationBooksToThemStays)
+{
+    addItem("S1");
+    addUser("U1");
+    addUser("U2");
+    const QString nap = testutil::ownSleep(2);
+    bool ok = false;
+    mysql(QStringLiteral("CREATE TRIGGER `%1`.slow BEFORE UPDATE ON `%1`.items FOR EACH ROW "
+                         "DO IF(NEW.itemfield7 <> OLD.itemfield7, %2, 0)")
+              .arg(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase, nap),
+          &ok);
+    ASSERT_TRUE(ok);
+    // The other station starts as the last question is put.
+    struct AnsweredLate : ui::RecordingUi {
+        std::function<void()> whileAsked;
+        int last = 0;
+        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+        {
+            if (whileAsked && int(questions().size()) == last)
+                std::exchange(whileAsked, {})();
+            return RecordingUi::question(text, title, withCancel, parent);
+        }
+    };
+    const struct {
+        const char *route;
+        std::function<void()> remove;
+        int questions;
+        QString said;
+    } cases[] = {
+        {"the user page's Delete",
+         [] {
+             ButtonBox *del = shownButton(w(), QStringLiteral("Delete"));
+             ASSERT_NE(del, nullptr);
+             QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
+         },
+         2, "This User still has 1 Item booked out and cannot be deleted. Book them in first."},
+        {"Empty User database",
+         [] {
+             w().TabPanel1()->setValue(0);
+             testutil::HeldKeys alt(true);
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Empty User database")));
+             press(w().Box2(1));
+         },
+         1, "This User still has Items booked out and was not deleted. Book them in first.\rU1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        cli(init::dbNames.logbase, "DELETE FROM curlist");
+        cli(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'IN', itemfield12 = '', itemfield29 = '1'");
+        countRecords();
+        show(5, "U1", "users");
+        QProcess station;
+        station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        AnsweredLate asked;
+        asked.answers = {ui::Answer::Yes, ui::Answer::No};
+        asked.last = c.questions - 1;
+        // The other station books S1 out to U1 and is held before its
+        // booking is kept.
+        asked.whileAsked = [&] {
+            station.start(QStringLiteral(HX_STATION), {"book", QString::number(GetParam()),
+                                                       GetParam() == 2 ? datastore::dbconn.host : prefix, "U1", "S1",
+                                                       "0"});
+            ASSERT_TRUE(station.waitForStarted());
+            const QString sleeping = QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST "
+                                                    "WHERE STATE = 'User sleep' AND INFO LIKE '%%1%'")
+                                         .arg(nap);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return mysql(sleeping) == "1"; }, 20000))
+                << station.readAllStandardOutput().toStdString();
+        };
+        ui::install(&asked);
+        const auto back = qScopeGuard([&] { ui::install(&rec.ui); });
+        c.remove();
+        ASSERT_TRUE(station.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(station.readAllStandardOutput()).trimmed(), "booked");
+        EXPECT_EQ(asked.questions().size(), c.questions);
+        EXPECT_EQ(asked.messages(), QStringList{c.said});
+        EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield0 FROM users WHERE userfield0 = 'U1'"), "U1");
+        EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist WHERE itemid = 'S1'"), "U1");
+    }
+}
+
+// Another station deletes a user (its own connection, its delete not yet
+// kept) just as this station books an item out to that user on the booking
+// page: the page's look-up still found the user, but the booking waits for
+// the delete and then refuses, saying so, instead of lending the item to
+// a user who is gone.
+TEST_P(ServerPageCommands, ABookingToAUserAnotherStationIsDeletingIsRefused)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    addItem("I1");
+    addUser("U1");
+    countRecords();
+    const QString nap = testutil::ownSleep(2);
+    QProcess station;
+    station.start("mariadb", testutil::MariaDbClient::fromEnv().arguments(
+                                 QStringLiteral("BEGIN; DELETE FROM `%1`.users WHERE userfield0 = 'U1'; SELECT %2; COMMIT;")
+                                     .arg(GetParam() == 2 ? odbcBase : init::dbNames.userbase, nap)));
+    ASSERT_TRUE(station.waitForStarted());
+    const QString sleeping = QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST "
+                                            "WHERE STATE = 'User sleep' AND INFO LIKE '%%1%'")
+                                 .arg(nap);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mysql(sleeping) == "1"; }, 20000));
+    rec.ui.clear();
+    typeIds("Book Items In/Out to Users", "U1", "I1");
+    ASSERT_TRUE(station.waitForFinished(30000));
+    EXPECT_EQ(messages(), QStringList{"The user \"U1\" is no longer on file: another station has deleted it. "
+                                      "Nothing was booked out."});
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT COUNT(*) FROM curlist"), "0");
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'I1'"), "IN");
+}
+
 // "Empty User database" keeps the users who hold items, also one a second
 // station books an item out to while the question is open, and names
 // them; the others go. Their loans still name them.
