@@ -685,6 +685,12 @@ QString userHolds(int loans)
            QStringLiteral(" booked out and cannot be deleted. Book them in first.");
 }
 
+QString userOnDeposit(double held)
+{
+    return QStringLiteral("This ") + title(init::data2title) + QStringLiteral(" still has ") +
+           datastore::deposit::format(held) + QStringLiteral(" on deposit and cannot be deleted. Withdraw it first.");
+}
+
 // The two questions before a record is deleted, then the delete: No to the
 // first keeps the record, the second says whether its linked lists go too.
 void askDelete(const QString &id, const Kind &k, const QString &heading, const QString &what,
@@ -718,6 +724,10 @@ void askDelete(const QString &id, const Kind &k, const QString &heading, const Q
     const startpages::DeleteOutcome done = startpages::dbdelete(id, QLatin1String(k.table), linked ? 1 : 0);
     if (done.loans > 0) {
         ui::msgbox(number == 0 ? itemBookedOut() : userHolds(done.loans));
+        return;
+    }
+    if (done.deposit > 0) {
+        ui::msgbox(userOnDeposit(done.deposit));
         return;
     }
     details::showListedAfterDelete(QLatin1String(k.table), id, listed);
@@ -944,9 +954,7 @@ void buttonlayers(int code)
         if (!held)
             break;
         if (*held > 0) {
-            ui::msgbox(QStringLiteral("This ") + title(init::data2title) + QStringLiteral(" still has ") +
-                       datastore::deposit::format(*held) +
-                       QStringLiteral(" on deposit and cannot be deleted. Withdraw it first."));
+            ui::msgbox(userOnDeposit(*held));
             break;
         }
         askDelete(id, kUsers, QStringLiteral("Delete Item?"), QStringLiteral("item"),

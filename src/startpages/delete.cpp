@@ -169,8 +169,9 @@ void holdLoans(const Kind &k, const du::DbHandle &db, const du::DbHandle &log, c
     const int type = db->serverType();
     const bool item = k.number == 0;
     if (type == 0) {
-        if (item)
-            exec(db, QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(k.tableName()));
+        // A user's file too, which a deposit takes first (before the
+        // history's) to change the balance.
+        exec(db, QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(k.tableName()));
         exec(log, QStringLiteral("DELETE FROM curlist WHERE 1 = 0"));
     } else if (type == 1 || type == 2) {
         const QString update = QStringLiteral("UPDATE %1 SET %2 = %2").arg(k.tableName(), k.idColumn());
@@ -200,6 +201,26 @@ int openLoans(const Kind &k, const du::DbHandle &log, const QString &id, QString
     const int loans = n ? n->IntegerValue() : 0;
     rs->Close();
     return loans;
+}
+
+// The money the user has on deposit, read in the deletion's unit of work
+// after holdLoans, which holds the user's row (or file) as a deposit takes
+// it. A read that fails leaves its reason in `failure`.
+double depositIn(const Kind &k, const du::DbHandle &db, const QString &id, QString &failure)
+{
+    const QString share = db->serverType() == 1 ? QStringLiteral(" LOCK IN SHARE MODE") : QString();
+    du::RecordSetPtr rs = du::datasqlselect(
+        db, QStringLiteral("SELECT userfield24 FROM %1 WHERE %2 = ?").arg(k.tableName(), k.idColumn()) + share, {id});
+    if (!rs) {
+        if (!(heldSaidByCaller && db->HeldRows()))
+            failure = QStringLiteral("The deposit held by ") + id + QStringLiteral(" could not be read: ") +
+                      db->ErrorMessage();
+        throw StatementFailed();
+    }
+    const du::FieldPtr f = rs->atEOF() ? du::FieldPtr() : rs->IdxField(1);
+    const double held = f ? datastore::deposit::parseBalance(f->StringValue()) : 0.0;
+    rs->Close();
+    return held;
 }
 
 // Shows the record now at the position, or the main screen when the page's
@@ -295,6 +316,14 @@ DeleteOutcome dbdelete(const QString &id, const QString &kind, int linked, bool 
                 holdLoans(k, db, log, id);
                 outcome.loans = openLoans(k, log, id, failure);
                 if (outcome.loans != 0)
+                    throw StatementFailed();
+            }
+            // So is the user's money on deposit: one taken at another
+            // station while the questions were open would go with the
+            // record, and nobody could be paid it back.
+            if (k.number == 1) {
+                outcome.deposit = depositIn(k, db, id, failure);
+                if (outcome.deposit > 0)
                     throw StatementFailed();
             }
             if (log && linked == 1) {

@@ -29,12 +29,15 @@ namespace startpages {
 // inside the same unit of work, under the locks a booking takes, so a
 // booking another station makes while this station's questions are open
 // keeps its record: nothing is deleted then, and the outcome says how many
-// loans were found. Nothing is said of those here; the caller names the
-// record.
+// loans were found. A user's money on deposit is read again there too,
+// under the lock a deposit takes: a user with money on deposit stays, and
+// the outcome says how much. Nothing is said of those here; the caller
+// names the record.
 enum class Deletion { Deleted, NotDeleted, Held };
 struct DeleteOutcome {
     Deletion result = Deletion::NotDeleted;
-    int loans = 0; // above 0: the record stayed because of its open loans
+    int loans = 0;      // above 0: the record stayed because of its open loans
+    double deposit = 0; // above 0: the user stayed because of the money on deposit
 };
 DeleteOutcome dbdelete(const QString &id, const QString &kind, int linked, bool sayHeld = true);
 

@@ -2797,6 +2797,43 @@ TEST_P(PageCommands, AUserWithMoneyOnDepositIsNotDeleted)
     EXPECT_EQ(cli(init::dbNames.userbase, "SELECT COUNT(*) FROM users WHERE userfield0 = 'U1'"), "0");
 }
 
+// Another station pays money into the user's deposit while this station's
+// delete questions are open: the user is not deleted with the money, and
+// the page says what is held.
+TEST_P(PageCommands, AUserGivenMoneyOnDepositWhileTheQuestionsAreOpenIsNotDeleted)
+{
+    databaseutils::dbcreatetablesB(init::dbNames.logbase, QStringLiteral("depositlist"));
+    addUser("U1");
+    countRecords();
+    struct AnsweredLate : ui::RecordingUi {
+        std::function<void()> whileAsked;
+        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+        {
+            if (questions().size() == 1 && whileAsked)
+                std::exchange(whileAsked, {})();
+            return RecordingUi::question(text, title, withCancel, parent);
+        }
+    } station;
+    station.answers = {ui::Answer::Yes, ui::Answer::No};
+    station.whileAsked = [&] {
+        cli(init::dbNames.logbase,
+            "INSERT INTO depositlist (date, time, userid, units) VALUES ('2026-03-01', '10:00', 'U1', 5)");
+        cli(init::dbNames.userbase, "UPDATE users SET userfield24 = '5.00' WHERE userfield0 = 'U1'");
+    };
+    ui::install(&station);
+    const auto back = qScopeGuard([&] { ui::install(&rec.ui); });
+    show(5, "U1", "users");
+    ButtonBox *del = shownButton(w(), QStringLiteral("Delete"));
+    ASSERT_NE(del, nullptr);
+    QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(station.questions().size(), 2);
+    EXPECT_EQ(station.messages(),
+              QStringList{"This User still has 5.00 on deposit and cannot be deleted. Withdraw it first."});
+    EXPECT_EQ(cli(init::dbNames.userbase, "SELECT userfield24 FROM users WHERE userfield0 = 'U1'"), "5.00");
+    EXPECT_EQ(init::numusers, 1);
+    EXPECT_EQ(shown(), 5);
+}
+
 // Update pressed with Alt held resets the item's loans and shows the item
 // again: what was typed into the page before is stored with it, not thrown
 // away; answered No, nothing is stored or reset and the edit stays typed.

@@ -120,6 +120,13 @@ void groupdelete(commondialogs::Navigation &navigation)
                     yielding::yield();
                     continue;
                 }
+                // So does a user given money on deposit meanwhile.
+                if (done.deposit > 0) {
+                    holding.prepend(id + QStringLiteral(" (") + datastore::deposit::format(done.deposit) +
+                                    QLatin1Char(')'));
+                    yielding::yield();
+                    continue;
+                }
                 if (done.result == startpages::Deletion::Held)
                     busy.prepend(id);
                 const int left = datastore::dbcount(table);
