@@ -515,16 +515,24 @@ void deleteAll(const Kind &k, const QString &heading)
         return;
     }
     const QStringList &kept = done.kept;
-    if (kept.isEmpty())
-        return;
     const bool one = kept.size() == 1;
     const QString user = title(init::data2title), item = wordforms::plural(title(init::data1title));
-    ui::msgbox((one ? QStringLiteral("This ") + user + QStringLiteral(" still has ")
-                    : QStringLiteral("These ") + wordforms::plural(user) + QStringLiteral(" still have ")) +
-               item +
-               (one ? QStringLiteral(" booked out and was not deleted. Book them in first.")
-                    : QStringLiteral(" booked out and were not deleted. Book them in first.")) +
-               QLatin1Char('\r') + kept.join(QStringLiteral(", ")));
+    if (!kept.isEmpty())
+        ui::msgbox((one ? QStringLiteral("This ") + user + QStringLiteral(" still has ")
+                        : QStringLiteral("These ") + wordforms::plural(user) + QStringLiteral(" still have ")) +
+                   item +
+                   (one ? QStringLiteral(" booked out and was not deleted. Book them in first.")
+                        : QStringLiteral(" booked out and were not deleted. Book them in first.")) +
+                   QLatin1Char('\r') + kept.join(QStringLiteral(", ")));
+    // Said as the record list's group delete says it.
+    const QStringList &onDeposit = done.onDeposit;
+    if (!onDeposit.isEmpty())
+        ui::msgbox((onDeposit.size() == 1
+                        ? QStringLiteral("This ") + user +
+                              QStringLiteral(" still has money on deposit and was not deleted. Withdraw it first.")
+                        : QStringLiteral("These ") + wordforms::plural(user) +
+                              QStringLiteral(" still have money on deposit and were not deleted. Withdraw it first.")) +
+                   QLatin1Char('\r') + onDeposit.join(QStringLiteral(", ")));
 }
 
 void act(int code)

@@ -13,6 +13,8 @@
 #include "records/savekinds.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QSet>
 
 #include <optional>
 
@@ -371,6 +373,9 @@ DeleteAllOutcome dbdeleteall(const QString &keep, const QString &kind, int linke
 {
     DeleteAllOutcome outcome;
     QStringList holders;
+    QHash<QString, double> deposits; // the users kept for their money on deposit
+    QSet<QString> loanHolders;       // the ids kept for their loans
+    QStringList onDeposit;
     QString failure;
     deleteFrom(
         kind, linked, std::nullopt, [](const Kind &, const du::DbHandle &) { return true; },
@@ -388,7 +393,7 @@ DeleteAllOutcome dbdeleteall(const QString &keep, const QString &kind, int linke
                     throw StatementFailed();
                 }
                 try {
-                    holdLoans(k, db, log, QString());
+                    holdLoans(k, db, log, std::nullopt);
                 } catch (const StatementFailed &) {
                     outcome.loansUnread = !log->HeldRows() && !db->HeldRows();
                     throw;
@@ -410,6 +415,32 @@ DeleteAllOutcome dbdeleteall(const QString &keep, const QString &kind, int linke
                 holders.removeAll(keep);
                 for (const QString &h : holders)
                     kept << h;
+                loanHolders = QSet<QString>(holders.begin(), holders.end());
+            }
+            // So do users with money on deposit, read under the lock a
+            // deposit takes: the desk holds it for them, and with the
+            // record gone nobody could be paid it back.
+            if (k.number == 1) {
+                const QString share = db->serverType() == 1 ? QStringLiteral(" LOCK IN SHARE MODE") : QString();
+                du::RecordSetPtr rs = du::datasqlselect(
+                    db, QStringLiteral("SELECT %1, userfield24 FROM %2 WHERE %1 <> ?").arg(k.idColumn(), k.tableName()) +
+                            share,
+                    {keep});
+                if (!rs) {
+                    failure = QStringLiteral("The deposits could not be read, so no ") + QLatin1String(k.noun) +
+                              QStringLiteral(" was deleted: ") + db->ErrorMessage();
+                    throw StatementFailed();
+                }
+                for (; !rs->atEOF(); rs->MoveNext()) {
+                    const du::FieldPtr id = rs->IdxField(1), balance = rs->IdxField(2);
+                    const double held = balance ? datastore::deposit::parseBalance(balance->StringValue()) : 0.0;
+                    if (id && held > 0) {
+                        deposits.insert(id->StringValue(), held);
+                        if (!holders.contains(id->StringValue()))
+                            kept << id->StringValue();
+                    }
+                }
+                rs->Close();
             }
             const QVariantList held = kept.mid(1);
             // " AND column NOT IN (?, ...)" for the holders' ids, bound after the kept id.
@@ -464,6 +495,16 @@ DeleteAllOutcome dbdeleteall(const QString &keep, const QString &kind, int linke
                     if (const du::FieldPtr f = left->IdxField(1))
                         holders << f->StringValue();
                 left->Close();
+                // Named for their deposits are those who hold no items.
+                QStringList byLoans;
+                for (const QString &id : std::as_const(holders)) {
+                    if (deposits.contains(id) && !loanHolders.contains(id))
+                        onDeposit << id + QStringLiteral(" (") + datastore::deposit::format(deposits.value(id)) +
+                                         QLatin1Char(')');
+                    else
+                        byLoans << id;
+                }
+                loanHolders = QSet<QString>(byLoans.begin(), byLoans.end());
             }
         },
         [&](const Kind &k) {
@@ -475,8 +516,12 @@ DeleteAllOutcome dbdeleteall(const QString &keep, const QString &kind, int linke
         [](const Kind &) { mainwin::instance().TabPanel1()->setValue(init::mainscreen); });
     if (!failure.isEmpty())
         ui::msgbox(failure);
-    if (outcome.deleted)
-        outcome.kept = holders;
+    if (outcome.deleted) {
+        for (const QString &id : std::as_const(holders))
+            if (loanHolders.contains(id))
+                outcome.kept << id;
+        outcome.onDeposit = onDeposit;
+    }
     return outcome;
 }
 

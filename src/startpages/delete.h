@@ -50,13 +50,15 @@ DeleteOutcome dbdelete(const QString &id, const QString &kind, int linked, bool 
 // screen. The preferences are saved in every case that reached the kind's
 // database. Users who hold items (rows of curlist, read in the same unit
 // of work, under the locks a booking takes) stay, with their pictures, log
-// rows and reservations; their ids are returned, for the caller to name.
-// When those loans cannot be read no user goes, and the outcome says so
-// for the caller to tell.
+// rows, loans and reservations; their ids are returned, for the caller to
+// name. Users with money on deposit (read there too, under the lock a
+// deposit takes) stay as well. When those loans cannot be read no user
+// goes, and the outcome says so for the caller to tell.
 struct DeleteAllOutcome {
     bool deleted = false;     // the records went, but for the kept ones
     bool loansUnread = false; // the users' loans could not be read: none went
     QStringList kept;         // the users still on file who hold items
+    QStringList onDeposit;    // the other users still on file for their money on deposit, "id (sum)"
 };
 DeleteAllOutcome dbdeleteall(const QString &keep, const QString &kind, int linked);
 

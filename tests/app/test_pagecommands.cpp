@@ -3472,6 +3472,57 @@ TEST_P(PageCommands, EmptyingTheUsersKeepsThoseWhoHoldItems)
     EXPECT_EQ(init::numusers, 3);
 }
 
+// "Empty User database" keeps the users with money on deposit: one paid in
+// on the money box page, and one another station pays in while the
+// question is open. They are named with what they hold; the others go.
+TEST_P(PageCommands, EmptyingTheUsersKeepsThoseWithMoneyOnDeposit)
+{
+    databaseutils::dbcreatetablesB(init::dbNames.logbase, QStringLiteral("depositlist"));
+    addUser("U1");
+    addUser("U2");
+    addUser("U3");
+    countRecords();
+    w().TabPanel1()->setValue(8);
+    w().EditField1()->setFocus();
+    QTest::keyClicks(w().EditField1(), "U2");
+    QTest::keyClick(w().EditField1(), Qt::Key_Return);
+    QTest::keyClicks(w().EditField2(), "5");
+    QTest::keyClick(w().EditField2(), Qt::Key_Return);
+    ASSERT_EQ(messages(), QStringList{"This User now has 5.00 on deposit. Deposit accepted."});
+    struct AnsweredLate : ui::RecordingUi {
+        std::function<void()> whileAsked;
+        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+        {
+            if (whileAsked)
+                std::exchange(whileAsked, {})();
+            return RecordingUi::question(text, title, withCancel, parent);
+        }
+    } station;
+    station.answers = {ui::Answer::Yes};
+    station.whileAsked = [&] {
+        cli(init::dbNames.logbase,
+            "INSERT INTO depositlist (date, time, userid, units) VALUES ('2026-03-01', '10:00', 'U3', 2.5)");
+        cli(init::dbNames.userbase, "UPDATE users SET userfield24 = '2.50' WHERE userfield0 = 'U3'");
+    };
+    ui::install(&station);
+    const auto back = qScopeGuard([&] { ui::install(&rec.ui); });
+    w().TabPanel1()->setValue(0);
+    {
+        testutil::HeldKeys alt(true);
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Empty User database")));
+        press(w().Box2(1));
+    }
+    ASSERT_EQ(station.questions().size(), 1);
+    EXPECT_EQ(station.messages(),
+              QStringList{"These Users still have money on deposit and were not deleted. Withdraw it first.\r"
+                          "U2 (5.00), U3 (2.50)"});
+    EXPECT_EQ(cli(init::dbNames.userbase,
+                  "SELECT userfield0, userfield24 FROM users WHERE userfield0 <> '*****' ORDER BY userfield0")
+                  .replace('\t', '|'),
+              "U2|5.00\nU3|2.50");
+    EXPECT_EQ(init::numusers, 2);
+}
+
 // A deleted item leaves the kits it was a part of, the history kept: its
 // row would stay in the kit's list for good (detaching asks for an item on
 // file), and every audit of the kit would find it missing.
