@@ -17,6 +17,7 @@
 #include "mainwindow/mainwindow.h"
 #include "startpages/sharedsets.h"
 #include "personality/importmapping.h"
+#include "records/bulkrun.h"
 #include "records/dbimport.h"
 #include "uicommon/ButtonBox.h"
 #include "ui/uiservice.h"
@@ -89,12 +90,39 @@ void preview(mainwin::main &w, int n)
 
 bool tabFile(mainwin::main &w) { return w.PopupMenu1()->currentText() == kTabType; }
 
+// A file that is no text (a spreadsheet program's own workbook, a picture)
+// would preview as a row of noise and, converted as tab separated, leave
+// that noise in the copy the import reads; the import then refuses it
+// anyway. It is said at once, with what to do instead, and nothing of it is
+// shown or converted. A workbook is known by its first bytes: a ZIP archive
+// (.xlsx, .ods) or the older compound file (.xls).
+bool refusedAsNoText(mainwin::main &w)
+{
+    const QString file = chosenFile(w);
+    if (!datastore::bulk::binaryFile(file))
+        return false;
+    QFile f(file);
+    const QByteArray head = f.open(QIODevice::ReadOnly) ? f.read(4) : QByteArray();
+    const bool workbook = head == QByteArray("PK\x03\x04") || head == QByteArray("\xD0\xCF\x11\xE0");
+    const QString name = QFileInfo(file).fileName();
+    w.ListBox5()->setRowCount(0);
+    if (workbook)
+        ui::msgbox(QStringLiteral("\"%1\" is a spreadsheet workbook, not a text file. Save it from your spreadsheet "
+                                  "program as CSV (comma separated) and choose that file.")
+                       .arg(name));
+    else
+        ui::msgbox(QStringLiteral("\"%1\" is not a text file. Choose a comma or tab separated text file.").arg(name));
+    return true;
+}
+
 void chooseFile(mainwin::main &w)
 {
     const QString path = chooser().chooseImportFile();
     if (path.isEmpty())
         return;
     w.impofilename()->setText(QFileInfo(path).absoluteFilePath());
+    if (refusedAsNoText(w))
+        return;
     // A tab-separated file is converted at once, so the preview and the
     // import never read a copy left over from an earlier file.
     if (tabFile(w) && !importstuff::tabconvert(chosenFile(w)))
@@ -145,7 +173,7 @@ void arrange(kinds::Listbox *list, const QStringList &order)
 // import reads, whichever record is shown.
 void step(mainwin::main &w, int by)
 {
-    if (chosenFile(w).isEmpty())
+    if (chosenFile(w).isEmpty() || refusedAsNoText(w))
         return;
     const int n = qMax(1, w.irecnum()->text().toInt() + by);
     QStringList order;
@@ -162,6 +190,10 @@ void typeChanged(mainwin::main &w)
         return;
     if (chosenFile(w).isEmpty()) {
         ui::msgbox(QStringLiteral("Select a file first"));
+        w.PopupMenu1()->setListIndex(0);
+        return;
+    }
+    if (refusedAsNoText(w)) {
         w.PopupMenu1()->setListIndex(0);
         return;
     }

@@ -9,6 +9,8 @@
 #include "db/databaseutils.h"
 #include "mainwindow/kinds.h"
 #include "mainwindow/mainwindow.h"
+#include "personality/importmapping.h"
+#include "support/testutil.h"
 #include "startpages/importwizard.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
@@ -172,6 +174,65 @@ TEST_F(ImportWizard, AnEmptyPreviewSaysWhy)
         rec.ui.clear();
         choose(c.path);
         EXPECT_EQ(rec.ui.lastMessage(), c.message) << c.path.toStdString();
+    }
+}
+
+// A spreadsheet program's own workbook chosen on step 1 (a real .xlsx, an
+// .xls by its first bytes) or another file that is no text: the user is
+// told at once what to do, nothing is previewed, "Tab Seperated" chosen
+// afterwards converts nothing (the copy the import reads keeps what it
+// held) and goes back, and Import stores nothing. Clicks and keys go to
+// the wizard's own controls.
+TEST_F(ImportWizard, AWorkbookOrOtherNoTextIsRefusedWithWhatToDo)
+{
+    const QString xlsx = dir.filePath("people.xlsx");
+    QByteArray err;
+    ASSERT_EQ(testutil::run(QStringLiteral("/usr/bin/python3"),
+                            {QStringLiteral("-c"),
+                             QStringLiteral("import sys, openpyxl\nwb = openpyxl.Workbook()\n"
+                                            "wb.active.append(['W1', 'Tripod'])\nwb.save(sys.argv[1])"),
+                             xlsx},
+                            nullptr, &err),
+              0)
+        << err.toStdString();
+    const QString workbook = QStringLiteral("\"%1\" is a spreadsheet workbook, not a text file. Save it from your "
+                                            "spreadsheet program as CSV (comma separated) and choose that file.");
+    const struct {
+        QString path, message;
+    } cases[] = {
+        {xlsx, workbook.arg("people.xlsx")},
+        {file("old.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0W1,Tripod\r\n", 20)), workbook.arg("old.xls")},
+        {file("photo.csv", QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)),
+         "\"photo.csv\" is not a text file. Choose a comma or tab separated text file."},
+    };
+    const QByteArray before = "earlier,copy\r\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        {
+            QFile copy(importstuff::tempCsvPath());
+            ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+            copy.write(before);
+        }
+        startpages::openImportWizard("items");
+        w().PopupMenu1()->setListIndex(0);
+        w().ListBox5()->setRowCount(0);
+        rec.ui.clear();
+        chooser.path = c.path;
+        QTest::mouseClick(w().Box4(19), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(rec.ui.messages(), QStringList{c.message});
+        EXPECT_EQ(w().ListBox5()->rowCount(), 0);
+        rec.ui.clear();
+        QTest::keyClick(w().PopupMenu1(), Qt::Key_Down);  // "Tab Seperated"
+        EXPECT_EQ(rec.ui.messages(), QStringList{c.message});
+        EXPECT_EQ(w().PopupMenu1()->listIndex(), 0);
+        EXPECT_EQ(w().ListBox5()->rowCount(), 0);
+        QFile copy(importstuff::tempCsvPath());
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), before);
+        rec.ui.clear();
+        QTest::mouseClick(w().BevelButton1(17), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT count(*) FROM items WHERE itemfield0 NOT IN ('*****')"),
+                  QStringList{"0"});
     }
 }
 
