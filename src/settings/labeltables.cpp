@@ -317,9 +317,10 @@ void organisationPage(LayoutTable &t)
              .on({QStringLiteral("MouseDown"), QStringLiteral("MouseUp"), QStringLiteral("Paint"),
                   QStringLiteral("Open")});
     t << fl(31, 186, 119, 237, QStringLiteral("Bank Details")).in(p1, 2);
-    t << field("CompanyInfo", 13, 186, 139, 237).in(p1, 2);
+    // Paragraphs of several lines, as in the asset window.
+    t << control("TextArea", "CompanyInfo", 13).in(p1, 2).at(186, 139, 237, 110).with(arial10).set("AcceptTabs", false);
     t << fl(32, 186, 261, 237, QStringLiteral("Terms And Conditions")).in(p1, 2);
-    t << field("CompanyInfo", 14, 186, 281, 237).in(p1, 2);
+    t << control("TextArea", "CompanyInfo", 14).in(p1, 2).at(186, 281, 237, 110).with(arial10);
     static const Detail extras[] = {{34, "Organisation Reg Number"},
                                     {35, "Organisation Tax Number"},
                                     {36, "User Field 1"},

@@ -774,13 +774,16 @@ tablewin::LayoutTable organisationDetailsTable()
         t << fieldIn("CompanyInfo", d.index, p1, 1, 322, y, 195);
     }
     t << captionIn("Fieldlabel1", 31, p1, 2, 178, 126, 250, QStringLiteral("Bank Details"), 1);
-    t << tablewin::control("TextField", "CompanyInfo", 13).in(p1, 2).at(178, 148, 250, 110).with(arial12);
-    t << captionIn("Fieldlabel1", 32, p1, 2, 178, 266, 250, QStringLiteral("Terms And Conditions"), 1);
-    t << tablewin::control("TextField", "CompanyInfo", 14)
+    // The bank details and the terms are paragraphs of several lines (an
+    // invoice prints them so): Return starts a new line in them. Tab moves
+    // on from the bank details; the terms take it as a character.
+    t << tablewin::control("TextArea", "CompanyInfo", 13)
              .in(p1, 2)
-             .at(178, 288, 250, 110)
+             .at(178, 148, 250, 110)
              .with(arial12)
-             .on({QStringLiteral("KeyDown")});
+             .set("AcceptTabs", false);
+    t << captionIn("Fieldlabel1", 32, p1, 2, 178, 266, 250, QStringLiteral("Terms And Conditions"), 1);
+    t << tablewin::control("TextArea", "CompanyInfo", 14).in(p1, 2).at(178, 288, 250, 110).with(arial12);
     for (int i = 0; i < int(std::size(extras)); ++i) {
         const Detail &d = extras[i];
         const int y = 148 + i * 28;
@@ -1209,13 +1212,6 @@ void settings::installHandlers()
                 m_batchTickedByMode = false;
         });
     optional("BackupNowBtn_Action", [this](tablewin::ControlEvent &) { BackupNowBtn_Action(); });
-    // The terms and conditions take the Tab key as a character.
-    optional("CompanyInfo_KeyDown", [this](tablewin::ControlEvent &e) {
-        if (e.index != 14 || e.text != QStringLiteral("\t"))
-            return;
-        member<kinds::TextField>(QStringLiteral("CompanyInfo"), 14)->insert(QStringLiteral("\t"));
-        e.result = true;
-    });
     // The backup periods take up to three digits.
     for (const char *name : {"backupEveryFld", "backupKeepFld"})
         if (auto *f = single<kinds::TextField>(QString::fromLatin1(name)))

@@ -271,6 +271,7 @@ class TextArea : public QTextEdit, public TextStyled {
     Q_PROPERTY(bool ReadOnly READ isReadOnly WRITE setReadOnly)
     Q_PROPERTY(bool Styled READ isStyled WRITE setStyled)
     Q_PROPERTY(bool ScrollbarVertical READ scrollbarVertical WRITE setScrollbarVertical)
+    Q_PROPERTY(bool AcceptTabs READ acceptTabs WRITE setAcceptTabs)
 public:
     explicit TextArea(QWidget *parent = nullptr);
 
@@ -287,6 +288,9 @@ public:
     {
         setVerticalScrollBarPolicy(b ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     }
+    // Whether Tab types a tab character (the default) or moves the focus on.
+    bool acceptTabs() const { return !tabChangesFocus(); }
+    void setAcceptTabs(bool b) { setTabChangesFocus(!b); }
 
 Q_SIGNALS:
     void GotFocus();

@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QAbstractScrollArea>
+#include <QTextEdit>
 #include <QPointer>
 #include <QTest>
 #include "pages/editor/editorpage.h"
@@ -320,6 +322,76 @@ TEST_F(Preferences, ASmallerWidthTakesTheNumbersTypedWithIt)
 // again, or a mistake put right) is what OK stores for each kind, on any
 // visit: the next new record takes it. The save keeps a stored counter
 // ahead of the window's only on the first start, which never read the rows.
+// The organisation's bank details and terms are paragraphs: Return typed in
+// them starts a new line of the same box (it used to move on to the next
+// box, so the bank details' second line landed in the terms), Tab moves on
+// from the bank details and is a character of the terms. The lines are
+// stored, read back from the file and shown again by a new window.
+TEST_F(Preferences, TheBankDetailsAndTermsTakeSeveralLines)
+{
+    mainwin::main &w = startShown();
+    ASSERT_FALSE(HasFailure());
+    const auto open = [&] {
+        settingsui::settings *s = settingsui::settings::showStep(4, &w, &app::settingsWindows());
+        EXPECT_NE(s, nullptr);
+        if (!s)
+            return s;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(s, 2000));
+        QApplication::setActiveWindow(s);
+        qobject_cast<Tabbar *>(s->control(QStringLiteral("organisationTabs")))->setSelectedTab(1);
+        return s;
+    };
+    // A click into the box, then keys to whatever has the focus, as the
+    // keyboard sends them.
+    const auto click = [](QObject *box) {
+        auto *widget = qobject_cast<QWidget *>(box);
+        ASSERT_NE(widget, nullptr);
+        auto *area = qobject_cast<QAbstractScrollArea *>(widget);
+        QTest::mouseClick(area ? area->viewport() : widget, Qt::LeftButton, {}, QPoint(5, 5));
+        ASSERT_TRUE(widget->hasFocus());
+    };
+    const auto keys = [](const QString &text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+    const auto key = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    const auto shown = [](QObject *box) {
+        if (auto *area = qobject_cast<QTextEdit *>(box))
+            return area->toPlainText();
+        return box ? box->property("Text").toString() : QString();
+    };
+    settingsui::settings *s = open();
+    ASSERT_NE(s, nullptr);
+    QObject *bank = s->control(QStringLiteral("CompanyInfo"), 13), *terms = s->control(QStringLiteral("CompanyInfo"), 14);
+    click(bank);
+    ASSERT_FALSE(HasFailure());
+    keys("Bank of Nowhere");
+    key(Qt::Key_Return);
+    keys("Sort 12-34-56");
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(qobject_cast<QWidget *>(bank)->hasFocus());
+    click(terms);
+    ASSERT_FALSE(HasFailure());
+    keys("a");
+    key(Qt::Key_Tab);
+    keys("b");
+    key(Qt::Key_Return);
+    keys("c");
+    EXPECT_EQ(shown(bank), "Bank of Nowhere\nSort 12-34-56");
+    EXPECT_EQ(shown(terms), "a\tb\nc");
+    rec.ui.clear();
+    QTest::mouseClick(s->Box2(1), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(settingsui::settings::isOpen()) << rec.ui.messages().join("\n").toStdString();
+
+    init::prefsdictionary.Clear();
+    init::loadprefs();
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("companyinfo(13)")), "Bank of Nowhere\rSort 12-34-56");
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("companyinfo(14)")), "a\tb\rc");
+    s = open();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(shown(s->control(QStringLiteral("CompanyInfo"), 13)), "Bank of Nowhere\nSort 12-34-56");
+    EXPECT_EQ(shown(s->control(QStringLiteral("CompanyInfo"), 14)), "a\tb\nc");
+    delete s;
+}
+
 TEST_F(Preferences, ALowerNumberTypedOnTheSerialPageIsStored)
 {
     mainwin::main &w = startShown();

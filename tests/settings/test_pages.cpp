@@ -316,7 +316,7 @@ TEST_F(Pages, RoundTripThroughTheWindow)
     EXPECT_EQ(w->mainprefs(3)->placeholderText(), "");
 
     type(field("CompanyInfo", 0), "Acme Ltd");
-    type(field("CompanyInfo", 14), "Pay in 30 days");
+    get<kinds::TextArea>("CompanyInfo", 14)->setPlainText("Pay in 30 days");
     type(w->mainprefs(27), "21");
     type(w->mainprefs(0), "4h");
     check("PrefsCheckBox", 0)->setChecked(true);
@@ -367,7 +367,7 @@ TEST_F(Pages, RoundTripThroughTheWindow)
     // A new window shows what was stored.
     w = settings::showStep(4, nullptr);
     EXPECT_EQ(field("CompanyInfo", 0)->text(), "Acme Ltd");
-    EXPECT_EQ(field("CompanyInfo", 14)->text(), "Pay in 30 days");
+    EXPECT_EQ(get<kinds::TextArea>("CompanyInfo", 14)->toPlainText(), "Pay in 30 days");
     EXPECT_TRUE(check("PrefsCheckBox", 0)->isChecked());
     EXPECT_EQ(w->mainprefs(3)->text(), "");
     EXPECT_EQ(w->mainprefs(3)->placeholderText(), "unchanged");
@@ -941,13 +941,15 @@ TEST_F(Pages, TermsTakeTheTabKey)
     loadFile({});
     w = settings::showStep(4, nullptr);
     get<Tabbar>("organisationTabs")->setSelectedTab(1);
-    kinds::TextField *terms = field("CompanyInfo", 14), *bank = field("CompanyInfo", 13);
+    auto *terms = get<kinds::TextArea>("CompanyInfo", 14), *bank = get<kinds::TextArea>("CompanyInfo", 13);
+    ASSERT_NE(terms, nullptr);
+    ASSERT_NE(bank, nullptr);
     QTest::keyClicks(terms, "a");
     QTest::keyClick(terms, Qt::Key_Tab);
     QTest::keyClicks(terms, "b");
-    EXPECT_EQ(terms->text(), "a\tb");
+    EXPECT_EQ(terms->toPlainText(), "a\tb");
     QTest::keyClick(bank, Qt::Key_Tab);
-    EXPECT_EQ(bank->text(), "");
+    EXPECT_EQ(bank->toPlainText(), "");
 }
 
 TEST_F(Pages, BackupFieldsTakeThreeDigits)
