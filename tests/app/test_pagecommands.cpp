@@ -6,6 +6,9 @@
 // mode on every refused route, back after an edit, the user deletion
 // refused while the user holds items, and the value-list choice.
 #include "records/booking_fixture.h"
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
 #include "state/clock.h"
 #include "wiredpages.h"
 #include "menurecorder.h"
@@ -4327,6 +4330,51 @@ TEST_P(PageMenus, TheBookingInstructionsFollowTheModeChosenFromTheMenu)
                                   .convertToFormat(QImage::Format_RGB32);
         const QImage drawn = panel->grab().toImage().copy(inside).convertToFormat(QImage::Format_RGB32);
         EXPECT_TRUE(screen == drawn) << "the panel on the screen is not what it draws for " << s.title;
+    }
+}
+
+// The words the instruction panel shows for each mode of the Book In/Out
+// menu, read from a PDF the panel is drawn into (pdftotext): cancelling a
+// reservation used to be headed "To Change An Items Location".
+TEST_P(PageMenus, TheBookingInstructionsSayWhatTheModeDoes)
+{
+    addItem("I1");
+    addUser("U1");
+    countRecords();
+    w().show();
+    QApplication::setActiveWindow(&w());
+    Canvas *panel = w().Canvas10(1);
+    ASSERT_NE(panel, nullptr);
+    QTemporaryDir dir;
+    const struct {
+        const char *row, *first;
+    } steps[] = {
+        {"Book Items In/Out to Users", "To Book Items In Or Out"},
+        {"Reserve Items for Users", "To Reserve A Item"},
+        {"Cancel Reservation Items for Users", "To Cancel A Reservation"},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.row);
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QString::fromLatin1(s.row)));
+            press(w().Box2(0));
+        }
+        // The mode's controls shown or hidden, as the screen has them.
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        const QString pdf = dir.filePath(QStringLiteral("panel.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            QPainter painter(&writer);
+            painter.scale(writer.resolution() / 72.0, writer.resolution() / 72.0);
+            panel->render(&painter);
+        }
+        QByteArray out, err;
+        ASSERT_EQ(testutil::run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}, &out, &err), 0)
+            << err.toStdString();
+        const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.first().trimmed(), QString::fromLatin1(s.first)) << out.toStdString();
     }
 }
 

@@ -1007,7 +1007,11 @@ QList<PanelLine> instructionLines(const init::RecordTitles &titles, const QStrin
     const QString item = wordforms::titleCase(titles.item), user = wordforms::titleCase(titles.user),
                   loc = wordforms::titleCase(titles.location);
     QString title;
-    if (a.contains(QLatin1String("Reserve"), Qt::CaseInsensitive))
+    // "Cancel Reservation" holds no "Reserve", and the page would otherwise
+    // tell a user cancelling a reservation to change an item's location.
+    if (a.startsWith(QLatin1String("Cancel Reservation"), Qt::CaseInsensitive))
+        title = QStringLiteral("To Cancel A Reservation");
+    else if (a.contains(QLatin1String("Reserve"), Qt::CaseInsensitive))
         title = QStringLiteral("To Reserve A ") + item;
     else if (a.contains(QLatin1String("Component"), Qt::CaseInsensitive))
         title = QStringLiteral("To Allocate A Component");
