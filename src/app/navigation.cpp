@@ -107,6 +107,15 @@ void repaintInstructions()
         panel->update();
 }
 
+// The due date's calendar belongs to the mode it was opened in: a mode
+// chosen while it is open (another of the page's modes, so no page change
+// hides it) would otherwise leave it over the page, its day going into a
+// due box the new mode may not even show.
+void closeDueCalendar()
+{
+    setShown(qobject_cast<QWidget *>(win().madeControl(QStringLiteral("CalBlock1"), 0)), false);
+}
+
 void emptySearch() { setText(win().Search(), QString()); }
 
 bool isDetailsPage(int value) { return value == 4 || value == 5 || value == 7; }
@@ -320,6 +329,7 @@ void bookingModeCommand(int code)
     if (refusedFirstRecord(freshCount(init::numusers, "users") == 0 || freshCount(init::numitems, "items") == 0))
         return;
     w.dispctrl = code == 62 ? main::QuotePage : main::PlainBooking;
+    closeDueCalendar();
     // The title below is the command's for the booking page or the till to
     // read; a till opens over the page shown, which gets this title back
     // when the till closes.
@@ -360,6 +370,7 @@ void bookingSubMode(int code)
     if (refusedFirstRecord(needsLocation || needsItem))
         return;
     w.dispctrl = main::PlainBooking;
+    closeDueCalendar();
     const QString item = title(init::data1title);
     const QString user = title(init::data2title);
     switch (code) {

@@ -41,6 +41,7 @@
 #include "records/emailreminder.h"
 #include "records/listrun.h"
 #include "uicommon/ButtonBox.h"
+#include "uicommon/CalBlock.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/LimitedField.h"
 #include "uicommon/commondialogs.h"
@@ -4375,6 +4376,40 @@ TEST_P(PageMenus, TheBookingInstructionsSayWhatTheModeDoes)
         const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.first().trimmed(), QString::fromLatin1(s.first)) << out.toStdString();
+    }
+}
+
+// The due date's calendar opened with its button on the booking page is
+// closed by the next mode chosen from the Book In/Out menu, whichever it
+// is: it used to stay over the page (over the set-location page, which
+// shows no due date at all).
+TEST_P(PageMenus, AModeChosenClosesTheDueCalendar)
+{
+    addItem("I1");
+    addUser("U1");
+    addLocation("L1", "Store");
+    countRecords();
+    w().show();
+    QApplication::setActiveWindow(&w());
+    const auto choose = [this](const char *row) {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QString::fromLatin1(row)));
+        press(w().Box2(0));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    for (const char *row : {"Set An Items Location", "Reserve Items for Users", "Cancel Reservation Items for Users",
+                            "Book Items In/Out to Users"}) {
+        SCOPED_TRACE(row);
+        choose("Book Items In/Out to Users");
+        ButtonBox *button = w().Canvas15();
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+        CalBlock *cal = w().CalBlock1(0);
+        ASSERT_NE(cal, nullptr);
+        ASSERT_TRUE(cal->isVisible());
+        choose(row);
+        EXPECT_FALSE(cal->isVisible());
     }
 }
 
