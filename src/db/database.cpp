@@ -2,6 +2,8 @@
 #include "db/mystatements.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QDebug>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -246,10 +248,47 @@ void Database::clearError()
     m_heldRows = false;
 }
 
+namespace {
+
+// SQLite's own words when a local file cannot take a write ("attempt to
+// write a readonly database", "database or disk is full") name neither the
+// file nor what the user can do about it, and they reach the boxes of an
+// Update, a booking or an import as they stand. Those two refusals are said
+// in the program's words, naming the file; the engine's go to the log.
+QString liteWriteRefusal(int code, const QString &file)
+{
+    if (file.isEmpty())
+        return {};
+    const QFileInfo info(file);
+    const QString name = info.fileName();
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return QStringLiteral("The database file \"%1\" could not be written: the disk it is on is full. "
+                              "Free some space on that disk, then try again.")
+            .arg(name);
+    case SQLITE_READONLY:
+        return QStringLiteral("The database file \"%1\" could not be written: the file or its folder \"%2\" "
+                              "is read-only. Check the rights on that folder and the file, then try again.")
+            .arg(name, QDir::toNativeSeparators(info.absolutePath()));
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 void Database::setError(const QString &message, int code)
 {
     m_error = true;
     m_errorCode = code;
+    if (serverType() == 0) {
+        if (const QString plain = liteWriteRefusal(code, localFile()); !plain.isEmpty()) {
+            qWarning().noquote() << "database:" << localFile() << "refused a write:" << message;
+            m_heldRows = false;
+            m_errorMessage = plain;
+            return;
+        }
+    }
     // 1205: the lock wait ran out (rows, or a table's metadata lock); 1213:
     // a deadlock, this statement's transaction the one rolled back. The
     // server's words ask the person to restart a transaction they never

@@ -218,6 +218,9 @@ public:
 
 protected:
     void setError(const QString &message, int code);
+    // The file of a local (SQLite) database, which its write refusals
+    // name; empty for a server's.
+    virtual QString localFile() const { return {}; }
     bool m_error = false;
     QString m_errorMessage;
     int m_errorCode = 0;
@@ -269,6 +272,7 @@ public:
     // Opens the connection with the values set on db(); false with the error kept.
     bool Connect();
     QSqlDatabase &db() { return m_db; }
+    QString localFile() const override { return m_serverType == 0 ? m_db.databaseName() : QString(); }
     QString connectionName() const { return m_connectionName; }
     // Keeps the driver's error on the handle (its own text and code).
     void keepError(const QSqlError &e);

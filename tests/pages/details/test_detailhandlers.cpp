@@ -2624,6 +2624,90 @@ TEST_F(DetailHandlersInProgram, AnUpdateWhoseCommitIsRefusedIsSaidAndStoredByThe
     EXPECT_EQ(description(), QString("Desk Lamp"));
 }
 
+// The folder of the databases cannot take a write: mounted read-only (a
+// share or stick locked), or on a disk that is full. Update says which file
+// could not be written and what to do about it, once, where it gave
+// SQLite's own "attempt to write a readonly database"; the stored row
+// stays whole, the edit stays on the page, and the next Update, with the
+// folder writable again, stores it.
+TEST_F(DetailHandlersInProgram, AnUpdateIntoAReadOnlyOrFullFolderSaysWhatToDoAndKeepsTheEdit)
+{
+    mainwin::main &m = w();
+    m.show();
+    const QFileInfo items(databaseutils::localdbpath(init::dbNames.itemsbase));
+    const QString folder = items.absolutePath();
+    const QString full = dir.filePath(QStringLiteral("fulldisk"));
+    ASSERT_TRUE(QDir().mkpath(full));
+    const auto description = [&] {
+        return value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'");
+    };
+    const struct {
+        const char *name;
+        bool fullDisk;
+        QString said;
+    } cases[] = {
+        {"read-only folder", false,
+         QStringLiteral("The database file \"%1\" could not be written: the file or its folder \"%2\" is read-only. "
+                        "Check the rights on that folder and the file, then try again.")
+             .arg(items.fileName(), folder)},
+        {"full disk", true,
+         QStringLiteral("The database file \"%1\" could not be written: the disk it is on is full. Free some space "
+                        "on that disk, then try again.")
+             .arg(items.fileName())},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString typed = QStringLiteral("Desk lamp %1").arg(++round);
+        showItem("B2");
+        const QString before = description();
+        QStringList mounted;
+        auto unmount = qScopeGuard([&] {
+            while (!mounted.isEmpty())
+                testutil::run(QStringLiteral("umount"), {mounted.takeLast()});
+        });
+        if (c.fullDisk) {
+            // A small disk of its own holding a copy of the folder, filled to
+            // its last block, put in the folder's place.
+            QByteArray used;
+            ASSERT_EQ(testutil::run(QStringLiteral("du"), {"-sk", folder}, &used), 0);
+            const int kb = used.split('\t').first().toInt() + 1024;
+            ASSERT_EQ(testutil::run(QStringLiteral("mount"),
+                                    {"-t", "tmpfs", "-o", QStringLiteral("size=%1k").arg(kb), "tmpfs", full}),
+                      0);
+            mounted << full;
+            ASSERT_EQ(testutil::run(QStringLiteral("cp"), {"-a", folder + QStringLiteral("/."), full}), 0);
+            testutil::run(QStringLiteral("dd"), {"if=/dev/zero", "of=" + full + QStringLiteral("/.fill"), "bs=4k"});
+            ASSERT_EQ(testutil::run(QStringLiteral("mount"), {"--bind", full, folder}), 0);
+        } else {
+            ASSERT_EQ(testutil::run(QStringLiteral("mount"), {"--bind", folder, folder}), 0);
+        }
+        mounted << folder;
+        if (!c.fullDisk)
+            ASSERT_EQ(testutil::run(QStringLiteral("mount"), {"-o", "remount,bind,ro", folder}), 0);
+        rec.ui.clear();
+        m.Itemfield(1)->setFocus();
+        QTest::keyClick(m.Itemfield(1), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m.Itemfield(1), typed);
+        QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_EQ(messages(),
+                  QStringList{QStringLiteral("The item \"B2\" could not be stored; your changes are still on the "
+                                             "page.\n\n") + c.said});
+        EXPECT_EQ(description(), before);
+        // The box was left as Update was pressed: its automatic capitals.
+        EXPECT_EQ(m.Itemfield(1)->text(), QStringLiteral("Desk Lamp %1").arg(round));
+
+        unmount.dismiss();
+        while (!mounted.isEmpty())
+            ASSERT_EQ(testutil::run(QStringLiteral("umount"), {mounted.takeLast()}), 0);
+        rec.ui.clear();
+        m.update = 1;
+        QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+        EXPECT_EQ(description(), m.Itemfield(1)->text());
+    }
+}
+
 // Another program holds the items file's write lock (a second station's
 // import, a copy of the file being made) while the user leaves an item's
 // page for the main menu, having changed nothing, or having typed into a
