@@ -8,6 +8,7 @@
 #include "support/cupsjobs.h"
 #include "state/clock.h"
 #include "support/testclock.h"
+#include "support/unwritable.h"
 #include "x11driver.h"
 
 #include "app/menucommands.h"
@@ -41,6 +42,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -275,6 +277,57 @@ TEST_F(BookingPage, OverrideBooksTheNextItemAtOnceOnly)
     // Return in the date books it.
     key(w().dueback(), Qt::Key_Return);
     EXPECT_EQ(loans(), "A1|U1|1 A2|U1|1");
+}
+
+// The folder of the databases cannot take a write (a share or stick
+// mounted read-only, a full disk) as an item is booked out: the booking is
+// refused in words that name the file and say what to do, once; nothing is
+// booked, and with the folder writable again the same keys book it.
+TEST_F(BookingPage, ABookingIntoAReadOnlyOrFullFolderIsRefusedInPlainWords)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    const QFileInfo log(databaseutils::localdbpath(init::dbNames.logbase));
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    using Kind = testutil::UnwritableFolder::Kind;
+    const struct {
+        const char *name;
+        Kind kind;
+        QString tail;
+    } cases[] = {
+        {"read-only folder", Kind::ReadOnly,
+         QStringLiteral("the file or its folder \"%1\" is read-only. Check the rights on that folder and the file, "
+                        "then try again.")
+             .arg(log.absolutePath())},
+        {"full disk", Kind::Full,
+         QStringLiteral("the disk it is on is full. Free some space on that disk, then try again.")},
+    };
+    mainwin::main &m = w();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::UnwritableFolder unwritable(c.kind, log.absolutePath(), scratch.filePath(c.name));
+        ASSERT_TRUE(unwritable.ready());
+        rec.ui.clear();
+        type(m.userid(), "U1");
+        type(m.itemid(), "A1");
+        ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+        key(m.dueback(), Qt::Key_Return);
+        ASSERT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
+        EXPECT_TRUE(messages().first().startsWith(QStringLiteral("The database file \"")))
+            << messages().first().toStdString();
+        EXPECT_TRUE(messages().first().endsWith(QStringLiteral("\" could not be written: ") + c.tail))
+            << messages().first().toStdString();
+        ASSERT_TRUE(unwritable.release());
+        EXPECT_EQ(status("A1"), "IN");
+        EXPECT_EQ(loans(), "");
+    }
+    rec.ui.clear();
+    type(m.userid(), "U1");
+    type(m.itemid(), "A1");
+    key(m.dueback(), Qt::Key_Return);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
+    EXPECT_EQ(loans(), "A1|U1|1");
 }
 
 TEST_F(BookingPage, AllItemsCodes)

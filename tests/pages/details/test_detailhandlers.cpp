@@ -8,6 +8,7 @@
 #include "records/booking_fixture.h"
 #include "support/painted.h"
 #include "support/testclock.h"
+#include "support/unwritable.h"
 #include "x11driver.h"
 
 #include "pages/booking/bookingpage.h"
@@ -2636,21 +2637,20 @@ TEST_F(DetailHandlersInProgram, AnUpdateIntoAReadOnlyOrFullFolderSaysWhatToDoAnd
     m.show();
     const QFileInfo items(databaseutils::localdbpath(init::dbNames.itemsbase));
     const QString folder = items.absolutePath();
-    const QString full = dir.filePath(QStringLiteral("fulldisk"));
-    ASSERT_TRUE(QDir().mkpath(full));
     const auto description = [&] {
         return value(init::dbNames.itemsbase, "SELECT itemfield1 FROM items WHERE itemfield0 = 'B2'");
     };
+    using Kind = testutil::UnwritableFolder::Kind;
     const struct {
         const char *name;
-        bool fullDisk;
+        Kind kind;
         QString said;
     } cases[] = {
-        {"read-only folder", false,
+        {"read-only folder", Kind::ReadOnly,
          QStringLiteral("The database file \"%1\" could not be written: the file or its folder \"%2\" is read-only. "
                         "Check the rights on that folder and the file, then try again.")
              .arg(items.fileName(), folder)},
-        {"full disk", true,
+        {"full disk", Kind::Full,
          QStringLiteral("The database file \"%1\" could not be written: the disk it is on is full. Free some space "
                         "on that disk, then try again.")
              .arg(items.fileName())},
@@ -2661,30 +2661,8 @@ TEST_F(DetailHandlersInProgram, AnUpdateIntoAReadOnlyOrFullFolderSaysWhatToDoAnd
         const QString typed = QStringLiteral("Desk lamp %1").arg(++round);
         showItem("B2");
         const QString before = description();
-        QStringList mounted;
-        auto unmount = qScopeGuard([&] {
-            while (!mounted.isEmpty())
-                testutil::run(QStringLiteral("umount"), {mounted.takeLast()});
-        });
-        if (c.fullDisk) {
-            // A small disk of its own holding a copy of the folder, filled to
-            // its last block, put in the folder's place.
-            QByteArray used;
-            ASSERT_EQ(testutil::run(QStringLiteral("du"), {"-sk", folder}, &used), 0);
-            const int kb = used.split('\t').first().toInt() + 1024;
-            ASSERT_EQ(testutil::run(QStringLiteral("mount"),
-                                    {"-t", "tmpfs", "-o", QStringLiteral("size=%1k").arg(kb), "tmpfs", full}),
-                      0);
-            mounted << full;
-            ASSERT_EQ(testutil::run(QStringLiteral("cp"), {"-a", folder + QStringLiteral("/."), full}), 0);
-            testutil::run(QStringLiteral("dd"), {"if=/dev/zero", "of=" + full + QStringLiteral("/.fill"), "bs=4k"});
-            ASSERT_EQ(testutil::run(QStringLiteral("mount"), {"--bind", full, folder}), 0);
-        } else {
-            ASSERT_EQ(testutil::run(QStringLiteral("mount"), {"--bind", folder, folder}), 0);
-        }
-        mounted << folder;
-        if (!c.fullDisk)
-            ASSERT_EQ(testutil::run(QStringLiteral("mount"), {"-o", "remount,bind,ro", folder}), 0);
+        testutil::UnwritableFolder unwritable(c.kind, folder, dir.filePath(QStringLiteral("fulldisk")));
+        ASSERT_TRUE(unwritable.ready());
         rec.ui.clear();
         m.Itemfield(1)->setFocus();
         QTest::keyClick(m.Itemfield(1), Qt::Key_A, Qt::ControlModifier);
@@ -2697,9 +2675,7 @@ TEST_F(DetailHandlersInProgram, AnUpdateIntoAReadOnlyOrFullFolderSaysWhatToDoAnd
         // The box was left as Update was pressed: its automatic capitals.
         EXPECT_EQ(m.Itemfield(1)->text(), QStringLiteral("Desk Lamp %1").arg(round));
 
-        unmount.dismiss();
-        while (!mounted.isEmpty())
-            ASSERT_EQ(testutil::run(QStringLiteral("umount"), {mounted.takeLast()}), 0);
+        ASSERT_TRUE(unwritable.release());
         rec.ui.clear();
         m.update = 1;
         QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(5, 5));
