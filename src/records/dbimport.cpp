@@ -373,7 +373,7 @@ private:
             if (!ok && m_db->HeldRows())
                 throw Stop{m_db->ErrorMessage(), true};
             if (!ok)
-                ui::msgbox(m_db->ErrorMessage());
+                refused();
         } else {
             // The database's own error text is shown by datasqlexecute.
             ok = du::datasqlexecute(m_db, sql, values);
@@ -416,8 +416,18 @@ private:
             return false;
         if (m_db->HeldRows())
             throw Stop{m_db->ErrorMessage(), true};
-        ui::msgbox(m_db->ErrorMessage());
-        throw Stop{stopAt(QStringLiteral("the database refused the record."))};
+        refused();
+    }
+
+    // The database's refusal of a record in the run's transaction, said
+    // once with the line it stopped at: a box of its own before the stop's
+    // gave the user two for the one failure (a full disk, a read-only
+    // folder).
+    [[noreturn]] void refused() const
+    {
+        const QString why = m_db->ErrorMessage().trimmed();
+        throw Stop{stopAt(why.isEmpty() ? QStringLiteral("the database refused the record.")
+                                        : QStringLiteral("the database refused the record. ") + why)};
     }
 
     QString automaticId()

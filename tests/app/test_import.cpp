@@ -19,6 +19,7 @@
 #include "uicommon/progresswindows.h"
 #include "state/runstate.h"
 #include "support/testutil.h"
+#include "support/unwritable.h"
 #include "support/mariadb.h"
 #include "db/databaseutils.h"
 
@@ -30,6 +31,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -1016,6 +1018,51 @@ TEST_P(Import, ARecordOfMoreThanAMegabyteImportsNothing)
     }
 }
 
+// The folder of the databases cannot take the records (a share or stick
+// mounted read-only, a full disk): the import says so once, naming the file
+// and what to do, keeps nothing of the file and leaves the records stored
+// before as they were; with the folder writable again the same file comes
+// in whole.
+class ImportIntoLocalFiles : public Import {};
+
+TEST_P(ImportIntoLocalFiles, AnUnwritableFolderIsSaidOnceAndNothingIsImported)
+{
+    addItem("OLD");
+    const QString before = snapshot();
+    const QFileInfo itemsFile(databaseutils::localdbpath(init::dbNames.itemsbase));
+    const QString csv = file("new.csv", "N1,Lamp\nN2,Chair\nN3,Desk\n");
+    QTemporaryDir scratch;
+    ASSERT_TRUE(scratch.isValid());
+    using Kind = testutil::UnwritableFolder::Kind;
+    const struct {
+        const char *name;
+        Kind kind;
+        QString tail;
+    } cases[] = {
+        {"read-only folder", Kind::ReadOnly,
+         QStringLiteral("the file or its folder \"%1\" is read-only. Check the rights on that folder and the file, "
+                        "then try again.")
+             .arg(itemsFile.absolutePath())},
+        {"full disk", Kind::Full, QStringLiteral("the disk it is on is full. Free some space on that disk, then try again.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testutil::UnwritableFolder unwritable(c.kind, itemsFile.absolutePath(), scratch.filePath(c.name));
+        ASSERT_TRUE(unwritable.ready());
+        import("items", csv);
+        ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join("\n---\n").toStdString();
+        const QString said = rec.ui.messages().first();
+        EXPECT_TRUE(said.startsWith("The import stopped. ")) << said.toStdString();
+        EXPECT_TRUE(said.contains("\" could not be written: " + c.tail)) << said.toStdString();
+        EXPECT_TRUE(said.endsWith("Nothing was imported.")) << said.toStdString();
+        EXPECT_FALSE(rec.ui.progressOpen);
+        ASSERT_TRUE(unwritable.release());
+        EXPECT_EQ(snapshot(), before);
+    }
+    import("items", csv);
+    EXPECT_EQ(items("itemfield0, itemfield1"), QStringList({"N1|Lamp", "N2|Chair", "N3|Desk", "OLD|Name of OLD"}));
+}
+
 // A file of a gigabyte is read in blocks: imported whole, in one run, with
 // memory that does not grow with the file. Its rows are 64 KB, most of
 // them in a column the map leaves out, so the run's time is the reading.
@@ -1120,6 +1167,7 @@ TEST_P(ImportOnServer, ARowAnotherStationHoldsStopsTheImportWithinSecondsAndItGo
 
 INSTANTIATE_TEST_SUITE_P(Servers, ImportOnServer, ::testing::Values(1, 2), testutil::serverName);
 
+INSTANTIATE_TEST_SUITE_P(Servers, ImportIntoLocalFiles, ::testing::Values(0), testutil::serverName);
 INSTANTIATE_TEST_SUITE_P(Servers, LargeImport, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 
