@@ -208,7 +208,7 @@ int steps(int mode, const DatabasePage *shown)
     // A settings file that could not be written brings the databases before
     // back at the next start, away from all that is stored in these.
     if (!init::writedbaseprefs())
-        ui::msgbox(QStringLiteral("The database settings could not be saved."));
+        ui::msgbox(init::dbaseprefsUnsavedText());
     // The logon of a server kind is kept in the credential store only.
     if ((s.server == 1 || s.server == 3 || s.server == 5) && !(s.user.isEmpty() && s.password.isEmpty()))
         init::savedblogon(s.user, s.password);

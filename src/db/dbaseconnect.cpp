@@ -446,7 +446,7 @@ void dbaseconnect::finish()
     // A settings file that could not be written would make the next start
     // ask again with the old settings; say so rather than pass in silence.
     if (!init::writedbaseprefs())
-        ui::msgbox(QStringLiteral("The database settings could not be saved."));
+        ui::msgbox(init::dbaseprefsUnsavedText());
     // A logon that cannot be kept only means it is asked for again at the
     // next start; the preferences layer logs why.
     if (m_remember->isChecked())

@@ -10,6 +10,7 @@
 #include "state/runstate.h"
 #include "platform/credentialstore.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 namespace init {
@@ -169,6 +170,16 @@ bool writedbaseprefs()
 }
 
 void savedbaseprefs() { writedbaseprefs(); }
+
+QString dbaseprefsUnsavedText()
+{
+    // The new settings are in force for this run only: the next start reads
+    // the file, which still holds the ones before.
+    return QStringLiteral("The database settings could not be saved: the file \"%1\" could not be written. Free some "
+                          "space on its disk and check that the file and its folder can be written, then save the "
+                          "settings again; until then the next start uses the settings saved before.")
+        .arg(QDir::toNativeSeparators(prefsio::prefpath(kSettingsFile)));
+}
 
 bool savedblogon(const QString &user, const QString &password)
 {

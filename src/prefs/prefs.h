@@ -193,6 +193,9 @@ bool dbaseprefsdamaged();
 void savedbaseprefs();
 // The same, telling whether the file was written.
 bool writedbaseprefs();
+// What the user is told when writedbaseprefs failed: the file it could not
+// write and what to do about it.
+QString dbaseprefsUnsavedText();
 // Keeps the database logon (user name and password) in the credential store
 // as the one remembered logon, replacing an earlier one. The connection
 // window calls this when "Remember User and Password (Auto Logon)" is ticked.

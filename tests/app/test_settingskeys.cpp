@@ -1160,7 +1160,11 @@ TEST_F(SettingsKeys, ASetUpTheDatabaseSettingsFileCannotTakeIsSaid)
     rec.ui.clear();
     click(w->Box2(26)); // "Setup Database"
     ASSERT_EQ(init::dbNames.itemsbase, QStringLiteral("hxotheritems")) << rec.ui.messages().join('\n').toStdString();
-    EXPECT_TRUE(rec.ui.messages().contains(QStringLiteral("The database settings could not be saved.")))
+    EXPECT_TRUE(rec.ui.messages().contains(
+        QStringLiteral("The database settings could not be saved: the file \"%1\" could not be written. Free some "
+                       "space on its disk and check that the file and its folder can be written, then save the "
+                       "settings again; until then the next start uses the settings saved before.")
+            .arg(QDir::toNativeSeparators(file))))
         << rec.ui.messages().join('\n').toStdString();
     EXPECT_EQ(testutil::readFile(file), before);
 }

@@ -714,7 +714,12 @@ TEST_F(DbaseConnect, SettingsFileThatCannotBeWrittenIsReported)
     ASSERT_TRUE(QDir().mkpath(settingsPath()));
     open();
     click("PushButton1");
-    EXPECT_EQ(rec.ui.messages(), QStringList{QStringLiteral("The database settings could not be saved.")});
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{QStringLiteral("The database settings could not be saved: the file \"%1\" could not be "
+                                         "written. Free some space on its disk and check that the file and its folder "
+                                         "can be written, then save the settings again; until then the next start "
+                                         "uses the settings saved before.")
+                              .arg(QDir::toNativeSeparators(settingsPath()))});
     // The connection itself was made: the start-up goes on.
     EXPECT_TRUE(connected);
     EXPECT_FALSE(windowOpen());
