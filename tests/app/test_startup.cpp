@@ -2865,9 +2865,11 @@ TEST_F(Startup, AMailConnectionThatFailsEndsTheRemindersAtItsFirstMessage)
         int errors;
         int each;  // messages each address holds by then
         QString told;  // what the box says, when it is checked
+        bool waits = false;  // the connection waits out its time-out
     };
     const std::vector<Start> starts{
-        {"a server that never answers", server.host + ":" + QString::number(silent.serverPort()), false, "", 1, 0, {}},
+        {"a server that never answers", server.host + ":" + QString::number(silent.serverPort()), false, "", 1, 0, {},
+         true},
         {"a refused login", server.host + ":" + server.port, true, "not the password", 1, 0,
          "Error: The mail server " + server.host + ":" + server.port + " refused the login of " + server.user +
              " (Login denied: 535 5.7.8 Authentication credentials invalid). Check the user name and the password "
@@ -2900,7 +2902,11 @@ TEST_F(Startup, AMailConnectionThatFailsEndsTheRemindersAtItsFirstMessage)
         if (!s.told.isEmpty() && !errors.isEmpty())
             EXPECT_TRUE(errors.first().startsWith(s.told)) << errors.first().toStdString();
         // One wait for the connection's time-out, not one for each message.
-        EXPECT_LT(clock.elapsed(), 7000);
+        // Only a server that never answers has one: the other starts are not
+        // timed (with the password read from the keyring, a start on a
+        // loaded two-core machine took 13 s alone).
+        if (s.waits)
+            EXPECT_LT(clock.elapsed(), 7000);
         for (const QString &to : users + QStringList{copies})
             EXPECT_EQ(mailtest::storedCount(to), to == copies ? 3 * s.each : s.each) << to.toStdString();
         // Offered again while anything is still to go.
