@@ -778,7 +778,8 @@ void Box3_MouseUp(int index)
         break;
     case 11:
     case 21:
-        if (devices::mayCloseWithCameraStill() && mainwin::mayCloseWithLayoutEdits() && mainwin::mayCloseWithRecord())
+        if (devices::mayCloseWithCameraStill() && mainwin::mayCloseWithLayoutEdits() && mainwin::mayCloseWithRecord() &&
+            init::saveprefsAtQuit())
             init::closeapp();
         break;
     default:

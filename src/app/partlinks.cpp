@@ -196,10 +196,12 @@ public:
     }
     void closeapp() override { init::closeapp(); }
     // The record on show is stored before the window goes; one the page or
-    // the database refuses asks before it is dropped.
+    // the database refuses asks before it is dropped. So do the settings,
+    // when their file cannot be written.
     bool mayClose() override
     {
-        return devices::mayCloseWithCameraStill() && mainwin::mayCloseWithLayoutEdits() && mainwin::mayCloseWithRecord();
+        return devices::mayCloseWithCameraStill() && mainwin::mayCloseWithLayoutEdits() && mainwin::mayCloseWithRecord() &&
+               init::saveprefsAtQuit();
     }
     wellcome::Beginnings *layoutBeginnings() override { return &app::layoutBeginnings(); }
     void installHandlers(mainwin::main &w) override

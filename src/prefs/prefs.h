@@ -56,6 +56,11 @@ int loadcount();
 // logged and leaves the old file whole; the first since the last write that
 // worked is also told to the user, unless a QuietPrefsSaves stands.
 void saveprefs();
+// The quit's save, before the main window closes: a failure is told even
+// when an earlier save told it. False when the user chose to stay (the
+// file could not be written, a cause they may put right) rather than quit
+// and lose the run's settings; the window then stays open.
+bool saveprefsAtQuit();
 // The same, telling whether the file was written; when it was not for a
 // reason the user can put right, why says it.
 bool writeprefs(QString *why = nullptr);

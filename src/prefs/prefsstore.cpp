@@ -321,6 +321,30 @@ void saveprefs()
                    .arg(path));
 }
 
+bool saveprefsAtQuit()
+{
+    if (g_writesHeld > 0)
+        return true;
+    QString why;
+    if (writeprefs(&why))
+        return true;
+    // The quit is the last save of the run: a failure said earlier by
+    // another action is said again here, since what the run changed is
+    // lost once the program ends. A disk or folder the user can put right
+    // leaves the choice of staying to put it right and quitting again.
+    const QString path = QDir::toNativeSeparators(prefsio::prefpath(kKeyValueFile));
+    g_saidUnsavedFile = prefsio::prefpath(kKeyValueFile);
+    if (!why.isEmpty()) {
+        ui::msgbox(QStringLiteral("The settings could not be saved in the preferences file \"%1\": %2.").arg(path, why));
+        return true;
+    }
+    return ui::askYesNo(QStringLiteral("The settings could not be saved: the preferences file \"%1\" could not be "
+                                       "written, so the settings changed since Halvex started are lost if it quits "
+                                       "now. Quit anyway? Choose No to stay, make room on the disk or make the file "
+                                       "and its folder writable, then quit again.")
+                            .arg(path));
+}
+
 struct KeptPrefs::Held {
     Dictionary dictionary;
     QSet<int> unreadLevels;

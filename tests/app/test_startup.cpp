@@ -573,16 +573,53 @@ TEST_F(Startup, APreferencesFileThatCannotBeWrittenIsNotSaidByTheStart)
     ASSERT_TRUE(quitCodes.isEmpty());
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("vatrate")), QStringLiteral("17"));
-    // File > Quit saves what the run changed, and says it cannot.
+    // File > Quit saves what the run changed, and asks whether to quit
+    // without it. Each Quit asks again, though the first said it already
+    // (the quit used to stay silent once a save had told it): No stays
+    // running, and a Quit after the file is writable again keeps it all.
     QAction *quit = mainwin::instance().menuItem(QStringLiteral("FileQuit"));
     ASSERT_NE(quit, nullptr);
+    const QString asked = QStringLiteral("The settings could not be saved: the preferences file \"%1\" could not "
+                                         "be written, so the settings changed since Halvex started are lost if it "
+                                         "quits now. Quit anyway? Choose No to stay, make room on the disk or make "
+                                         "the file and its folder writable, then quit again.")
+                              .arg(QDir::toNativeSeparators(file));
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::No};
+        quit->trigger();
+        EXPECT_TRUE(quitCodes.isEmpty());
+        EXPECT_EQ(rec.ui.questions(), QStringList{asked});
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(testutil::readFile(file), QByteArray("<!!!vatrate!!!>17"));
+    }
+    locked.reset();
+    rec.ui.clear();
     quit->trigger();
     EXPECT_EQ(quitCodes, QList<int>{0});
-    ASSERT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(rec.ui.lastMessage().startsWith(QStringLiteral("The settings could not be saved: the preferences "
-                                                               "file \"%1\" could not be written.")
-                                                    .arg(QDir::toNativeSeparators(file))))
-        << rec.ui.lastMessage().toStdString();
+    EXPECT_TRUE(rec.ui.questions().isEmpty()) << rec.ui.questions().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(testutil::readFile(file).contains("<!!!vatrate!!!>17"));
+    EXPECT_GT(testutil::readFile(file).size(), QByteArray("<!!!vatrate!!!>17").size());
+}
+
+// The same file at Quit, answered Yes: the program quits as asked, the
+// file kept as it was.
+TEST_F(Startup, AQuitOverAPreferencesFileThatCannotBeWrittenQuitsWhenToldTo)
+{
+    prepareDatabaseSettings();
+    app::installMenuCommands();
+    const QString file = support(QStringLiteral("Preferences/HXEPrefs.prf"));
+    ASSERT_TRUE(testutil::writeFile(file, "<!!!vatrate!!!>17"));
+    Immutable locked(file);
+    ASSERT_TRUE(locked.ok());
+    runOpenEvent();
+    ASSERT_TRUE(quitCodes.isEmpty());
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    mainwin::instance().menuItem(QStringLiteral("FileQuit"))->trigger();
+    EXPECT_EQ(quitCodes, QList<int>{0});
+    EXPECT_EQ(rec.ui.questions().size(), 1);
     EXPECT_EQ(testutil::readFile(file), QByteArray("<!!!vatrate!!!>17"));
 }
 
