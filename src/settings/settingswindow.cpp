@@ -1580,12 +1580,11 @@ void settings::BackupNowBtn_Action()
                        .arg(location));
         return;
     }
-    // The label shows the new day at the next opening. The other backup
-    // settings are the stored ones, but a longer keep period typed here and
-    // not yet saved still counts for the purge that runs first: a user who
-    // has just asked for a year of backups and then backs up would
-    // otherwise lose every copy older than the stored period, which no
-    // Cancel or OK brings back.
+    // The other backup settings are the stored ones, but a longer keep
+    // period typed here and not yet saved still counts for the purge that
+    // runs first: a user who has just asked for a year of backups and then
+    // backs up would otherwise lose every copy older than the stored
+    // period, which no Cancel or OK brings back.
     int keepTyped = 0;
     if (auto *keep = single<kinds::TextField>(QStringLiteral("backupKeepFld"))) {
         bool number = false;
@@ -1594,6 +1593,14 @@ void settings::BackupNowBtn_Action()
             keepTyped = days;
     }
     databaseutils::dbbackupprep(true, {location, keepTyped});
+    // The day of the last backup read back at once: left at "Never" (or at
+    // the day before), the label told the user who had just pressed the
+    // button, with no other word on success, that no backup had been made.
+    // A backup that failed has said so and left the stored day as it was.
+    const QString lastDay = QStringLiteral("backupLastDate");
+    if (init::prefsdictionary.HasKey(lastDay))
+        if (auto *shown = single<kinds::Label>(QStringLiteral("BackupLastDate")))
+            shown->setText(QStringLiteral("Latest Backup: ") + init::prefsdictionary.Text(lastDay));
 }
 
 void settings::defaultTabs_TabChanged(int tab)

@@ -3054,6 +3054,49 @@ TEST_F(Startup, BackupNowBacksUpIntoTheFolderTheWindowShows)
     }
 }
 
+// "Backup Now" pressed on the settings window's Extras tab: the copies were
+// made, and with no word on success the label beside the button still read
+// "Latest Backup: Never" (or the day before), so the user took it that
+// nothing had been made. It reads the day of the backup at once. A backup
+// into a folder that cannot be made says so and leaves the label as it was.
+TEST_F(Startup, BackupNowShowsTheDayOfTheBackupItMade)
+{
+    const struct {
+        bool writable;
+        const char *shown;
+    } cases[] = {{true, "Latest Backup: 15/03/2024"}, {false, "Latest Backup: 13/03/2024"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.writable ? "writable folder" : "folder that cannot be made");
+        freshStart();
+        auto *s = preferencesOfAStart([] {
+            testutil::setClock([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
+            init::prefsdictionary.setValue(QStringLiteral("backupLastDate"), QStringLiteral("13/03/2024"));
+            init::prefsdictionary.setValue(QStringLiteral("backupEveryPeriod"), 7);
+        });
+        ASSERT_NE(s, nullptr);
+        QTest::mouseClick(s->sectionBtn(1), Qt::LeftButton); // "Default Settings"
+        qobject_cast<Tabbar *>(s->control(QStringLiteral("defaultTabs")))->setSelectedTab(3); // "Extras"
+        auto *label = qobject_cast<kinds::Label *>(s->control(QStringLiteral("BackupLastDate")));
+        ASSERT_NE(label, nullptr);
+        ASSERT_EQ(label->text(), QStringLiteral("Latest Backup: 13/03/2024"));
+        ASSERT_TRUE(testutil::writeFile(support(QStringLiteral("afile")), "x"));
+        const QString folder = c.writable ? home.filePath(QStringLiteral("New backups"))
+                                          : support(QStringLiteral("afile/backups"));
+        typeInto(s->mainprefs(1), folder);
+        rec.ui.clear();
+        QTest::mouseClick(qobject_cast<QWidget *>(s->control(QStringLiteral("BackupNowBtn"))), Qt::LeftButton);
+
+        EXPECT_EQ(QFileInfo::exists(folder + QStringLiteral("/halvxitems15032024.bak")), c.writable);
+        EXPECT_EQ(rec.ui.messages(),
+                  c.writable ? QStringList{}
+                             : QStringList{QStringLiteral(
+                                   "Cannot create backup file your system does not allow you to copy files")});
+        EXPECT_EQ(label->text(), QString::fromLatin1(c.shown));
+        QTest::mouseClick(s->Box2(0), Qt::LeftButton); // Cancel
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 // "Keep backups for" raised in the settings window, and "Backup Now"
 // pressed before OK: the purge that runs before the backup went by the
 // stored period, and deleted the copies the user had just asked to keep,
