@@ -13,6 +13,7 @@
 #include "mainwindow/mainwindow.h"
 #include "records/commit.h"
 #include "records/datastore.h"
+#include "records/picturedecode.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/Canvas.h"
 #include "uicommon/uicommon.h"
@@ -24,6 +25,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
@@ -31,6 +33,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QUrl>
+#include <QtDebug>
 
 namespace details {
 
@@ -245,6 +248,22 @@ QImage readPicture(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return {};
+    // A file cut short (a download stopped half-way, a copy from a card
+    // taken out too soon) decodes as far as its bytes go: the rest of the
+    // picture came out grey, and was stored over the record's picture
+    // without a word as if it were whole. Its frame is checked first, as a
+    // stored picture's is; the caller says the file cannot be taken, and
+    // the well keeps the picture it had.
+    {
+        QFile file(path);
+        if (file.size() <= datastore::kMaxPictureFileBytes && file.open(QIODevice::ReadOnly)) {
+            const QString damaged = datastore::pictureFrameProblem(file.readAll());
+            if (!damaged.isEmpty()) {
+                qWarning().noquote() << QStringLiteral("The picture file %1 was not taken: %2").arg(path, damaged);
+                return {};
+            }
+        }
+    }
     QImageReader reader(path);
     // A camera writes a photo held upright as its sensor saw it, on its
     // side, and tags how it is to be turned; the labels turn it by that tag,

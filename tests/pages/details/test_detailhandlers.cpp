@@ -264,13 +264,7 @@ TEST_F(DetailHandlers, TheItemWellFitsAFilePictureAndKeepsItsPictureForAnUnreada
         rec.ui.clear();
         chooser.path = bad;
         m.ItemImageFileBtn()->push();
-        if (datastore::CurrentPicture.cacheKey() != stored.cacheKey()) {
-            // A truncated JPEG may decode in part: then it is a picture.
-            EXPECT_EQ(bad, jpeg);
-            EXPECT_EQ(datastore::CurrentPicture.size(), QSize(150, 150));
-            datastore::CurrentPicture = stored;
-            continue;
-        }
+        EXPECT_EQ(datastore::CurrentPicture.cacheKey(), stored.cacheKey()) << bad.toStdString();
         EXPECT_EQ(rec.ui.messages(), QStringList{"This format is not supported"}) << bad.toStdString();
         EXPECT_EQ(m.update, 0) << bad.toStdString();
     }
@@ -1876,6 +1870,71 @@ TEST_F(DetailHandlersInProgram, APhotoTakenOnItsSideIsStoredUpright)
             EXPECT_TRUE(isWhite(picture.pixelColor(30, 60))) << "white at the top left";
             EXPECT_TRUE(isWhite(picture.pixelColor(110, 240))) << "white below";
         }
+    }
+}
+
+// A JPEG cut off half-way (a download stopped, a copy from a card taken out
+// too soon) decodes as far as its bytes go: chosen with "From File",
+// dropped on the item well, or clicked into the user and location wells,
+// it was taken without a word, its lower part grey, and Update stored it
+// over the record's good picture. It is refused as a picture that cannot be
+// taken; the record keeps the picture it had.
+TEST_F(DetailHandlersInProgram, AJpegCutOffHalfWayIsRefusedAndTheRecordKeepsItsPicture)
+{
+    mainwin::main &m = w();
+    m.show();
+    const QString good = twoColours("good.png", 120, 80);
+    const QString cut = picture("cut.jpg", {"-size", "400x300", "gradient:red-blue"});
+    {
+        QFile f(cut);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_GT(f.size(), 2000);
+        ASSERT_TRUE(f.resize(f.size() / 2));
+    }
+    const struct {
+        const char *how;
+        const char *kind;
+        const char *id;
+    } cases[] = {{"From File", "items", "A7"}, {"dropped", "items", "A7"}, {"clicked", "users", "U1"},
+                 {"clicked", "locations", "L1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " into " + c.kind);
+        const QString kind = QLatin1String(c.kind);
+        const QString base = kind == "items"   ? init::dbNames.itemsbase
+                             : kind == "users" ? init::dbNames.userbase
+                                               : init::dbNames.locbase;
+        const auto choose = [&](const QString &path) {
+            chooser.path = path;
+            if (kind == "items") {
+                showItem(c.id);
+                QTest::mouseClick(m.Box5(0), Qt::LeftButton, {}, QPoint(5, 5));
+                if (QLatin1String(c.how) == QLatin1String("dropped"))
+                    dropFile(path);
+                else
+                    QTest::mouseClick(m.ItemImageFileBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+            } else {
+                datastore::dbitemgoto(c.id, kind, 0);
+                m.TabPanel1()->setValue(kind == "users" ? 5 : 7);
+                m.update = 0;
+                QTest::mouseClick(kind == "users" ? m.Canvas11() : m.Canvas12(), Qt::LeftButton, {}, QPoint(5, 5));
+            }
+        };
+        const auto storedHex = [&] {
+            return value(base, "SELECT hex(Picture) FROM Pictures WHERE ID = ?", {QString::fromLatin1(c.id)});
+        };
+        rec.ui.clear();
+        choose(good);
+        ASSERT_EQ(m.update, 1);
+        QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        const QString before = storedHex();
+        ASSERT_FALSE(before.isEmpty());
+
+        rec.ui.clear();
+        choose(cut);
+        EXPECT_EQ(messages(), QStringList{"This format is not supported"});
+        EXPECT_EQ(m.update, 0);
+        QTest::mouseClick(updateButton(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(storedHex() == before) << "the stored picture was replaced";
     }
 }
 
