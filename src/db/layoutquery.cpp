@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QtDebug>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -436,19 +437,174 @@ RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVaria
     return readOnlySelect(db, sql, values, false, reading);
 }
 
+// The rows of one statement as they were read: the columns' names and
+// types, each row's values, and why the reading stopped early (empty when
+// it did not).
+struct KeptReads::Rows {
+    QStringList names;
+    QList<int> types;
+    std::vector<QVariantList> rows;
+    QString failure;
+};
+
+struct KeptReads::Entry {
+    QString database;
+    int server = 0;
+    QString sql;
+    QVariantList values;
+    std::shared_ptr<const Rows> rows;
+};
+
+namespace {
+
+// So many statements are kept for one layout at most (its query, count,
+// relationships and totals for the last few records shown); past it the
+// oldest goes.
+constexpr std::size_t kKeptStatements = 64;
+
+KeptReads *&keepingIn()
+{
+    thread_local KeptReads *reads = nullptr;
+    return reads;
+}
+
+// A result over kept rows, standing on the first; each reader of the same
+// rows moves on its own.
+class KeptResult final : public RecordSet {
+public:
+    explicit KeptResult(std::shared_ptr<const KeptReads::Rows> rows) : m_rows(std::move(rows)) {}
+    bool atEOF() const override { return !m_rows || m_row >= size(); }
+    bool atBOF() const override { return !m_rows || size() == 0 || m_row < 0; }
+    void MoveNext() override
+    {
+        if (m_row < size())
+            ++m_row;
+    }
+    void MovePrevious() override
+    {
+        if (m_row >= 0)
+            --m_row;
+    }
+    void MoveFirst() override { m_row = 0; }
+    void MoveLast() override { m_row = std::max(0, size() - 1); }
+    FieldPtr Field(const QString &name) const override
+    {
+        const int c = column(name);
+        return c > 0 ? IdxField(c) : nullptr;
+    }
+    FieldPtr IdxField(int index) const override
+    {
+        if (!onRow() || index < 1 || index > FieldCount())
+            return nullptr;
+        return std::make_shared<DatabaseField>(m_rows->names.at(index - 1), current().value(index - 1));
+    }
+    bool FieldValue(QStringView name, QVariant &value) const override { return ValueAt(column(name), value); }
+    int ColumnOf(QStringView name) const override { return std::max(0, column(name)); }
+    bool ValueAt(int index, QVariant &value) const override
+    {
+        if (!onRow() || index < 1 || index > FieldCount())
+            return false;
+        value = current().value(index - 1);
+        return true;
+    }
+    int FieldCount() const override { return m_rows ? int(m_rows->names.size()) : 0; }
+    QString FieldName(int index) const override { return m_rows ? m_rows->names.value(index - 1) : QString(); }
+    int RecordCount() const override { return size(); }
+    int ColumnType(int index) const override { return m_rows ? m_rows->types.value(index - 1) : 0; }
+    QString Failure() const override { return m_rows ? m_rows->failure : QString(); }
+    void Close() override { m_rows.reset(); }
+
+private:
+    int size() const { return m_rows ? int(m_rows->rows.size()) : 0; }
+    bool onRow() const { return m_rows && m_row >= 0 && m_row < size(); }
+    const QVariantList &current() const { return m_rows->rows[std::size_t(m_row)]; }
+    // The first column of that name, letter case ignored; 0 when none.
+    int column(QStringView name) const
+    {
+        if (!m_rows)
+            return 0;
+        for (int i = 0; i < m_rows->names.size(); ++i)
+            if (QStringView(m_rows->names.at(i)).compare(name, Qt::CaseInsensitive) == 0)
+                return i + 1;
+        return 0;
+    }
+    std::shared_ptr<const KeptReads::Rows> m_rows;
+    int m_row = 0;
+};
+
+// Every row of a result read into memory, each step under the bounds the
+// result keeps; the result is closed after.
+std::shared_ptr<KeptReads::Rows> readWhole(RecordSet &rs)
+{
+    auto rows = std::make_shared<KeptReads::Rows>();
+    const int columns = rs.FieldCount();
+    for (int c = 1; c <= columns; ++c) {
+        rows->names << rs.FieldName(c);
+        rows->types << rs.ColumnType(c);
+    }
+    while (!rs.atEOF()) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 1; c <= columns; ++c) {
+            QVariant value;
+            rs.ValueAt(c, value);
+            row << value;
+        }
+        rows->rows.push_back(std::move(row));
+        rs.MoveNext();
+    }
+    rows->failure = rs.Failure();
+    rs.Close();
+    return rows;
+}
+
+} // namespace
+
+KeptReads::KeptReads() : m_writes(writesSoFar()) {}
+KeptReads::~KeptReads() = default;
+
+void KeptReads::clear() { m_entries.clear(); }
+
+KeepingReads::KeepingReads(KeptReads &reads) : m_before(keepingIn()) { keepingIn() = &reads; }
+KeepingReads::~KeepingReads() { keepingIn() = m_before; }
+
 RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariantList &values, QString *problem,
                           RowAccess reading)
 {
     QString why;
     RecordSetPtr rs;
+    KeptReads *kept = keepingIn();
+    if (kept && kept->m_writes != writesSoFar()) {
+        // Written since: what was read may no longer be so.
+        kept->m_entries.clear();
+        kept->m_writes = writesSoFar();
+    }
     if (!db) {
         why = QStringLiteral("the database is not open");
     } else {
         why = readOnlySelectProblem(sql, dialectOf(db));
+        if (why.isEmpty() && kept) {
+            for (const KeptReads::Entry &e : kept->m_entries)
+                if (e.server == db->serverType() && e.database == db->DatabaseName && e.sql == sql &&
+                    e.values == values) {
+                    if (problem)
+                        problem->clear();
+                    return std::make_shared<KeptResult>(e.rows);
+                }
+        }
         if (why.isEmpty()) {
             rs = readOnlySelect(db, sql, values, true, reading);
             if (!rs)
                 why = db->ErrorMessage().isEmpty() ? QStringLiteral("the query failed") : db->ErrorMessage();
+        }
+        // Read whole for the layout's next drawing; a statement that failed
+        // is not kept, and runs again then.
+        if (rs && kept) {
+            const std::shared_ptr<const KeptReads::Rows> rows = readWhole(*rs);
+            if (kept->m_entries.size() >= kKeptStatements)
+                kept->m_entries.erase(kept->m_entries.begin());
+            kept->m_entries.push_back({db->DatabaseName, db->serverType(), sql, values, rows});
+            rs = std::make_shared<KeptResult>(rows);
         }
     }
     if (problem)

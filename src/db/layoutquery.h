@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <vector>
+
 namespace databaseutils {
 
 // How a server reads statement text: where a literal ends (a backslash
@@ -56,6 +58,44 @@ RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVaria
 // says why.
 RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariantList &values = {},
                           QString *problem = nullptr, RowAccess reading = RowAccess::Scrollable);
+
+// What a layout's queries read for drawing it on screen, kept with the
+// layout: the rows of each statement (its database, text and bound values)
+// as they came, whole or up to the bound that stopped them. A drawing
+// again (a scroll, a repaint, the window uncovered) reads them here
+// instead of running the statements again; a statement with other values
+// (another record shown) or other text (the layout edited) is read afresh,
+// and everything kept goes once this program has written to a database
+// since (a booking, a record stored, a peer's statement), or when the
+// layout is opened again.
+class KeptReads {
+public:
+    KeptReads();
+    ~KeptReads();
+    KeptReads(const KeptReads &) = delete;
+    KeptReads &operator=(const KeptReads &) = delete;
+    void clear();
+    struct Rows;
+    struct Entry;
+
+private:
+    friend RecordSetPtr layoutselect(const DbHandle &, const QString &, const QVariantList &, QString *, RowAccess);
+    std::vector<Entry> m_entries;
+    quint64 m_writes = 0;
+};
+
+// While one lives, layoutselect on this thread answers from the reads given
+// and keeps there what it reads. Nested ones: the innermost holds.
+class KeepingReads {
+public:
+    explicit KeepingReads(KeptReads &reads);
+    ~KeepingReads();
+    KeepingReads(const KeepingReads &) = delete;
+    KeepingReads &operator=(const KeepingReads &) = delete;
+
+private:
+    KeptReads *m_before;
+};
 
 // While one lives, the time bound of the layout queries run under it (on
 // this thread) is one bound for them all, counted from its making: the

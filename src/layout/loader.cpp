@@ -282,6 +282,13 @@ LoadOutcome loadtemplate(OpenLayout &layout, RunState &run, const QString &name,
     // stopped by it, the layout opens with the records read by then, and
     // the user is told so once.
     const databaseutils::SharedQueryBound bound;
+    // The editor's layout is drawn on its canvas from what this opening
+    // reads: a drawing after it runs none of the same statements again.
+    std::optional<databaseutils::KeepingReads> keeping;
+    if (layout.editor) {
+        layout.shownReads = std::make_shared<databaseutils::KeptReads>();
+        keeping.emplace(*layout.shownReads);
+    }
     const auto slow = qScopeGuard([&bound, &doc] {
         if (bound.passed())
             ui::msgbox(QStringLiteral("The layout \"%1\" was opened without all of its records: reading them took "

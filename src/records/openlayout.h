@@ -14,6 +14,7 @@
 
 namespace databaseutils {
 class Database;
+class KeptReads;
 }
 class My_RecordSet;
 
@@ -39,6 +40,10 @@ struct OpenLayout {
     // and inspector, and its canvas draws the editor's selection. Null for a
     // layout a front opens and keeps for itself, which shows nowhere.
     EditorState *editor = nullptr;
+    // What its queries read as it was opened and drawn on screen
+    // (db/layoutquery.h): the canvas draws it again from these, until it is
+    // opened again or the program writes to a database.
+    std::shared_ptr<databaseutils::KeptReads> shownReads;
 };
 
 // What a library above keeps with the label editor beside its layout: the

@@ -9,6 +9,7 @@
 #include "state/enginestate.h"
 #include "state/lengthscanvas.h"
 #include "state/runstate.h"
+#include "db/layoutquery.h"
 #include "db/printrunstate.h"
 #include "layout/runcontext.h"
 #include "layout/labelsources.h"
@@ -542,6 +543,14 @@ void LabelCanvas::paintLayout(pl::OpenLayout &layout, QPainter *g, const QSize &
     }
     if (doc.items().isEmpty())
         return;
+    // Each drawing of the layout (a scroll, a repaint, the window
+    // uncovered) draws what its queries read as it was opened or first
+    // drawn for the record shown: a slow query holds the window once, not
+    // at every paint. A changed query, another record or a write to the
+    // database reads afresh.
+    if (!layout.shownReads)
+        layout.shownReads = std::make_shared<databaseutils::KeptReads>();
+    const databaseutils::KeepingReads keeping(*layout.shownReads);
     const double zoom = scaleOf(layout);
     // The canvas draws outside any run: in its layout's own state, at the
     // canvas's zoom and on screen while it draws.

@@ -2237,8 +2237,8 @@ TEST_F(EditorPrint, ALayoutQueryWhoseLaterRowsAreSlowIsStoppedWithAMessageNotPri
 // unbounded), chosen on the layout page: its opening holds the window for
 // one bound of a query in all (its count, its rows and the header's read
 // share it), not for one bound at each of them in turn, and says that the
-// layout opened without all of its records; each drawing of its page
-// again holds it for one bound.
+// layout opened without all of its records; the drawings of its page after
+// that draw the records read and do not hold it again.
 TEST_F(EditorPrint, OpeningALayoutWithASlowQueryHoldsTheWindowForOneBound)
 {
     const QString sql = QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'B' UNION ALL "
@@ -2263,11 +2263,70 @@ TEST_F(EditorPrint, OpeningALayoutWithASlowQueryHoldsTheWindowForOneBound)
     EXPECT_EQ(rec.ui.messages(), QStringList{"The layout \"Slow\" was opened without all of its records: reading "
                                              "them took longer than 10 seconds. Make the layout's query lighter and "
                                              "open it again."});
-    // Drawn again (as a resize or a scroll draws it), its page holds the
-    // window for one bound too.
-    held.restart();
+    // Drawn again (as a resize or a scroll draws it), its page draws what
+    // the opening read: the window is not held again, and nothing more is
+    // said.
+    rec.ui.clear();
+    for (int n = 0; n < 3; ++n) {
+        held.restart();
+        canvas->repaint();
+        EXPECT_LT(held.elapsed(), 1500) << "drawing " << n + 1;
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A layout whose query takes a while, shown on the layout page: its
+// drawings (a repaint, as a scroll or the window uncovered asks for) draw
+// the rows it read, at once, however often they come; a price stored on
+// the item's page since is drawn once the layout is chosen again.
+TEST_F(EditorPrint, ASlowQuerysRowsAreReadOnceForTheLayoutPagesDrawings)
+{
+    // Counting up to the number, none of which is below nought: no row is
+    // left out, after about a second for every eight million.
+    const QString sql = QStringLiteral("SELECT * FROM items WHERE itemfield0 = 'B' AND (WITH RECURSIVE c(x) AS "
+                                       "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 16000000) "
+                                       "SELECT count(*) FROM c WHERE x < 0) = 0");
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Slow Tag",
+                                        (QStringLiteral("<Label|T=0|L=0|A=1|D=1|W=80|H=50|%1|halvxitems|PW=80|PH=50|"
+                                                        "False|>\r<Vers=0>\r<Title=Tag>\r<Header=0>\r</Header>\r"
+                                                        "<Barcode|X=5|Y=15|W=100%|H=15|Data=[itemfield0]^\"-\"^"
+                                                        "[itemfield31]|Type=Code 128|Width=40|Align=Left|Item=|"
+                                                        "Humans=0|>\r<Footer=0>\r</Footer>\r")
+                                             .arg(sql))
+                                            .toUtf8()));
+    pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    ASSERT_NO_FATAL_FAILURE(storePrice(QStringLiteral("B"), QStringLiteral("5")));
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    w().TabPanel1()->setValue(2);
+    rec.ui.clear();
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Slow Tag")));
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
+    const auto drawn = [&] {
+        const QString shot = dir.filePath(QStringLiteral("tag.png"));
+        if (!canvas->Buffer.copy(0, 0, 700, 496).save(shot))
+            return QString();
+        QByteArray out;
+        testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", "-Sdisable", "-Scode128.enable", shot}, &out);
+        return QString::fromUtf8(out).trimmed();
+    };
     canvas->repaint();
-    EXPECT_LT(held.elapsed(), 15000);
+    EXPECT_EQ(drawn(), "B-5");
+    QElapsedTimer held;
+    for (int n = 0; n < 3; ++n) {
+        held.restart();
+        canvas->repaint();
+        EXPECT_LT(held.elapsed(), 700) << "drawing " << n + 1;
+        EXPECT_EQ(drawn(), "B-5");
+    }
+    // The price stored on the item's page (leaving the layout page closes
+    // the layout): the layout chosen again reads it.
+    ASSERT_NO_FATAL_FAILURE(storePrice(QStringLiteral("B"), QStringLiteral("6")));
+    w().TabPanel1()->setValue(2);
+    ASSERT_TRUE(app::runLayoutChoice(34, QStringLiteral("Slow Tag")));
+    canvas->repaint();
+    EXPECT_EQ(drawn(), "B-6");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
 // A price kept with an exponent (the item's price box takes any text) is
