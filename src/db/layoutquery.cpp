@@ -462,6 +462,13 @@ namespace {
 // oldest goes.
 constexpr std::size_t kKeptStatements = 64;
 
+// A statement of more rows than this is not kept: it is a whole table read
+// for a print-sized preview, and keeping it would hold all of it in memory
+// with the layout while its drawing (one page) reads only the rows of that
+// page. Its drawings read it again, each giving the window its turns as it
+// reads.
+constexpr std::size_t kKeptRows = 10000;
+
 KeptReads *&keepingIn()
 {
     thread_local KeptReads *reads = nullptr;
@@ -601,9 +608,11 @@ RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariant
         // is not kept, and runs again then.
         if (rs && kept) {
             const std::shared_ptr<const KeptReads::Rows> rows = readWhole(*rs);
-            if (kept->m_entries.size() >= kKeptStatements)
-                kept->m_entries.erase(kept->m_entries.begin());
-            kept->m_entries.push_back({db->DatabaseName, db->serverType(), sql, values, rows});
+            if (rows->rows.size() <= kKeptRows) {
+                if (kept->m_entries.size() >= kKeptStatements)
+                    kept->m_entries.erase(kept->m_entries.begin());
+                kept->m_entries.push_back({db->DatabaseName, db->serverType(), sql, values, rows});
+            }
             rs = std::make_shared<KeptResult>(rows);
         }
     }
