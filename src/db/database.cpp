@@ -19,7 +19,6 @@
 #include <sqlext.h>
 #include <dlfcn.h>
 #include <algorithm>
-#include <atomic>
 #include <limits>
 #include <string>
 
@@ -810,16 +809,8 @@ RecordSetPtr QtDatabase::SQLSelectForward(const QString &sql, const QVariantList
     return rs;
 }
 
-namespace {
-std::atomic<quint64> g_writes{0};
-} // namespace
-
-quint64 writesSoFar() { return g_writes.load(std::memory_order_acquire); }
-void noteWrite() { g_writes.fetch_add(1, std::memory_order_acq_rel); }
-
 bool QtDatabase::SQLExecute(const QString &sql, const QVariantList &values)
 {
-    noteWrite();
     followLockWait();
     // On MariaDB a statement with values is prepared once and kept: its
     // next runs are one round trip each.
@@ -1039,7 +1030,6 @@ bool QtDatabase::runLiteKept(const QString &sql, const QVariantList &values, boo
 
 bool QtDatabase::SQLExecuteKept(const QString &sql, const QVariantList &values)
 {
-    noteWrite();
     followLockWait();
     if (m_serverType != 0 && m_serverType != 1)
         return SQLExecute(sql, values);
@@ -1637,7 +1627,6 @@ bool QtDatabase::Commit()
 {
     if (!leaveTransaction(m_inTransaction, m_pendingTransaction))
         return true;
-    noteWrite();
     if (!m_db.commit()) {
         keepError(m_db.lastError());
         m_db.rollback();

@@ -155,12 +155,6 @@ public:
     static bool spent();
 };
 
-// A count that moves on with every statement this program runs that may
-// write (on any handle, on any thread), and with every commit: what was
-// read before a change shows as read before it.
-quint64 writesSoFar();
-void noteWrite();
-
 class Database {
 public:
     virtual ~Database() = default;

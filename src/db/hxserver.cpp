@@ -467,7 +467,6 @@ ExchangePtr HXServDatabase::exchange(const QString &sql, const QVariantList &val
 
 bool HXServDatabase::SQLExecute(const QString &sql, const QVariantList &values)
 {
-    noteWrite();
     return exchange(sql, values, true) != nullptr;
 }
 

@@ -567,7 +567,7 @@ std::shared_ptr<KeptReads::Rows> readWhole(RecordSet &rs)
 
 } // namespace
 
-KeptReads::KeptReads() : m_writes(writesSoFar()) {}
+KeptReads::KeptReads() = default;
 KeptReads::~KeptReads() = default;
 
 void KeptReads::clear() { m_entries.clear(); }
@@ -581,11 +581,6 @@ RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariant
     QString why;
     RecordSetPtr rs;
     KeptReads *kept = keepingIn();
-    if (kept && kept->m_writes != writesSoFar()) {
-        // Written since: what was read may no longer be so.
-        kept->m_entries.clear();
-        kept->m_writes = writesSoFar();
-    }
     if (!db) {
         why = QStringLiteral("the database is not open");
     } else {

@@ -65,9 +65,8 @@ RecordSetPtr layoutselect(const DbHandle &db, const QString &sql, const QVariant
 // again (a scroll, a repaint, the window uncovered) reads them here
 // instead of running the statements again; a statement with other values
 // (another record shown) or other text (the layout edited) is read afresh,
-// and everything kept goes once this program has written to a database
-// since (a booking, a record stored, a peer's statement), or when the
-// layout is opened again.
+// and everything kept goes when the layout is opened again: chosen again,
+// or the layout page shown again after a booking or an edit elsewhere.
 class KeptReads {
 public:
     KeptReads();
@@ -81,7 +80,6 @@ public:
 private:
     friend RecordSetPtr layoutselect(const DbHandle &, const QString &, const QVariantList &, QString *, RowAccess);
     std::vector<Entry> m_entries;
-    quint64 m_writes = 0;
 };
 
 // While one lives, layoutselect on this thread answers from the reads given

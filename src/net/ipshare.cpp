@@ -1379,9 +1379,6 @@ QByteArray runLine(QSqlDatabase &db, ServerJob &j, Transaction transaction)
         QSqlQuery q(db);
         // Read forward only, and the reading stops at the reply's bounds.
         q.setForwardOnly(true);
-        // A peer's statement may change what a layout on screen read.
-        if (!j.query)
-            databaseutils::noteWrite();
         if (j.cancel.load()) {
             reply.clear();
         } else if (j.query && j.server == 1) {
