@@ -1310,6 +1310,12 @@ public:
             return 0;
         return m_columns.field(index - 1).metaType().id();
     }
+    QString ColumnTable(int index) const override
+    {
+        if (!m_stmt || index < 1 || index > m_columns.count())
+            return {};
+        return m_columns.field(index - 1).tableName();
+    }
     QString Failure() const override { return m_failure; }
     bool ForwardOnly() const override { return true; }
     void Close() override
@@ -2071,6 +2077,13 @@ int QtRecordSet::ColumnType(int index) const
     if (index < 1 || index > m_columns.count())
         return 0;
     return m_columns.field(index - 1).metaType().id();
+}
+
+QString QtRecordSet::ColumnTable(int index) const
+{
+    if (!m_query || index < 1 || index > m_columns.count())
+        return {};
+    return m_columns.field(index - 1).tableName();
 }
 
 void QtRecordSet::Close()

@@ -112,6 +112,15 @@ public:
     virtual int RecordCount() const = 0;
     // The column's type code (QMetaType id of the column), 0 when unknown.
     virtual int ColumnType(int index) const { (void)index; return 0; }
+    // The table the column at that position (from 1) was read from, as the
+    // driver names it; empty when it cannot say or for a computed column.
+    // A name "table.column" finds a column by it (ColumnLookup), so a
+    // result that keeps another's rows keeps these too.
+    virtual QString ColumnTable(int index) const
+    {
+        (void)index;
+        return {};
+    }
     // Why reading the rows stopped early (the server's text), empty when
     // they all came: a statement stopped on its way is not its rows so far.
     virtual QString Failure() const { return {}; }
@@ -390,6 +399,7 @@ public:
     QString FieldName(int index) const override;
     int RecordCount() const override;
     int ColumnType(int index) const override;
+    QString ColumnTable(int index) const override;
     QString Failure() const override;
     bool ForwardOnly() const override { return m_forward; }
     void setMomentsAsText(bool on) { m_momentsAsText = on; }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QtDebug>
 
@@ -310,6 +311,7 @@ public:
         return n;
     }
     int ColumnType(int index) const override { return m_rows->ColumnType(index); }
+    QString ColumnTable(int index) const override { return m_rows->ColumnTable(index); }
     QString Failure() const override
     {
         const QString failure = m_rows->Failure();
@@ -437,12 +439,13 @@ RecordSetPtr selectreadonly(const DbHandle &db, const QString &sql, const QVaria
     return readOnlySelect(db, sql, values, false, reading);
 }
 
-// The rows of one statement as they were read: the columns' names and
-// types, each row's values, and why the reading stopped early (empty when
-// it did not).
+// The rows of one statement as they were read: the columns' names, types
+// and tables (a data text may name a column "table.column"), each row's
+// values, and why the reading stopped early (empty when it did not).
 struct KeptReads::Rows {
     QStringList names;
     QList<int> types;
+    QSqlRecord columns;
     std::vector<QVariantList> rows;
     QString failure;
 };
@@ -518,6 +521,10 @@ public:
     QString FieldName(int index) const override { return m_rows ? m_rows->names.value(index - 1) : QString(); }
     int RecordCount() const override { return size(); }
     int ColumnType(int index) const override { return m_rows ? m_rows->types.value(index - 1) : 0; }
+    QString ColumnTable(int index) const override
+    {
+        return m_rows && index >= 1 && index <= FieldCount() ? m_rows->columns.field(index - 1).tableName() : QString();
+    }
     QString Failure() const override { return m_rows ? m_rows->failure : QString(); }
     void Close() override { m_rows.reset(); }
 
@@ -525,17 +532,17 @@ private:
     int size() const { return m_rows ? int(m_rows->rows.size()) : 0; }
     bool onRow() const { return m_rows && m_row >= 0 && m_row < size(); }
     const QVariantList &current() const { return m_rows->rows[std::size_t(m_row)]; }
-    // The first column of that name, letter case ignored; 0 when none.
+    // The column of that name as the result read from the database finds
+    // it (the first of that name, letter case ignored, or "table.column"
+    // by its table); 0 when none.
     int column(QStringView name) const
     {
         if (!m_rows)
             return 0;
-        for (int i = 0; i < m_rows->names.size(); ++i)
-            if (QStringView(m_rows->names.at(i)).compare(name, Qt::CaseInsensitive) == 0)
-                return i + 1;
-        return 0;
+        return m_lookup.columnOf(m_rows->columns, m_rows->names, name) + 1;
     }
     std::shared_ptr<const KeptReads::Rows> m_rows;
+    ColumnLookup m_lookup;
     int m_row = 0;
 };
 
@@ -548,6 +555,7 @@ std::shared_ptr<KeptReads::Rows> readWhole(RecordSet &rs)
     for (int c = 1; c <= columns; ++c) {
         rows->names << rs.FieldName(c);
         rows->types << rs.ColumnType(c);
+        rows->columns.append(QSqlField(rows->names.last(), QMetaType(rows->types.last()), rs.ColumnTable(c)));
     }
     while (!rs.atEOF()) {
         QVariantList row;

@@ -132,6 +132,42 @@ QByteArray overfullSheet();
 // A sheet that numbers its labels (below).
 QByteArray numberedSheet(const char *element);
 
+// The layouts library opened from the toolbar's Reports/Labels menu, the
+// layout's row clicked and Open clicked, as the user chooses a layout.
+void openFromLibrary(mainwin::main &w, const QString &name)
+{
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Open Layouts")));
+        QTest::mouseClick(w.mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_TRUE(openLabel::isOpen());
+    openLabel *library = openLabel::instance(editorpage::pageLayout(), editorpage::pageOpens());
+    kinds::Listbox *list = library->layoutLst();
+    int row = -1;
+    for (int r = 0; r < list->ListCount(); ++r)
+        if (list->Cell(r, 0) == name)
+            row = r;
+    ASSERT_GE(row, 0) << name.toStdString();
+    list->scrollToItem(list->item(row, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    testutil::clickButton(library->openBtn());
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(openLabel::isOpen());
+}
+
+// What the canvas shows: the Code 128 barcodes zbarimg reads on its
+// picture, in order.
+QStringList barcodesOn(app::LabelCanvas *canvas, const QString &shot)
+{
+    if (!canvas->Buffer.save(shot))
+        return {"the canvas's picture could not be saved"};
+    QByteArray out;
+    testutil::run(QStringLiteral("zbarimg"), {"-q", "--raw", "-Sdisable", "-Scode128.enable", shot}, &out);
+    QStringList read = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
+    read.sort();
+    return read;
+}
+
 class EditorPrint : public WiredPages {
 protected:
     // The layout chosen as the layouts page's list chooses it, and the
@@ -2327,6 +2363,65 @@ TEST_F(EditorPrint, ASlowQuerysRowsAreReadOnceForTheLayoutPagesDrawings)
     canvas->repaint();
     EXPECT_EQ(drawn(), "B-6");
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
+// A label of four objects (a text, a barcode, a block and a line) chosen
+// on the layout page: its barcode is drawn at every redraw, in Preview and
+// in Design and back, however the barcode's data names the item's number.
+TEST_F(EditorPrint, ALabelsBarcodeIsDrawnAtEveryRedrawOfTheLayoutPage)
+{
+    const char *datas[] = {"[itemfield0]", "[items.itemfield0]", "[ITEMFIELD0]"};
+    int n = 0;
+    for (const char *data : datas) {
+        SCOPED_TRACE(data);
+        const QString name = QStringLiteral("Tag%1").arg(++n);
+        ASSERT_TRUE(testutil::writeTemplate(
+            QString(), name,
+            QStringLiteral("<Label|T=5|L=5|A=1|D=1|W=80|H=40|SELECT * FROM items WHERE itemfield0 = 'B'|halvxitems|"
+                           "PW=90|PH=50|False|>\r<Vers=0>\r<Title=Tag>\r<Header=0>\r</Header>\r"
+                           "<Text|X=2|Y=2|W=60|H=8|Data=[itemfield1]|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                           "<Barcode|X=2|Y=12|W=100%|H=14|Data=%1|Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>\r"
+                           "<Rectangle|X=60|Y=2|W=10|H=8|WW=1|Fill=0,160,0||>\r"
+                           "<Line|X=2|Y=30|W=70|H=0|WW=1|>\r<Footer=0>\r</Footer>\r")
+                .arg(QLatin1String(data))
+                .toUtf8()));
+        init::loadTemplatesArray(parselabels::libraryWindowLists());
+        w().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+        canvas->resize(900, 700);
+        ASSERT_NO_FATAL_FAILURE(openFromLibrary(w(), name));
+        ASSERT_EQ(editorpage::pageDocument().items().filter(QRegularExpression("^<(Text|Barcode|Rectangle|Line)\\|")).size(), 4);
+        GridDisplayListbox *tabs = w().editPrevTabs();
+        const auto tab = [&](bool design) {
+            QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                              QPoint(tabs->viewport()->width() * (design ? 1 : 3) / 4, tabs->viewport()->height() / 2));
+        };
+        int shot = 0;
+        // Preview draws the item's number; Design draws the barcode's
+        // stand-in for a field.
+        const auto drawn = [&](const char *what) {
+            canvas->repaint();
+            const QStringList expected{editorpage::pageEditor().editmode ? "databasefield" : "B"};
+            EXPECT_EQ(barcodesOn(canvas, dir.filePath(QStringLiteral("%1-%2.png").arg(name).arg(++shot))), expected)
+                << what;
+        };
+        drawn("chosen");
+        drawn("repainted");
+        canvas->update();
+        QTest::qWait(50);
+        drawn("updated");
+        tab(true);
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        drawn("design");
+        drawn("design repainted");
+        rec.ui.answers = {ui::Answer::No};
+        tab(false);
+        ASSERT_FALSE(editorpage::pageEditor().editmode);
+        drawn("preview again");
+        drawn("preview repainted");
+        w().ScrollBar3()->setValue(w().ScrollBar3()->minimum());
+        drawn("scrolled");
+    }
 }
 
 // A price kept with an exponent (the item's price box takes any text) is
