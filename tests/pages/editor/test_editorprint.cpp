@@ -2365,6 +2365,73 @@ TEST_F(EditorPrint, ASlowQuerysRowsAreReadOnceForTheLayoutPagesDrawings)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// A layout of the user's loans chosen on the layout page, then an item lent
+// to that user on the booking page, as a user does it at the counter: back
+// on the layout page the layout shows the new loan beside the old one.
+TEST_F(EditorPrint, ALoanBookedOnTheBookingPageShowsOnTheLayoutPageWhenTheUserComesBack)
+{
+    addUser("U1");
+    ASSERT_TRUE(testutil::writeTemplate(QString(), "Loans",
+                                        "<Label|T=5|L=5|A=1|D=3|W=70|H=22|SELECT * FROM curlist WHERE userid = 'U1' "
+                                        "ORDER BY itemid|halvxlog|PW=80|PH=80|False|>\r<Vers=0>\r<Title=Loans>\r"
+                                        "<Header=0>\r</Header>\r<Barcode|X=2|Y=2|W=100%|H=12|Data=[itemid]|"
+                                        "Type=Code 128|Width=40|Align=Left|Item=|Humans=0|>\r<Footer=0>\r</Footer>\r"));
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    canvas->resize(1000, 900);
+    // An item lent at the booking page's fields: the toolbar's Book In/Out
+    // menu, the user's and the item's numbers typed, each with Return.
+    const auto lend = [this](const char *item) {
+        // The main window active again, as the window manager leaves it
+        // once the library window has closed.
+        w().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
+            QTest::mouseClick(w().Box2(0), Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        ASSERT_EQ(w().TabPanel1()->value(), 1);
+        w().userid()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(w().userid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w().userid(), "U1");
+        QTest::keyClick(w().userid(), Qt::Key_Return);
+        QTest::keyClicks(w().itemid(), item);
+        QTest::keyClick(w().itemid(), Qt::Key_Return);
+        if (QApplication::focusWidget() == w().dueback())
+            QTest::keyClick(w().dueback(), Qt::Key_Return);
+        ASSERT_EQ(value(init::dbNames.itemsbase,
+                        QStringLiteral("SELECT itemfield7 FROM items WHERE itemfield0 = '%1'").arg(item)),
+                  "OUT")
+            << rec.ui.messages().join('\n').toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(lend("B"));
+    rec.ui.clear();
+    ASSERT_NO_FATAL_FAILURE(openFromLibrary(w(), QStringLiteral("Loans")));
+    ASSERT_EQ(w().TabPanel1()->value(), 2);
+    ASSERT_FALSE(editorpage::pageEditor().editmode);
+    canvas->repaint();
+    ASSERT_EQ(barcodesOn(canvas, dir.filePath("loans-1.png")), QStringList{"B"});
+
+    ASSERT_NO_FATAL_FAILURE(lend("C"));
+    // Back on the layout page (Reports/Labels, "Show Report/Label Screen"):
+    // the page left let go of its layout, so nothing read before the loan
+    // is drawn; the layout opened again from the library reads the loans
+    // afresh.
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Show Report/Label Screen")));
+        QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(w().TabPanel1()->value(), 2);
+    canvas->repaint();
+    EXPECT_EQ(barcodesOn(canvas, dir.filePath("loans-2.png")), QStringList());
+    ASSERT_NO_FATAL_FAILURE(openFromLibrary(w(), QStringLiteral("Loans")));
+    ASSERT_EQ(w().TabPanel1()->value(), 2);
+    canvas->repaint();
+    EXPECT_EQ(barcodesOn(canvas, dir.filePath("loans-3.png")), (QStringList{"B", "C"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 // A label of four objects (a text, a barcode, a block and a line) chosen
 // on the layout page: its barcode is drawn at every redraw, in Preview and
 // in Design and back, however the barcode's data names the item's number.
