@@ -2780,6 +2780,15 @@ TEST_F(EditorPrintX11, APreviewOfManyItemsResizedOnScreenPaintsOnceAtATime)
     PaintYields yields{canvas, &w()};
     yielding::setObserver(&PaintYields::seen, &yields);
     gPreviousHandler = qInstallMessageHandler(keepWarnings);
+    // The observer points at this case's locals and the handler keeps into
+    // them: both go on every way out, a failed wait too, so that the next
+    // yield or warning does not reach what is gone.
+    const auto stopWatching = [] {
+        qInstallMessageHandler(gPreviousHandler);
+        gPreviousHandler = nullptr;
+        yielding::setObserver(nullptr, nullptr);
+    };
+    auto restore = qScopeGuard(stopWatching);
     QElapsedTimer took;
     took.start();
     const int before = canvas->drawCount();
@@ -2790,8 +2799,8 @@ TEST_F(EditorPrintX11, APreviewOfManyItemsResizedOnScreenPaintsOnceAtATime)
     // What the paint held back is painted once it has ended.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !canvas->testAttribute(Qt::WA_WState_InPaintEvent) && canvas->drawCount() > before + 1; }, 5000));
-    qInstallMessageHandler(gPreviousHandler);
-    yielding::setObserver(nullptr, nullptr);
+    restore.dismiss();
+    stopWatching();
     EXPECT_GE(yields.inPaint, 1) << "the preview never yielded inside its paint";
     EXPECT_EQ(gWarnings.filter(QStringLiteral("Recursive repaint")).join("\n").toStdString(), "");
     EXPECT_EQ(gWarnings.filter(QStringLiteral("engine == 0")).join("\n").toStdString(), "");
