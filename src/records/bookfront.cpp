@@ -543,6 +543,9 @@ BookingOutcome bookout(const BookingRequest &request, BookingQuestions &question
                 out.messages << QStringLiteral("The %1 \"%2\" is no longer on file: another station has deleted it. "
                                                "Nothing was booked out.")
                                     .arg(settings.titles.user, uid);
+                // Said once: the page's look-up of the new holder would only
+                // say again that there is no such user.
+                out.refreshUser.clear();
                 out.focus = Focus::User;
                 return out;
             }

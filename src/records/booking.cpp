@@ -608,20 +608,28 @@ du::RecordSetPtr BookingUnit::query(const QString &sql, const QVariantList &valu
     return rs;
 }
 
+void BookingUnit::holdLocalFiles()
+{
+    if (m_locked)
+        return;
+    // SQLite locks whole files: the first write takes the items file,
+    // then the log file, in the same order in every unit, before
+    // anything is read, so no unit decides on a read another is about
+    // to change. A delete that matches nothing takes a file's write
+    // lock without touching a row or an index.
+    run(QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(itemsTable()), {}, true);
+    run(QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(table(QStringLiteral("curlist"))));
+    m_locked = true;
+}
+
 BookingUnit::ItemRow BookingUnit::lockItem(const QString &itemid)
 {
     const int type = m_log->serverType();
     QString lock;
     if (type == 1) {
         lock = QStringLiteral(" FOR UPDATE");
-    } else if (type == 0 && !m_locked) {
-        // SQLite locks whole files: the first write takes the items file,
-        // then the log file, in the same order in every unit, before
-        // anything is read, so no unit decides on a read another is about
-        // to change. A delete that matches nothing takes a file's write
-        // lock without touching a row or an index.
-        run(QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(itemsTable()), {}, true);
-        run(QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(table(QStringLiteral("curlist"))));
+    } else if (type == 0) {
+        holdLocalFiles();
     }
     m_locked = true;
     if (m_lockedRow && m_lockedRow->first == itemid)
@@ -707,6 +715,8 @@ bool BookingUnit::holdUserOnFile(const QString &userid)
             run(QStringLiteral("UPDATE %1 SET userfield0 = userfield0 WHERE userfield0 = ?").arg(users), {userid});
             m_userRow = true;
         }
+    } else if (type == 0) {
+        return userOnLocalFile(userid);
     } else {
         return true;
     }
@@ -715,6 +725,56 @@ bool BookingUnit::holdUserOnFile(const QString &userid)
     const bool found = rs && !rs->atEOF();
     if (rs)
         rs->Close();
+    return found;
+}
+
+// Local files: a deleting station takes the users' file and then the log's
+// (as this unit takes the items' and then the log's) and keeps the users'
+// file first. Read once this unit holds the log's lock, the users' file
+// tells the whole story: a delete that had the log first has kept its
+// users' file by the time this unit got the log, so the user is seen gone;
+// one that comes later finds this unit's loan when it counts them, and
+// keeps the user. The users' file is read as it stands (a connection of its
+// own), which waits, as every statement does, while a delete is keeping it.
+bool BookingUnit::userOnLocalFile(const QString &userid)
+{
+    holdLocalFiles();
+    const QString &userbase = m_settings->names.userbase;
+    if (userbase == m_mainBase || (userbase == m_otherBase && m_items == m_log)) {
+        const QString users = userbase == m_mainBase ? table(QStringLiteral("users")) : otherTable(QStringLiteral("users"));
+        const du::RecordSetPtr rs = query(QStringLiteral("SELECT userfield0 FROM %1 WHERE userfield0 = ?").arg(users), {userid});
+        const bool found = rs && !rs->atEOF();
+        if (rs)
+            rs->Close();
+        return found;
+    }
+    du::DbHandle db = takelocalreader(userbase, *m_settings);
+    if (!db)
+        db = du::dbopen(userbase, *m_settings);
+    if (!db) {
+        // The opening said why; nothing is booked to a user who cannot be read.
+        m_failed = true;
+        throw StatementFailed();
+    }
+    du::RecordSetPtr rs = db->SQLSelectKept(QStringLiteral("SELECT userfield0 FROM users WHERE userfield0 = ?"), {userid});
+    if (!rs && db->Error()) {
+        const bool conflict = isConflict(db);
+        const QString why = db->ErrorMessage();
+        du::dbclose(db);
+        m_failed = true;
+        if (conflict) {
+            m_conflict = true;
+            m_lastConflict = why;
+            throw UnitConflict();
+        }
+        tell(why);
+        throw StatementFailed();
+    }
+    const bool found = rs && !rs->atEOF();
+    if (rs)
+        rs->Close();
+    rs.reset();
+    keeplocalreader(userbase, db, *m_settings);
     return found;
 }
 

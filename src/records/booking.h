@@ -108,9 +108,10 @@ public:
     // Whether the user the booking is for is still on file, the user's row
     // held for the rest of the unit, so a delete of the user at another
     // station either is through before this unit reads it or waits until
-    // this unit is done (and then finds its loan). On a server only: on
-    // MySQL/MariaDB a shared lock of the row, through ODBC the row itself;
-    // elsewhere true.
+    // this unit is done (and then finds its loan). On MySQL/MariaDB a
+    // shared lock of the row, through ODBC the row itself, on local files
+    // the users' file read under the unit's hold of the log file; the own
+    // server (no transactions) says true.
     bool holdUserOnFile(const QString &userid);
 
     // A file as the connection sees it: the device and inode it was opened on.
@@ -123,6 +124,8 @@ public:
 private:
     void release(bool clean = false);
     [[noreturn]] void failed(const databaseutils::DbHandle &db);
+    void holdLocalFiles();
+    bool userOnLocalFile(const QString &userid);
     const RunSettings *m_settings;
     QString m_mainBase;
     QString m_otherBase;

@@ -3412,6 +3412,63 @@ TEST_P(ServerPageCommands, ABookingToAUserAnotherStationIsDeletingIsRefused)
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'I1'"), "IN");
 }
 
+// Another station deletes a user while the booking page's question about
+// the item (out to someone else: extend?) is open: the page's look-up had
+// found the user, the booking comes after. On local files the users' file is
+// no part of the booking's connection, yet the booking sees the delete and
+// refuses, saying so, instead of handing the item over to a user who is gone;
+// the holder keeps the loan.
+TEST_P(PageCommands, AUserDeletedWhileTheBookingsQuestionIsOpenIsNotLentTheItem)
+{
+    init::generaldefaults(); // the preferences a first start gives, which the booking page reads
+    setPref("batchmode", true);
+    addItem("I1");
+    addUser("U1");
+    addUser("U2");
+    countRecords();
+    struct AnsweredLate : ui::RecordingUi {
+        std::function<void()> whileAsked;
+        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+        {
+            if (whileAsked)
+                std::exchange(whileAsked, {})();
+            return RecordingUi::question(text, title, withCancel, parent);
+        }
+    } asked;
+    ui::install(&asked);
+    const auto back = qScopeGuard([&] { ui::install(&rec.ui); });
+    mainwin::main &m = w();
+    // User and item typed with Return, then the quantity the panel asks for.
+    auto takeOut = [&](const char *user) {
+        m.userid()->clear();
+        m.itemid()->clear();
+        asked.clear();
+        asked.answers = {ui::Answer::Yes}; // extend the loan: the hand-over
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Book Items In/Out to Users")));
+            press(m.Box2(0));
+        }
+        QTest::keyClicks(m.userid(), user);
+        QTest::keyClick(m.userid(), Qt::Key_Return);
+        QTest::keyClicks(m.itemid(), "I1");
+        QTest::keyClick(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(m.focusWidget(), m.BookQuantity());
+        QTest::keyClicks(m.BookQuantity(), "-1");
+        QTest::keyClick(m.BookQuantity(), Qt::Key_Return);
+        if (m.focusWidget() == m.dueback()) // the due date proposed
+            QTest::keyClick(m.dueback(), Qt::Key_Return);
+    };
+    takeOut("U2");
+    ASSERT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist"), "U2");
+    asked.whileAsked = [&] { cli(init::dbNames.userbase, "DELETE FROM users WHERE userfield0 = 'U1'"); };
+    takeOut("U1");
+    EXPECT_EQ(asked.questions(), QStringList{"This item is already booked out, extend the Due Back Date?"});
+    EXPECT_EQ(asked.messages(), QStringList{"The user \"U1\" is no longer on file: another station has deleted it. "
+                                            "Nothing was booked out."});
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT userid FROM curlist"), "U2");
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield12 FROM items WHERE itemfield0 = 'I1'"), "U2");
+}
+
 // "Empty User database" keeps the users who hold items, also one a second
 // station books an item out to while the question is open, and names
 // them; the others go. Their loans still name them.
