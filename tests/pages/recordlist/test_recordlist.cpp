@@ -1106,6 +1106,78 @@ TEST_P(ServerRecordListInProgram, TheGroupDeleteNamesOnceTheRecordsAnotherStatio
     EXPECT_EQ(rows(init::dbNames.logbase, parts), QStringList{});
 }
 
+// Another station takes money on deposit for a user while the group
+// delete's question is open: its deposit is still being kept when the
+// delete reaches that user (the user's row held, the balance not yet
+// there to read), so only the delete's look inside its own work can see it.
+// The user stays, named with the money, and so do the deposit and its
+// row; the other user goes.
+TEST_P(ServerRecordListInProgram, TheGroupDeleteKeepsAUserGivenMoneyOnDepositAtAnotherStationMeanwhile)
+{
+    databaseutils::dbcreatetablesB(init::dbNames.logbase, QStringLiteral("depositlist"));
+    addUser("U1");
+    addUser("U2");
+    init::numusers = 2;
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    w().TabPanel1()->setValue(3);
+    list()->resize(967, 424);
+    MainMod::getuserlist("SELECT * FROM users");
+    ASSERT_EQ(list()->ListCountDOD(), 2);
+    auto rowPoint = [](int row) {
+        for (int y = 0; y < list()->viewport()->height(); ++y)
+            if (list()->CoordinatesToDataRow(30, y + list()->viewport()->y()) == row)
+                return QPoint(30, y + 3);
+        return QPoint();
+    };
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, rowPoint(0));
+    QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(1));
+    ASSERT_EQ(list()->SelCountDOD(), 2);
+
+    const QString log = GetParam() == 2 ? odbcBase : init::dbNames.logbase;
+    const QString users = GetParam() == 2 ? odbcBase : init::dbNames.userbase;
+    const QString nap = testutil::ownSleep(1.5);
+    QProcess station;
+    station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    struct AnsweredLate : ui::RecordingUi {
+        std::function<void()> whileAsked;
+        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+        {
+            if (questions().size() == 1 && whileAsked)
+                std::exchange(whileAsked, {})();
+            return RecordingUi::question(text, title, withCancel, parent);
+        }
+    } asked;
+    asked.answers = {ui::Answer::Yes, ui::Answer::No};
+    // At the second question the other station's deposit of 12.50 to U1 is
+    // under way: its row written, its balance set, not yet kept.
+    asked.whileAsked = [&] {
+        station.start("mariadb",
+                      testutil::MariaDbClient::fromEnv().arguments(
+                          QStringLiteral("BEGIN; INSERT INTO `%1`.depositlist (date, time, userid, units) VALUES "
+                                         "('2026-03-01', '10:00', 'U1', 12.5); UPDATE `%2`.users SET userfield24 = "
+                                         "'12.50' WHERE userfield0 = 'U1'; SELECT %3; COMMIT;")
+                              .arg(log, users, nap)));
+        ASSERT_TRUE(station.waitForStarted());
+        const QString sleeping = QStringLiteral("SELECT count(*) FROM information_schema.PROCESSLIST "
+                                                "WHERE STATE = 'User sleep' AND INFO LIKE '%%1%'")
+                                     .arg(nap);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mysql(sleeping) == "1"; }, 20000));
+    };
+    ui::install(&asked);
+    const auto back = qScopeGuard([&] { ui::install(&rec.ui); });
+    press(w().listDelete());
+    ASSERT_TRUE(station.waitForFinished(30000));
+    EXPECT_EQ(station.exitCode(), 0);
+    EXPECT_EQ(asked.questions().size(), 2);
+    EXPECT_EQ(asked.messages(),
+              QStringList{"This User still has money on deposit and was not deleted. Withdraw it first.\rU1 (12.50)"});
+    EXPECT_EQ(rows(init::dbNames.userbase, "SELECT userfield0, userfield24 FROM users WHERE userfield0 IN ('U1', 'U2')"),
+              QStringList{"U1|12.50"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid FROM depositlist"), QStringList{"U1"});
+    EXPECT_EQ(ids(), QStringList{"U1"});
+}
+
 // The user list exported from the page: under each heading the field its
 // column shows (the name, the surname, the department, the telephone and
 // the e-mail address), not the users table's first fields in turn.
