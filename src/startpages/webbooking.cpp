@@ -203,6 +203,15 @@ bool book(const QString &status, const QString &userId, const QString &userName,
             refusal = QStringLiteral("No such ") + init::data1title;
             return false;
         }
+        // Looked up before the unit, the user may have been deleted at
+        // another station since: a loan to them would name nobody, with no
+        // user to book it in from.
+        if (status == QLatin1String("OUT") && !u.holdUserOnFile(userId)) {
+            refusal = QStringLiteral("The %1 \"%2\" is no longer on file: another station has deleted it. "
+                                     "Nothing was booked out.")
+                          .arg(init::data2title, userId);
+            return false;
+        }
         const Decision d = decide(ItemRow{locked.status, locked.stock, locked.holder}, u);
         if (!d.refusal.isEmpty()) {
             refusal = d.refusal;

@@ -437,6 +437,38 @@ TEST_F(WebShare, AnItemOutWithNoUnitLeftIsNotLentTwice)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// Another station deletes the user just as a browser books an item out to
+// them: its delete holds the users' file and then the log's, as a delete
+// does, and keeps them a moment later. The request's look-up still found
+// the user; the booking waits for the log, then finds the user gone and
+// says so, instead of lending the item to nobody.
+TEST_F(WebShare, ABookOutToAUserAnotherStationIsDeletingIsRefused)
+{
+    QProcess station;
+    station.setProcessChannelMode(QProcess::MergedChannels);
+    station.start(QStringLiteral("sqlite3"), {file(init::dbNames.userbase)});
+    ASSERT_TRUE(station.waitForStarted());
+    station.write(".timeout 5000\nATTACH '" + file(init::dbNames.logbase).toUtf8() +
+                  "' AS log;\nBEGIN;\nDELETE FROM users WHERE userfield0 = 'U1';\n"
+                  "DELETE FROM log.curlist WHERE 1 = 0;\nSELECT 'held';\n");
+    ASSERT_TRUE(station.waitForReadyRead(10000));
+    ASSERT_EQ(station.readAllStandardOutput().trimmed(), QByteArray("held"));
+    // Kept a second from now, while the request books.
+    station.write(".system sleep 1\nCOMMIT;\nSELECT 'kept';\n.quit\n");
+    station.closeWriteChannel();
+    const nettest::Reply r = post("action=bookout&userid=U1&itemid=I7&dueback=01%2f04%2f2026&send=Book", kSameSite);
+    // The request's wait may have seen the station end already.
+    ASSERT_TRUE(station.state() == QProcess::NotRunning || station.waitForFinished(30000));
+    EXPECT_EQ(station.readAll().trimmed(), QByteArray("kept"));
+    EXPECT_TRUE(r.bytes.contains("<p>The user &quot;U1&quot; is no longer on file: another station has deleted it. Nothing "
+                                 "was booked out.<BR><BR></p>"))
+        << r.bytes.toStdString();
+    EXPECT_EQ(sql(init::dbNames.userbase, "select count(*) from users where userfield0 = 'U1'"), "0");
+    EXPECT_EQ(sql(init::dbNames.logbase, "select count(*) from curlist"), "0");
+    EXPECT_EQ(item("itemfield7"), QString("IN"));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 // The most loans one user may hold ("Limit Number Items Per User To") holds
 // for a browser as at the desk: a user at the limit is told so and given
 // nothing more.
