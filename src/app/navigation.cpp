@@ -710,6 +710,17 @@ QString userOnDeposit(double held)
            datastore::deposit::format(held) + QStringLiteral(" on deposit and cannot be deleted. Withdraw it first.");
 }
 
+// Why a location is not deleted: items stand in it.
+QString locationInUse(int standing)
+{
+    const QString item = title(init::data1title);
+    return QStringLiteral("This ") + title(init::data3title) + QStringLiteral(" still has ") +
+           QString::number(standing) + QLatin1Char(' ') +
+           (standing == 1 ? item + QStringLiteral(" standing in it") : wordforms::plural(item) + QStringLiteral(" standing in it")) +
+           QStringLiteral(" and cannot be deleted. Move ") + (standing == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
+           QStringLiteral(" to another ") + title(init::data3title) + QStringLiteral(" first.");
+}
+
 // The two questions before a record is deleted, then the delete: No to the
 // first keeps the record, the second says whether its linked lists go too.
 void askDelete(const QString &id, const Kind &k, const QString &heading, const QString &what,
@@ -747,6 +758,10 @@ void askDelete(const QString &id, const Kind &k, const QString &heading, const Q
     }
     if (done.deposit > 0) {
         ui::msgbox(userOnDeposit(done.deposit));
+        return;
+    }
+    if (done.standing > 0) {
+        ui::msgbox(locationInUse(done.standing));
         return;
     }
     details::showListedAfterDelete(QLatin1String(k.table), id, listed);
@@ -997,13 +1012,7 @@ void buttonlayers(int code)
         // would name a place that is gone, listed under no location at all.
         const int standing = startpages::itemsat(id);
         if (standing > 0) {
-            const QString item = title(init::data1title);
-            ui::msgbox(QStringLiteral("This ") + title(init::data3title) + QStringLiteral(" still has ") +
-                       QString::number(standing) + QLatin1Char(' ') +
-                       (standing == 1 ? item + QStringLiteral(" standing in it") : wordforms::plural(item) + QStringLiteral(" standing in it")) +
-                       QStringLiteral(" and cannot be deleted. Move ") +
-                       (standing == 1 ? QStringLiteral("it") : QStringLiteral("them")) +
-                       QStringLiteral(" to another ") + title(init::data3title) + QStringLiteral(" first."));
+            ui::msgbox(locationInUse(standing));
             break;
         }
         if (standing == 0)

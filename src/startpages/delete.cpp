@@ -13,6 +13,7 @@
 #include "records/savekinds.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 
@@ -225,6 +226,65 @@ double depositIn(const Kind &k, const du::DbHandle &db, const QString &id, QStri
     return held;
 }
 
+// The items' table as a location deletion's connection names it: the
+// locations' own database may hold it; on local files the items' file is
+// attached to the connection before its unit begins (attachItems), on
+// MariaDB the items' database is named, through ODBC every table lies in
+// the one database. (Other servers count before the questions only.)
+QString itemsTableOf(const du::DbHandle &db)
+{
+    if (init::dbNames.itemsbase == savekinds::Locations.base() || db->serverType() == 2)
+        return QStringLiteral("items");
+    if (db->serverType() == 0)
+        return QStringLiteral("deleteitems.items");
+    return du::quoteIdentifier(init::dbNames.itemsbase, 1) + QStringLiteral(".items");
+}
+
+// Joins the items' file to a location deletion's connection on local files,
+// so that its unit reads the items under the same lock a move of an item
+// takes. Outside any transaction, as SQLite asks. False, said, when the
+// file cannot be joined: nothing is deleted then.
+bool attachItems(const du::DbHandle &db)
+{
+    if (db->serverType() != 0 || init::dbNames.itemsbase == savekinds::Locations.base())
+        return true;
+    const QString path = du::localdbpath(init::dbNames.itemsbase);
+    if (QFileInfo::exists(path) && db->SQLExecute(QStringLiteral("ATTACH DATABASE ? AS deleteitems"), {path}))
+        return true;
+    ui::msgbox(QStringLiteral("The ") + QLatin1String(savekinds::Locations.noun) +
+               QStringLiteral(" was not deleted: the items it may hold could not be read. ") + db->ErrorMessage());
+    return false;
+}
+
+// The items standing in the location, counted in the deletion's unit of
+// work: on local files under the items' file's write lock (a move of an
+// item takes it too), on MariaDB with a locking read, which holds back a
+// move into the location until the deletion is kept or undone. A count made
+// before the questions says nothing of an item moved there from another
+// station while they were open. A read that fails leaves its reason in
+// `failure`.
+int itemsStanding(const du::DbHandle &db, const QString &id, QString &failure)
+{
+    const int type = db->serverType();
+    const QString items = itemsTableOf(db);
+    if (type == 0)
+        exec(db, QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(items));
+    const QString share = type == 1 ? QStringLiteral(" LOCK IN SHARE MODE") : QString();
+    du::RecordSetPtr rs = du::datasqlselect(
+        db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE itemfield35 = ? AND itemfield0 <> '*****'").arg(items) + share,
+        {id});
+    if (!rs) {
+        if (!(heldSaidByCaller && db->HeldRows()))
+            failure = QStringLiteral("The items standing in ") + id + QStringLiteral(" could not be read: ") +
+                      db->ErrorMessage();
+        throw StatementFailed();
+    }
+    const du::FieldPtr n = rs->atEOF() ? du::FieldPtr() : rs->IdxField(1);
+    const int standing = n ? n->IntegerValue() : 0;
+    rs->Close();
+    return standing;
+}
+
 // Shows the record now at the position, or the main screen when the page's
 // kind has no records left.
 void followUpPage(const Kind &k, int position)
@@ -305,7 +365,10 @@ DeleteOutcome dbdelete(const QString &id, const QString &kind, int linked, bool 
     DeleteOutcome outcome;
     QString failure;
     outcome.result = deleteFrom(
-        kind, linked, id, [&](const Kind &k, const du::DbHandle &db) { return recordExists(db, k, id); },
+        kind, linked, id,
+        [&](const Kind &k, const du::DbHandle &db) {
+            return recordExists(db, k, id) && (k.number != 2 || attachItems(db));
+        },
         [&](const Kind &k, const du::DbHandle &db, const du::DbHandle &log) {
             // The loans are counted again here, where the record goes: a
             // count made before the questions says nothing of a booking
@@ -326,6 +389,13 @@ DeleteOutcome dbdelete(const QString &id, const QString &kind, int linked, bool 
             if (k.number == 1) {
                 outcome.deposit = depositIn(k, db, id, failure);
                 if (outcome.deposit > 0)
+                    throw StatementFailed();
+            }
+            // And a location's items: one moved there at another station
+            // while the questions were open would name a place that is gone.
+            if (k.number == 2 && db->serverType() <= 2) {
+                outcome.standing = itemsStanding(db, id, failure);
+                if (outcome.standing > 0)
                     throw StatementFailed();
             }
             if (log && linked == 1) {

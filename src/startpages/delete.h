@@ -31,13 +31,16 @@ namespace startpages {
 // keeps its record: nothing is deleted then, and the outcome says how many
 // loans were found. A user's money on deposit is read again there too,
 // under the lock a deposit takes: a user with money on deposit stays, and
-// the outcome says how much. Nothing is said of those here; the caller
+// the outcome says how much. So are the items standing in a location,
+// under the lock a move of an item takes: a location items stand in stays,
+// and the outcome says how many. Nothing is said of those here; the caller
 // names the record.
 enum class Deletion { Deleted, NotDeleted, Held };
 struct DeleteOutcome {
     Deletion result = Deletion::NotDeleted;
     int loans = 0;      // above 0: the record stayed because of its open loans
     double deposit = 0; // above 0: the user stayed because of the money on deposit
+    int standing = 0;   // above 0: the location stayed because of the items standing in it
 };
 DeleteOutcome dbdelete(const QString &id, const QString &kind, int linked, bool sayHeld = true);
 

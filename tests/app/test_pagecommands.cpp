@@ -3233,6 +3233,70 @@ TEST_P(PageCommands, ALocationItemsStandInIsNotDeleted)
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L1");
 }
 
+// Another station moves an item into the location while this station's
+// delete questions are open: the location, found empty before them, is
+// looked at again where it goes, so it stays, the item still names it, and
+// the refusal is said, from its page and from the list alike.
+TEST_P(PageCommands, ALocationAnItemIsMovedIntoWhileTheQuestionsAreOpenIsNotDeleted)
+{
+    addItem("I1");
+    addLocation("L1", "Store");
+    countRecords();
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Location List",
+                            QDir(templates).filePath("Location List")));
+    w().show();
+    struct AnsweredLate : ui::RecordingUi {
+        std::function<void()> whileAsked;
+        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+        {
+            if (questions().size() == 1 && whileAsked)
+                std::exchange(whileAsked, {})();
+            return RecordingUi::question(text, title, withCancel, parent);
+        }
+    } asked;
+    ui::install(&asked);
+    const auto back = qScopeGuard([&] { ui::install(&rec.ui); });
+    const struct {
+        const char *route;
+        std::function<void()> remove;
+        QString said;
+    } cases[] = {
+        {"the location page's Delete",
+         [&] {
+             show(7, "L1", "locations");
+             press(shownButton(w(), QStringLiteral("Delete")));
+         },
+         "This Location still has 1 Item standing in it and cannot be deleted. Move it to another Location first."},
+        {"Delete in the location list",
+         [&] {
+             mainwin::dobuttons(12);
+             ASSERT_EQ(shown(), 3);
+             kinds::Listbox *list = w().ListBox1();
+             ASSERT_EQ(list->ListCount(), 1);
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 0)).center());
+             QTest::keyClick(list, Qt::Key_Delete);
+         },
+         "This Location still has Items standing in it and was not deleted. Move them to another Location first.\rL1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.route);
+        cli(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = '' WHERE itemfield0 = 'I1'");
+        asked.clear();
+        asked.answers = {ui::Answer::Yes, ui::Answer::No};
+        asked.whileAsked = [&] {
+            cli(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1' WHERE itemfield0 = 'I1'");
+        };
+        c.remove();
+        EXPECT_EQ(asked.questions().size(), 2);
+        EXPECT_EQ(asked.messages(), QStringList{c.said});
+        EXPECT_EQ(cli(init::dbNames.locbase, "SELECT locfield0 FROM locations WHERE locfield0 <> '*****'"), "L1");
+        EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L1");
+    }
+}
+
 // A second station books the record out while this station's delete
 // questions are open: the refusal holds at the delete itself, so the item
 // and the user stay, the other station's loan still names them, and the

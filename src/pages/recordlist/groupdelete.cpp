@@ -120,6 +120,12 @@ void groupdelete(commondialogs::Navigation &navigation)
                     yielding::yield();
                     continue;
                 }
+                // So does a location an item was moved into meanwhile.
+                if (done.standing > 0) {
+                    standing.prepend(id);
+                    yielding::yield();
+                    continue;
+                }
                 // So does a user given money on deposit meanwhile.
                 if (done.deposit > 0) {
                     holding.prepend(id + QStringLiteral(" (") + datastore::deposit::format(done.deposit) +
