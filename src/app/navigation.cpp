@@ -489,6 +489,15 @@ void layoutsPage(label::Document &doc)
     doc.file.labellayoutname.clear();
 }
 
+// Why no location is deleted: items stand in these.
+QString locationsInUse(const QStringList &inUse)
+{
+    return QStringLiteral("These ") + wordforms::plural(title(init::data3title)) + QStringLiteral(" still have ") +
+           wordforms::plural(title(init::data1title)) + QStringLiteral(" standing in them, so none was deleted. Move the ") +
+           wordforms::plural(title(init::data1title)) + QStringLiteral(" first.") + QChar(13) +
+           inUse.join(QStringLiteral(", "));
+}
+
 void deleteAll(const Kind &k, const QString &heading)
 {
     if (datastore::refuseReadOnly())
@@ -505,11 +514,7 @@ void deleteAll(const Kind &k, const QString &heading)
             return;
         }
         if (!inUse->isEmpty()) {
-            ui::msgbox(QStringLiteral("These ") + wordforms::plural(title(init::data3title)) +
-                       QStringLiteral(" still have ") + wordforms::plural(title(init::data1title)) +
-                       QStringLiteral(" standing in them, so none was deleted. Move the ") +
-                       wordforms::plural(title(init::data1title)) + QStringLiteral(" first.") + QChar(13) +
-                       inUse->join(QStringLiteral(", ")));
+            ui::msgbox(locationsInUse(*inUse));
             return;
         }
     }
@@ -520,6 +525,10 @@ void deleteAll(const Kind &k, const QString &heading)
         return;
     const startpages::DeleteAllOutcome done =
         startpages::dbdeleteall(QStringLiteral("*****"), QLatin1String(k.table), 1);
+    if (!done.standing.isEmpty()) {
+        ui::msgbox(locationsInUse(done.standing));
+        return;
+    }
     if (done.loansUnread) {
         ui::msgbox(QStringLiteral("The loans could not be read, so no ") + title(init::data2title) +
                    QStringLiteral(" was deleted. Try again."));

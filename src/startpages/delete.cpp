@@ -448,8 +448,37 @@ DeleteAllOutcome dbdeleteall(const QString &keep, const QString &kind, int linke
     QStringList onDeposit;
     QString failure;
     deleteFrom(
-        kind, linked, std::nullopt, [](const Kind &, const du::DbHandle &) { return true; },
+        kind, linked, std::nullopt, [](const Kind &k, const du::DbHandle &db) { return k.number != 2 || attachItems(db); },
         [&](const Kind &k, const du::DbHandle &db, const du::DbHandle &log) {
+            // The locations that items stand in keep every location, read
+            // where they go, under the lock a move of an item takes: the
+            // look before the question says nothing of an item moved into
+            // one at another station while it was open.
+            if (k.number == 2 && db->serverType() <= 2) {
+                const QString items = itemsTableOf(db);
+                if (db->serverType() == 0)
+                    exec(db, QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(items));
+                const QString share = db->serverType() == 1 ? QStringLiteral(" LOCK IN SHARE MODE") : QString();
+                du::RecordSetPtr rs = du::datasqlselect(
+                    db,
+                    QStringLiteral("SELECT DISTINCT l.%1 FROM %2 l, %3 i WHERE i.itemfield35 = l.%1 AND l.%1 <> ? AND "
+                                   "i.itemfield0 <> '*****' ORDER BY l.%1")
+                            .arg(k.idColumn(), k.tableName(), items) +
+                        share,
+                    {keep});
+                if (!rs) {
+                    failure = QStringLiteral("The items standing in the ") + QLatin1String(k.noun) +
+                              QStringLiteral("s could not be read, so no ") + QLatin1String(k.noun) +
+                              QStringLiteral(" was deleted: ") + db->ErrorMessage();
+                    throw StatementFailed();
+                }
+                for (; !rs->atEOF(); rs->MoveNext())
+                    if (const du::FieldPtr f = rs->IdxField(1))
+                        outcome.standing << f->StringValue();
+                rs->Close();
+                if (!outcome.standing.isEmpty())
+                    throw StatementFailed();
+            }
             // Users who hold items stay, read where the users go, under the
             // locks a booking takes: deleted, their loans would name nobody,
             // with nothing left to book in. (An item's loans go with the

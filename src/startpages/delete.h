@@ -56,12 +56,16 @@ DeleteOutcome dbdelete(const QString &id, const QString &kind, int linked, bool 
 // rows, loans and reservations; their ids are returned, for the caller to
 // name. Users with money on deposit (read there too, under the lock a
 // deposit takes) stay as well. When those loans cannot be read no user
-// goes, and the outcome says so for the caller to tell.
+// goes, and the outcome says so for the caller to tell. Locations are
+// emptied only when no item stands in any of them (read there too, under
+// the lock a move of an item takes); else none goes, and the outcome names
+// those items stand in.
 struct DeleteAllOutcome {
     bool deleted = false;     // the records went, but for the kept ones
     bool loansUnread = false; // the users' loans could not be read: none went
     QStringList kept;         // the users still on file who hold items
     QStringList onDeposit;    // the other users still on file for their money on deposit, "id (sum)"
+    QStringList standing;     // the locations items stand in, found where they go: none went
 };
 DeleteAllOutcome dbdeleteall(const QString &keep, const QString &kind, int linked);
 

@@ -3248,11 +3248,13 @@ TEST_P(PageCommands, ALocationAnItemIsMovedIntoWhileTheQuestionsAreOpenIsNotDele
                                 "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Location List",
                             QDir(templates).filePath("Location List")));
     w().show();
+    // The item is moved while the last question is open.
     struct AnsweredLate : ui::RecordingUi {
         std::function<void()> whileAsked;
+        int last = 0;
         ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
         {
-            if (questions().size() == 1 && whileAsked)
+            if (questions().size() == last && whileAsked)
                 std::exchange(whileAsked, {})();
             return RecordingUi::question(text, title, withCancel, parent);
         }
@@ -3262,6 +3264,7 @@ TEST_P(PageCommands, ALocationAnItemIsMovedIntoWhileTheQuestionsAreOpenIsNotDele
     const struct {
         const char *route;
         std::function<void()> remove;
+        int questions;
         QString said;
     } cases[] = {
         {"the location page's Delete",
@@ -3269,7 +3272,7 @@ TEST_P(PageCommands, ALocationAnItemIsMovedIntoWhileTheQuestionsAreOpenIsNotDele
              show(7, "L1", "locations");
              press(shownButton(w(), QStringLiteral("Delete")));
          },
-         "This Location still has 1 Item standing in it and cannot be deleted. Move it to another Location first."},
+         2, "This Location still has 1 Item standing in it and cannot be deleted. Move it to another Location first."},
         {"Delete in the location list",
          [&] {
              mainwin::dobuttons(12);
@@ -3279,18 +3282,21 @@ TEST_P(PageCommands, ALocationAnItemIsMovedIntoWhileTheQuestionsAreOpenIsNotDele
              QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 0)).center());
              QTest::keyClick(list, Qt::Key_Delete);
          },
-         "This Location still has Items standing in it and was not deleted. Move them to another Location first.\rL1"},
+         2, "This Location still has Items standing in it and was not deleted. Move them to another Location first.\rL1"},
+        {"Empty Location database", [] { mainwin::dobuttons(106); }, 1,
+         "These Locations still have Items standing in them, so none was deleted. Move the Items first.\rL1"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.route);
         cli(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = '' WHERE itemfield0 = 'I1'");
         asked.clear();
         asked.answers = {ui::Answer::Yes, ui::Answer::No};
+        asked.last = c.questions - 1;
         asked.whileAsked = [&] {
             cli(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1' WHERE itemfield0 = 'I1'");
         };
         c.remove();
-        EXPECT_EQ(asked.questions().size(), 2);
+        EXPECT_EQ(asked.questions().size(), c.questions);
         EXPECT_EQ(asked.messages(), QStringList{c.said});
         EXPECT_EQ(cli(init::dbNames.locbase, "SELECT locfield0 FROM locations WHERE locfield0 <> '*****'"), "L1");
         EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'I1'"), "L1");
