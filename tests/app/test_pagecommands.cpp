@@ -125,6 +125,20 @@ struct PickerRecorder {
     QStringList opened;
 };
 
+// The question box answered at the moment the test chooses: whileAsked
+// runs once, as the question numbered `at` (from 0) is put, before it is
+// answered: another station's work done while the user reads the question.
+struct AnsweredLate : ui::RecordingUi {
+    std::function<void()> whileAsked;
+    int at = 0;
+    ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
+    {
+        if (whileAsked && int(questions().size()) == at)
+            std::exchange(whileAsked, {})();
+        return RecordingUi::question(text, title, withCancel, parent);
+    }
+};
+
 class PageCommands : public apptest::WiredWindow {
 protected:
     PickerRecorder pickerRecorder;
@@ -2809,15 +2823,8 @@ TEST_P(PageCommands, AUserGivenMoneyOnDepositWhileTheQuestionsAreOpenIsNotDelete
     databaseutils::dbcreatetablesB(init::dbNames.logbase, QStringLiteral("depositlist"));
     addUser("U1");
     countRecords();
-    struct AnsweredLate : ui::RecordingUi {
-        std::function<void()> whileAsked;
-        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
-        {
-            if (questions().size() == 1 && whileAsked)
-                std::exchange(whileAsked, {})();
-            return RecordingUi::question(text, title, withCancel, parent);
-        }
-    } station;
+    AnsweredLate station;
+    station.at = 1;
     station.answers = {ui::Answer::Yes, ui::Answer::No};
     station.whileAsked = [&] {
         cli(init::dbNames.logbase,
@@ -3249,16 +3256,7 @@ TEST_P(PageCommands, ALocationAnItemIsMovedIntoWhileTheQuestionsAreOpenIsNotDele
                             QDir(templates).filePath("Location List")));
     w().show();
     // The item is moved while the last question is open.
-    struct AnsweredLate : ui::RecordingUi {
-        std::function<void()> whileAsked;
-        int last = 0;
-        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
-        {
-            if (questions().size() == last && whileAsked)
-                std::exchange(whileAsked, {})();
-            return RecordingUi::question(text, title, withCancel, parent);
-        }
-    } asked;
+    AnsweredLate asked;
     ui::install(&asked);
     const auto back = qScopeGuard([&] { ui::install(&rec.ui); });
     const struct {
@@ -3291,7 +3289,7 @@ TEST_P(PageCommands, ALocationAnItemIsMovedIntoWhileTheQuestionsAreOpenIsNotDele
         cli(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = '' WHERE itemfield0 = 'I1'");
         asked.clear();
         asked.answers = {ui::Answer::Yes, ui::Answer::No};
-        asked.last = c.questions - 1;
+        asked.at = c.questions - 1;
         asked.whileAsked = [&] {
             cli(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1' WHERE itemfield0 = 'I1'");
         };
@@ -3322,15 +3320,6 @@ TEST_P(PageCommands, ARecordBookedOutFromAnotherStationWhileTheQuestionsAreOpenI
     // The question box answered at the moment the test chooses: as the
     // second question is put, the other station books I1 out to U1
     // through its own connection.
-    struct AnsweredLate : ui::RecordingUi {
-        std::function<void()> whileAsked;
-        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
-        {
-            if (questions().size() == 1 && whileAsked)
-                whileAsked();
-            return RecordingUi::question(text, title, withCancel, parent);
-        }
-    };
     addItem("I1");
     addUser("U1");
     for (const Case &c : cases) {
@@ -3340,6 +3329,7 @@ TEST_P(PageCommands, ARecordBookedOutFromAnotherStationWhileTheQuestionsAreOpenI
         cli(init::dbNames.itemsbase, "UPDATE items SET itemfield7 = 'IN', itemfield12 = ''");
         countRecords();
         AnsweredLate station;
+        station.at = 1;
         station.answers = {ui::Answer::Yes, ui::Answer::No};
         station.whileAsked = [&] {
             cli(init::dbNames.logbase,
@@ -3384,16 +3374,6 @@ TEST_P(ServerPageCommands, AUserDeletedWhileAnotherStationBooksToThemStays)
           &ok);
     ASSERT_TRUE(ok);
     // The other station starts as the last question is put.
-    struct AnsweredLate : ui::RecordingUi {
-        std::function<void()> whileAsked;
-        int last = 0;
-        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
-        {
-            if (whileAsked && int(questions().size()) == last)
-                std::exchange(whileAsked, {})();
-            return RecordingUi::question(text, title, withCancel, parent);
-        }
-    };
     const struct {
         const char *route;
         std::function<void()> remove;
@@ -3426,7 +3406,7 @@ TEST_P(ServerPageCommands, AUserDeletedWhileAnotherStationBooksToThemStays)
         station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         AnsweredLate asked;
         asked.answers = {ui::Answer::Yes, ui::Answer::No};
-        asked.last = c.questions - 1;
+        asked.at = c.questions - 1;
         // The other station books S1 out to U1 and is held before its
         // booking is kept.
         asked.whileAsked = [&] {
@@ -3496,15 +3476,7 @@ TEST_P(PageCommands, AUserDeletedWhileTheBookingsQuestionIsOpenIsNotLentTheItem)
     addUser("U1");
     addUser("U2");
     countRecords();
-    struct AnsweredLate : ui::RecordingUi {
-        std::function<void()> whileAsked;
-        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
-        {
-            if (whileAsked)
-                std::exchange(whileAsked, {})();
-            return RecordingUi::question(text, title, withCancel, parent);
-        }
-    } asked;
+    AnsweredLate asked;
     ui::install(&asked);
     const auto back = qScopeGuard([&] { ui::install(&rec.ui); });
     mainwin::main &m = w();
@@ -3551,15 +3523,7 @@ TEST_P(PageCommands, EmptyingTheUsersKeepsThoseWhoHoldItems)
     addUser("U3");
     addLoan("I2", "U3", 1);
     countRecords();
-    struct AnsweredLate : ui::RecordingUi {
-        std::function<void()> whileAsked;
-        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
-        {
-            if (whileAsked)
-                std::exchange(whileAsked, {})();
-            return RecordingUi::question(text, title, withCancel, parent);
-        }
-    } station;
+    AnsweredLate station;
     station.answers = {ui::Answer::Yes};
     station.whileAsked = [&] {
         cli(init::dbNames.logbase,
@@ -3620,15 +3584,7 @@ TEST_P(PageCommands, EmptyingTheUsersKeepsThoseWithMoneyOnDeposit)
     QTest::keyClicks(w().EditField2(), "5");
     QTest::keyClick(w().EditField2(), Qt::Key_Return);
     ASSERT_EQ(messages(), QStringList{"This User now has 5.00 on deposit. Deposit accepted."});
-    struct AnsweredLate : ui::RecordingUi {
-        std::function<void()> whileAsked;
-        ui::Answer question(const QString &text, const QString &title, bool withCancel, QWidget *parent) override
-        {
-            if (whileAsked)
-                std::exchange(whileAsked, {})();
-            return RecordingUi::question(text, title, withCancel, parent);
-        }
-    } station;
+    AnsweredLate station;
     station.answers = {ui::Answer::Yes};
     station.whileAsked = [&] {
         cli(init::dbNames.logbase,
