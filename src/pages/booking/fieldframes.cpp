@@ -9,13 +9,17 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QFontMetrics>
 #include <QHash>
+#include <QImage>
+#include <QInputMethodEvent>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
 #include <functional>
 #include <type_traits>
 
@@ -103,6 +107,15 @@ public:
     // kind as the application's.
     FrameKeepingStyle(QStyle *base, QObject *owner) : QProxyStyle(base) { setParent(owner); }
 
+    // While set, the field's panel is drawn with this cue over it, where and
+    // as the line edit draws its own cue; the line edit is then painted with
+    // no cue of its own, and draws its cursor over both.
+    void setCueOver(const QLineEdit *field, const QString &cue)
+    {
+        m_cueField = field;
+        m_cue = cue;
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                        const QWidget *widget) const override
     {
@@ -113,28 +126,73 @@ public:
             painter->transform().type() > QTransform::TxTranslate || painter->opacity() < 1.0 ||
             painter->compositionMode() != QPainter::CompositionMode_SourceOver) {
             QProxyStyle::drawPrimitive(element, option, painter, widget);
+            if (const QLineEdit *cueField = cueFor(element, widget); cueField && frame)
+                drawCue(*painter, *frame, cueField);
             return;
         }
         const qreal ratio = painter->device()->devicePixelRatio();
         const QSize size = option->rect.size();
+        const QLineEdit *cueField = cueFor(element, widget);
         // Everything the panel's pixels follow from: its size, its state
         // (focus, enabled, window active, hover), the palette, the frame's
-        // widths and features, the direction and the scale.
+        // widths and features, the direction and the scale; with a cue over
+        // it, the cue, the font, the alignment and the text's margins.
         PictureKey key;
         key << size << uint(option->state) << option->palette.cacheKey() << frame->lineWidth << frame->midLineWidth
             << uint(frame->features) << int(option->direction) << ratio;
+        if (cueField) {
+            const QMargins margins = cueField->textMargins();
+            key << m_kept.fontNumber(cueField->font()) << uint(cueField->alignment()) << margins.left()
+                << margins.top() << margins.right() << margins.bottom() << m_cue;
+        }
         const QPixmap &panel = m_kept.picture(key, size, ratio, [&](QPainter &g) {
             QStyleOptionFrame at = *frame;
             at.rect = QRect(QPoint(0, 0), size);
             if (widget)
                 g.setFont(widget->font());
             QProxyStyle::drawPrimitive(element, &at, &g, widget);
+            if (cueField)
+                drawCue(g, at, cueField);
         });
         painter->drawPixmap(option->rect.topLeft(), panel);
     }
 
 private:
+    // The field whose cue goes over this panel, or none.
+    const QLineEdit *cueFor(PrimitiveElement element, const QWidget *widget) const
+    {
+        return element == PE_PanelLineEdit && m_cueField && widget == m_cueField ? m_cueField : nullptr;
+    }
+
+    // The cue in the field's text line, as the line edit places, elides and
+    // colours it over its panel: the line's height the taller of the font's
+    // and the cue's, two pixels in from the sides of the contents and one
+    // from the top or foot it is aligned to.
+    void drawCue(QPainter &g, const QStyleOptionFrame &panel, const QLineEdit *field) const
+    {
+        const QRect r = subElementRect(SE_LineEditContents, &panel, field).marginsRemoved(field->textMargins());
+        const QFontMetrics fm = field->fontMetrics();
+        const int height = std::max(fm.boundingRect(m_cue).height(), fm.height());
+        int top = r.y() + (r.height() - height + 1) / 2;
+        if (field->alignment() & Qt::AlignBottom)
+            top = r.y() + r.height() - height - 1;
+        else if (field->alignment() & Qt::AlignTop)
+            top = r.y() + 1;
+        const QRect line(r.x() + 2, top, r.width() - 4, height);
+        const Qt::LayoutDirection direction = m_cue.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+        g.save();
+        g.setClipRect(r);
+        g.setFont(field->font());
+        g.setPen(field->palette().placeholderText().color());
+        g.setLayoutDirection(direction);
+        g.drawText(line, int(QStyle::visualAlignment(direction, field->alignment())),
+                   fm.elidedText(m_cue, Qt::ElideRight, line.width()));
+        g.restore();
+    }
+
     KeptPictures m_kept;
+    const QLineEdit *m_cueField = nullptr;
+    QString m_cue;
 };
 
 // The application's style with a scroll bar drawn from a picture. A list
@@ -319,26 +377,154 @@ protected:
     }
 
     mutable KeptPictures m_kept;
+    // Set while the widget paints for the look itself, not for the screen.
+    bool m_drawing = false;
 
 private:
     QWidget *m_widget;
     const int m_sightings;
     QHash<QByteArray, int> m_seen;
-    bool m_drawing = false;
     bool m_making = false;
 };
 
 // An empty field that shows its cue text and has not the focus. Each
 // booking clears the item field, which then waits beside the focused user
 // field with its cue, and the line edit lays the cue out, elides and draws
-// it at every paint, the most of the field's paint. A field with the focus
-// draws a blinking cursor whose state it does not tell, and is drawn as the
-// line edit draws it.
+// it at every paint, the most of the field's paint.
+//
+// A field with the focus draws a blinking cursor whose state it does not
+// tell, so the line edit draws it, and the rest of the field, itself; only
+// its cue comes with the panel's picture beneath (the style's), the line
+// edit painting with no cue of its own for that paint. That the two look
+// alike is checked once for each look, by drawing the field both ways just
+// after a paint: a look where they differ is drawn by the line edit alone.
 class KeptCue final : public KeptLook {
 public:
     explicit KeptCue(QLineEdit *field) : KeptLook(field, 1), m_field(field) {}
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == m_field) {
+            // A text being composed by an input method hides the cue,
+            // though the field's text is empty until it is committed.
+            if (e->type() == QEvent::InputMethod)
+                m_composing = !static_cast<QInputMethodEvent *>(e)->preeditString().isEmpty();
+            if (e->type() == QEvent::Paint && kept && !m_drawing && focusedKeepable())
+                return paintFocused(static_cast<QPaintEvent *>(e));
+        }
+        return KeptLook::eventFilter(watched, e);
+    }
+
 private:
+    FrameKeepingStyle *frameStyle() const { return dynamic_cast<FrameKeepingStyle *>(m_field->style()); }
+
+    // Focused, empty and showing its cue where the line edit shows it (a
+    // centred cue goes while the field has the focus), with nothing beside
+    // its text and its panel drawn by this field's style.
+    bool focusedKeepable() const
+    {
+        const QLineEdit *f = m_field;
+        return f->hasFocus() && !m_composing && f->text().isEmpty() && f->displayText().isEmpty() &&
+            !f->placeholderText().isEmpty() && !(f->alignment() & Qt::AlignHCenter) && f->inputMask().isEmpty() &&
+            f->echoMode() == QLineEdit::Normal && !f->isClearButtonEnabled() && f->actions().isEmpty() && bare() &&
+            frameStyle();
+    }
+    PictureKey focusedKeyNow() const
+    {
+        const QLineEdit *f = m_field;
+        const QMargins margins = f->textMargins();
+        PictureKey key;
+        common(key);
+        key << uint(f->alignment()) << margins.left() << margins.top() << margins.right() << margins.bottom()
+            << f->hasFrame() << f->isReadOnly() << f->placeholderText();
+        return key;
+    }
+
+    bool paintFocused(QPaintEvent *e)
+    {
+        const PictureKey key = focusedKeyNow();
+        const auto checked = m_cueChecked.constFind(key.bytes());
+        if (checked != m_cueChecked.constEnd()) {
+            if (!*checked)
+                return false;
+            withCueOverPanel([&] { static_cast<QObject *>(m_field)->event(e); });
+            ++copies;
+            return true;
+        }
+        if (!m_checking) {
+            m_checking = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_checking = false;
+                    checkCue();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+    // The field painted with its cue drawn over its panel and none drawn by
+    // the line edit, which has its cue back afterwards; no repaint is asked
+    // for by the cue's going and coming.
+    void withCueOverPanel(const std::function<void()> &paint)
+    {
+        FrameKeepingStyle *style = frameStyle();
+        const QString cue = m_field->placeholderText();
+        const bool updatesOff = m_field->testAttribute(Qt::WA_UpdatesDisabled);
+        m_field->setAttribute(Qt::WA_UpdatesDisabled, true);
+        m_field->setPlaceholderText(QString());
+        style->setCueOver(m_field, cue);
+        m_drawing = true;
+        paint();
+        m_drawing = false;
+        style->setCueOver(nullptr, QString());
+        m_field->setPlaceholderText(cue);
+        m_field->setAttribute(Qt::WA_UpdatesDisabled, updatesOff);
+    }
+
+    QImage drawn(bool cueOverPanel)
+    {
+        const qreal ratio = m_field->devicePixelRatioF();
+        QImage image(m_field->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter g(&image);
+        const auto render = [&] { m_field->render(&g, QPoint(), QRegion(), QWidget::RenderFlags()); };
+        if (cueOverPanel) {
+            withCueOverPanel(render);
+        } else {
+            m_drawing = true;
+            render();
+            m_drawing = false;
+        }
+        return image;
+    }
+
+    // Both ways drawn at once, so the cursor shows in both or in neither.
+    // A cue taller than the font would move the line the line edit's cursor
+    // stands on once the cue is gone from it.
+    void checkCue()
+    {
+        if (!kept || !focusedKeepable())
+            return;
+        const PictureKey key = focusedKeyNow();
+        if (m_cueChecked.contains(key.bytes()))
+            return;
+        const QFontMetrics fm = m_field->fontMetrics();
+        bool alike = fm.boundingRect(m_field->placeholderText()).height() <= fm.height();
+        if (alike) {
+            // The line edit's own last, so that it is left as its own paint
+            // leaves it.
+            const QImage over = drawn(true);
+            alike = over == drawn(false);
+        }
+        if (m_cueChecked.size() >= 64)
+            m_cueChecked.clear();
+        m_cueChecked.insert(key.bytes(), alike);
+    }
+
     bool keepable() const override
     {
         const QLineEdit *f = m_field;
@@ -362,6 +548,10 @@ private:
     }
 
     QLineEdit *m_field;
+    // Each focused look checked, and whether its cue can go with the panel.
+    QHash<QByteArray, bool> m_cueChecked;
+    bool m_checking = false;
+    bool m_composing = false;
 };
 
 // A label that shows a plain text, drawn again with nothing of it changed:

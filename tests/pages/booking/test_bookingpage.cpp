@@ -2931,6 +2931,71 @@ TEST_F(BookingPage, TheItemFieldWaitingWithItsCueLooksAsTheLineEditDrawsIt)
     EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
 }
 
+// A field that waits empty with the focus shows its cue behind its cursor:
+// after a user is looked up the item field, after a booking the user field.
+// Its cue is copied with its frame from a kept picture, the line edit
+// drawing the rest; the window as the event loop painted it is the window
+// with the field drawn by the line edit alone, in another colour and width
+// too.
+TEST_F(BookingPage, AFocusedFieldWaitingWithItsCueLooksAsTheLineEditDrawsIt)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    mainwin::main &m = w();
+    QLineEdit *user = m.userid();
+    QLineEdit *item = m.itemid();
+    ASSERT_FALSE(user->placeholderText().isEmpty());
+    ASSERT_FALSE(item->placeholderText().isEmpty());
+    // A steady text cursor: a blinking one shows or not by the clock.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto screen = [&] { return m.screen()->grabWindow(m.winId()).toImage(); };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        QLineEdit *field;
+    };
+    const QList<Step> steps{
+        {"the user looked up",
+         [&] {
+             QTest::keyClicks(user, "U1");
+             key(user, Qt::Key_Return);
+         },
+         item},
+        {"booked out",
+         [&] {
+             QTest::keyClicks(item, "A1");
+             key(item, Qt::Key_Return);
+             key(m.dueback(), Qt::Key_Return);
+         },
+         user},
+        {"the user field in another colour",
+         [&] { static_cast<kinds::TextField *>(user)->setBackColor(QColor(255, 255, 180)); }, user},
+        {"the user field narrower", [&] { user->resize(user->width() - 40, user->height()); }, user},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        ASSERT_TRUE(testutil::waitForPaint(s.field)) << s.what;
+        ASSERT_EQ(QApplication::focusWidget(), s.field) << s.what << ": " << messages().join("\n").toStdString();
+        ASSERT_EQ(s.field->text(), "") << s.what;
+        // Its look is checked after the first paint in it; the paint after
+        // copies its cue.
+        QCoreApplication::processEvents();
+        const int copies = bookingpage::lookCopies(s.field);
+        ASSERT_TRUE(testutil::waitForPaint(s.field)) << s.what;
+        EXPECT_EQ(bookingpage::lookCopies(s.field), copies + 1) << s.what << ": the cue was not copied";
+        const QImage kept = screen();
+        bookingpage::setLooksKept(s.field, false);
+        ASSERT_TRUE(testutil::waitForPaint(s.field)) << s.what;
+        const QImage drawn = screen();
+        bookingpage::setLooksKept(s.field, true);
+        EXPECT_EQ(largestDifference(kept, drawn), 0) << s.what;
+        EXPECT_EQ(s.field->placeholderText().isEmpty(), false) << s.what;
+    }
+    QApplication::setCursorFlashTime(flash);
+    EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
+}
+
 // The labels beside and under the fields are drawn again at each booking,
 // most of them with the texts they had: a label drawn again as it was is
 // copied from a kept picture of it, and the window as the event loop
