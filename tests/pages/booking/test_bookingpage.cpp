@@ -3386,6 +3386,62 @@ TEST_F(BookingPageX11, TypedIdsBookAndThePanelsArePainted)
     EXPECT_TRUE(QStringList({"srgb(220,220,220)", "gray(220)", "grey(220)"}).contains(pixel(shot, band))) << pixel(shot, band).toStdString();
 }
 
+// On the X server too a field waiting empty with the focus, its cue copied
+// with its frame, shows as the line edit draws it: the item field after a
+// user typed by xdotool is looked up, the user field after the item's
+// booking, each read back from a screenshot.
+TEST_F(BookingPageX11, AFocusedFieldWaitingWithItsCueShowsAsTheLineEditDrawsIt)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    mainwin::main &m = w();
+    m.due()->hide();
+    m.setGeometry(0, 0, 1023, 600);
+    m.raise();
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    // A steady text cursor: a blinking one shows or not by the clock.
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    m.userid()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == m.userid(); }, 3000));
+    ASSERT_TRUE(testutil::waitForPaint(&m));
+    int shots = 0;
+    const auto onScreen = [&](QLineEdit *field) {
+        QTest::qWait(100);
+        const QString shot = QDir(support.path()).filePath(QStringLiteral("screen%1.png").arg(shots++));
+        if (testutil::run("import", {"-window", "root", shot}) != 0)
+            return QImage();
+        return QImage(shot).copy(QRect(field->mapToGlobal(QPoint(0, 0)), field->size()));
+    };
+    struct Step {
+        const char *what;
+        const char *typed;
+        QLineEdit *field;
+    };
+    const QList<Step> steps{{"the user looked up", "U1", m.itemid()}, {"booked out", "A1", m.userid()}};
+    for (const Step &s : steps) {
+        apptest::xdotool({"type", "--delay", "30", s.typed});
+        apptest::xdotool({"key", "Return"});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == s.field; }, 3000))
+            << s.what << ": " << messages().join("\n").toStdString();
+        ASSERT_TRUE(testutil::waitForPaint(s.field)) << s.what;
+        QCoreApplication::processEvents();
+        const int copies = bookingpage::lookCopies(s.field);
+        ASSERT_TRUE(testutil::waitForPaint(s.field)) << s.what;
+        EXPECT_EQ(bookingpage::lookCopies(s.field), copies + 1) << s.what << ": the cue was not copied";
+        const QImage kept = onScreen(s.field);
+        bookingpage::setLooksKept(s.field, false);
+        ASSERT_TRUE(testutil::waitForPaint(s.field)) << s.what;
+        const QImage drawn = onScreen(s.field);
+        bookingpage::setLooksKept(s.field, true);
+        ASSERT_FALSE(kept.isNull()) << s.what;
+        EXPECT_EQ(largestDifference(kept, drawn), 0) << s.what;
+    }
+    QApplication::setCursorFlashTime(flash);
+    EXPECT_EQ(loans(), "A1|U1|1");
+}
+
 // On the deposit pages the item box holds an amount: the "Book In/Out"
 // button pays it in or takes it out as Return does, and books no item
 // whose id reads like the amount.
