@@ -18,6 +18,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionFrame>
 #include <QStyleOptionSlider>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <functional>
@@ -29,26 +30,37 @@ namespace {
 
 // What a kept picture's pixels follow from, packed as bytes, one value after
 // the other: made at every paint, so it costs a few copies where a text
-// built of the numbers cost thousands of instructions each.
+// built of the numbers cost thousands of instructions each. The values go
+// into a buffer on the stack, and the bytes a picture is found or kept by
+// are made of them once, when first asked for: appended to a byte array
+// one by one, each value cost a call and the array was moved to a larger
+// block a few times a key.
 class PictureKey {
 public:
     template <class T>
     PictureKey &operator<<(const T &value)
     {
         static_assert(std::is_trivially_copyable_v<T>);
-        m_bytes.append(reinterpret_cast<const char *>(&value), sizeof value);
+        m_values.append(reinterpret_cast<const char *>(&value), qsizetype(sizeof value));
         return *this;
     }
     PictureKey &operator<<(const QString &text)
     {
         *this << text.size();
-        m_bytes.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
+        m_values.append(reinterpret_cast<const char *>(text.constData()), text.size() * qsizetype(sizeof(QChar)));
         return *this;
     }
-    const QByteArray &bytes() const { return m_bytes; }
+    // Every value is put in before the bytes are first asked for.
+    const QByteArray &bytes() const
+    {
+        if (m_bytes.size() != m_values.size())
+            m_bytes = QByteArray(m_values.constData(), m_values.size());
+        return m_bytes;
+    }
 
 private:
-    QByteArray m_bytes;
+    QVarLengthArray<char, 256> m_values;
+    mutable QByteArray m_bytes;
 };
 
 // One style's kept pictures by their keys, at most a few hundred (a list
