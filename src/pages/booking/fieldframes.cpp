@@ -328,6 +328,9 @@ protected:
     virtual bool keepable() const = 0;
     // Everything its pixels follow from.
     virtual PictureKey keyNow() const = 0;
+    // How many paints find the look it has now without a picture before
+    // one is made.
+    virtual int sightingsNow() const { return m_sightings; }
 
     bool eventFilter(QObject *watched, QEvent *e) override
     {
@@ -340,9 +343,9 @@ protected:
             ++copies;
             return true;
         }
-        if (m_sightings > 1) {
+        if (const int sightings = sightingsNow(); sightings > 1) {
             int &seen = m_seen[key.bytes()];
-            if (++seen < m_sightings)
+            if (++seen < sightings)
                 return false;
             m_seen.remove(key.bytes());
             if (m_seen.size() > 256)
@@ -402,7 +405,11 @@ private:
 // An empty field that shows its cue text and has not the focus. Each
 // booking clears the item field, which then waits beside the focused user
 // field with its cue, and the line edit lays the cue out, elides and draws
-// it at every paint, the most of the field's paint.
+// it at every paint, the most of the field's paint. So it is with a field
+// without the focus that shows a text, as the user field does with the
+// user's id while the item is typed: its picture is made the second time
+// its look is drawn (an item's id, new at each booking, would cost one at
+// every paint).
 //
 // A field with the focus draws a blinking cursor whose state it does not
 // tell, so the line edit draws it, and the rest of the field, itself; only
@@ -537,15 +544,20 @@ private:
         m_cueChecked.insert(key.bytes(), alike);
     }
 
+    // Without the focus the line edit draws no cursor; a selection it would
+    // still draw.
     bool keepable() const override
     {
         const QLineEdit *f = m_field;
-        return f->text().isEmpty() && f->displayText().isEmpty() && !f->placeholderText().isEmpty() &&
-            !f->hasFocus() && f->inputMask().isEmpty() && f->echoMode() == QLineEdit::Normal && bare();
+        return !f->hasFocus() && !f->hasSelectedText() && f->inputMask().isEmpty() &&
+            f->echoMode() == QLineEdit::Normal && bare();
     }
-    // Its cue, alignment, margins and frame, and where its text would start
-    // (the line edit keeps the offsets of the text it showed last until its
-    // next paint: a field that showed a long text is drawn afresh once).
+    int sightingsNow() const override { return m_field->text().isEmpty() ? 1 : 2; }
+    // Its text or its cue, alignment, margins and frame, and where its text
+    // starts: the line edit keeps the offsets of the text it showed last
+    // until its next paint, and scrolls a long text from them to keep the
+    // cursor's place in view (a field that showed a long text is drawn
+    // afresh once).
     PictureKey keyNow() const override
     {
         const QLineEdit *f = m_field;
@@ -555,7 +567,7 @@ private:
         common(key);
         key << uint(f->alignment()) << margins.left() << margins.top() << margins.right() << margins.bottom()
             << at.x() << at.y() << at.width() << at.height() << f->hasFrame() << f->isReadOnly()
-            << f->placeholderText();
+            << f->placeholderText() << f->cursorPosition() << f->displayText();
         return key;
     }
 

@@ -21,8 +21,9 @@ namespace bookingpage {
 // Gives the field a style that keeps its panel's pictures. Nothing changes
 // for a field whose window's style is not one the style factory makes (a
 // style sheet's, a program's own): it keeps that style. Besides, the field
-// is drawn from a kept picture of it while it is empty, shows its cue and
-// has not the focus.
+// is drawn from a kept picture of it while it has not the focus and shows
+// its cue or a text it showed before, and its cue is drawn with its frame
+// while it waits empty with the focus.
 void keepFieldFrames(QLineEdit *field);
 // Gives the area's scroll bars a style that draws each from a picture kept
 // for its size, state, range, position and palette; as keepFieldFrames,

@@ -2931,6 +2931,50 @@ TEST_F(BookingPage, TheItemFieldWaitingWithItsCueLooksAsTheLineEditDrawsIt)
     EXPECT_EQ(loans(), "A1|U1|1") << messages().join("\n").toStdString();
 }
 
+// The user field shows the user's id while the item is typed, drawn again
+// at each booking with the id it had: without the focus it is copied from a
+// kept picture once that look has been drawn twice, and the window as the
+// event loop painted it is the window with the field drawn by the line
+// edit, in another colour and width too.
+TEST_F(BookingPage, AFieldShowingItsTextWithoutTheFocusLooksAsTheLineEditDrawsIt)
+{
+    addUser("U1");
+    mainwin::main &m = w();
+    QLineEdit *user = m.userid();
+    const auto screen = [&] { return m.screen()->grabWindow(m.winId()).toImage(); };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+    };
+    const QList<Step> steps{
+        {"the user looked up",
+         [&] {
+             QTest::keyClicks(user, "U1");
+             key(user, Qt::Key_Return);
+         }},
+        {"the user field in another colour",
+         [&] { static_cast<kinds::TextField *>(user)->setBackColor(QColor(255, 255, 180)); }},
+        {"the user field narrower", [&] { user->resize(user->width() - 40, user->height()); }},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        ASSERT_TRUE(testutil::waitForPaint(user)) << s.what;
+        ASSERT_EQ(QApplication::focusWidget(), m.itemid()) << s.what << ": " << messages().join("\n").toStdString();
+        ASSERT_EQ(user->text(), "U1") << s.what;
+        // The second paint in a look makes its picture; the third copies it.
+        ASSERT_TRUE(testutil::waitForPaint(user)) << s.what;
+        const int copies = bookingpage::lookCopies(user);
+        ASSERT_TRUE(testutil::waitForPaint(user)) << s.what;
+        EXPECT_EQ(bookingpage::lookCopies(user), copies + 1) << s.what << ": the field was not copied";
+        const QImage kept = screen();
+        bookingpage::setLooksKept(user, false);
+        ASSERT_TRUE(testutil::waitForPaint(user)) << s.what;
+        const QImage drawn = screen();
+        bookingpage::setLooksKept(user, true);
+        EXPECT_EQ(largestDifference(kept, drawn), 0) << s.what;
+    }
+}
+
 // A field that waits empty with the focus shows its cue behind its cursor:
 // after a user is looked up the item field, after a booking the user field.
 // Its cue is copied with its frame from a kept picture, the line edit
