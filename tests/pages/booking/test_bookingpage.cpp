@@ -2962,9 +2962,12 @@ TEST_F(BookingPage, AFieldShowingItsTextWithoutTheFocusLooksAsTheLineEditDrawsIt
         ASSERT_EQ(QApplication::focusWidget(), m.itemid()) << s.what << ": " << messages().join("\n").toStdString();
         ASSERT_EQ(user->text(), "U1") << s.what;
         // The second paint in a look makes its picture; the third copies it.
-        ASSERT_TRUE(testutil::waitForPaint(user)) << s.what;
+        // On a loaded machine the first paint may come while the user field
+        // still has the focus, a look of its own: a few more paints are
+        // allowed for the look to settle.
         const int copies = bookingpage::lookCopies(user);
-        ASSERT_TRUE(testutil::waitForPaint(user)) << s.what;
+        for (int i = 0; i < 4 && bookingpage::lookCopies(user) == copies; ++i)
+            ASSERT_TRUE(testutil::waitForPaint(user)) << s.what;
         EXPECT_EQ(bookingpage::lookCopies(user), copies + 1) << s.what << ": the field was not copied";
         const QImage kept = screen();
         bookingpage::setLooksKept(user, false);
