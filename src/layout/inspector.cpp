@@ -84,4 +84,25 @@ double numberFromForm(const QString &text)
     return v;
 }
 
+double millimetresFromForm(const QString &text)
+{
+    const double v = numberFromForm(text);
+    // The unit after the number, if any: the rulers count in inches and
+    // centimetres as well, and "1in" read as 1 mm would shrink or move the
+    // element to a twenty-fifth of what was meant.
+    static const QRegularExpression unit(QStringLiteral("^\\s*[-+]?[0-9.,]*\\s*(\"|[a-z]+)\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = unit.match(text);
+    if (!m.hasMatch())
+        return v;
+    const QString u = m.captured(1).toLower();
+    if (u == QLatin1String("cm"))
+        return v * 10;
+    if (u == QLatin1String("in") || u == QLatin1String("inch") || u == QLatin1String("inches") || u == QLatin1String("\""))
+        return v * 25.4;
+    if (u == QLatin1String("pt"))
+        return v * 25.4 / 72;
+    return v;
+}
+
 } // namespace parselabels

@@ -46,5 +46,9 @@ QString numberForm(double value);
 // A typed text in that form (or with "." or "," as the point): the number, or 0
 // for a text that is none (the empty text, "-", "abc", NaN, infinity).
 double numberFromForm(const QString &text);
+// A length typed into a millimetre field: the number, converted to
+// millimetres when "cm", "in" (or '"') or "pt" follows it; "mm", no unit or
+// another word leaves the number as it is.
+double millimetresFromForm(const QString &text);
 
 } // namespace parselabels

@@ -154,7 +154,7 @@ template <class F> void BarcodeSidebar::fromControl(F assign)
 
 void BarcodeSidebar::commitHeight()
 {
-    fromControl([&] { setCodeHeight(parselabels::numberFromForm(m_height->text())); });
+    fromControl([&] { setCodeHeight(parselabels::millimetresFromForm(m_height->text())); });
 }
 
 // The height commits one key behind, and the menu buttons and the

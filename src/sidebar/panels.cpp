@@ -127,7 +127,7 @@ void TransformSidebarContainer::fieldEdited(int which)
     if (changing)
         return;
     changing = true;
-    const double v = parselabels::numberFromForm(m_fields[which]->text());
+    const double v = parselabels::millimetresFromForm(m_fields[which]->text());
     switch (which) {
     case 0: setItemLeft(v); break;
     case 1: setItemTop(v); break;

@@ -422,8 +422,8 @@ TEST_F(EditorClicks, TheArrangeTabsTurnFollowsTheElement)
 
 // The Arrange tab's boxes, typed over and left with Return, Tab or Escape:
 // while the user types, a box keeps the text as typed; once the edit is
-// over it shows what the element took (a number with its unit as the
-// number, what is no number as 0, a place
+// over it shows what the element took (a number with its unit as that
+// many millimetres, what is no number as 0, a place
 // below 0 as 0, a size below 1 as 1, a size past the page as the room up to
 // its edge, a comma read as the point), never a value the element does not
 // hold.
@@ -472,6 +472,12 @@ TEST_F(EditorClicks, TheArrangeTabShowsWhatTheElementTookOnceTheEditIsOver)
         // A number with its unit is the number.
         {transform->posXFld(), "14mm", Qt::Key_Return, "14", "X", "X=14.0"},
         {transform->sizHFld(), "8,5 mm", Qt::Key_Tab, "8.5", "H", "H=8.5"},
+        // Inches, centimetres and points, as the rulers count, are taken
+        // in millimetres.
+        {transform->posXFld(), "1in", Qt::Key_Return, "25.4", "X", "X=25.4"},
+        {transform->posYFld(), "0.5\"", Qt::Key_Tab, "12.7", "Y", "Y=12.7"},
+        {transform->sizWFld(), "3 cm", Qt::Key_Tab, "30", "W", "W=30.0"},
+        {transform->sizHFld(), "36pt", Qt::Key_Return, "12.7", "H", "H=12.7"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
