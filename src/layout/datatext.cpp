@@ -139,6 +139,28 @@ QString shortDateOfSeconds(double seconds)
     return QLocale().toString(QDate(1904, 1, 1).addDays(days), QLocale::ShortFormat);
 }
 
+// A "seconds" field's text as it prints. A count of seconds is its day's
+// short date; a date already written out ("2027-02-14", "14/02/2027", or
+// "14.02.27" as an import in the user's own form leaves it) prints as it
+// stands rather than as the first seconds of 1904 read from its first
+// digits. An empty field, or a count of 0, holds no date: it prints
+// nothing, not 1 January 1904, which nobody entered.
+QString secondsFieldText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    if (t.contains(QLatin1Char('/')) || t.contains(QLatin1Char('-')))
+        return text;
+    bool count = false;
+    const double seconds = QLocale::c().toDouble(t, &count);
+    if (!count || !std::isfinite(seconds))
+        return text;
+    if (wholeNumber64(seconds) == 0)
+        return {};
+    return shortDateOfSeconds(seconds);
+}
+
 QString dateTotalSeconds(const QDateTime &t)
 {
     return QString::number(du::totalseconds(t.date(), t.time().hour(), t.time().minute(), t.time().second()));
@@ -640,8 +662,8 @@ inline bool holdsQuote(QStringView value)
 // fieldReference, whose common cell then pays for none of it.
 [[gnu::noinline]] QString finishedValue(const Context &c, const Reference &r, QString value, bool read)
 {
-    if (read && r.seconds && !value.contains(QLatin1Char('/')) && !value.contains(QLatin1Char('-')))
-        value = shortDateOfSeconds(cdblg(value));
+    if (read && r.seconds)
+        value = secondsFieldText(value);
     if (holdsQuote(value))
         value = datastore::sqlunescape(value);
     if (c.styled)
@@ -1070,7 +1092,14 @@ QString currentfieldformat(OpenLayout &layout, RunState &run, const QString &cod
             }
             if (starts("f") || starts("df")) {
                 const QStringList parts = printTimeParts(layout.doc, run, code);
-                if (parts.size() < 2) {
+                QString entry = starts("df") ? printTimeEntry(layout.doc, run, leadingInt(code.mid(2))) : QString();
+                if (entry.endsWith(QLatin1Char(',')))
+                    entry.chop(1);
+                if (starts("df") && parts.size() < 2 && entry.trimmed().isEmpty()) {
+                    // A date left unanswered prints nothing: its count of
+                    // seconds, 0, would stand for 1 January 1904.
+                    value.clear();
+                } else if (parts.size() < 2) {
                     value = parts.value(0);
                 } else {
                     QStringList quoted;
@@ -1330,9 +1359,8 @@ QString relatedfieldformat(OpenLayout &layout, RunState &run, const QString &ref
     // "2027-02-14") is that date, as the field reference shows it, not the
     // first days of 1904 read from its year.
     auto finish = [&](const QString &text) {
-        if (fieldName.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0 &&
-            !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('-')))
-            return shortDateOfSeconds(cdblg(text));
+        if (fieldName.compare(QLatin1String("seconds"), Qt::CaseInsensitive) == 0)
+            return cleaned(secondsFieldText(text).trimmed());
         return cleaned(text.trimmed());
     };
     if (relation.compare(QLatin1String("main"), Qt::CaseInsensitive) == 0) {

@@ -429,14 +429,19 @@ TEST_F(DataTextValuesTest, PriceCompanyAndTotals)
 }
 
 // The evaluation's own edge cases not tied to one family: seconds fields in
-// their three forms, no record at all, worksheet cells, nested substrings.
+// their forms, no record at all, worksheet cells, nested substrings.
 TEST_F(DataTextValuesTest, SecondsCellsAndNestedSubstrings)
 {
     ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("CREATE TABLE log (itemfield1 TEXT, seconds TEXT)")));
     const std::pair<const char *, QString> seconds[] = {
         {"3000000000", QLocale().toString(QDate(1999, 1, 24), QLocale::ShortFormat)},
         {"24/01/1999", QStringLiteral("24/01/1999")},
-        {"", QLocale().toString(QDate(1904, 1, 1), QLocale::ShortFormat)},
+        // No date (an empty field, a count of 0) prints nothing, not
+        // 1 January 1904; a date written out in the user's own form prints
+        // as it stands.
+        {"", QString()},
+        {"0", QString()},
+        {"24.01.99", QStringLiteral("24.01.99")},
     };
     for (const auto &[stored, want] : seconds) {
         ASSERT_TRUE(du::datasqlexecute(db, QStringLiteral("DELETE FROM log")));

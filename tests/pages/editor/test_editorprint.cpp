@@ -2595,6 +2595,38 @@ TEST_F(EditorPrint, ALoansDueDateReadThroughARelationshipPrintsAsTheLoanHoldsIt)
     EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("loan.pdf")), "1,1: C due " + due.toStdString());
 }
 
+// Loans whose due moment holds no date (left empty, or 0, by an import),
+// one whose import wrote the date in the user's own form, and counts of
+// seconds before 1970 and past 2038, printed from the layout page: a loan
+// with no date prints no date, read directly or through a relationship,
+// never 1 January 1904; the others print their own day.
+TEST_F(EditorPrint, ALoanWithNoDueDatePrintsNoDateAndTheOthersTheirOwnDay)
+{
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto day = [](int y, int m, int d) { return QLocale().toString(QDate(y, m, d), QLocale::ShortFormat).toStdString(); };
+    ASSERT_NO_FATAL_FAILURE(addLoan("B", "U1", 1, ""));
+    ASSERT_NO_FATAL_FAILURE(addLoan("C", "U1", 1, "0"));
+    ASSERT_NO_FATAL_FAILURE(addLoan("D", "U1", 1, "14.02.27"));
+    ASSERT_NO_FATAL_FAILURE(addLoan("E", "U1", 1, "2000000000"));
+    ASSERT_NO_FATAL_FAILURE(addLoan("F", "U1", 1, "5000000000"));
+    openLayout("<Label|T=10|L=10|A=1|D=5|W=60|H=30|SELECT * FROM curlist ORDER BY itemid|halvxlog|PW=210|"
+               "PH=297|False|>\r<Title=Loans>\r"
+               "<Relationship|loan|SELECT * FROM curlist WHERE itemid = '%<<main.itemid>'|halvxlog|B|>\r"
+               "<Header=0>\r</Header>\r"
+               "<Text|X=2|Y=2|W=55|H=8|Data=[itemid]^\" due \"^[seconds]^\" / \"^<loan.seconds>|Font=Arial|"
+               "Size=10|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r");
+    w().TabPanel1()->setValue(2);
+    rec.ui.clear();
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("undated.pdf")),
+              "1,1: B due /\n1,2: C due /\n1,3: D due 14.02.27 / 14.02.27\n1,4: E due " + day(1967, 5, 18) + " / " +
+                  day(1967, 5, 18) + "\n1,5: F due " + day(2062, 6, 10) + " / " + day(2062, 6, 10));
+}
+
 // A price report over two pages as the user keeps prices: with the
 // currency sign before or after the amount, a minus, a decimal comma, or
 // none at all. Each row shows the running sum and the price doubled; each
@@ -3576,7 +3608,8 @@ TEST_F(EditorPrint, APrintTimeDateTypedInTheUsersFormPrintsThatDay)
 // write it, or "d%<f2>" in the query) answered with what is no date in the
 // user's order ("12/31/2026" where the day comes first): the page's Print
 // says which field takes a date and prints nothing, instead of printing or
-// selecting 1 January 1904. A date the user's order reads prints its day.
+// selecting 1 January 1904. A date the user's order reads prints its day;
+// a field left empty prints no date.
 TEST_F(EditorPrint, APrintTimeDateThatIsNoDateIsSaidAndNothingPrints)
 {
     w().show();
@@ -3599,6 +3632,9 @@ TEST_F(EditorPrint, APrintTimeDateThatIsNoDateIsSaidAndNothingPrints)
         {"in the query", "SELECT * FROM items WHERE itemfield0 <> 'd%<f2>' ORDER BY itemfield0", "[itemfield0]",
          "12/31/2026", "", true},
         {"a date", "", "Due %df2%", "31.12.2026", "1,1: Due " + seconds.toStdString(), false},
+        // Left unanswered, the field prints nothing: 0 would be the
+        // seconds of 1 January 1904.
+        {"left empty", "", "Due %df2%", "", "1,1: Due", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -3619,7 +3655,7 @@ TEST_F(EditorPrint, APrintTimeDateThatIsNoDateIsSaidAndNothingPrints)
         } else {
             QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
             EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
-            EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath("date.pdf")), c.printed);
+            EXPECT_EQ(wordsByLabel(queue.nextJob(), dir.filePath(QStringLiteral("date %1.pdf").arg(c.name))), c.printed);
         }
     }
 }
