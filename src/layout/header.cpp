@@ -314,21 +314,27 @@ bool refusesdateanswer(const OpenLayout &layout) { return refusesdateanswer(layo
 
 bool refusesdateanswer(const OpenLayout &layout, const RunState &run)
 {
+    const QString fault = dateanswerfault(layout, run);
+    if (fault.isEmpty())
+        return false;
+    ui::msgbox(fault, QStringLiteral("Not a date"));
+    return true;
+}
+
+QString dateanswerfault(const OpenLayout &layout, const RunState &run)
+{
     const std::optional<int> n = unreadabledateinprint(layout, run);
     if (!n)
-        return false;
+        return {};
     const QStringList &rows = layout.doc.printFields.customFldLst.value(*n <= 4 ? *n - 2 : *n - 5);
     const QString name = rows.value(0).trimmed();
     QString example = QLocale().dateFormat(QLocale::ShortFormat);
     if (!example.contains(QLatin1String("yyyy")))
         example.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     example = QLocale().toString(QDate(label::now().date().year(), 12, 31), example);
-    ui::msgbox((name.isEmpty() ? QStringLiteral("This print-time field") : QLatin1Char('"') + name + QLatin1Char('"')) +
-                   QStringLiteral(" takes a date, such as ") + example + QStringLiteral(". \"") +
-                   printtimeentry(layout.doc, run, *n).trimmed() +
-                   QStringLiteral("\" is not a date."),
-               QStringLiteral("Not a date"));
-    return true;
+    return (name.isEmpty() ? QStringLiteral("This print-time field") : QLatin1Char('"') + name + QLatin1Char('"')) +
+           QStringLiteral(" takes a date, such as ") + example + QStringLiteral(". \"") +
+           printtimeentry(layout.doc, run, *n).trimmed() + QStringLiteral("\" is not a date.");
 }
 
 databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, const QString &code)

@@ -95,6 +95,10 @@ std::optional<int> unreadabledateinprint(const OpenLayout &layout, const RunStat
 // record handed to it); without one, the layout's own.
 bool refusesdateanswer(const OpenLayout &layout);
 bool refusesdateanswer(const OpenLayout &layout, const RunState &run);
+// What refusesdateanswer tells, without telling it: empty when the print
+// may go on. A job that shows nothing itself (a tool's, to a PDF or a
+// queue) ends with it as its fault.
+QString dateanswerfault(const OpenLayout &layout, const RunState &run);
 // A number written with "." whatever the locale; 0 when there is none.
 double cdblg(const QString &text);
 // That number as a whole number: truncated and held to int's range, 0 when

@@ -800,6 +800,12 @@ label::JobOutcome printTo(pl::OpenLayout &layout, const label::PrintJob &spec, Q
         targetFault = why.isEmpty() ? QStringLiteral("The job could not be written") : why;
         return outcome;
     };
+    // The one check every print makes: a date print-time field answered
+    // with no date would print (or select) 1 January 1904. Nothing is
+    // opened or written, and the job's fault names the field as a front's
+    // box would.
+    if (const QString noDate = pl::dateanswerfault(layout, run); !noDate.isEmpty())
+        return fail(noDate);
     // Nothing is opened for a sheet that places no label: no blank page on
     // a queue, no empty PDF or picture written as if it were the print.
     if (!target.exporting()) {

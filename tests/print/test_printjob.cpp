@@ -3,8 +3,10 @@
 #include "printfixture.h"
 
 #include "layout/parselabel.h"
+#include "layout/printtimerows.h"
 #include "layout/recordsource.h"
 #include "label/printjob.h"
+#include "state/clock.h"
 
 #include <QFile>
 #include <algorithm>
@@ -282,6 +284,47 @@ TEST_F(PrintJobTest, AnElementFaultIsToldOnceInTheOutcomeNotInABoxALabel)
                 EXPECT_TRUE(printed.contains(QLatin1String(name))) << name << "\n" << printed.toStdString();
         }
     }
+}
+
+// A job's date print-time field answered with no date is the job's one
+// fault, the words a front's box would say; no box, and no file of any
+// target is written. The tools' print says the same as its answer and
+// fails.
+TEST_F(PrintJobTest, ADateFieldAnsweredWithNoDateIsTheJobsFaultAndWritesNothing)
+{
+    const QString path = support.file(QStringLiteral("Due"));
+    ASSERT_TRUE(testutil::writeFile(path, "<Label|T=10|L=10|A=1|D=1|W=60|H=30|||PW=210|PH=297|Due^^^next week|>\r"
+                                          "<Title=Due>\r<Header=0>\r</Header>\r<Text|X=2|Y=2|W=56|H=6|"
+                                          "Data=Due %df2%|Font=Arial|Size=10|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r"));
+    QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    const QString example = QLocale().toString(QDate(label::now().date().year(), 12, 31), format);
+    for (const auto kind : {label::PrintTarget::Kind::PdfFile, label::PrintTarget::Kind::PngFiles,
+                            label::PrintTarget::Kind::CommaExport}) {
+        SCOPED_TRACE(int(kind));
+        open(path);
+        // Its header read and its answers listed, as a report's print
+        // reads them when it opens its layout.
+        pl::parselabellayout(testutil::editorLayout(), testutil::editorLayout().run, testutil::editorDocument().headerLine());
+        pl::fillPrintTimeFields(testutil::editorDocument());
+        rec.ui.clear();
+        label::PrintJob job;
+        job.target.kind = kind;
+        job.target.path = support.file(kind == label::PrintTarget::Kind::PdfFile   ? QStringLiteral("due.pdf")
+                                       : kind == label::PrintTarget::Kind::PngFiles ? QStringLiteral("due.png")
+                                                                                    : QStringLiteral("due.csv"));
+        const label::JobOutcome outcome = printrun::printJob(testutil::editorLayout(), job);
+        EXPECT_EQ(outcome.faults, QStringList{"\"Due\" takes a date, such as " + example + ". \"next week\" is not a date."});
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(job.target.path)) << "written for no date";
+        EXPECT_EQ(outcome.pages, 0);
+    }
+    const QString pdf = support.file(QStringLiteral("tool.pdf"));
+    QString error;
+    EXPECT_FALSE(printrun::printCurrentLayout(testutil::editorLayout(), pdf, QString(), 0, &error));
+    EXPECT_EQ(error, "\"Due\" takes a date, such as " + example + ". \"next week\" is not a date.");
+    EXPECT_FALSE(QFileInfo::exists(pdf)) << "written for no date";
 }
 
 } // namespace
