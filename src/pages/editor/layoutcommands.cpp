@@ -257,6 +257,11 @@ void exportCsv(pl::OpenLayout &layout)
     label::Document &doc = layout.doc;
     if (!needLayout(doc))
         return;
+    // As the page's Print: a date answered with no date would be written
+    // as 1 January 1904's seconds on every row. Said before the file is
+    // asked for.
+    if (pl::refusesdateanswer(layout))
+        return;
     const QString layoutName = doc.file.labellayoutname;
     firstPositionOneCopy();
     emptyRecordList();

@@ -3608,8 +3608,8 @@ TEST_F(EditorPrint, APrintTimeDateTypedInTheUsersFormPrintsThatDay)
 // write it, or "d%<f2>" in the query) answered with what is no date in the
 // user's order ("12/31/2026" where the day comes first): the page's Print
 // says which field takes a date and prints nothing, instead of printing or
-// selecting 1 January 1904. A date the user's order reads prints its day;
-// a field left empty prints no date.
+// selecting 1 January 1904; its export says the same. A date the user's
+// order reads prints its day; a field left empty prints no date.
 TEST_F(EditorPrint, APrintTimeDateThatIsNoDateIsSaidAndNothingPrints)
 {
     w().show();
@@ -3652,6 +3652,25 @@ TEST_F(EditorPrint, APrintTimeDateThatIsNoDateIsSaidAndNothingPrints)
             EXPECT_EQ(rec.ui.messages(), QStringList{"\"Due\" takes a date, such as " + example + ". \"12/31/2026\" is not a "
                                                      "date."});
             EXPECT_TRUE(queue.nextJob(1500).isEmpty()) << "a job was printed";
+            // Its export says the same before it asks for a file.
+            bool asked = false;
+            QTimer refuser;
+            QObject::connect(&refuser, &QTimer::timeout, [&asked] {
+                if (auto *d = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                    asked = true;
+                    d->reject();
+                }
+            });
+            refuser.start(50);
+            rec.ui.clear();
+            {
+                uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Export As CSV File"));
+                QTest::mouseClick(w().mainLayoutsBtn(), Qt::LeftButton, {}, QPoint(5, 5));
+            }
+            refuser.stop();
+            EXPECT_EQ(rec.ui.messages(), QStringList{"\"Due\" takes a date, such as " + example + ". \"12/31/2026\" is not a "
+                                                     "date."});
+            EXPECT_FALSE(asked) << "the export asked for its file";
         } else {
             QTest::mouseClick(w().Box4(36), Qt::LeftButton, {}, QPoint(5, 5));
             EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
