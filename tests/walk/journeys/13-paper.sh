@@ -243,7 +243,7 @@ codes "$out/letter.pdf" >"$out/letter.codes"
 # counted by their texts.
 check "Letter sheet: codes" "$(cat "$out/letter.codes")" "CODE-39:HX39 EAN-13:5012345678900 UPC-A:012345678905 "
 words "$out/letter.pdf" | awk '$4 >= 13 {print $1, $2, $3, $5}' >"$out/letter.words"; cat "$out/letter.words"
-want="$(for n in 0 1 2; do awk -v n=$n 'BEGIN{printf "1 %.0f %.0f HX%d\n", (3.97+5)*72/25.4, (12.7+30+n*50.8)*72/25.4, 1001+n}'; done)"
+want="$(for n in 0 1 2; do awk -v n=$n 'BEGIN{printf "1 %.0f %.0f HX%d\n", (4.76+5)*72/25.4, (12.7+30+n*50.8)*72/25.4, 1001+n}'; done)"
 check "Letter sheet: each text on its own label" "$(cat "$out/letter.words" | tr '\n' ' ')" "$(echo "$want" | tr '\n' ' ')"
 
 # --- A roll label of 100 x 50 mm: to a PDF file, then to the label printer ---

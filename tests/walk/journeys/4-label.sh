@@ -39,7 +39,10 @@ tr '\r' '\n' <"$layout"
 "$W" wins "$D"                              # no question this time
 "$W" click "$D" 383 183; sleep 2           # Print: Select Items To Print
 shot 04-records-to-print
-"$W" click "$D" 320 201; "$W" click "$D" 919 474; sleep 2
+# The records window by where it stands: its first row, Print Selected.
+geo="$("$W" wins "$D" | awk '$NF == "HalvexPro" && $3 != "1023x619" {print $2; exit}')"
+x="${geo%,*}"; y="${geo#*,}"
+"$W" click "$D" $((x + 60)) $((y + 158)); "$W" click "$D" $((x + 663)) $((y + 439)); sleep 2
 shot 04-print-dialog                        # starts on hxletter, Letter paper
 "$W" click "$D" 661 337; sleep 4
 "$W" jobs "$D"

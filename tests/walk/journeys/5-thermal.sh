@@ -5,7 +5,10 @@
 source "$(dirname "$0")/common.sh"
 bash "$(dirname "$0")/4-label.sh" >/dev/null
 "$W" click "$D" 147 8; sleep 0.6; "$W" click "$D" 200 117; sleep 2   # File > Print Thermal
-"$W" click "$D" 314 404; "$W" click "$D" 920 677; sleep 2.5
+# The records window by where it stands: its first row, Print Selected.
+geo="$("$W" wins "$D" | awk '$NF == "HalvexPro" && $3 != "1023x619" {print $2; exit}')"
+x="${geo%,*}"; y="${geo#*,}"
+"$W" click "$D" $((x + 60)) $((y + 158)); "$W" click "$D" $((x + 663)) $((y + 439)); sleep 2.5
 shot 05-thermal-window
 "$W" click "$D" 726 228; sleep 0.8; shot 05-printers
 "$W" click "$D" 785 238; sleep 1           # Falconet 5 (hxtalk, ZPL)
