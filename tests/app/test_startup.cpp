@@ -2938,12 +2938,14 @@ TEST_F(Startup, AMailConnectionThatFailsEndsTheRemindersAtItsFirstMessage)
         EXPECT_EQ(errors.size(), s.errors) << rec.ui.messages().join('\n').toStdString();
         if (!s.told.isEmpty() && !errors.isEmpty())
             EXPECT_TRUE(errors.first().startsWith(s.told)) << errors.first().toStdString();
-        // One wait for the connection's time-out, not one for each message.
-        // Only a server that never answers has one: the other starts are not
-        // timed (with the password read from the keyring, a start on a
-        // loaded two-core machine took 13 s alone).
+        // One wait for the connection's time-out (4 s), not one for each of
+        // the three messages (12 s). Only a server that never answers has one:
+        // the other starts are not timed (with the password read from the
+        // keyring, a start on a loaded two-core machine took 13 s alone), and
+        // the bound leaves this start 7 s of its own beside the one wait (it
+        // took 3.4 s in a loaded full run).
         if (s.waits)
-            EXPECT_LT(clock.elapsed(), 7000);
+            EXPECT_LT(clock.elapsed(), 11000);
         for (const QString &to : users + QStringList{copies})
             EXPECT_EQ(mailtest::storedCount(to), to == copies ? 3 * s.each : s.each) << to.toStdString();
         // Offered again while anything is still to go.
