@@ -37,6 +37,9 @@
 #include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QLocale>
 #include <QScopeGuard>
 #include <QScreen>
@@ -81,6 +84,10 @@ constexpr int kScannerSockets = 10;
 constexpr qint64 kMaxHandOverBytes = 64 * 1024;
 constexpr int kMaxHandOverConnections = 8;
 constexpr int kHandOverTimeoutMs = 10000;
+// How long a later start keeps trying to hand over to a program that holds
+// the lock but does not take the hand-over yet. It listens right after
+// taking the lock, so this only runs out on a program that has hung.
+constexpr int kClaimWaitMs = 10000;
 constexpr qsizetype kMaxQueuedDocuments = 100;
 
 // Print hot keys: F5 and F6 by their key codes.
@@ -420,6 +427,60 @@ QString App::instanceServerName()
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QByteArray digest = QCryptographicHash::hash(data.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     return QStringLiteral("HalvexPro-%1-%2").arg(::getuid()).arg(QString::fromLatin1(digest));
+}
+
+QString App::instanceLockPath()
+{
+    // Beside the support folder rather than in it: the support folder may
+    // not exist yet (the start-up makes and fills it), and whether it does
+    // tells the start-up about a first run.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return QDir(data).filePath(QStringLiteral("HalvexPro.lock"));
+}
+
+// Looking for a running program and listening in its place are one step:
+// whoever holds the lock is the program. Two starts at the same moment would
+// otherwise both find nobody listening, and the later one would remove the
+// earlier one's socket as one left by a crash and listen in its place, with
+// both programs on the same local data files.
+App::StartRole App::claimTheRun(const QStringList &documents, const QString &serverName, const QString &lockPath)
+{
+    QDir().mkpath(QFileInfo(lockPath).absolutePath());
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // Held for the whole run, however long: only a lock whose program has
+    // gone (a crash, a kill) is stale, and that one is taken over.
+    lock->setStaleLockTime(0);
+    QElapsedTimer waited;
+    waited.start();
+    bool locked = false;
+    for (;;) {
+        locked = lock->tryLock(0);
+        // A lock file that cannot be written (a read-only data folder):
+        // the start goes on as it did without one.
+        if (locked || lock->error() != QLockFile::LockFailedError)
+            break;
+        // The running program, or one that has just taken the lock and is
+        // about to listen.
+        if (handOverDocuments(documents, serverName))
+            return StartRole::HandedOver;
+        if (waited.elapsed() >= kClaimWaitMs) {
+            ui::msgbox(QStringLiteral("HalvexPro is already running, but it does not answer. Wait until it has "
+                                      "finished starting and open HalvexPro again, or quit the running HalvexPro "
+                                      "first."));
+            return StartRole::NoAnswer;
+        }
+        QThread::msleep(100);
+    }
+    // A program that listens without holding the lock (a build from before
+    // the lock) still takes the documents.
+    if (handOverDocuments(documents, serverName))
+        return StartRole::HandedOver;
+    if (locked)
+        m_runLock = std::move(lock);
+    // Holding the lock, a socket still there was left by a program that
+    // ended without closing it, and listening removes it.
+    listenForDocuments(serverName);
+    return StartRole::Run;
 }
 
 bool App::handOverDocuments(const QStringList &paths, const QString &serverName)

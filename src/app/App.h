@@ -15,8 +15,10 @@
 #include <array>
 #include <exception>
 #include <functional>
+#include <memory>
 
 class QLocalServer;
+class QLockFile;
 class QLocalSocket;
 
 class App : public QApplication, public AppState {
@@ -91,6 +93,14 @@ public:
     static bool handOverDocuments(const QStringList &paths, const QString &serverName = instanceServerName());
     // Listens for documents from later starts (opened as Event_OpenDocument).
     bool listenForDocuments(const QString &serverName = instanceServerName());
+    // The lock file held by the running program, beside the support folder.
+    static QString instanceLockPath();
+    // What a start does: it runs as the one program (holding the lock and
+    // listening), or it hands its documents to the one running and ends, or
+    // the one running never answered (the user has been told) and it ends.
+    enum class StartRole { Run, HandedOver, NoAnswer };
+    StartRole claimTheRun(const QStringList &documents, const QString &serverName = instanceServerName(),
+                          const QString &lockPath = instanceLockPath());
     // Documents named on the command line, opened at the end of the open event.
     void setStartupDocuments(const QStringList &paths) { m_startupDocuments = paths; }
     // Documents handed over, opened one at a time from the event loop (at
@@ -113,6 +123,7 @@ private:
 
     QStringList m_startupDocuments;
     QLocalServer *m_documentServer = nullptr;
+    std::unique_ptr<QLockFile> m_runLock;
     QStringList m_documentQueue;
     bool m_documentScheduled = false;
     bool m_openingDocument = false;

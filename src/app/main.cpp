@@ -47,9 +47,14 @@ int main(int argc, char **argv)
     // One program per user: a later start hands its documents to the
     // running one and ends.
     const QStringList documents = documentArguments(QCoreApplication::arguments());
-    if (App::handOverDocuments(documents))
+    switch (app.claimTheRun(documents)) {
+    case App::StartRole::HandedOver:
         return 0;
-    app.listenForDocuments();
+    case App::StartRole::NoAnswer:
+        return 1;
+    case App::StartRole::Run:
+        break;
+    }
     app.setStartupDocuments(documents);
 
     // The ordinary quit leaves the event loop, so the close event runs; a

@@ -14,6 +14,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLocale>
+#include <QLockFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -422,6 +423,228 @@ TEST_F(Events, TheProgramItselfHandsOverToTheRunningOne)
         first.kill();
         first.waitForFinished(5000);
     }
+}
+
+namespace {
+bool listens(const QString &name)
+{
+    QLocalSocket probe;
+    probe.connectToServer(name);
+    return probe.waitForConnected(200);
+}
+
+// Each layout that comes in is told in a box titled with the program's
+// name, and the next document waits for it: Return, its OK, is pressed in
+// each window of that name shown (the others take no key).
+void answerTheBoxes()
+{
+    QByteArray ids;
+    if (testutil::run(QStringLiteral("xdotool"),
+                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                       QStringLiteral("^HalvexPro$")},
+                      &ids, nullptr, {}, 5000) != 0)
+        return;
+    for (const QByteArray &id : ids.trimmed().split('\n'))
+        if (!id.isEmpty())
+            testutil::run(QStringLiteral("xdotool"),
+                          {QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(id),
+                           QStringLiteral("key"), QStringLiteral("Return")},
+                          nullptr, nullptr, {}, 5000);
+}
+
+// Waits, answering the boxes meanwhile.
+template <class Pred> bool waitAnswering(Pred pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms) {
+        answerTheBoxes();
+        waitFor([] { return false; }, 300);
+    }
+    return pred();
+}
+
+void endProgram(QProcess &p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+} // namespace
+
+// The real program started twice at the same moment on one display, with
+// the same user data, round after round: one program stays running, the
+// other start hands its layout over and ends with 0, and both layouts come
+// in. A third start then hands its layout to the one running.
+TEST_F(Events, TwoStartsAtTheSameMomentLeaveOneProgramX11)
+{
+    const QString program = builtProgram();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    prepareDatabaseSettings();
+    const QProcessEnvironment env = programEnvironment(QStringLiteral("xcb"));
+    const QString name = App::instanceServerName();  // the same data folder as the programs'
+    const auto arrived = [&](const QString &layout) {
+        return QFileInfo::exists(support(QStringLiteral("LabelTemplates/") + layout));
+    };
+    constexpr int kRounds = 6;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        QProcess programs[2];
+        QStringList layouts;
+        for (int i = 0; i < 2; ++i) {
+            layouts << QStringLiteral("Round %1 start %2").arg(round).arg(i);
+            ASSERT_TRUE(testutil::writeFile(home.filePath(layouts.last() + QStringLiteral(".lbl")), kLayout));
+            programs[i].setProcessEnvironment(env);
+            programs[i].setProcessChannelMode(QProcess::ForwardedChannels);
+        }
+        const auto stop = qScopeGuard([&] {
+            for (QProcess &p : programs)
+                endProgram(p);
+        });
+        // Both started before either is waited for.
+        for (int i = 0; i < 2; ++i)
+            programs[i].start(program, {home.filePath(layouts.at(i) + QStringLiteral(".lbl"))});
+        for (QProcess &p : programs)
+            ASSERT_TRUE(p.waitForStarted(10000));
+
+        const auto ended = [&] {
+            return int(programs[0].state() == QProcess::NotRunning) + int(programs[1].state() == QProcess::NotRunning);
+        };
+        EXPECT_TRUE(waitAnswering([&] { return (arrived(layouts[0]) && arrived(layouts[1]) && ended() == 1) || ended() == 2; },
+                            30000))
+            << "arrived " << arrived(layouts[0]) << arrived(layouts[1]) << ", ended " << ended();
+        // The one that runs on goes on running.
+        waitFor([] { return false; }, 1000);
+        ASSERT_EQ(ended(), 1) << "exactly one program runs";
+        QProcess &running = programs[0].state() == QProcess::Running ? programs[0] : programs[1];
+        QProcess &handed = &running == &programs[0] ? programs[1] : programs[0];
+        EXPECT_EQ(handed.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(handed.exitCode(), 0);
+
+        const QString third = QStringLiteral("Round %1 third").arg(round);
+        ASSERT_TRUE(testutil::writeFile(home.filePath(third + QStringLiteral(".lbl")), kLayout));
+        QProcess later;
+        later.setProcessEnvironment(env);
+        later.start(program, {home.filePath(third + QStringLiteral(".lbl"))});
+        ASSERT_TRUE(waitFor([&] { return later.state() == QProcess::NotRunning; }, 20000));
+        EXPECT_EQ(later.exitCode(), 0);
+        EXPECT_TRUE(waitAnswering([&] { return arrived(third); }, 20000));
+        EXPECT_EQ(running.state(), QProcess::Running);
+        EXPECT_TRUE(listens(name));
+    }
+}
+
+// Two starts at the same moment, the first caught between taking the lock
+// and listening (this test holds the lock meanwhile): the later start keeps
+// handing over until the first listens, and never listens in its place.
+// One that never listens is told of in a box, and the later start ends
+// with 1 without listening either.
+TEST_F(Events, AStartWaitsForTheOneStartingBeforeItX11)
+{
+    const QString program = builtProgram();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    prepareDatabaseSettings();
+    const QProcessEnvironment env = programEnvironment(QStringLiteral("xcb"));
+    const QString name = App::instanceServerName();
+    // The lock names its owner's program, which must be the one running
+    // under that process number for the lock to be held.
+    const QString ownName = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QLockFile first(App::instanceLockPath());
+    const bool locked = first.tryLock(0);
+    QCoreApplication::setApplicationName(ownName);
+    ASSERT_TRUE(locked);
+
+    const QString file = home.filePath(QStringLiteral("Waited For.lbl"));
+    ASSERT_TRUE(testutil::writeFile(file, kLayout));
+    QProcess later;
+    later.setProcessEnvironment(env);
+    later.setProcessChannelMode(QProcess::ForwardedChannels);
+    later.start(program, {file});
+    ASSERT_TRUE(later.waitForStarted(10000));
+    const auto stop = qScopeGuard([&] { endProgram(later); });
+    EXPECT_FALSE(waitFor([&] { return listens(name) || later.state() == QProcess::NotRunning; }, 3000))
+        << "the later start listens, or ends, while the first is still starting";
+    // The first listens now, and reads what it is handed.
+    QLocalServer firstServer;
+    ASSERT_TRUE(firstServer.listen(name));
+    QByteArray handed;
+    QObject::connect(&firstServer, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket *s = firstServer.nextPendingConnection())
+            QObject::connect(s, &QLocalSocket::readyRead, [&handed, s] { handed += s->readAll(); });
+    });
+    EXPECT_TRUE(waitFor([&] { return later.state() == QProcess::NotRunning; }, 15000));
+    EXPECT_EQ(later.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return handed.endsWith("\n\n"); }));
+    EXPECT_EQ(handed, file.toUtf8() + "\n\n");
+
+    // The first never listens.
+    firstServer.close();
+    QProcess stuck;
+    stuck.setProcessEnvironment(env);
+    stuck.setProcessChannelMode(QProcess::ForwardedChannels);
+    stuck.start(program, {});
+    ASSERT_TRUE(stuck.waitForStarted(10000));
+    const auto stopStuck = qScopeGuard([&] { endProgram(stuck); });
+    bool listened = false;
+    EXPECT_TRUE(waitAnswering(
+        [&] {
+            listened = listened || listens(name);
+            return stuck.state() == QProcess::NotRunning;
+        },
+        40000));
+    EXPECT_EQ(stuck.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(stuck.exitCode(), 1);
+    EXPECT_FALSE(listened);
+    EXPECT_TRUE(QFileInfo::exists(App::instanceLockPath())) << "the first one's lock stays";
+}
+
+// A program killed outright leaves its lock and its socket behind: the next
+// start takes both over and runs, and a start after it hands over to it.
+TEST_F(Events, AKilledProgramLeavesNothingThatStopsTheNextStartX11)
+{
+    const QString program = builtProgram();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    prepareDatabaseSettings();
+    const QProcessEnvironment env = programEnvironment(QStringLiteral("xcb"));
+    const QString name = App::instanceServerName();
+
+    QProcess crashed;
+    crashed.setProcessEnvironment(env);
+    crashed.start(program, {});
+    ASSERT_TRUE(crashed.waitForStarted(10000));
+    ASSERT_TRUE(waitFor([&] { return listens(name); }, 30000));
+    crashed.kill();  // SIGKILL: nothing is cleaned up
+    ASSERT_TRUE(crashed.waitForFinished(10000));
+    EXPECT_TRUE(QFileInfo::exists(App::instanceLockPath()));
+    EXPECT_TRUE(QFileInfo::exists(QDir(QDir::tempPath()).filePath(name))) << "the socket is left";
+
+    const QString file = home.filePath(QStringLiteral("After The Crash.lbl"));
+    ASSERT_TRUE(testutil::writeFile(file, kLayout));
+    QProcess next;
+    next.setProcessEnvironment(env);
+    next.setProcessChannelMode(QProcess::ForwardedChannels);
+    next.start(program, {file});
+    ASSERT_TRUE(next.waitForStarted(10000));
+    const auto stop = qScopeGuard([&] { endProgram(next); });
+    EXPECT_TRUE(waitAnswering(
+        [&] { return QFileInfo::exists(support(QStringLiteral("LabelTemplates/After The Crash"))); }, 30000));
+    EXPECT_EQ(next.state(), QProcess::Running);
+
+    const QString later = home.filePath(QStringLiteral("Handed On.lbl"));
+    ASSERT_TRUE(testutil::writeFile(later, kLayout));
+    QProcess third;
+    third.setProcessEnvironment(env);
+    third.start(program, {later});
+    ASSERT_TRUE(waitFor([&] { return third.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_TRUE(
+        waitAnswering([&] { return QFileInfo::exists(support(QStringLiteral("LabelTemplates/Handed On"))); }, 20000));
+    EXPECT_EQ(next.state(), QProcess::Running);
 }
 
 // A second start with nothing to open, while the program runs minimised:
