@@ -476,11 +476,13 @@ void endProgram(QProcess &p)
 }
 } // namespace
 
-// The real program started twice at the same moment on one display, with
-// the same user data, round after round: one program stays running, the
-// other start hands its layout over and ends with 0, and both layouts come
-// in. A third start then hands its layout to the one running.
-TEST_F(Events, TwoStartsAtTheSameMomentLeaveOneProgramX11)
+// The real program started three times at the same moment on one display,
+// with the same user data, round after round: one program stays running,
+// the other starts hand their layouts over and end with 0, and all the
+// layouts come in. A later start then hands its layout to the one running.
+// Each round's program is killed outright, so the next round starts over
+// the lock and the socket a crashed program leaves.
+TEST_F(Events, StartsAtTheSameMomentLeaveOneProgramX11)
 {
     const QString program = builtProgram();
     ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
@@ -491,41 +493,51 @@ TEST_F(Events, TwoStartsAtTheSameMomentLeaveOneProgramX11)
         return QFileInfo::exists(support(QStringLiteral("LabelTemplates/") + layout));
     };
     constexpr int kRounds = 6;
+    constexpr int kStarts = 3;
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
-        QProcess programs[2];
+        QProcess programs[kStarts];
         QStringList layouts;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < kStarts; ++i) {
             layouts << QStringLiteral("Round %1 start %2").arg(round).arg(i);
             ASSERT_TRUE(testutil::writeFile(home.filePath(layouts.last() + QStringLiteral(".lbl")), kLayout));
             programs[i].setProcessEnvironment(env);
             programs[i].setProcessChannelMode(QProcess::ForwardedChannels);
         }
         const auto stop = qScopeGuard([&] {
-            for (QProcess &p : programs)
-                endProgram(p);
+            for (QProcess &p : programs) {
+                p.kill();
+                p.waitForFinished(5000);
+            }
         });
-        // Both started before either is waited for.
-        for (int i = 0; i < 2; ++i)
+        // All started before any is waited for.
+        for (int i = 0; i < kStarts; ++i)
             programs[i].start(program, {home.filePath(layouts.at(i) + QStringLiteral(".lbl"))});
         for (QProcess &p : programs)
             ASSERT_TRUE(p.waitForStarted(10000));
 
-        const auto ended = [&] {
-            return int(programs[0].state() == QProcess::NotRunning) + int(programs[1].state() == QProcess::NotRunning);
+        const auto running = [&] {
+            QList<QProcess *> on;
+            for (QProcess &p : programs)
+                if (p.state() != QProcess::NotRunning)
+                    on << &p;
+            return on;
         };
-        EXPECT_TRUE(waitAnswering([&] { return (arrived(layouts[0]) && arrived(layouts[1]) && ended() == 1) || ended() == 2; },
-                            30000))
-            << "arrived " << arrived(layouts[0]) << arrived(layouts[1]) << ", ended " << ended();
+        const auto allArrived = [&] {
+            return std::all_of(layouts.cbegin(), layouts.cend(), [&](const QString &l) { return arrived(l); });
+        };
+        EXPECT_TRUE(waitAnswering([&] { return (allArrived() && running().size() == 1) || running().isEmpty(); }, 40000))
+            << "all arrived " << allArrived() << ", running " << running().size();
         // The one that runs on goes on running.
         waitFor([] { return false; }, 1000);
-        ASSERT_EQ(ended(), 1) << "exactly one program runs";
-        QProcess &running = programs[0].state() == QProcess::Running ? programs[0] : programs[1];
-        QProcess &handed = &running == &programs[0] ? programs[1] : programs[0];
-        EXPECT_EQ(handed.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(handed.exitCode(), 0);
+        ASSERT_EQ(running().size(), 1) << "exactly one program runs";
+        for (QProcess &p : programs)
+            if (&p != running().constFirst()) {
+                EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+                EXPECT_EQ(p.exitCode(), 0);
+            }
 
-        const QString third = QStringLiteral("Round %1 third").arg(round);
+        const QString third = QStringLiteral("Round %1 later").arg(round);
         ASSERT_TRUE(testutil::writeFile(home.filePath(third + QStringLiteral(".lbl")), kLayout));
         QProcess later;
         later.setProcessEnvironment(env);
@@ -533,7 +545,7 @@ TEST_F(Events, TwoStartsAtTheSameMomentLeaveOneProgramX11)
         ASSERT_TRUE(waitFor([&] { return later.state() == QProcess::NotRunning; }, 20000));
         EXPECT_EQ(later.exitCode(), 0);
         EXPECT_TRUE(waitAnswering([&] { return arrived(third); }, 20000));
-        EXPECT_EQ(running.state(), QProcess::Running);
+        EXPECT_EQ(running().size(), 1);
         EXPECT_TRUE(listens(name));
     }
 }
