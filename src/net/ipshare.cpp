@@ -4,6 +4,7 @@
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
 #include "db/peerguard.h"
+#include "db/peerauth.h"
 #include "db/quiet.h"
 #include "records/commit.h"
 #include "records/save.h"
@@ -1442,6 +1443,69 @@ QByteArray mariaLine(QSqlDatabase &db, ServerJob &j)
     return runLine(db, j, j.query ? Transaction::ReadOnly : Transaction::Statement);
 }
 
+// The file of a SQLite source, as its driver's connection has it open.
+QString sqliteSourceFile(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'")) || !q.next())
+        return {};
+    return q.value(0).toString();
+}
+
+// Why a peer's line may not run on a SQLite file behind an ODBC source;
+// empty when it may. The driver gives no way to put the authorizer on its
+// own connection, and it loads extensions on request: the line is prepared
+// first, never run, on a connection of this process to the same file under
+// the authorizer a local file's lines run under, so that what it would
+// refuse there (PRAGMAs, triggers, views, virtual and temporary tables,
+// load_extension, the tokenizer's pointers, the library's own functions)
+// is refused here before the driver sees it. The library itself reads the
+// text, its quotes and comments as the driver's copy of it will.
+QString sqliteSourceProblem(QSqlDatabase &db, const QString &sql, PeerAccess access)
+{
+    const QString file = sqliteSourceFile(db);
+    if (file.isEmpty()) {
+        qWarning().noquote() << "the IP share could not find the file of its SQLite source:" << db.lastError().text();
+        return QString::fromLatin1(kNoSession);
+    }
+    sqlite3 *h = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        qWarning().noquote() << "the IP share could not check a line on its SQLite source:"
+                             << (h ? sqlite3_errmsg(h) : "out of memory");
+        sqlite3_close(h);
+        return QString::fromLatin1(kNoSession);
+    }
+    sqlite3_busy_timeout(h, 2000);
+    peerRestrict(h);
+    // The functions whose cost grows with their input are let through as
+    // they were: the driver has no bounded versions to run instead.
+    PeerRules rules;
+    rules.access = access;
+    rules.bounded = true;
+    sqlite3_set_authorizer(h, &peerAuthorize, &rules);
+    const QByteArray text = sql.toUtf8();
+    const char *tail = nullptr;
+    sqlite3_stmt *st = nullptr;
+    QString problem;
+    if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &st, &tail) != SQLITE_OK) {
+        problem = QString::fromUtf8(sqlite3_errmsg(h));
+    } else if (st && access == PeerAccess::Read && !sqlite3_stmt_readonly(st)) {
+        problem = QStringLiteral("A query may only read");
+    } else if (tail && *tail) {
+        // Past the first statement only blanks, comments and ";" may stand.
+        sqlite3_stmt *next = nullptr;
+        const char *rest = nullptr;
+        const int rc = sqlite3_prepare_v2(h, tail, -1, &next, &rest);
+        if (rc != SQLITE_OK || next)
+            problem = QStringLiteral("Only one statement is run on each line");
+        sqlite3_finalize(next);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    return problem;
+}
+
 QByteArray odbcLine(QSqlDatabase &db, ServerJob &j)
 {
     const SqlDialect dialect = databaseutils::dialectOf(db);
@@ -1466,13 +1530,31 @@ QByteArray odbcLine(QSqlDatabase &db, ServerJob &j)
         databaseutils::boundLockWaits(db);
         j.mysqlErrors = true;
     }
-    if (j.query && dialect == SqlDialect::SQLite) {
-        // Its own connection, read-only for its life; no transaction, so
-        // that it holds no more of the file than its read.
-        if (!sessionStatement(db, QStringLiteral("PRAGMA query_only = 1")))
+    if (dialect == SqlDialect::SQLite) {
+        const QString why = sqliteSourceProblem(db, j.line.statement, j.query ? PeerAccess::Read : PeerAccess::Write);
+        if (!why.isEmpty())
+            return why.toUtf8();
+        // A function the file's schema names (a column's default, a check)
+        // runs only when the library knows it to be harmless: a table a
+        // peer made could otherwise run any of them on a later insert. A
+        // sort's temporary storage is kept in memory, where the bound
+        // below holds it, not in a file that could fill the disk.
+        if (!sessionStatement(db, QStringLiteral("PRAGMA trusted_schema = 0")) ||
+            !sessionStatement(db, QStringLiteral("PRAGMA temp_store = 2")))
             return kNoSession;
-        j.ownLimit = true;
-        return runLine(db, j, Transaction::None);
+        // A query's connection is read-only for its life; no transaction,
+        // so that it holds no more of the file than its read.
+        if (j.query) {
+            if (!sessionStatement(db, QStringLiteral("PRAGMA query_only = 1")))
+                return kNoSession;
+            j.ownLimit = true;
+        }
+        // The driver runs on this process's copy of the library: the
+        // memory a line's values, sort and temporary storage take is
+        // bounded as on a local file (a huge blob made by one call would
+        // otherwise be held whole, and copied again by the driver).
+        const PeerMemory memory;
+        return runLine(db, j, j.query ? Transaction::None : Transaction::Driver);
     }
     if (j.query && dialect == SqlDialect::MySql) {
         // The MariaDB server behind the source: its read-only session and

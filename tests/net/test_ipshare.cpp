@@ -1420,4 +1420,67 @@ TEST_F(IpShareOdbc, AQueryNeverWrites)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// A SQLite file behind the source takes what a local file takes: triggers,
+// views, temporary and virtual tables, PRAGMAs, extensions (also from a
+// column's default) and the tokenizer's pointers are refused before
+// anything runs, a value one call would make far past the bound fails
+// without the program's memory growing, the ordinary reads and writes still
+// answer, and the file comes out whole.
+TEST_F(IpShareOdbc, ASqliteSourceTakesOnlyWhatALocalFileTakes)
+{
+    open(false);
+    struct Case {
+        QString line;
+        bool allowed;
+    } cases[] = {
+        {"|create trigger hxt after insert on items begin delete from items; end", false},
+        {"|create view hxv as select * from items", false},
+        {"|create temp table hxtemp (x)", false},
+        {"|create virtual table hxft using fts3(body)", false},
+        {"|pragma writable_schema = 1", false},
+        {"|pragma journal_mode = off", false},
+        {"|pragma user_version = 7", false},
+        // A library of this machine loaded, and a function of it run.
+        {"|select load_extension('/usr/lib/x86_64-linux-gnu/libsqlite3.so.0', 'sqlite3_os_init')", false},
+        {"|select fts3_tokenizer('simple')", false},
+        {"|select * from pragma_database_list", false},
+        {"|select sqlite_compileoption_get(0)", false},
+        {"|select fts3_tokenizer('simple', x'4141414141414141')", false},
+        // A function in a column's default runs on each insert, unseen by
+        // a check of the insert's own text.
+        {"|create table dv (a, b default (load_extension('/usr/lib/x86_64-linux-gnu/libsqlite3.so.0', "
+         "'sqlite3_os_init')))",
+         true},
+        {"|insert into dv (a) values (1)", false},
+        {"|update items set itemfield1 = 'Saw' where itemfield0 = 'A002'", true},
+        {"|create table hxextra (x integer)", true},
+        {"|create index hxextra_x on hxextra (x)", true},
+        {"|drop table hxextra", true},
+    };
+    for (const Case &c : cases) {
+        const QByteArray reply = ask(c.line);
+        if (c.allowed)
+            EXPECT_EQ(reply, "OK") << c.line.toStdString();
+        else
+            EXPECT_TRUE(reply != "OK" && !reply.isEmpty() && !reply.contains('|'))
+                << c.line.toStdString() << ": " << reply.toStdString();
+    }
+    // One call that would make a value of 600 MB is bounded as on a local
+    // file: the program's memory stays within the bound while it runs.
+    const qint64 before = nettest::rssKb();
+    nettest::ClickProbe probe;
+    const QByteArray huge = ask("|select length(hex(zeroblob(300000000)))");
+    EXPECT_TRUE(!huge.isEmpty() && !huge.contains('|')) << huge.toStdString();
+    EXPECT_LT(probe.peakKb() - before, 120 * 1024);
+    EXPECT_LT(probe.worstMs(), 100);
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    EXPECT_EQ(count("itemfield1 = 'Saw'"), 1);
+    const QString file = testutil::env("HX_ODBC_FILE");
+    EXPECT_EQ(testutil::sqlite3(file, "select count(*) from sqlite_master where name like 'hx%'"), "0");
+    EXPECT_EQ(testutil::sqlite3(file, "pragma user_version"), "0");
+    EXPECT_EQ(testutil::sqlite3(file, "select count(*) from dv"), "0");
+    EXPECT_EQ(testutil::sqlite3(file, "pragma integrity_check"), "ok");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 } // namespace
