@@ -557,6 +557,25 @@ bool peerBound(sqlite3 *h)
 }
 
 namespace {
+int boundOnOpenEntry(sqlite3 *h, char **, const sqlite3_api_routines *)
+{
+    // A connection left without them still opens: the authorizer refuses
+    // the unbounded functions on it.
+    peerBound(h);
+    return SQLITE_OK;
+}
+} // namespace
+
+void peerBoundOnEveryOpen()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (sqlite3_auto_extension(reinterpret_cast<void (*)()>(&boundOnOpenEntry)) != SQLITE_OK)
+            qWarning("new database connections get no bounded functions");
+    });
+}
+
+namespace {
 std::mutex g_memoryLock;
 int g_memoryDepth = 0;
 sqlite3_int64 g_hardBefore = 0;

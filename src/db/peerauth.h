@@ -40,6 +40,12 @@ void peerRestrict(sqlite3 *h);
 // be done now (statements of the connection are running).
 bool peerBound(sqlite3 *h);
 
+// Has peerBound put on every SQLite connection the process opens from now
+// on, its own and those a driver opens with this process's copy of the
+// library (an ODBC source on a SQLite file), where the program cannot put
+// them itself. Done once; later calls do nothing.
+void peerBoundOnEveryOpen();
+
 // The most work one call of a bounded function may do (byte comparisons).
 constexpr long long kWorkLimit = 20'000'000;
 

@@ -1464,6 +1464,15 @@ QString sqliteSourceFile(QSqlDatabase &db)
 // text, its quotes and comments as the driver's copy of it will.
 QString sqliteSourceProblem(QSqlDatabase &db, const QString &sql, PeerAccess access)
 {
+    // Whether the driver's connection has the bounded versions of the
+    // functions whose cost grows faster than their input.
+    bool bounded = false;
+    {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        bounded = q.exec(QStringLiteral("SELECT 1 FROM pragma_function_list WHERE name = 'hx_peer_bounded'")) &&
+                  q.next();
+    }
     const QString file = sqliteSourceFile(db);
     if (file.isEmpty()) {
         qWarning().noquote() << "the IP share could not find the file of its SQLite source:" << db.lastError().text();
@@ -1478,11 +1487,10 @@ QString sqliteSourceProblem(QSqlDatabase &db, const QString &sql, PeerAccess acc
     }
     sqlite3_busy_timeout(h, 2000);
     peerRestrict(h);
-    // The functions whose cost grows with their input are let through as
-    // they were: the driver has no bounded versions to run instead.
+    // Without their bounded versions those functions are refused.
     PeerRules rules;
     rules.access = access;
-    rules.bounded = true;
+    rules.bounded = bounded;
     sqlite3_set_authorizer(h, &peerAuthorize, &rules);
     const QByteArray text = sql.toUtf8();
     const char *tail = nullptr;
@@ -1593,6 +1601,12 @@ void runServerJob(const std::shared_ptr<ServerJob> &j)
                                                 "MYSQL_OPT_WRITE_TIMEOUT=%1")
                                      .arg(qMax(1, databaseutils::serverAnswerSeconds)));
         } else {
+            // A SQLite file behind the source: the driver's connection, on
+            // this process's copy of the library, gets the bounded versions
+            // of the functions whose cost grows faster than their input, as
+            // a local file's connection has them; one call of them could
+            // otherwise run for hours, past any stop the driver can send.
+            databaseutils::peerBoundOnEveryOpen();
             db = QSqlDatabase::cloneDatabase(j->source, name);
             // The driver's read-only mode for a query's session (beneath the
             // read-only session the source's server has, below).

@@ -1465,6 +1465,15 @@ TEST_F(IpShareOdbc, ASqliteSourceTakesOnlyWhatALocalFileTakes)
             EXPECT_TRUE(reply != "OK" && !reply.isEmpty() && !reply.contains('|'))
                 << c.line.toStdString() << ": " << reply.toStdString();
     }
+    // One call whose work grows faster than its input runs in its bounded
+    // version, as on a local file: answered at once, not run for a minute
+    // past any stop while the lines behind it wait.
+    QElapsedTimer t;
+    t.start();
+    const QByteArray slow = ask("|select instr(hex(zeroblob(2000000)), printf('%s1', hex(zeroblob(1000000))))");
+    EXPECT_EQ(slow, "0|\r");
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(ask("|select itemfield0 from items where itemfield1 like 'saw'"), "A002|\r");
     // One call that would make a value of 600 MB is bounded as on a local
     // file: the program's memory stays within the bound while it runs.
     const qint64 before = nettest::rssKb();
