@@ -735,6 +735,14 @@ QString statementProblem(const QString &sql, Dialect dialect, const QStringList 
             return QStringLiteral("Statements that read files are not accepted");
         if (my && w == QLatin1String("LOAD_FILE"))
             return QStringLiteral("Statements that read files are not accepted");
+        // The server's named locks are shared by every account: the desk
+        // takes one for each user it books for, and a peer holding it, even
+        // in a query of read-only mode, would keep the desk waiting.
+        static const QStringList namedLocks{QStringLiteral("GET_LOCK"), QStringLiteral("RELEASE_LOCK"),
+                                            QStringLiteral("RELEASE_ALL_LOCKS"), QStringLiteral("IS_FREE_LOCK"),
+                                            QStringLiteral("IS_USED_LOCK")};
+        if (my && namedLocks.contains(w))
+            return QStringLiteral("The server's named locks are not accepted");
         if (my && w == QLatin1String("INTO") && (next == QLatin1String("OUTFILE") || next == QLatin1String("DUMPFILE")))
             return QStringLiteral("Statements that write files are not accepted");
         // A table's files put where the statement says: the server writes

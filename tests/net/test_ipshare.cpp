@@ -1140,6 +1140,31 @@ TEST_P(IpShareMariaDb, ALineThatMeetsARowAnotherStationHoldsIsAnsweredWithinSeco
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// In read-only mode a peer's query takes none of the server's named locks,
+// which every account shares and the desk takes for each user it books for:
+// a query that would hold one while it counts is refused at once.
+TEST_P(IpShareMariaDb, AQueryTakesNoneOfTheServersNamedLocks)
+{
+    ShareAccount account;
+    init::prefsdictionary.setValue(QStringLiteral("readonly"), true);
+    const QString line = QStringLiteral("|select get_lock('hxnet.held', 0) + (select count(*) from items a, items b, "
+                                        "items c, items d, items e)");
+    QProcess heavy;
+    heavy.start(nettest::python(), {nettest::script(), "exchange", "2081",
+                                    QString::fromLatin1((init::dbNames.itemsbase + line + "\r\n").toUtf8().toHex()),
+                                    "--source", nettest::freshPeer()});
+    ASSERT_TRUE(heavy.waitForStarted(5000));
+    // Looked at while such a line would still be counting.
+    nettest::serveFor(1500);
+    EXPECT_EQ(mariaRoot(QStringLiteral("SELECT IS_USED_LOCK('hxnet.held') IS NULL")), "1");
+    ASSERT_TRUE(servedUntil([&] { return heavy.state() == QProcess::NotRunning; }, 30000));
+    const QByteArray reply = QByteArray::fromHex(
+        QJsonDocument::fromJson(heavy.readAllStandardOutput()).object().value("reply").toString().toLatin1());
+    EXPECT_TRUE(!reply.isEmpty() && !reply.contains('|')) << reply.toStdString();
+    EXPECT_EQ(ask("|select count(*) from items"), "120|\r");
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, IpShareMariaDb, ::testing::Values(1), testutil::serverName);
 
 // The IP share over the program's ODBC connection: its source's own SQLite
