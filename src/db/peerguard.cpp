@@ -1,7 +1,11 @@
 #include "db/peerguard.h"
 #include "db/peerauth.h"
+#include "state/yield.h"
 
 #include <QCollator>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -11,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace databaseutils {
@@ -65,6 +70,41 @@ int wordsCompare(void *collator, int n1, const void *s1, int n2, const void *s2)
 
 void dropCollator(void *collator) { delete static_cast<QCollator *>(collator); }
 
+// A statement that meets another program's lock on its file waits here for
+// as long as the connection's wait (its context) allows, as SQLite's own
+// busy timeout does, but in short sleeps with the program's yield between
+// them: a booking waiting out a station's write of a second or two left the
+// window unpainted all that time. A wait met inside the yield (a paint that
+// reads) sleeps without yielding again and is counted by its own sleeps,
+// so it neither nests a yield nor restarts the outer wait's clock.
+constexpr int kBusyStepMs = 5;
+thread_local QElapsedTimer busyWaited;
+thread_local bool busyYielding = false;
+
+int busyWait(void *context, int calls)
+{
+    const qint64 bound = static_cast<qint64>(reinterpret_cast<std::intptr_t>(context));
+    if (busyYielding) {
+        if (qint64(calls) * kBusyStepMs >= bound)
+            return 0;
+        QThread::msleep(kBusyStepMs);
+        return 1;
+    }
+    if (calls == 0)
+        busyWaited.start();
+    if (busyWaited.elapsed() >= bound)
+        return 0;
+    // The servers' worker thread has no windows to paint: it only sleeps.
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        busyYielding = true;
+        yielding::yield();
+        busyYielding = false;
+    }
+    QThread::msleep(static_cast<unsigned long>(qBound<qint64>(1, bound - busyWaited.elapsed(), qint64(kBusyStepMs))));
+    return 1;
+}
+
 } // namespace
 
 QLocale wordsLocale()
@@ -77,7 +117,8 @@ QLocale wordsLocale()
 void setBusyWait(QtDatabase &db, int milliseconds)
 {
     if (sqlite3 *h = sqliteOf(&db))
-        sqlite3_busy_timeout(h, milliseconds);
+        sqlite3_busy_handler(h, milliseconds > 0 ? &busyWait : nullptr,
+                             reinterpret_cast<void *>(static_cast<std::intptr_t>(milliseconds)));
 }
 
 void boundOnOpen(QtDatabase &db)

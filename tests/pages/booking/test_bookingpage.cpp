@@ -7,6 +7,7 @@
 #include "support/painted.h"
 #include "support/cupsjobs.h"
 #include "state/clock.h"
+#include "state/yield.h"
 #include "support/testclock.h"
 #include "support/unwritable.h"
 #include "x11driver.h"
@@ -71,6 +72,34 @@
 namespace {
 
 using bookingtest::Databases;
+
+// Counts the window's paints made inside the program's yield: each yield
+// asks the window to paint again, as an expose from the window system would.
+class PaintsSeenWhileWaiting : public QObject {
+public:
+    explicit PaintsSeenWhileWaiting(QWidget *w) : m_w(w)
+    {
+        qApp->installEventFilter(this);
+        yielding::setObserver([](quint64, void *self) { static_cast<PaintsSeenWhileWaiting *>(self)->m_w->update(); },
+                              this);
+    }
+    ~PaintsSeenWhileWaiting() override
+    {
+        yielding::setObserver(nullptr, nullptr);
+        qApp->removeEventFilter(this);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint && yielding::inYield() && o->isWidgetType() &&
+            (o == m_w || m_w->isAncestorOf(static_cast<QWidget *>(o))))
+            ++seen;
+        return false;
+    }
+    int seen = 0;
+
+private:
+    QWidget *m_w;
+};
 
 class BookingPage : public Databases {
 protected:
@@ -328,6 +357,88 @@ TEST_F(BookingPage, ABookingIntoAReadOnlyOrFullFolderIsRefusedInPlainWords)
     key(m.dueback(), Qt::Key_Return);
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
     EXPECT_EQ(loans(), "A1|U1|1");
+}
+
+// Another station on the same data folder (the sqlite3 shell, a program of
+// its own) holds the loans file in a write transaction while a booking is
+// typed on the page. A hold of a couple of seconds is waited out, the
+// window repainting meanwhile, and the booking is stored once the station
+// lets go; a hold past the program's wait is refused in the program's words
+// with nothing stored, and the same booking goes through once it ends.
+TEST_F(BookingPage, AHoldOfTheLoansFileAtAnotherStationIsWaitedOutWhileBrief)
+{
+    addUser("U1");
+    addItem("A1", "IN");
+    addItem("A2", "IN");
+    const QString log = databaseutils::localdbpath(init::dbNames.logbase);
+    const struct {
+        const char *item;
+        const char *hold;  // what the station does once it holds the file
+        bool stored;
+    } cases[] = {
+        {"A2", "", false},  // let go only after the booking has answered
+        {"A1", ".shell sleep 2\nCOMMIT;\nSELECT 'let go';\n", true},
+    };
+    mainwin::main &m = w();
+    PaintsSeenWhileWaiting paints(&m);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        rec.ui.clear();
+        QProcess station;
+        station.start(QStringLiteral("sqlite3"), {log});
+        ASSERT_TRUE(station.waitForStarted());
+        station.write(QByteArray("BEGIN IMMEDIATE;\nDELETE FROM curlist WHERE 0;\nSELECT 'held';\n") + c.hold);
+        QByteArray said;
+        while (!said.contains("held") && station.waitForReadyRead(10000))
+            said += station.readAllStandardOutput();
+        ASSERT_TRUE(said.contains("held")) << station.readAllStandardError().toStdString();
+        const auto stop = qScopeGuard([&] {
+            station.write("COMMIT;\n.quit\n");
+            station.closeWriteChannel();
+            station.waitForFinished(10000);
+        });
+        const quint64 yieldsBefore = yielding::yieldCount();
+        paints.seen = 0;
+        QElapsedTimer took;
+        took.start();
+        m.userid()->setFocus();
+        m.userid()->selectAll();
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        m.itemid()->selectAll();
+        QTest::keyClicks(m.itemid(), c.item);
+        key(m.itemid(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), m.dueback());
+        key(m.dueback(), Qt::Key_Return);
+        const qint64 waited = took.elapsed();
+        EXPECT_LT(waited, 15000);
+        // The wait yielded as it went, and the window painted inside it.
+        EXPECT_GT(yielding::yieldCount() - yieldsBefore, 10u);
+        EXPECT_GT(paints.seen, 0);
+        if (c.stored) {
+            EXPECT_GE(waited, 1000);
+            EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
+            EXPECT_EQ(status(c.item), "OUT");
+            EXPECT_EQ(value(init::dbNames.logbase, "SELECT userid FROM curlist WHERE itemid = ?", {c.item}), "U1");
+        } else {
+            EXPECT_EQ(messages(), QStringList{"Another station was changing the same records and did not let go of "
+                                              "them in time: nothing was stored. Try again in a moment."});
+            EXPECT_EQ(status(c.item), "IN");
+            EXPECT_EQ(value(init::dbNames.logbase, "SELECT count(*) FROM log WHERE itemid = ?", {c.item}), "0");
+            station.write("COMMIT;\nSELECT 'let go';\n");
+            said.clear();
+            while (!said.contains("let go") && station.waitForReadyRead(10000))
+                said += station.readAllStandardOutput();
+            ASSERT_TRUE(said.contains("let go"));
+            rec.ui.clear();
+            type(m.userid(), "U1");
+            type(m.itemid(), c.item);
+            key(m.dueback(), Qt::Key_Return);
+            EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
+            EXPECT_EQ(status(c.item), "OUT");
+        }
+    }
+    EXPECT_EQ(loans(), "A1|U1|1 A2|U1|1");
 }
 
 TEST_F(BookingPage, AllItemsCodes)
