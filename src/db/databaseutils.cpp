@@ -97,7 +97,7 @@ std::shared_ptr<QtDatabase> makeSqlite(const QString &file)
 // The wait for another program's lock while a file is tried, and the wait
 // of the statements on it after (the SQLite driver's own).
 constexpr int kProbeBusyWaitMs = 100;
-constexpr int kWorkBusyWaitMs = 5000;
+constexpr int kWorkBusyWaitMs = kLocalBusyWaitMs;
 
 // SQLite's answers for a file another connection holds locked (SQLITE_BUSY,
 // SQLITE_LOCKED): the file is sound, only in use.

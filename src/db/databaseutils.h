@@ -15,6 +15,10 @@
 
 namespace databaseutils {
 
+// How long a statement on a local file waits for another program's lock on
+// it before it fails as busy; a booking's unit waits no longer in all.
+inline constexpr int kLocalBusyWaitMs = 5000;
+
 // Module values (servertype lives with the run-wide values).
 extern bool dontbackup;   // set when a local database file could not be opened at all
 

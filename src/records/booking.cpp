@@ -17,6 +17,7 @@
 #include "records/reserve.h"
 #include "records/userlookup.h"
 #include "state/clock.h"
+#include "state/yield.h"
 
 #include <QCryptographicHash>
 #include <QtDebug>
@@ -1002,10 +1003,25 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
     // broken at once and is worth a few attempts; a row another station
     // keeps held past the session's lock wait (a few seconds) is not waited
     // on once more, so the window is not held for minutes.
-    constexpr int attempts = 5;
-    constexpr qint64 retryWithinMs = 3000;
+    //
+    // A local file is different: SQLite answers busy at once, without its
+    // wait, when a unit that has read a file already (a till's look for a
+    // free transaction number) goes on to write it while another station
+    // holds it. Five quick attempts then gave up within a few milliseconds
+    // on a hold of a second or two; there the work runs again, with a short
+    // pause that repaints the window, until the file's own wait has passed
+    // since the first attempt. A hold longer than that is still refused.
+    const bool localFiles = unit.settings().connection.server == 0;
+    const int attempts = localFiles ? std::numeric_limits<int>::max() : 5;
+    const qint64 retryWithinMs = localFiles ? du::kLocalBusyWaitMs : 3000;
     QElapsedTimer spent;
     spent.start();
+    auto pause = [&](int attempt) {
+        if (localFiles)
+            yielding::waitUntil([] { return false; }, 20);
+        else
+            QThread::msleep(attempt * 5);
+    };
     for (int attempt = 1;; ++attempt) {
         if (!unit.open())
             return false;
@@ -1019,7 +1035,7 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
         if (!keep) {
             if (unit.conflicted() && again) {
                 unit.discard();
-                QThread::msleep(attempt * 5);
+                pause(attempt);
                 continue;
             }
             if (unit.conflicted())
@@ -1034,7 +1050,7 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
                 unit.tell(conflictMessage(unit));
             return false;
         }
-        QThread::msleep(attempt * 5);
+        pause(attempt);
     }
 }
 

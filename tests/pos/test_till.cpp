@@ -23,6 +23,7 @@
 #include "uicommon/CalBlock.h"
 #include "uicommon/Choose.h"
 #include "uitable/kinds.h"
+#include "support/heldfile.h"
 #include "support/cupsjobs.h"
 #include "support/painted.h"
 #include "pos/escposdecode.h"
@@ -635,6 +636,44 @@ TEST_P(TillWindows, OneSaleThroughTheTill)
     EXPECT_EQ(till->EditField(6)->text(), "0.25");
     EXPECT_EQ(till->ListBox1()->Cell(0, 4), "0.25");
     EXPECT_EQ(till->ListBox1()->Cell(0, 6), "2.70");
+}
+
+// Another station on the same data folder holds the log file in a write
+// transaction for two seconds while a sale is tendered: the sale waits its
+// turn and is recorded once the station lets go, not refused at once (the
+// till reads the log for a free number before it writes there, and SQLite
+// answers such a write busy without waiting).
+TEST_P(TillWindows, ASaleWhileAnotherStationBrieflyHoldsTheLogWaitsItsTurn)
+{
+    mainwin::dobuttons(61);  // Book Out
+    poswin::POS *till = poswin::POS::current();
+    ASSERT_TRUE(till);
+    ASSERT_TRUE(Choose::openWindow());
+    Choose::openWindow()->BevelButton1_Action();
+    type(till->EditField(1), "U1");
+    press(till->EditField(1), Qt::Key_Return);
+    type(till->EditField(2), "I1");
+    press(till->EditField(2), Qt::Key_Return);
+    ASSERT_EQ(till->lines().count(), 1);
+    rec.ui.clear();
+    // The station takes the file while the payment is asked, after the
+    // till has tried the sale's lines and before it records them.
+    std::optional<testutil::HeldFile> station;
+    QElapsedTimer took;
+    whenShown("Payment", [&](QWidget *w) {
+        station.emplace(databaseutils::localdbpath(init::dbNames.logbase), 2);
+        auto *pay = static_cast<poswin::Payment *>(w);
+        type(pay->cashField(), "300");
+        took.start();
+        press(pay->cashField(), Qt::Key_Return);
+    });
+    type(till->EditField(2), "=");
+    ASSERT_TRUE(station && station->held);
+    EXPECT_GE(took.elapsed(), 1000);
+    EXPECT_EQ(messages(), QStringList{noPrinter});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT dispnum, cash FROM transdata"), QStringList{"T8|3.00"});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units, dispnum FROM log"), QStringList{"I1|1|T8"});
+    EXPECT_EQ(till->lines().count(), 0);
 }
 
 // A read-only database takes no sale: finishing one says so before any

@@ -5,6 +5,7 @@
 // X server typed by xdotool and read back from a screenshot.
 #include "records/booking_fixture.h"
 #include "support/painted.h"
+#include "support/heldfile.h"
 #include "support/cupsjobs.h"
 #include "state/clock.h"
 #include "state/yield.h"
@@ -373,30 +374,16 @@ TEST_F(BookingPage, AHoldOfTheLoansFileAtAnotherStationIsWaitedOutWhileBrief)
     const QString log = databaseutils::localdbpath(init::dbNames.logbase);
     const struct {
         const char *item;
-        const char *hold;  // what the station does once it holds the file
+        int letGoAfterSeconds;  // 0: only once the booking has answered
         bool stored;
-    } cases[] = {
-        {"A2", "", false},  // let go only after the booking has answered
-        {"A1", ".shell sleep 2\nCOMMIT;\nSELECT 'let go';\n", true},
-    };
+    } cases[] = {{"A2", 0, false}, {"A1", 2, true}};
     mainwin::main &m = w();
     PaintsSeenWhileWaiting paints(&m);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.item);
         rec.ui.clear();
-        QProcess station;
-        station.start(QStringLiteral("sqlite3"), {log});
-        ASSERT_TRUE(station.waitForStarted());
-        station.write(QByteArray("BEGIN IMMEDIATE;\nDELETE FROM curlist WHERE 0;\nSELECT 'held';\n") + c.hold);
-        QByteArray said;
-        while (!said.contains("held") && station.waitForReadyRead(10000))
-            said += station.readAllStandardOutput();
-        ASSERT_TRUE(said.contains("held")) << station.readAllStandardError().toStdString();
-        const auto stop = qScopeGuard([&] {
-            station.write("COMMIT;\n.quit\n");
-            station.closeWriteChannel();
-            station.waitForFinished(10000);
-        });
+        testutil::HeldFile station(log, c.letGoAfterSeconds);
+        ASSERT_TRUE(station.held);
         const quint64 yieldsBefore = yielding::yieldCount();
         paints.seen = 0;
         QElapsedTimer took;
@@ -425,11 +412,7 @@ TEST_F(BookingPage, AHoldOfTheLoansFileAtAnotherStationIsWaitedOutWhileBrief)
                                               "them in time: nothing was stored. Try again in a moment."});
             EXPECT_EQ(status(c.item), "IN");
             EXPECT_EQ(value(init::dbNames.logbase, "SELECT count(*) FROM log WHERE itemid = ?", {c.item}), "0");
-            station.write("COMMIT;\nSELECT 'let go';\n");
-            said.clear();
-            while (!said.contains("let go") && station.waitForReadyRead(10000))
-                said += station.readAllStandardOutput();
-            ASSERT_TRUE(said.contains("let go"));
+            ASSERT_TRUE(station.release());
             rec.ui.clear();
             type(m.userid(), "U1");
             type(m.itemid(), c.item);
