@@ -18,9 +18,11 @@
 #include "app/App.h"
 #include "app/menucommands.h"
 #include "state/wiring.h"
+#include "state/yield.h"
 #include "support/heldkeys.h"
 #include "support/listlayout.h"
 #include "support/painted.h"
+#include "support/heldfile.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
 #include "app/startupparts.h"
@@ -1632,6 +1634,34 @@ TEST_P(LocalPageCommands, ADeleteTheFileCannotKeepIsSaidAndUndoneWhole)
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****' ORDER BY 1"),
               "I1\nI2");
     EXPECT_EQ(cli(init::dbNames.logbase, "SELECT itemid, userid FROM reservelist").replace('|', ' '), "I1 U1");
+}
+
+// Another station holds the loans file in a write transaction for two
+// seconds while the user deletes an item: the delete waits its turn, the
+// window repainting meanwhile, and the item and its loans' rows go once the
+// station lets go.
+TEST_P(LocalPageCommands, ADeleteWhileAnotherStationBrieflyHoldsTheLoansFileWaitsItsTurn)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addItem("I2", "IN", "1", "", "Saw");
+    countRecords();
+    show(4, "I1", "items");
+    testutil::HeldFile station(support.file(init::dbNames.logbase + ".hdb"), 2);
+    ASSERT_TRUE(station.held);
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes, ui::Answer::Yes};
+    ButtonBox *del = shownButton(w(), QStringLiteral("Delete"));
+    ASSERT_NE(del, nullptr);
+    const quint64 yieldsBefore = yielding::yieldCount();
+    QElapsedTimer took;
+    took.start();
+    QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_GE(took.elapsed(), 1000);
+    EXPECT_GT(yielding::yieldCount() - yieldsBefore, 10u);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield0 FROM items WHERE itemfield0 <> '*****' ORDER BY 1"),
+              "I2");
+    EXPECT_EQ(init::numitems, 1);
 }
 
 // Two stations on one database show the same record. The other station
