@@ -1,5 +1,6 @@
 #include "db/peerguard.h"
 #include "db/peerauth.h"
+#include "db/quiet.h"
 #include "state/yield.h"
 
 #include <QCollator>
@@ -95,8 +96,10 @@ int busyWait(void *context, int calls)
     if (busyWaited.elapsed() >= bound)
         return 0;
     // The servers' worker thread has no windows to paint: it only sleeps.
+    // Nor does a peer's request served on this thread yield: it is served
+    // whole, and its transaction may already be open.
     const QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
+    if (app && QThread::currentThread() == app->thread() && !Quiet::active()) {
         busyYielding = true;
         yielding::yield();
         busyYielding = false;
