@@ -338,11 +338,13 @@ bool saveprefsAtQuit()
         ui::msgbox(QStringLiteral("The settings could not be saved in the preferences file \"%1\": %2.").arg(path, why));
         return true;
     }
+    // The question window holds four lines of text, so the file is named
+    // without its folder.
     return ui::askYesNo(QStringLiteral("The settings could not be saved: the preferences file \"%1\" could not be "
-                                       "written, so the settings changed since Halvex started are lost if it quits "
-                                       "now. Quit anyway? Choose No to stay, make room on the disk or make the file "
-                                       "and its folder writable, then quit again.")
-                            .arg(path));
+                                       "written. Quit anyway and lose the settings changed since Halvex started? "
+                                       "Choose No to stay, free some disk space or make the file writable, then "
+                                       "quit again.")
+                            .arg(QFileInfo(path).fileName()));
 }
 
 struct KeptPrefs::Held {

@@ -579,11 +579,10 @@ TEST_F(Startup, APreferencesFileThatCannotBeWrittenIsNotSaidByTheStart)
     // running, and a Quit after the file is writable again keeps it all.
     QAction *quit = mainwin::instance().menuItem(QStringLiteral("FileQuit"));
     ASSERT_NE(quit, nullptr);
-    const QString asked = QStringLiteral("The settings could not be saved: the preferences file \"%1\" could not "
-                                         "be written, so the settings changed since Halvex started are lost if it "
-                                         "quits now. Quit anyway? Choose No to stay, make room on the disk or make "
-                                         "the file and its folder writable, then quit again.")
-                              .arg(QDir::toNativeSeparators(file));
+    const QString asked = QStringLiteral("The settings could not be saved: the preferences file \"HXEPrefs.prf\" "
+                                         "could not be written. Quit anyway and lose the settings changed since "
+                                         "Halvex started? Choose No to stay, free some disk space or make the file "
+                                         "writable, then quit again.");
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         rec.ui.clear();
