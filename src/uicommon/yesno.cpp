@@ -1,5 +1,7 @@
 #include "uicommon/yesno.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -11,8 +13,16 @@
 
 using commondialogs::Anchors;
 
+namespace {
+// The window's size as it is made, and its question label's; the label
+// keeps its margins as the window is resized.
+constexpr int kDesignWidth = 449, kDesignHeight = 153;
+constexpr int kLabelWidth = 335, kLabelHeight = 57;
+} // namespace
+
 yesno::yesno(QWidget *parent)
-    : SingleWindow(parent, {.name = "yesno", .size = {449, 153}, .resizable = true, .minimum = {64, 64}})
+    : SingleWindow(parent,
+                   {.name = "yesno", .size = {kDesignWidth, kDesignHeight}, .resizable = true, .minimum = {64, 64}})
 {
     setFocusPolicy(Qt::StrongFocus);
 
@@ -30,7 +40,8 @@ yesno::yesno(QWidget *parent)
     // The icon passes its keys on.
     connect(m_icon, &Canvas::KeyDown, this, [](const QString &, bool *handled) { *handled = false; });
 
-    m_question = commondialogs::addLabel(this, "notifLbl", QStringLiteral("Untitled"), QRect(104, 51, 335, 57),
+    m_question = commondialogs::addLabel(this, "notifLbl", QStringLiteral("Untitled"),
+                                         QRect(104, 51, kLabelWidth, kLabelHeight),
                                          {.font = uicommon::font(QStringLiteral("Arial"), 12),
                                           .align = Qt::AlignHCenter | Qt::AlignTop,
                                           .wrap = true,
@@ -61,6 +72,13 @@ void yesno::setQuestion(const QString &question, const QString &title, bool with
     m_question->setText(commondialogs::linesForDisplay(question));
     m_title->setText(title);
     m_cancel->setVisible(withCancel);
+    // The label holds four lines at the window's own size: a longer
+    // question grows the window downwards, the buttons below it, so no line
+    // of it is cut off; a shorter one takes the window back to its size.
+    const int needed = m_question->heightForWidth(width() - (kDesignWidth - kLabelWidth));
+    const int grown = std::max(0, needed - kLabelHeight);
+    if (height() != kDesignHeight + grown)
+        resize(width(), kDesignHeight + grown);
 }
 
 ui::Answer yesno::ask(const QString &question, const QString &title, bool withCancel, QWidget *parent,

@@ -156,6 +156,50 @@ TEST_F(YesNo, TheServiceAsksThroughTheWindowOverTheMainWindow)
     }
 }
 
+// A question longer than the label's four lines grows the window, the
+// buttons below every line of it; a short question after it has the window
+// at its own size again. The window kept its size, and the lines past the
+// fourth were cut off, the part saying what to do among them.
+TEST_F(YesNo, ALongQuestionGrowsTheWindowSoNoLineIsCutOff)
+{
+    QWidget main;
+    main.setGeometry(100, 80, 900, 600);
+    main.show();
+    dialogtest::MainWindowAt host(&main);
+    commondialogs::install();
+    const QString longQuestion =
+        QStringLiteral("The settings could not be saved: the preferences file \"/home/someone/.local/share/HalvexPro/"
+                       "Preferences/HXEPrefs.prf\" could not be written, so the settings changed since Halvex "
+                       "started are lost if it quits now. Quit anyway? Choose No to stay, make room on the disk or "
+                       "make the file and its folder writable, then quit again.");
+    const struct {
+        QString question;
+        bool grows;
+    } cases[] = {{longQuestion, true}, {QStringLiteral("Extend Due Back Date?"), false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.question.toStdString());
+        int windowHeight = 0, labelHeight = 0, needed = 0, labelBottom = 0, buttonsTop = 0;
+        dialogtest::answerLater<yesno>([] { return yesno::openWindow(); },
+                                       [&](yesno *w) {
+                                           QLabel *label = w->notifLbl();
+                                           windowHeight = w->height();
+                                           labelHeight = label->height();
+                                           needed = label->heightForWidth(label->width());
+                                           labelBottom = label->geometry().bottom();
+                                           buttonsTop = w->yesBtn()->geometry().top();
+                                           dialogtest::clickButton(w, "yesBtn");
+                                       });
+        EXPECT_EQ(ui::service().question(c.question, QStringLiteral("Quit?"), false, nullptr), Answer::Yes);
+        EXPECT_GE(labelHeight, needed);
+        EXPECT_LT(labelBottom, buttonsTop);
+        if (c.grows)
+            EXPECT_GT(windowHeight, 153);
+        else
+            EXPECT_EQ(windowHeight, 153);
+        dialogtest::flush();
+    }
+}
+
 // A question whose window goes without an answer (deleted under it, as its
 // parent's end takes it along) answers as the last answered question did,
 // a Cancel counting as No; before any answer, No.
