@@ -594,6 +594,22 @@ DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings)
     return nullptr;
 }
 
+DbHandle openrealdbHere(const QString &file)
+{
+    // As many tries as openrealdb makes, about as far apart.
+    for (int attempt = 0; attempt <= 10; ++attempt) {
+        if (QFileInfo::exists(file)) {
+            auto db = makeSqlite(file);
+            if (sqliteUsable(*db))
+                return db;
+        }
+        if (attempt < 10)
+            QThread::msleep(22);
+    }
+    qWarning().noquote() << QStringLiteral("The database file %1 could not be opened.").arg(file);
+    return nullptr;
+}
+
 DbHandle newrealdb(const QString &name)
 {
     const QString file = localdbpath(name);

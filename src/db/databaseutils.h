@@ -98,6 +98,12 @@ QString missingDataFolderText(const QString &folder);
 DbHandle openrealdb(const QString &name);
 DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings);
 DbHandle newrealdb(const QString &name);
+// A local database file (its path) opened for the calling thread alone,
+// one of the servers' workers: tried as openrealdb tries it, its catalogue
+// read, with the same wait for another station's lock and the same bounded
+// functions, but with plain sleeps between the tries and no word to the
+// user, which only the window's thread may give. None when it cannot be.
+DbHandle openrealdbHere(const QString &file);
 void createnewdb(const QString &name);
 DbHandle openMYSQLDatabase(const QString &host, const QString &dbname, const QString &user, const QString &password);
 // Sets a MariaDB or MySQL session's waits for rows and tables another

@@ -908,8 +908,9 @@ int jobProgress(void *data)
 
 // The worker threads of the servers' statements: one for the queries on
 // a local file (they share the kept connection), a few for the lines on a
-// database server (each on a connection of its own) and one that stops a
-// server's statement whose peer has gone.
+// database server and for a local file's statements that write (each on a
+// connection of its own) and one that stops a server's statement whose
+// peer has gone.
 class StatementWorker {
 public:
     static constexpr int kServerThreads = 6;
@@ -1074,7 +1075,8 @@ bool runOnWorker(KeptQueryConnection &kept, const QueryShape &shape, const Share
 
 // ---- Lines on a database server ----
 
-// A peer's line on MariaDB or an ODBC source, run on one of the servers'
+// A peer's line on MariaDB or an ODBC source (or a statement that writes on
+// a local file, see runLocalWrite), run on one of the servers'
 // workers on a connection of its own (opened, used and closed on that
 // thread, as a Qt SQL connection must be), so that neither the window nor
 // the other peers wait for it: a few such lines run at once, each on its
@@ -1083,7 +1085,7 @@ bool runOnWorker(KeptQueryConnection &kept, const QueryShape &shape, const Share
 // a read-only session and transaction for a query, the server's own time
 // limit, the peer's budget (held while it runs) and the reply's bounds.
 struct ServerJob : std::enable_shared_from_this<ServerJob> {
-    int server = 0;  // 1 MariaDB, 2 an ODBC source
+    int server = 0;  // 0 a local file (a statement that writes), 1 MariaDB, 2 an ODBC source
     bool query = false;
     QString database;
     ShareLine line;
@@ -1096,6 +1098,8 @@ struct ServerJob : std::enable_shared_from_this<ServerJob> {
     // MariaDB's account, or the program's ODBC connection to clone.
     QString host, user, password, source;
     int port = 3306;
+    // A local file's path, as the window's thread found it.
+    QString file;
     std::atomic<bool> cancel{false};
     std::atomic<bool> left{false};
     std::atomic<bool> done{false};
@@ -1112,6 +1116,8 @@ struct ServerJob : std::enable_shared_from_this<ServerJob> {
     std::atomic<qint64> startedMs{0};
     std::atomic<bool> ownLimit{false};
     std::atomic<bool> timedOut{false};
+    // When a local file's statement last asked whether its peer had left.
+    qint64 lastCheckMs = 0;
     // Filled on the worker.
     // The server behind the connection numbers its errors as MariaDB does.
     bool mysqlErrors = false;
@@ -1577,9 +1583,89 @@ QByteArray odbcLine(QSqlDatabase &db, ServerJob &j)
     return runLine(db, j, Transaction::Driver);
 }
 
+// Asked every thousand steps of a peer's write on a local file: its time,
+// whether its request has been given up (its connection closed) and, every
+// 15 ms, whether its peer has left.
+int localWriteProgress(void *data)
+{
+    auto *j = static_cast<ServerJob *>(data);
+    if (j->cancel.load() || g_quitting.load())
+        return 1;
+    const qint64 ran = steadyMs() - j->startedMs.load();
+    if (ran > j->limitMs)
+        return 1;
+    if (ran - j->lastCheckMs >= 15) {
+        j->lastCheckMs = ran;
+        if (Server::peerLeftOn(j->fd, j->endedBefore)) {
+            j->left = true;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// A peer's statement that writes on a local file, run on the worker so that
+// the window repaints and takes keys while it runs: on a connection of its
+// own to the file (opened and closed here, as a Qt SQL connection must be),
+// in a transaction of its own begun before the authorizer is on, the
+// statement alone under the authorizer, with the value, column and memory
+// bounds and the bounded functions a line run on the window's thread had,
+// and stopped at its time or when its peer leaves. The program's own work
+// meanwhile waits for the file as it waits for another station's write.
+void runLocalWrite(ServerJob &j)
+{
+    const DbHandle db = databaseutils::openrealdbHere(j.file);
+    if (!db) {
+        j.openFailed = true;
+        return;
+    }
+    bool ok = false;
+    const bool began = db->BeginTransaction();
+    if (!began)
+        db->clearError();
+    {
+        PeerGuard guard(db, PeerAccess::Write);
+        if (!guard.active()) {
+            // Never run without the authorizer.
+            if (began)
+                databaseutils::endtransaction(db, false);
+            databaseutils::dbclose(db);
+            j.reply = kNoSession;
+            return;
+        }
+        const PeerMemory memory;
+        sqlite3 *h = guard.handle();
+        j.startedMs = steadyMs();
+        sqlite3_progress_handler(h, 1000, &localWriteProgress, &j);
+        ok = db->SQLExecute(j.line.statement);
+        sqlite3_progress_handler(h, 0, nullptr, nullptr);
+        j.spent = steadyMs() - j.startedMs.load();
+        if (!ok)
+            qWarning().noquote() << db->ErrorMessage();
+    }
+    if (began)
+        ok = databaseutils::endtransaction(db, ok) && ok;
+    const QString error = db->ErrorMessage();
+    databaseutils::dbclose(db);
+    j.ok = ok;
+    if (ok)
+        j.reply = QByteArrayLiteral("OK");
+    else
+        j.reply = error.isEmpty() ? QByteArrayLiteral("The statement failed") : error.toUtf8();
+}
+
 // On the worker: the connection opened, the line run, the connection gone.
 void runServerJob(const std::shared_ptr<ServerJob> &j)
 {
+    if (j->server == 0) {
+        if (!j->cancel.load())
+            runLocalWrite(*j);
+        j->done = true;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (app && !g_quitting.load())
+            QMetaObject::invokeMethod(app, [j] { deliverServerJob(j); }, Qt::QueuedConnection);
+        return;
+    }
     // A random name: Qt's names are the process's, and the workers then
     // share no count to draw them from.
     const QString name = QStringLiteral("hxpeer-") + QUuid::createUuid().toString(QUuid::Id128);
@@ -1729,6 +1815,9 @@ bool postServerJob(const QString &database, const ShareLine &line, qint64 budget
         if (!qt || !qt->isOpen())
             return false;
         j->source = qt->connectionName();
+    } else if (j->server == 0 && !query) {
+        // The path is the window thread's to find (the settings live here).
+        j->file = databaseutils::localdbpath(database);
     } else {
         return false;
     }
@@ -1920,6 +2009,8 @@ QByteArray statement(const QString &database, const ShareLine &line)
             counter = t.second;
         }
     }
+    // It runs on a worker, a local file's statement too; the answer comes
+    // later. Here only when no worker can take it (no share is asking).
     if (postServerJob(database, line, budget, false, counter))
         return {};
     const DbHandle db = openForPeer(database);
@@ -2030,8 +2121,14 @@ int IpShareServer::laterSlots() const
     // end, or it would run here on that same connection beside the worker
     // (the window standing still meanwhile, and the two threads each
     // setting the connection's time limit, so that one statement could
-    // run with none).
-    return g_job ? 0 : 1;
+    // run with none). A statement that writes, on a connection of its own,
+    // is waited for the same way: the lines are served one after another.
+    if (g_job)
+        return 0;
+    for (const std::shared_ptr<ServerJob> &j : std::as_const(g_serverJobs))
+        if (j->server == 0)
+            return 0;
+    return 1;
 }
 
 void IpShareServer::StopListening()

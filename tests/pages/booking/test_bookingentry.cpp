@@ -16,15 +16,21 @@
 #include "state/appstate.h"
 #include "uicommon/ButtonBox.h"
 #include "uicommon/LimitedField.h"
+#include "net/ipshare.h"
 #include "net/sharing.h"
 #include "net/webshare.h"
 #include "settings/settingswindow.h"
 #include "support/fakebundle.h"
+#include "support/painted.h"
 #include "support/testutil.h"
 #include "state/yield.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QWindow>
@@ -34,6 +40,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -695,6 +703,113 @@ TEST_F(BookingEntry, ABookingRecordsThePriceDiscountAndTaxToTheCent)
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT price, discount, tax FROM log WHERE itemid = 'C6'"),
               QStringList{"12,50|1.25|2.25"});
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+}
+
+// A peer's statement on the IP share that writes on a local file and runs
+// for a second or more (its insert counts some millions of rows first)
+// holds neither the window nor the clerk: while it runs, the window
+// repaints and a key handed to the page's focused box lands at once, and a
+// booking typed meanwhile waits for the file and is stored once the peer's
+// write is in. The peer is answered "OK"; its row and the loan are both on
+// file.
+TEST_F(BookingEntry, APeersLongWriteHoldsNeitherTheWindowNorABookingTypedMeanwhile)
+{
+    setPref("skipdueback", true);
+    setPref("enableipshare", true);
+    settingsui::settings::applySharing();
+    ASSERT_TRUE(net::ipShare().isListening()) << "port 2081 is taken";
+    const auto stop = qScopeGuard([] { net::ipShare().StopListening(); });
+    mainwin::dobuttons(0);
+    ASSERT_EQ(w().TabPanel1()->value(), 1);
+    // As many rows as this machine counts in about a second and a half now.
+    const QString counted = QStringLiteral(
+        "(with recursive c(x) as (select 1 union all select x + 1 from c where x < %1) select x from c)");
+    QElapsedTimer timed;
+    timed.start();
+    ASSERT_EQ(value(init::dbNames.logbase, "select count(*) from " + counted.arg(1000000)), "1000000");
+    const qint64 many = std::clamp<qint64>(1500000 / std::max<qint64>(1, timed.elapsed()) * 1000, 1000000, 100000000);
+    const QByteArray line = (init::dbNames.logbase + "|insert into log (itemid, userid) select 'P1', count(*) from " +
+                             counted.arg(many) + "\r\n")
+                                .toUtf8();
+    // Another connection to the loans file, which cannot begin a write
+    // while the peer's is open (it does not wait).
+    const QString name = QStringLiteral("hxwriteprobe");
+    {
+        QSqlDatabase probe = QSqlDatabase::addDatabase("QSQLITE", name);
+        probe.setDatabaseName(databaseutils::localdbpath(init::dbNames.logbase));
+        probe.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+        ASSERT_TRUE(probe.open());
+    }
+    const auto dropProbe = qScopeGuard([name] {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    });
+    const auto peerWriting = [name] {
+        QSqlQuery q(QSqlDatabase::database(name, false));
+        if (!q.exec("BEGIN IMMEDIATE"))
+            return true;
+        q.exec("ROLLBACK");
+        return false;
+    };
+    QProcess peer;
+    peer.start(nettest::python(), {nettest::script(), "exchange", "2081", QString::fromLatin1(line.toHex())});
+    ASSERT_TRUE(peer.waitForStarted(5000));
+    // While the peer writes: a key handed to the focused box through the
+    // event queue, as the window system hands it over, every 25 ms, and the
+    // window asked to paint again each time.
+    testutil::PaintsSeen paints(&w());
+    QLineEdit *box = w().userid();
+    box->setFocus();
+    box->clear();
+    int keysDuring = 0;
+    qint64 worstMs = 0;
+    qint64 worstOfAll = 0;
+    QElapsedTimer ran;
+    ran.start();
+    while (keysDuring < 12 && peer.state() != QProcess::NotRunning && ran.elapsed() < 8000) {
+        const bool during = peerWriting();
+        const qsizetype before = box->text().size();
+        QElapsedTimer landed;
+        landed.start();
+        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x"));
+        static_cast<QWidget &>(w()).update();
+        while (box->text().size() == before && landed.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 took = landed.elapsed();
+        worstOfAll = std::max(worstOfAll, took);
+        if (during && peerWriting()) {
+            ++keysDuring;
+            worstMs = qMax(worstMs, took);
+        }
+        nettest::serveFor(25);
+    }
+    EXPECT_GE(keysDuring, 12) << "the peer's write was seen running for " << keysDuring
+                              << " keys only; the slowest key of all waited " << worstOfAll << " ms";
+    EXPECT_LT(worstMs, 100);
+    EXPECT_GT(paints.count, keysDuring);
+    // The booking, typed while the peer's write still runs.
+    ASSERT_TRUE(peerWriting());
+    rec.ui.clear();
+    box->selectAll();
+    QTest::keyClicks(box, "U1");
+    QTest::keyClick(box, Qt::Key_Return);
+    w().itemid()->setFocus();
+    w().itemid()->selectAll();
+    QTest::keyClicks(w().itemid(), "A1");
+    QTest::keyClick(w().itemid(), Qt::Key_Return);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    QElapsedTimer answered;
+    answered.start();
+    while (peer.state() != QProcess::NotRunning && answered.elapsed() < 20000)
+        nettest::serveFor(20);
+    const QByteArray reply = QByteArray::fromHex(
+        QJsonDocument::fromJson(peer.readAllStandardOutput()).object().value("reply").toString().toLatin1());
+    EXPECT_EQ(reply, "OK");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT userid FROM log WHERE itemid = 'P1'"),
+              QStringList{QString::number(many)});
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist"), QStringList{"A1|U1"});
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'A1'"), "OUT");
 }
 
 // Booking mode 8 books through the till: each booking command opens it in
