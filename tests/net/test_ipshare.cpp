@@ -388,6 +388,55 @@ TEST_P(IpShareLocalFile, ALineDuringALongQueryWaitsItsTurn)
     EXPECT_LT(probe.worstMs(), 100);
 }
 
+// A peer's write on a local file that would run for ever is stopped at its
+// ten seconds and answered "interrupted"; one whose peer leaves while it
+// runs is stopped at once, and the next peer's line, which waited its turn,
+// is answered moments later. Neither stores anything, and the window
+// answers throughout.
+TEST_P(IpShareLocalFile, ALongWriteStopsAtItsTimeOrWhenItsPeerLeaves)
+{
+    const QByteArray endless =
+        (init::dbNames.itemsbase +
+         "|update items set itemfield1 = (select count(*) from (with recursive c(x) as (select 1 union all "
+         "select x + 1 from c) select x from c)) where itemfield0 = 'A001'\r\n")
+            .toUtf8();
+    nettest::ClickProbe probe;
+    // The longest the program's thread went without serving a timer.
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        longestGap = std::max(longestGap, sinceTick.restart());
+    });
+    sinceTick.start();
+    ticks.start(10);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(exchange(2081, {endless}, 0, nettest::freshPeer()).bytes, "interrupted");
+    EXPECT_GE(t.elapsed(), 9500);
+    EXPECT_LT(t.elapsed(), 15000);
+
+    const QString leaver = nettest::freshPeer();
+    QProcess leaving;
+    leaving.start(nettest::python(),
+                  {"-c", QStringLiteral("import socket,time\n"
+                                        "s=socket.create_connection(('127.0.0.1',2081),source_address=('%2',0))\n"
+                                        "s.sendall(bytes.fromhex('%1'))\n"
+                                        "time.sleep(1.0)\n"
+                                        "s.close()\n")
+                             .arg(QString::fromLatin1(endless.toHex()), leaver)});
+    ASSERT_TRUE(leaving.waitForStarted(5000));
+    t.restart();
+    while (leaving.state() != QProcess::NotRunning && t.elapsed() < 10000)
+        nettest::serveFor(20);
+    t.restart();
+    EXPECT_EQ(ask("|select itemfield1 from items where itemfield0 = 'A001'"), "Drill|\r");
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_LT(probe.worstMs(), 100);
+    EXPECT_LT(longestGap, 250);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+}
+
 // Every kind of value a query gives comes out as it is stored: whole and
 // real numbers, texts in any script, blobs, NULL and an empty text; from a
 // table's columns of every declared type, the same whether the query is
