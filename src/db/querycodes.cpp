@@ -24,6 +24,10 @@ int codeStart(const QString &s, qsizetype i)
 
 QVariant bindable(const QString &v)
 {
+    // No value (a date code whose entry gives no day): NULL, which
+    // compares with nothing.
+    if (v.isNull())
+        return QVariant(QMetaType::fromType<QString>());
     static const QRegularExpression number(QStringLiteral("^-?[0-9]{1,18}$"));
     if (number.match(v).hasMatch())
         return v.toLongLong();

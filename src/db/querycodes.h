@@ -7,7 +7,8 @@
 //
 // - A quoted literal holding codes becomes one "?" bound to the literal's
 //   text (doubled quotes undone) with each code replaced by its value.
-// - A code outside quotes becomes "?" (bound as a number when it is one).
+// - A code outside quotes becomes "?" (bound as a number when it is one,
+//   as NULL when its value is a null text: a date code with no day).
 // - A code whose value comes in several parts (several values typed in one
 //   entry, "A\,B") gives one "?" per part joined by " or itemfield0 = ",
 //   the literal's text before the code going with the first part and the

@@ -270,10 +270,13 @@ QStringList printTimeParts(const label::Document &doc, const RunState &run, cons
     if (date && parts.size() < 2) {
         // Read as the booking page reads a date: the user's forms with a
         // two- or a four-digit year (31.12.2026 as much as 31.12.26), or
-        // year first.
+        // year first. An entry that gives no day (left empty; no date,
+        // which the print refuses before it starts) is no value at all: a
+        // query binds it as NULL, which no day compares with, where a 0
+        // would stand for 1 January 1904 and select by it.
         const auto when = datastore::bookingforms::parsedate(entry);
         const QDate d = when ? when->date() : QDate();
-        parts = QStringList{QString::number(du::totalseconds(d.isValid() ? d : QDate(1904, 1, 1), 0, 0, 0))};
+        parts = QStringList{d.isValid() ? QString::number(du::totalseconds(d, 0, 0, 0)) : QString()};
     }
     return parts;
 }

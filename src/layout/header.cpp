@@ -242,74 +242,110 @@ void rebindlayoutquery(OpenLayout &layout, RunState &run)
 }
 
 namespace {
-// Print-time entry n, where it is read as a date, holds none in the user's
-// order. An empty entry, or several values (ids), is read as no date at all.
-bool entryIsNoDate(const OpenLayout &layout, const RunState &run, int n)
+// An entry that a date code reads holds no date in the user's order. An
+// empty entry, or several values (ids), is read as no date at all.
+bool isNoDate(QString entry)
 {
-    QString entry = printtimeentry(layout.doc, run, n);
     if (entry.endsWith(QLatin1Char(',')))
         entry.chop(1);
     if (entry.contains(QLatin1String("\\,")) || entry.trimmed().isEmpty())
         return false;
     return !datastore::bookingforms::parsetypeddate(entry.trimmed());
 }
+
+bool entryIsNoDate(const OpenLayout &layout, const RunState &run, int n)
+{
+    return isNoDate(printtimeentry(layout.doc, run, n));
+}
+
+// The numbers of the print-time entries that a code of the text reads as a
+// date, in the order the codes stand.
+QList<int> dateCodes(const QString &text, const QRegularExpression &code)
+{
+    QList<int> numbers;
+    for (QRegularExpressionMatchIterator it = code.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString digits;
+        for (int g = 1; g <= code.captureCount() && digits.isEmpty(); ++g)
+            digits = m.captured(g);
+        bool numbered = false;
+        const int n = digits.toInt(&numbered);
+        if (numbered)
+            numbers << n;
+    }
+    return numbers;
+}
+
+// The record query's date codes: "d%<f2>" and "%<df2>".
+QList<int> queryDateCodes(const OpenLayout &layout)
+{
+    const QString header = layout.doc.headerLine();
+    if (!header.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
+        return {};
+    const QString query = header.section(QLatin1Char('|'), 7, 7);
+    if (query.isEmpty() || query.startsWith(QLatin1Char('*')) || query.startsWith(QLatin1Char(',')))
+        return {};
+    static const QRegularExpression dateCode(QStringLiteral("d%<\\s*f(\\d+)\\s*>|%<\\s*df(\\d+)\\s*>"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return dateCodes(query, dateCode);
+}
+
+// The query's date codes, then those of the layout's elements ("%df2%" as
+// the layout files keep it, the braced "{df2}", escaped in a styled text,
+// and the query forms), the elements as the editor holds them and the
+// layout's text for the lines the run reads besides them: its
+// relationships, counts and totals, whose queries hold the same codes.
+QList<int> printDateCodes(const OpenLayout &layout)
+{
+    QList<int> numbers = queryDateCodes(layout);
+    static const QRegularExpression dateCode(
+        QStringLiteral("%\\s*df(\\d+)\\s*%|\\\\?\\{df(\\d+)\\\\?\\}|d%<\\s*f(\\d+)\\s*>|%<\\s*df(\\d+)\\s*>"),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList lines = layout.doc.items();
+    lines += layout.doc.text().split(QLatin1Char('\r'));
+    for (const QString &line : std::as_const(lines)) {
+        if (line.contains(QLatin1String("df"), Qt::CaseInsensitive) || line.contains(QLatin1String("d%<"), Qt::CaseInsensitive))
+            numbers += dateCodes(line, dateCode);
+    }
+    return numbers;
+}
+
+// A print-time entry that is no date where the print reads it as one: its
+// number and the text that stands there.
+struct NoDate {
+    int n = 0;
+    QString entry;
+};
+
+std::optional<NoDate> noDateInPrint(const OpenLayout &layout, const RunState &run)
+{
+    const QList<int> numbers = printDateCodes(layout);
+    for (const int n : numbers)
+        if (entryIsNoDate(layout, run, n))
+            return NoDate{n, printtimeentry(layout.doc, run, n)};
+    return std::nullopt;
+}
 } // namespace
 
 std::optional<int> unreadabledateentry(const OpenLayout &layout, const RunState &run)
 {
-    const QString header = layout.doc.headerLine();
-    if (!header.startsWith(QLatin1String("<Label"), Qt::CaseInsensitive))
-        return std::nullopt;
-    const QString query = header.section(QLatin1Char('|'), 7, 7);
-    if (query.isEmpty() || query.startsWith(QLatin1Char('*')) || query.startsWith(QLatin1Char(',')))
-        return std::nullopt;
-    // Both forms of the date code: "d%<f2>" and "%<df2>".
-    static const QRegularExpression dateCode(QStringLiteral("d%<\\s*f(\\d+)\\s*>|%<\\s*df(\\d+)\\s*>"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    for (QRegularExpressionMatchIterator it = dateCode.globalMatch(query); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        bool numbered = false;
-        const int n = (m.capturedLength(1) ? m.captured(1) : m.captured(2)).toInt(&numbered);
-        if (!numbered)
-            continue;
+    for (const int n : queryDateCodes(layout))
         if (entryIsNoDate(layout, run, n))
             return n;
-    }
     return std::nullopt;
 }
 
 std::optional<int> unreadabledateinprint(const OpenLayout &layout, const RunState &run)
 {
-    if (const std::optional<int> inQuery = unreadabledateentry(layout, run))
-        return inQuery;
-    // The elements' date codes: "%df2%" as the layout files keep it, the
-    // braced "{df2}" (escaped in a styled text) and the query forms.
-    static const QRegularExpression dateCode(
-        QStringLiteral("%\\s*df(\\d+)\\s*%|\\\\?\\{df(\\d+)\\\\?\\}|d%<\\s*f(\\d+)\\s*>|%<\\s*df(\\d+)\\s*>"),
-        QRegularExpression::CaseInsensitiveOption);
-    for (const QString &line : layout.doc.items()) {
-        if (!line.contains(QLatin1String("df"), Qt::CaseInsensitive) && !line.contains(QLatin1String("d%<"), Qt::CaseInsensitive))
-            continue;
-        for (QRegularExpressionMatchIterator it = dateCode.globalMatch(line); it.hasNext();) {
-            const QRegularExpressionMatch m = it.next();
-            QString digits;
-            for (int g = 1; g <= 4 && digits.isEmpty(); ++g)
-                digits = m.captured(g);
-            bool numbered = false;
-            const int n = digits.toInt(&numbered);
-            if (!numbered)
-                continue;
-            if (entryIsNoDate(layout, run, n))
-                return n;
-        }
-    }
+    if (const std::optional<NoDate> found = noDateInPrint(layout, run))
+        return found->n;
     return std::nullopt;
 }
 
 // A print-time field of date kind answered with no date in the user's
 // order ("12/31/2026" where the day comes first) is said by its name, and
 // the print stops: printed or put in the query, the answer would stand for
-// 1 January 1904.
+// no day at all.
 bool refusesdateanswer(const OpenLayout &layout) { return refusesdateanswer(layout, layout.run); }
 
 bool refusesdateanswer(const OpenLayout &layout, const RunState &run)
@@ -323,18 +359,19 @@ bool refusesdateanswer(const OpenLayout &layout, const RunState &run)
 
 QString dateanswerfault(const OpenLayout &layout, const RunState &run)
 {
-    const std::optional<int> n = unreadabledateinprint(layout, run);
-    if (!n)
+    const std::optional<NoDate> found = noDateInPrint(layout, run);
+    if (!found)
         return {};
-    const QStringList &rows = layout.doc.printFields.customFldLst.value(*n <= 4 ? *n - 2 : *n - 5);
+    const int n = found->n;
+    const QStringList &rows = layout.doc.printFields.customFldLst.value(n <= 4 ? n - 2 : n - 5);
     const QString name = rows.value(0).trimmed();
     QString example = QLocale().dateFormat(QLocale::ShortFormat);
     if (!example.contains(QLatin1String("yyyy")))
         example.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     example = QLocale().toString(QDate(label::now().date().year(), 12, 31), example);
     return (name.isEmpty() ? QStringLiteral("This print-time field") : QLatin1Char('"') + name + QLatin1Char('"')) +
-           QStringLiteral(" takes a date, such as ") + example + QStringLiteral(". \"") +
-           printtimeentry(layout.doc, run, *n).trimmed() + QStringLiteral("\" is not a date.");
+           QStringLiteral(" takes a date, such as ") + example + QStringLiteral(". \"") + found->entry.trimmed() +
+           QStringLiteral("\" is not a date.");
 }
 
 databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, const QString &code)
@@ -393,9 +430,11 @@ databaseutils::CodeValue currentfieldformat(OpenLayout &layout, RunState &run, c
     v.parts = typed.split(QLatin1String("\\,"));
     if (date && v.parts.size() == 1) {
         // Read as the booking page reads a date: the user's forms with a
-        // two- or a four-digit year, or year first.
-        if (const auto when = datastore::bookingforms::parsedate(v.parts[0]))
-            v.parts[0] = QString::number(databaseutils::totalseconds(when->date(), 0, 0, 0));
+        // two- or a four-digit year, or year first. No day (an entry left
+        // empty) is bound as NULL, which no stored day compares with: an
+        // empty text or 0 would select by a day no one typed.
+        const auto when = datastore::bookingforms::parsedate(v.parts[0]);
+        v.parts[0] = when ? QString::number(databaseutils::totalseconds(when->date(), 0, 0, 0)) : QString();
     }
     return v;
 }

@@ -116,8 +116,9 @@ TEST_P(LayoutDataTest, QueryCodesAreBoundAndCountsAreExact)
     } cases[] = {
         // The same code twice, its value holding a quote and a backslash.
         {"SELECT * FROM items WHERE itemfield0 = '%<f2>' OR itemfield1 = '%<f2>'", 1, "O'Brien\\"},
-        // A date code is one value, not "d" before it.
-        {"SELECT * FROM items WHERE itemfield0 = d%<f2> ORDER BY itemfield2", 1, "O'Brien\\"},
+        // A date code is one value, not "d" before it; an entry that is no
+        // date is no value (NULL), equal to no field, not its own text.
+        {"SELECT * FROM items WHERE itemfield0 = d%<f2> OR itemfield0 = 'shelf' ORDER BY itemfield2", 1, "shelf"},
         // A code written with a stray Â in it, as older files may hold.
         {"SELECT * FROM items WHERE itemfield0 = '%<f\u00C22>'", 1, "O'Brien\\"},
         // A sub-select: "from" twice.

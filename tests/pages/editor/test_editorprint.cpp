@@ -3679,6 +3679,66 @@ TEST_F(EditorPrint, APrintTimeDateThatIsNoDateIsSaidAndNothingPrints)
     }
 }
 
+// A date-kind print-time field left empty where a layout's query reads it
+// ("d%<f2>" in the header's query, or in a relationship's count) selects
+// by no day at all: nothing is later than no date. Before, the empty
+// answer stood in the query as an empty text or as 0, 1 January 1904, and
+// every dated item counted as later than it.
+TEST_F(EditorPrint, AnEmptyDateInALayoutsQuerySelectsByNoDay)
+{
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    const auto seconds = [](const QDate &d) { return QString::number(databaseutils::totalseconds(d, 0, 0, 0)); };
+    for (const auto &[id, day] : {std::pair{"C", QDate(2025, 3, 1)}, std::pair{"D", QDate(2025, 3, 20)}})
+        ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield17 = ? WHERE itemfield0 = ?",
+                         {seconds(day), QString::fromLatin1(id)}));
+    const char *const inHeader = "SELECT * FROM items WHERE itemfield17 > d%<f2> ORDER BY itemfield0";
+    const char *const relationship = "<Relationship|due|SELECT COUNT(*) AS n FROM items WHERE itemfield17 > d%<f2>|"
+                                     "halvxitems|B|>\r";
+    const char *const onlyB = "SELECT * FROM items WHERE itemfield0 = 'B'";
+    const struct {
+        const char *name, *query, *relationship, *data, *typed;
+        std::string printed; // empty: no label printed
+    } cases[] = {
+        {"header, a date", inHeader, "", "[itemfield0]", "15.03.2025", "1,1: D"},
+        {"header, left empty", inHeader, "", "[itemfield0]", "", ""},
+        {"relationship, a date", onlyB, relationship, "\"Later \"^<due.n>", "15.03.2025", "1,1: Later 1"},
+        {"relationship, left empty", onlyB, relationship, "\"Later \"^<due.n>", "", "1,1: Later 0"},
+        // No date in the user's order: said by the field's name, as the
+        // header's and the elements' codes are, and nothing prints.
+        {"relationship, no date", onlyB, relationship, "\"Later \"^<due.n>", "12/31/2026", ""},
+    };
+    const QString said = "\"Due\" takes a date, such as " + QStringLiteral("31.12.%1").arg(label::now().date().year()) +
+                         ". \"12/31/2026\" is not a date.";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray text = QByteArray("<Label|T=10|L=10|A=1|D=3|W=60|H=30|") + c.query +
+                                "|halvxitems|PW=210|PH=297|Due^^^7|>\r<Title=Due>\r" + c.relationship +
+                                "<Header=0>\r</Header>\r<Text|X=2|Y=2|W=50|H=8|Data=" + c.data +
+                                "|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r";
+        ASSERT_TRUE(testutil::writeTemplate(QString(), "Due", text));
+        sidebar::PrintTimeList *list = nullptr;
+        ASSERT_NO_FATAL_FAILURE(choosePrintTimeList(QStringLiteral("Due"), QStringLiteral("Due"), list));
+        ASSERT_NO_FATAL_FAILURE(answerPrintTime(list, 0, QString::fromLatin1(c.typed)));
+        rec.ui.clear();
+        clickPrint();
+        const QByteArray job = queue.nextJob(c.printed.empty() ? 1500 : 15000);
+        if (c.printed.empty()) {
+            EXPECT_TRUE(job.isEmpty()) << wordsByLabel(job, dir.filePath(QStringLiteral("empty %1.pdf").arg(c.name)));
+            if (*c.typed)
+                EXPECT_EQ(rec.ui.messages(), QStringList{said});
+            continue;
+        }
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+        EXPECT_EQ(wordsByLabel(job, dir.filePath(QStringLiteral("query %1.pdf").arg(c.name))), c.printed);
+    }
+}
+
 // The same answer on the way to the label printer: "Print" of a label-sized
 // layout says which field takes a date and opens no thermal printer window;
 // an answer changed to no date while that window is up is said by its Print,
