@@ -7,6 +7,7 @@
 #include "layout/recordsource.h"
 #include "records/bookingforms.h"
 #include "layout/loader.h"
+#include "layout/labelmodel.h"
 #include "ui/uiservice.h"
 #include "state/clock.h"
 #include "records/openlayout.h"
@@ -323,6 +324,25 @@ std::optional<NoDate> noDateInPrint(const OpenLayout &layout, const RunState &ru
     for (const int n : numbers)
         if (entryIsNoDate(layout, run, n))
             return NoDate{n, printtimeentry(layout.doc, run, n)};
+    // A list of records to print (the picker's "key,count" lines, each
+    // ended by CR) puts each line's key into the first print-time value,
+    // which an element or a query reading "df2" then reads as a date.
+    // Checked here, before the first line prints, rather than printed as
+    // no day on its labels; an invoice's lines take its transaction's
+    // number instead, and the record list's criteria are not those values.
+    const RecordSource shown = shownRecord(run);
+    if (!numbers.contains(2) || shown.page() == 3)
+        return std::nullopt;
+    const QStringList lines = shown.value(QStringLiteral("batch")).split(QLatin1Char('\r'));
+    if (lines.size() < 2)
+        return std::nullopt;
+    if (const auto model = LabelManager::CurrentLabelLayout(layout.doc); model && model->invoice)
+        return std::nullopt;
+    for (int i = 0; i + 1 < lines.size(); ++i) {
+        const QString key = lines[i].section(QLatin1Char(','), 0, 0);
+        if (isNoDate(key))
+            return NoDate{2, key};
+    }
     return std::nullopt;
 }
 } // namespace

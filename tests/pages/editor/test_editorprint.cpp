@@ -3739,6 +3739,48 @@ TEST_F(EditorPrint, AnEmptyDateInALayoutsQuerySelectsByNoDay)
     }
 }
 
+// Records picked for the layout page's next print (the picker's batch)
+// each print with their key in the first print-time value. Where that
+// field takes a date ("%df2%"), a key that is no date is said by the
+// field's name, as a date typed wrong is, before anything prints: on a
+// sheet nothing goes to the page printer, on a label no thermal printer
+// window opens. Before, every label printed the seconds of 1 January 1904.
+TEST_F(EditorPrint, PickedRecordsWhoseKeyIsNoDateInADateFieldAreSaidBeforeThePrint)
+{
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w()));
+    pl::lpath2() = datastore::GetLabelTemplatesFolder() + QLatin1Char('/');
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const struct Restore {
+        ~Restore() { QLocale::setDefault(QLocale::c()); }
+    } restore;
+    const QString said = "\"Due\" takes a date, such as " + QStringLiteral("31.12.%1").arg(label::now().date().year()) +
+                         ". \"B\" is not a date.";
+    const struct {
+        const char *name, *page;
+    } cases[] = {{"a sheet", "PW=210|PH=297"}, {"a label", "PW=100|PH=40"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testutil::writeTemplate(QString(), "Due",
+                                            QByteArray("<Label|T=10|L=10|A=1|D=3|W=60|H=30|||") + c.page +
+                                                "|Due^^^7|>\r<Title=Due>\r<Header=0>\r</Header>\r<Text|X=2|Y=2|W=50|"
+                                                "H=8|Data=Due %df2%|Font=Arial|Size=12|Style=|Align=Left|>\r"
+                                                "<Footer=0>\r</Footer>\r"));
+        sidebar::PrintTimeList *list = nullptr;
+        ASSERT_NO_FATAL_FAILURE(choosePrintTimeList(QStringLiteral("Due"), QStringLiteral("Due"), list));
+        ASSERT_NO_FATAL_FAILURE(answerPrintTime(list, 0, QStringLiteral("31.12.2026")));
+        // Two records, as the picker's "Add To Batch" leaves them.
+        w().globquant = "B,1\rC,1\r";
+        rec.ui.clear();
+        clickPrint();
+        EXPECT_EQ(rec.ui.messages(), QStringList{said});
+        EXPECT_TRUE(queue.nextJob(1500).isEmpty()) << "labels were printed for keys that are no date";
+        EXPECT_FALSE(thermalwin::ThermalWin::exists() && thermalwin::ThermalWin::instance().isVisible())
+            << "the thermal printer window opened";
+        w().globquant.clear();
+    }
+}
+
 // The same answer on the way to the label printer: "Print" of a label-sized
 // layout says which field takes a date and opens no thermal printer window;
 // an answer changed to no date while that window is up is said by its Print,
