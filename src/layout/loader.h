@@ -85,7 +85,9 @@ void rebindlayoutquery(OpenLayout &layout, RunState &run);
 // its own text, and the list would show rows the user did not ask for.
 std::optional<int> unreadabledateentry(const OpenLayout &layout, const RunState &run);
 // The same for a print: the record query's date codes, then those of the
-// layout's elements ("%df2%"), which would print 1 January 1904's seconds.
+// layout's elements ("%df2%") and of its relationships', counts' and
+// totals' queries, then the keys of the records picked for the print
+// (each goes into the first print-time value as its line prints).
 std::optional<int> unreadabledateinprint(const OpenLayout &layout, const RunState &run);
 // When the layout's print has such a field, the user is told which field
 // takes a date, with an example, and true is answered: the print stops.
