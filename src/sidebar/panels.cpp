@@ -292,18 +292,31 @@ FontSidebarContainer::FontSidebarContainer(QWidget *parent)
 
 void FontSidebarContainer::applySize(const QString &text)
 {
-    int size = numbertext::wholeNumber<int>(numbertext::leadingDecimal(text));
+    const int typed = numbertext::wholeNumber<int>(numbertext::leadingDecimal(text));
     // The styled text holds sizes up to its largest (1638 points) and
     // drops a size past what its half points can count: a larger size
     // typed is taken as that largest, so the element's size, its text's
     // size and the box agree, in the print and after the layout is opened
-    // again.
-    size = std::min(size, rtf::kLargestHalfPoints / 2);
+    // again. The user is told, or the text would come out smaller than
+    // asked for with nothing to say why.
+    const int largest = rtf::kLargestHalfPoints / 2;
+    const int size = std::min(typed, largest);
     // No text is set in a size of 0 or less (the styled text keeps the
-    // size it has, and the print with it): such a size is not taken, and
-    // the box shows the size the element keeps, not one it never prints.
+    // size it has, and the print with it): such a size is not taken, the
+    // box shows the size the element keeps, not one it never prints, and
+    // the user is told why the box went back.
     if (size <= 0) {
-        m_sizePop->setEditText(QString::number(mFontSize));
+        const QString kept = QString::number(mFontSize);
+        if (text.trimmed() == kept)
+            return; // the box left as it was shown: nothing was typed
+        m_sizePop->setEditText(kept);
+        ui::service().message(text.trimmed().isEmpty()
+                                  ? QStringLiteral("The font size box is empty. Type a whole number of points above "
+                                                   "0; the text keeps its size of %1.")
+                                        .arg(kept)
+                                  : QStringLiteral("\"%1\" is not a font size. Type a whole number of points above "
+                                                   "0; the text keeps its size of %2.")
+                                        .arg(text.trimmed(), kept));
         return;
     }
     // A size is set in whole points: "7.5" or "9pt" typed, the box shows
@@ -311,9 +324,13 @@ void FontSidebarContainer::applySize(const QString &text)
     const QString whole = QString::number(size);
     if (m_sizePop->currentText() != whole)
         m_sizePop->setEditText(whole);
-    if (size == mFontSize)
-        return;
-    guarded([&] { setFontSize(size); });
+    // The size is taken before the box says anything: the box's own
+    // leaving, as the message takes the focus, then finds it taken.
+    if (size != mFontSize)
+        guarded([&] { setFontSize(size); });
+    if (typed > largest)
+        ui::service().message(QStringLiteral("The largest font size is %1 points, so the text is set in %1 points.")
+                                  .arg(largest));
 }
 
 void FontSidebarContainer::takeTypedSize()

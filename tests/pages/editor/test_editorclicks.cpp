@@ -1577,28 +1577,43 @@ TEST_F(EditorClicks, QuittingAsksAboutAndSavesTheValueStillBeingTyped)
 
 
 // A size typed that is no size (letters, 0, a negative number) and Return:
-// the element keeps its size, the box shows it again and the saved layout
-// holds it; a real size typed after it is taken. A size with a fraction or
-// a unit after it is set in its whole points, and the box shows the size
-// the element took, not the text typed.
+// the element keeps its size, the box shows it again, a message says why
+// and the saved layout holds it; a real size typed after it is taken. A
+// size with a fraction or a unit after it is set in its whole points, and
+// the box shows the size the element took, not the text typed. A size past
+// the largest the text holds is set in that largest, and the message says
+// so.
 TEST_F(EditorClicks, ASizeBoxTypedWithNoSizeKeepsTheElementsSize)
 {
     ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
     QApplication::setActiveWindow(&w());
     click(40, 6);
     QComboBox *box = textSidebar()->FontSidebarContainer1()->fontSizePop();
+    const QString notASize = QStringLiteral("\"%1\" is not a font size. Type a whole number of points above 0; the "
+                                            "text keeps its size of %2.");
     const struct {
         const char *typed, *kept;
-    } cases[] = {{"abc", "12"}, {"0", "12"}, {"-5", "12"}, {"", "12"},  {"7.5", "7"},
-                 {"9pt", "9"}, {"16", "16"}, {"0", "16"}};
+        QString said;
+    } cases[] = {{"abc", "12", notASize.arg("abc", "12")},
+                 {"0", "12", notASize.arg("0", "12")},
+                 {"-5", "12", notASize.arg("-5", "12")},
+                 {"", "12", "The font size box is empty. Type a whole number of points above 0; the text keeps its size of 12."},
+                 {"7.5", "7", {}},
+                 {"9pt", "9", {}},
+                 {"2000", "1638", "The largest font size is 1638 points, so the text is set in 1638 points."},
+                 {"16", "16", {}},
+                 {"0", "16", notASize.arg("0", "16")}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
+        rec.ui.clear();
         box->setFocus();
         box->lineEdit()->selectAll();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QTest::keyClicks(QApplication::focusWidget(), QLatin1String(c.typed));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(selectedField("Size"), QStringLiteral("Size=") + QLatin1String(c.kept));
         EXPECT_EQ(box->currentText(), QLatin1String(c.kept));
+        EXPECT_EQ(rec.ui.messages(), c.said.isEmpty() ? QStringList() : QStringList{c.said});
     }
     click(10, 6);
     click(40, 6);
