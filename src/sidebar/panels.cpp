@@ -1,5 +1,6 @@
 #include "sidebar/panels.h"
 
+#include "layout/datatext.h"
 #include "layout/datatrans.h"
 #include "layout/inspector.h"
 #include "layout/rtf.h"
@@ -487,6 +488,22 @@ TextSidebar::TextSidebar(QWidget *parent) : Container(QStringLiteral("TextSideba
     connect(m_field, &QTextEdit::selectionChanged, this, &TextSidebar::selectionChanged);
     connect(m_field, &QTextEdit::cursorPositionChanged, this, &TextSidebar::selectionChanged);
     connect(m_font, &Container::Changed, this, &TextSidebar::fontChanged);
+    connect(m_field, &kinds::TextArea::LostFocus, this, &TextSidebar::editEnded);
+}
+
+void TextSidebar::editEnded()
+{
+    // The text goes into the element at each key, so a token still being
+    // typed is no fault; once the user leaves the field (to another control,
+    // or to save or print, which take the focus first) a token whose closing
+    // brace is missing would print as broken text ("Today's Date}") where a
+    // date or a field was meant: the user is told, and the text stays as
+    // typed for them to mend.
+    if (!m_edited)
+        return;
+    m_edited = false;
+    if (parselabels::checksyntax(uicommon::typedText(m_field->document())) == 2)
+        ui::service().message(parselabels::checkMessage(2));
 }
 
 QString TextSidebar::fieldRtf() const { return rtfedit::rtfOf(m_field->document()); }
@@ -500,6 +517,7 @@ void TextSidebar::setData(const QString &v)
     }
     // Showing the text is no edit: the field's change report is not taken
     // as one (a selection would otherwise rewrite the element's data).
+    m_edited = false;
     m_showing = true;
     // The field writes a plain text in the format at its caret, which is
     // still that of the element shown before: the caret's format is emptied
@@ -524,6 +542,7 @@ void TextSidebar::textChanged()
 {
     if (m_showing || changing)
         return;
+    m_edited = true;
     changing = true;
     setData(fieldRtf());
     changing = false;

@@ -154,8 +154,10 @@ private:
     void fontChanged(const QString &name, const QVariant &value);
     void followWholeTextsLook(bool bold, bool italic, bool underline, int size, const QString &font, int alignment);
     QString fieldRtf() const;
+    void editEnded();
     QString mData;
     bool m_showing = false;
+    bool m_edited = false; // typed into since the element was shown
     QString m_elementFont;
     int m_elementSize = 0;
     kinds::TextArea *m_field = nullptr;

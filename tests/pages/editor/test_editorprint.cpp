@@ -5901,5 +5901,70 @@ TEST_F(EditorPrint, ABarcodeOfARecordsValueReadsAsTheRecordHoldsItOrIsSaid)
     }
 }
 
-} // namespace
+// The closing brace of "{Today's Date}" deleted in the inspector's text and
+// the text left for the Print: the user is told the brace is missing (once,
+// not at each key typed), and the text stays as typed. The brace typed back,
+// the label prints today's date as it did before, with no message.
+TEST_F(EditorPrint, ATokenLeftWithoutItsClosingBraceIsSaid)
+{
+    const QDateTime moment(QDate(2027, 3, 4), QTime(10, 5, 6));
+    testutil::setClock([moment] { return moment; });
+    const auto clockBack = qScopeGuard([] { testutil::setClock({}); });
+    const QString path = openLayout(
+        "<Label|T=10|L=10|A=1|D=4|W=80|H=30|SELECT * FROM items ORDER BY itemfield0|halvxitems|"
+        "PW=210|PH=297|False|>\r<Vers=0>\r<Title=Shelf Tags>\r<Header=0>\r</Header>\r"
+        "<Text|X=2|Y=2|W=70|H=8|Data=\"//DATE\"|Font=Arial|Size=12|Style=|Align=Left|>\r<Footer=0>\r</Footer>\r");
+    const auto printed = [this](const char *name) {
+        clickPrint();
+        const QString pdf = dir.filePath(QLatin1String(name) + ".pdf");
+        EXPECT_TRUE(testutil::writeFile(pdf, queue.nextJob()));
+        QByteArray text;
+        EXPECT_EQ(testutil::run("pdftotext", {pdf, "-"}, &text), 0);
+        return QString::fromUtf8(text).simplified();
+    };
+    const QString today = printed("before");
+    ASSERT_FALSE(today.isEmpty());
+    ASSERT_FALSE(today.contains("Today")) << today.toStdString();
+    ASSERT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 
+    auto *shell = qobject_cast<sidebar::SidebarContainer *>(w().LabelEditorSidebar());
+    ASSERT_NE(shell, nullptr);
+    auto *data = shell->EditModeSidebarContainer1()->ItemSpecificSidebarContainer1()->TextSidebar1()->dataField();
+    const struct {
+        Qt::Key key;
+        const char *typed; // after the key, at the end of the text
+        const char *shown;
+        QStringList said;
+    } edits[] = {
+        {Qt::Key_Backspace, "", "{Today's Date", {"Your relationship has a } missing"}},
+        {Qt::Key_End, "}", "{Today's Date}", {}},
+    };
+    QApplication::setActiveWindow(&w());
+    for (const auto &e : edits) {
+        SCOPED_TRACE(e.shown);
+        GridDisplayListbox *tabs = w().editPrevTabs();
+        QTest::mouseClick(tabs->viewport(), Qt::LeftButton, {},
+                          QPoint(tabs->viewport()->width() / 4, tabs->viewport()->height() / 2));
+        ASSERT_TRUE(editorpage::pageEditor().editmode);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(int((10 + 2 + 10) / 25.4 * 203), int((10 + 2 + 4) / 25.4 * 203)));
+        ASSERT_GE(editorpage::pageEditor().selecteditem, 0);
+        data->setFocus();
+        QTest::keyClick(data, Qt::Key_End, Qt::ControlModifier);
+        rec.ui.clear();
+        QTest::keyClick(data, e.key);
+        QTest::keyClicks(data, QLatin1String(e.typed));
+        ASSERT_EQ(data->toPlainText(), QLatin1String(e.shown));
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << "while typing";
+        rec.ui.answers = {ui::Answer::Yes};
+        const QString text = printed(e.key == Qt::Key_End ? "mended" : "cut");
+        EXPECT_EQ(rec.ui.messages(), e.said) << text.toStdString() << "\n" << testutil::readFile(path).toStdString();
+        if (e.said.isEmpty())
+            EXPECT_EQ(text, today);
+        // The text stays as the user left it, to be mended; mended, it
+        // holds the date's code.
+        EXPECT_TRUE(testutil::readFile(path).contains(e.key == Qt::Key_End ? "\"//DATE\"}|" : "\\{Today's Date}|"))
+            << testutil::readFile(path).toStdString();
+    }
+}
+
+} // namespace
