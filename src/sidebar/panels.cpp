@@ -499,7 +499,10 @@ void TextSidebar::editEnded()
     // brace is missing would print as broken text ("Today's Date}") where a
     // date or a field was meant: the user is told, and the text stays as
     // typed for them to mend.
-    if (!m_edited)
+    // The window going to the back, or a menu opening over it, takes the
+    // focus only for a while: the field has it again on its return, and
+    // the edit goes on.
+    if (!m_edited || m_field->window()->focusWidget() == m_field)
         return;
     m_edited = false;
     if (parselabels::checksyntax(uicommon::typedText(m_field->document())) == 2)

@@ -5903,7 +5903,8 @@ TEST_F(EditorPrint, ABarcodeOfARecordsValueReadsAsTheRecordHoldsItOrIsSaid)
 
 // The closing brace of "{Today's Date}" deleted in the inspector's text and
 // the text left for the Print: the user is told the brace is missing (once,
-// not at each key typed), and the text stays as typed. The brace typed back,
+// not at each key typed, nor when another window comes in front for a
+// while), and the text stays as typed. The brace typed back,
 // the label prints today's date as it did before, with no message.
 TEST_F(EditorPrint, ATokenLeftWithoutItsClosingBraceIsSaid)
 {
@@ -5954,6 +5955,9 @@ TEST_F(EditorPrint, ATokenLeftWithoutItsClosingBraceIsSaid)
         QTest::keyClick(data, e.key);
         QTest::keyClicks(data, QLatin1String(e.typed));
         ASSERT_EQ(data->toPlainText(), QLatin1String(e.shown));
+        // Another program's window in front for a while ends no edit.
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(&w());
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << "while typing";
         rec.ui.answers = {ui::Answer::Yes};
         const QString text = printed(e.key == Qt::Key_End ? "mended" : "cut");
