@@ -268,7 +268,15 @@ FontSidebarContainer::FontSidebarContainer(QWidget *parent)
     // the box is left; picked, when its row is chosen. Each key typed is
     // only the box's own text, so "10" never passes through a size 1, and
     // the focus stays in the box until the user moves it.
-    connect(m_sizePop->lineEdit(), &QLineEdit::editingFinished, this, [this] { applySize(m_sizePop->currentText()); });
+    connect(m_sizePop->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        // Return, or the box left for another control; not the window going
+        // to the back or the box's list opening, after which the typing goes
+        // on (a size typed is taken, or told about, once it is finished).
+        const QWidget *back = window()->focusWidget();
+        if (!m_sizePop->lineEdit()->hasFocus() && (back == m_sizePop || back == m_sizePop->lineEdit()))
+            return;
+        applySize(m_sizePop->currentText());
+    });
     connect(m_sizePop, &QComboBox::activated, this, [this](int row) { applySize(m_sizePop->itemText(row)); });
     connect(m_style, &Segments::Action, this, [this](int i) {
         const bool on = m_style->isOn(i);

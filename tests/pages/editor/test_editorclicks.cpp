@@ -1582,7 +1582,7 @@ TEST_F(EditorClicks, QuittingAsksAboutAndSavesTheValueStillBeingTyped)
 // size with a fraction or a unit after it is set in its whole points, and
 // the box shows the size the element took, not the text typed. A size past
 // the largest the text holds is set in that largest, and the message says
-// so.
+// so. Another window in front for a while ends no edit.
 TEST_F(EditorClicks, ASizeBoxTypedWithNoSizeKeepsTheElementsSize)
 {
     ASSERT_NO_FATAL_FAILURE(editLayout("Pending", kPending));
@@ -1610,6 +1610,10 @@ TEST_F(EditorClicks, ASizeBoxTypedWithNoSizeKeepsTheElementsSize)
         box->lineEdit()->selectAll();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QTest::keyClicks(QApplication::focusWidget(), QLatin1String(c.typed));
+        // Another program's window in front for a while ends no edit.
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(&w());
+        EXPECT_TRUE(rec.ui.messages().isEmpty());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(selectedField("Size"), QStringLiteral("Size=") + QLatin1String(c.kept));
         EXPECT_EQ(box->currentText(), QLatin1String(c.kept));
