@@ -292,7 +292,13 @@ void Database::setError(const QString &message, int code)
     // a deadlock, this statement's transaction the one rolled back. The
     // server's words ask the person to restart a transaction they never
     // saw; every route that shows this handle's error shows ours instead.
-    m_heldRows = m_mySqlErrors && (code == 1205 || code == 1213);
+    // A local file another program kept locked past the connection's wait
+    // is the same story: SQLite's "database is locked" tells the person
+    // neither who held it nor that nothing was stored, and reached the
+    // boxes of a delete, an emptying or a handheld batch as it stood.
+    const bool fileHeld =
+        serverType() == 0 && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED);
+    m_heldRows = fileHeld || (m_mySqlErrors && (code == 1205 || code == 1213));
     if (m_heldRows) {
         if (oneLockWaitRuns > 0)
             oneLockWaitSpent = true;
@@ -1634,7 +1640,14 @@ bool QtDatabase::Commit()
     if (!leaveTransaction(m_inTransaction, m_pendingTransaction))
         return true;
     if (!m_db.commit()) {
-        keepError(m_db.lastError());
+        const QSqlError e = m_db.lastError();
+        // The SQLite driver's refused commit carries no code of the
+        // library's: the connection's own last code tells a file another
+        // program holds (a reader at another station) from other refusals.
+        if (sqlite3 *lite = liteHandle({}); lite && e.nativeErrorCode().isEmpty())
+            setError(errorText(e), sqlite3_extended_errcode(lite));
+        else
+            keepError(e);
         m_db.rollback();
         return false;
     }

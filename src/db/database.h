@@ -150,10 +150,11 @@ inline constexpr int kTableLockWaitSeconds = 5;
 // scans, the record list's group delete), waits for held rows once while
 // one of these lives on its thread: once a statement of the run has been
 // given up on for rows another station held, the run's later statements on
-// a server do not wait for held rows again but are refused at once, each
-// its own store's refusal, so that a hundred held scans do not stand the
-// window still for a hundred waits. The connections go back to their own
-// wait at their next statement after the run.
+// a server (or on a local file another program holds) do not wait for held
+// rows again but are refused at once, each its own store's refusal, so that
+// a hundred held scans do not stand the window still for a hundred waits.
+// The connections go back to their own wait at their next statement after
+// the run.
 class OneLockWait {
 public:
     OneLockWait();
@@ -204,11 +205,12 @@ public:
 
     bool Error() const { return m_error; }
     QString ErrorMessage() const { return m_errorMessage; }
-    // The last statement gave up on rows (or a table) another session held
-    // past the connection's lock wait, or lost a deadlock to it: the
-    // statement stored nothing, and ErrorMessage says so in the program's
-    // words (heldRowsText) rather than the server's ("Lock wait timeout
-    // exceeded; try restarting transaction"), which go to the log.
+    // The last statement gave up on rows (or a table, or a local file)
+    // another session held past the connection's lock wait, or lost a
+    // deadlock to it: the statement stored nothing, and ErrorMessage says
+    // so in the program's words (heldRowsText) rather than the server's
+    // ("Lock wait timeout exceeded; try restarting transaction", "database
+    // is locked"), which go to the log.
     bool HeldRows() const { return m_heldRows; }
     // The handle's error numbers are MariaDB's or MySQL's: its own
     // connection, or an ODBC one whose driver names such a server.

@@ -1664,6 +1664,95 @@ TEST_P(LocalPageCommands, ADeleteWhileAnotherStationBrieflyHoldsTheLoansFileWait
     EXPECT_EQ(init::numitems, 1);
 }
 
+// Another station keeps a local file held in a write transaction past the
+// wait of the program's statements (5 s) while the user stores, deletes or
+// empties: each route says so in the program's words, as a booking does,
+// not in the file library's ("database is locked"), stores or deletes
+// nothing and keeps the page's edits; once the station lets go, the same
+// command goes through.
+TEST_P(LocalPageCommands, AFileAnotherStationHoldsPastTheWaitIsSaidInTheProgramsWordsAndKeptWhole)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    addItem("I2", "IN", "1", "", "Saw");
+    addItem("I3", "IN", "1", "", "Axe");
+    countRecords();
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            QDir(templates).filePath("Item List")));
+    w().show();
+    const QString held = testutil::heldRowsSaid();
+    const auto click = [](const char *text) {
+        ButtonBox *button = shownButton(w(), QLatin1String(text));
+        ASSERT_NE(button, nullptr) << text;
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, 3));
+    };
+    const QString items = "SELECT itemfield0 || ' ' || itemfield1 FROM items WHERE itemfield0 <> '*****' ORDER BY 1";
+    const struct Case {
+        const char *route;
+        std::function<void()> act;
+        QString said;
+        QString after;
+    } cases[] = {
+        {"the item page's Update",
+         [&] {
+             show(4, "I1", "items");
+             QLineEdit *box = w().Itemfield(1);
+             box->setFocus(Qt::MouseFocusReason);
+             QTest::keyClick(box, Qt::Key_End);
+             QTest::keyClicks(box, "7");
+             click("Update");
+         },
+         "The item \"I1\" could not be stored; your changes are still on the page.\n\n" + held,
+         "I1 Drill7\nI2 Saw\nI3 Axe"},
+        {"the item page's Delete",
+         [&] {
+             show(4, "I1", "items");
+             rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+             click("Delete");
+         },
+         held, "I2 Saw\nI3 Axe"},
+        {"Delete in the item list",
+         [&] {
+             mainwin::dobuttons(3);
+             kinds::Listbox *list = w().ListBox1();
+             ASSERT_EQ(list->ListCount(), 2);
+             ASSERT_EQ(list->Cell(0, 0), "I2");
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0, 0)).center());
+             rec.ui.answers = {ui::Answer::Yes, ui::Answer::No};
+             QTest::keyClick(list, Qt::Key_Delete);
+         },
+         "Another station was changing this Item and did not let go of it in time: it was not deleted. Try again "
+         "in a moment.\rI2",
+         "I3 Axe"},
+        {"Empty Item database",
+         [&] {
+             rec.ui.answers = {ui::Answer::Yes};
+             mainwin::dobuttons(104);
+         },
+         held, ""},
+    };
+    QString before = cli(init::dbNames.itemsbase, items);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.route);
+        rec.ui.clear();
+        testutil::HeldFile station(support.file(init::dbNames.itemsbase + ".hdb"));
+        ASSERT_TRUE(station.held);
+        c.act();
+        EXPECT_EQ(messages(), QStringList{c.said});
+        ASSERT_TRUE(station.release());
+        EXPECT_EQ(cli(init::dbNames.itemsbase, items), before);
+        EXPECT_EQ(cli(init::dbNames.itemsbase, "PRAGMA integrity_check"), "ok");
+        // Once let go, the same command goes through.
+        rec.ui.clear();
+        c.act();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join("\n---\n").toStdString();
+        EXPECT_EQ(cli(init::dbNames.itemsbase, items), c.after);
+        before = c.after;
+    }
+}
+
 // Two stations on one database show the same record. The other station
 // (the server's own client) stores an edit of one box after this page
 // showed the record; this page's user types into another box and leaves

@@ -2665,8 +2665,8 @@ TEST_F(DetailHandlersInProgram, AnUpdateWhoseCommitIsRefusedIsSaidAndStoredByThe
         // Said once, with the row's refusal: the picture, which the edit
         // left as shown, is not written again.
         ASSERT_EQ(messages().size(), 1) << messages().join("\n---\n").toStdString();
-        EXPECT_EQ(messages().first(),
-                  "The item \"B2\" could not be stored; your changes are still on the page.\n\ndatabase is locked");
+        EXPECT_EQ(messages().first(), "The item \"B2\" could not be stored; your changes are still on the page.\n\n" +
+                                          databaseutils::heldRowsText());
         read.finish();
         ASSERT_TRUE(read.exec(QStringLiteral("ROLLBACK")));
         read = QSqlQuery();
