@@ -1,4 +1,5 @@
 #include "db/peerguard.h"
+#include "db/database.h"
 #include "db/peerauth.h"
 #include "db/quiet.h"
 #include "state/yield.h"
@@ -85,6 +86,11 @@ thread_local bool busyYielding = false;
 int busyWait(void *context, int calls)
 {
     const qint64 bound = static_cast<qint64>(reinterpret_cast<std::intptr_t>(context));
+    // A run of many stores that has waited its one wait already (a handheld
+    // batch, a group delete) is refused at once for each later store: a
+    // file held throughout stood the window still for 5 s a scan.
+    if (OneLockWait::spent())
+        return 0;
     if (busyYielding) {
         if (qint64(calls) * kBusyStepMs >= bound)
             return 0;

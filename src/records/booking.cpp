@@ -623,6 +623,14 @@ void BookingUnit::holdLocalFiles()
     m_locked = true;
 }
 
+void BookingUnit::holdFilesFirst()
+{
+    if (!m_log || m_log->serverType() != 0 || m_mainBase != m_settings->names.logbase ||
+        m_otherBase != m_settings->names.itemsbase || m_otherBase == m_mainBase)
+        return;
+    holdLocalFiles();
+}
+
 BookingUnit::ItemRow BookingUnit::lockItem(const QString &itemid)
 {
     const int type = m_log->serverType();
@@ -1004,29 +1012,27 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
     // keeps held past the session's lock wait (a few seconds) is not waited
     // on once more, so the window is not held for minutes.
     //
-    // A local file is different: SQLite answers busy at once, without its
-    // wait, when a unit that has read a file already (a till's look for a
-    // free transaction number) goes on to write it while another station
-    // holds it. Five quick attempts then gave up within a few milliseconds
-    // on a hold of a second or two; there the work runs again, with a short
-    // pause that repaints the window, until the file's own wait has passed
-    // since the first attempt. A hold longer than that is still refused.
+    // A local file is different: its statements wait for another
+    // station's hold themselves, for as long as the connection's wait, the
+    // window repainting meanwhile, as every other route's statements on the
+    // file do. SQLite skips that wait and answers busy at once only where a
+    // unit that has read a file goes on to write it while another station
+    // holds it (a till's look for a free transaction number before its
+    // lines): the unit therefore takes both files before its work reads
+    // either, and none of its statements meets that answer. A file still
+    // held once the wait has passed is refused, not waited for once more.
     const bool localFiles = unit.settings().connection.server == 0;
-    const int attempts = localFiles ? std::numeric_limits<int>::max() : 5;
-    const qint64 retryWithinMs = localFiles ? du::kLocalBusyWaitMs : 3000;
+    const int attempts = localFiles ? 1 : 5;
+    const qint64 retryWithinMs = 3000;
     QElapsedTimer spent;
     spent.start();
-    auto pause = [&](int attempt) {
-        if (localFiles)
-            yielding::waitUntil([] { return false; }, 20);
-        else
-            QThread::msleep(attempt * 5);
-    };
     for (int attempt = 1;; ++attempt) {
         if (!unit.open())
             return false;
         bool keep = false;
         try {
+            if (localFiles)
+                unit.holdFilesFirst();
             keep = work(unit);
         } catch (...) {
             unitFailure(unit);
@@ -1035,7 +1041,7 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
         if (!keep) {
             if (unit.conflicted() && again) {
                 unit.discard();
-                pause(attempt);
+                QThread::msleep(attempt * 5);
                 continue;
             }
             if (unit.conflicted())
@@ -1050,7 +1056,7 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
                 unit.tell(conflictMessage(unit));
             return false;
         }
-        pause(attempt);
+        QThread::msleep(attempt * 5);
     }
 }
 

@@ -121,6 +121,11 @@ public:
         bool operator==(const FileIdentity &) const = default;
     };
 
+    // On local files, the loans and items files held for the rest of the
+    // unit before its work reads either (see inbookingunit); nothing for a
+    // server, or for a unit over other databases.
+    void holdFilesFirst();
+
 private:
     void release(bool clean = false);
     [[noreturn]] void failed(const databaseutils::DbHandle &db);

@@ -10,6 +10,8 @@
 #include "mainwindow/mainwindow.h"
 #include "records/wireddatabases.h"
 #include "support/mariadb.h"
+#include "support/heldfile.h"
+#include "db/databaseutils.h"
 #include "support/cancelpresser.h"
 #include "serialfixture.h"
 #include "windowopen.h"
@@ -1138,6 +1140,48 @@ TEST_F(MobileWindow, ClosingWithScansInTheListAsksFirst)
 }
 
 // The same window on the live MariaDB server.
+// Another station keeps the items file held in a write transaction past
+// the file's wait while a list of scans is booked out: the batch waits for
+// the file once, not once for each scan, says so once in the program's
+// words (not the file library's "database is locked"), books nothing and
+// names the scans it could not book; once the station lets go, they book.
+TEST_F(MobileWindow, ABatchOnALocalFileAnotherStationHoldsWaitsOnceAndNamesTheScans)
+{
+    mainwin::instance().ending = QStringLiteral("s");
+    addUser("U1");
+    QStringList scans;
+    for (const QString &id : {"101", "102", "103", "104"}) {
+        addItem(id);
+        scans << "U1," + id;
+    }
+    setPref("bookingmode", 4);
+    const auto items = [this] {
+        return rows(init::dbNames.itemsbase, QStringLiteral("select itemfield0, itemfield7 from items order by itemfield0"));
+    };
+    const auto book = [this, &scans] {
+        rec.ui.clear();
+        whileOpen(1, [&](mobilewindow &w) {
+            typeScans(w, scans);
+            chooseMode(w, QStringLiteral("Book Items Out to Users"));
+        });
+    };
+    {
+        testutil::HeldFile station(databaseutils::localdbpath(init::dbNames.itemsbase));
+        ASSERT_TRUE(station.held);
+        QElapsedTimer took;
+        took.start();
+        book();
+        EXPECT_LT(took.elapsed(), 9000);
+        EXPECT_EQ(items(), (QStringList{"101|IN", "102|IN", "103|IN", "104|IN"}));
+        EXPECT_EQ(messages(), (QStringList{testutil::heldRowsSaid(), "These scans were not booked:\r" + scans.join("\r"),
+                                           "Items have been processed"}));
+        ASSERT_TRUE(station.release());
+    }
+    book();
+    EXPECT_EQ(items(), (QStringList{"101|OUT", "102|OUT", "103|OUT", "104|OUT"}));
+    EXPECT_EQ(messages(), QStringList{"Items have been processed"});
+}
+
 class MobileWindowOnMariaDb : public MobileWindow {
 protected:
     void SetUp() override
