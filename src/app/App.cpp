@@ -49,7 +49,9 @@
 #include <QVersionNumber>
 #include <QWidget>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -455,14 +457,28 @@ App::StartRole App::claimTheRun(const QStringList &documents, const QString &ser
     bool locked = false;
     for (;;) {
         locked = lock->tryLock(0);
-        // A lock file that cannot be written (a read-only data folder):
-        // the start goes on as it did without one.
-        if (locked || lock->error() != QLockFile::LockFailedError)
+        // Why a lock file could not be made, before anything else sets it.
+        const int error = errno;
+        if (locked)
             break;
         // The running program, or one that has just taken the lock and is
         // about to listen.
         if (handOverDocuments(documents, serverName))
             return StartRole::HandedOver;
+        // A lock file that cannot be made (a read-only folder, its name
+        // taken by a folder): nothing would keep a second start from
+        // working on the same local data files beside this one, so the
+        // start ends rather than run unguarded.
+        const QFileInfo file(lockPath);
+        if (lock->error() != QLockFile::LockFailedError || file.isDir()) {
+            ui::msgbox(QStringLiteral("HalvexPro cannot start: it could not make its lock file \"%1\" in the folder "
+                                      "\"%2\" (%3). The lock keeps a second HalvexPro from working on the same data "
+                                      "at the same time. Give your account the right to write in that folder, then "
+                                      "open HalvexPro again.")
+                           .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()),
+                                QString::fromLocal8Bit(std::strerror(file.isDir() ? EISDIR : error))));
+            return StartRole::NoLock;
+        }
         if (waited.elapsed() >= kClaimWaitMs) {
             ui::msgbox(QStringLiteral("HalvexPro is already running, but it does not answer. Wait until it has "
                                       "finished starting and open HalvexPro again, or quit the running HalvexPro "

@@ -97,8 +97,9 @@ public:
     static QString instanceLockPath();
     // What a start does: it runs as the one program (holding the lock and
     // listening), or it hands its documents to the one running and ends, or
-    // the one running never answered (the user has been told) and it ends.
-    enum class StartRole { Run, HandedOver, NoAnswer };
+    // the one running never answered, or the lock file could not be made
+    // (the user has been told either) and it ends.
+    enum class StartRole { Run, HandedOver, NoAnswer, NoLock };
     StartRole claimTheRun(const QStringList &documents, const QString &serverName = instanceServerName(),
                           const QString &lockPath = instanceLockPath());
     // Documents named on the command line, opened at the end of the open event.

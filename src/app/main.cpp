@@ -51,6 +51,7 @@ int main(int argc, char **argv)
     case App::StartRole::HandedOver:
         return 0;
     case App::StartRole::NoAnswer:
+    case App::StartRole::NoLock:
         return 1;
     case App::StartRole::Run:
         break;

@@ -23,6 +23,12 @@
 #include <QTest>
 #include <QThread>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace apptest;
 
 namespace {
@@ -615,6 +621,45 @@ TEST_F(Events, AStartWaitsForTheOneStartingBeforeItX11)
     EXPECT_TRUE(QFileInfo::exists(App::instanceLockPath())) << "the first one's lock stays";
 }
 
+// The lock file cannot be made (the place of its folder taken by a file, or
+// its own name by a folder): the start says so in a box and ends, without
+// listening, rather than run unguarded beside another start; nobody else
+// listening, there is nobody to hand the documents to.
+TEST_F(Events, AStartWhoseLockFileCannotBeMadeSaysSoAndEnds)
+{
+    const QString file = home.filePath(QStringLiteral("taken"));
+    ASSERT_TRUE(testutil::writeFile(file, "a file"));
+    const QString folder = home.filePath(QStringLiteral("locks/HalvexPro.lock"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char *what;
+        QString lock;
+        QString folder;
+        const char *why;
+    } cases[] = {
+        {"its folder a file", file + QStringLiteral("/HalvexPro.lock"), file, "Not a directory"},
+        {"its name a folder", folder, home.filePath(QStringLiteral("locks")), "Is a directory"},
+    };
+    int serial = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        rec.ui.clear();
+        const QString name = App::instanceServerName() + QStringLiteral("-nolock-%1").arg(++serial);
+        QElapsedTimer took;
+        took.start();
+        EXPECT_EQ(App::instance()->claimTheRun({home.filePath(QStringLiteral("A.lbl"))}, name, c.lock),
+                  App::StartRole::NoLock);
+        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_EQ(rec.ui.messages(),
+                  QStringList{QStringLiteral("HalvexPro cannot start: it could not make its lock file "
+                                             "\"HalvexPro.lock\" in the folder \"%1\" (%2). The lock keeps a second "
+                                             "HalvexPro from working on the same data at the same time. Give your "
+                                             "account the right to write in that folder, then open HalvexPro again.")
+                                  .arg(c.folder, QLatin1String(c.why))});
+        EXPECT_FALSE(listens(name));
+    }
+}
+
 // A program killed outright leaves its lock and its socket behind: the next
 // start takes both over and runs, and a start after it hands over to it.
 TEST_F(Events, AKilledProgramLeavesNothingThatStopsTheNextStartX11)
@@ -657,6 +702,49 @@ TEST_F(Events, AKilledProgramLeavesNothingThatStopsTheNextStartX11)
     EXPECT_TRUE(
         waitAnswering([&] { return QFileInfo::exists(support(QStringLiteral("LabelTemplates/Handed On"))); }, 20000));
     EXPECT_EQ(next.state(), QProcess::Running);
+}
+
+// The program runs as a copy under another file name (a link to it, as a
+// renamed or copied program is): a start of the program hands its layout
+// to it and ends with 0, and the copy's lock stays where it was and held,
+// so a later start, even one at the same moment as another, still finds
+// the copy running: a lock naming a program other than the one the start
+// runs from is not taken for a crashed program's.
+TEST_F(Events, ALockHeldByACopyUnderAnotherFileNameIsLive)
+{
+    const QString program = builtProgram();
+    ASSERT_TRUE(QFileInfo(program).isExecutable()) << program.toStdString();
+    const QString copy = program + QStringLiteral(" copy %1").arg(QCoreApplication::applicationPid());
+    QFile::remove(copy);
+    ASSERT_EQ(::link(QFile::encodeName(program).constData(), QFile::encodeName(copy).constData()), 0)
+        << std::strerror(errno);
+    const auto unlinkCopy = qScopeGuard([&] { QFile::remove(copy); });
+    const QProcessEnvironment env = programEnvironment(QStringLiteral("offscreen"));
+    const QString name = App::instanceServerName();
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(copy, {});
+    ASSERT_TRUE(first.waitForStarted(10000));
+    const auto stop = qScopeGuard([&] { endProgram(first); });
+    ASSERT_TRUE(waitFor([&] { return listens(name); }, 20000));
+
+    const QString file = home.filePath(QStringLiteral("To The Copy.lbl"));
+    ASSERT_TRUE(testutil::writeFile(file, kLayout));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, {file});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(waitFor([&] { return QFileInfo::exists(support(QStringLiteral("LabelTemplates/To The Copy"))); },
+                        20000));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    const int fd = ::open(QFile::encodeName(App::instanceLockPath()).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << "the copy's lock file is gone";
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "nobody holds the lock";
+    ::close(fd);
 }
 
 // A second start with nothing to open, while the program runs minimised:
