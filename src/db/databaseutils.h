@@ -16,7 +16,8 @@
 namespace databaseutils {
 
 // How long a statement on a local file waits for another program's lock on
-// it before it fails as busy; a booking's unit waits no longer in all.
+// it before it fails as busy; a booking's unit waits as long for each of its
+// two files, which it takes before anything else, and not again after.
 inline constexpr int kLocalBusyWaitMs = 5000;
 
 // Module values (servertype lives with the run-wide values).
