@@ -1624,8 +1624,7 @@ TEST_P(LocalPageCommands, ADeleteTheFileCannotKeepIsSaidAndUndoneWhole)
     QTest::mouseClick(del, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(rec.ui.questions().size(), 2);
     ASSERT_FALSE(messages().isEmpty());
-    EXPECT_TRUE(messages().last().startsWith("The item \"I1\" was not deleted: "))
-        << messages().join("\n---\n").toStdString();
+    EXPECT_EQ(messages().last(), "The item \"I1\" was not deleted: " + testutil::heldRowsSaid());
     EXPECT_EQ(shown(), 4);
     EXPECT_EQ(w().Itemfield(0)->text(), "I1");
     EXPECT_EQ(init::numitems, 2);
