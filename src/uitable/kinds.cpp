@@ -980,15 +980,44 @@ public:
 
     QSize sizeHint() const override
     {
+        // The sections' texts and fonts are read from the model again only
+        // once it has said that its headings changed: reading them was most
+        // of the cost of each of the view's layouts, which ask several times
+        // at each fill of the list.
+        Shown shown;
+        if (m_kept && m_headingsKnown && shownNow(shown) && shown == m_shown)
+            return m_size;
         Inputs now;
-        if (!inputs(now))
+        if (!inputs(now)) {
+            m_headingsKnown = false;
             return QHeaderView::sizeHint();
+        }
         if (!m_kept || !(now == m_inputs)) {
             m_inputs = std::move(now);
             m_size = QHeaderView::sizeHint();
             m_kept = true;
         }
+        m_headingsKnown = shownNow(m_shown);
         return m_size;
+    }
+
+    void setModel(QAbstractItemModel *model) override
+    {
+        for (const QMetaObject::Connection &c : std::as_const(m_modelWatch))
+            disconnect(c);
+        m_modelWatch.clear();
+        m_headingsKnown = false;
+        QHeaderView::setModel(model);
+        if (!model)
+            return;
+        const auto forget = [this] { m_headingsKnown = false; };
+        m_modelWatch << connect(model, &QAbstractItemModel::headerDataChanged, this, forget)
+                     << connect(model, &QAbstractItemModel::modelReset, this, forget)
+                     << connect(model, &QAbstractItemModel::layoutChanged, this, forget)
+                     << connect(model, &QAbstractItemModel::columnsInserted, this, forget)
+                     << connect(model, &QAbstractItemModel::columnsRemoved, this, forget)
+                     << connect(model, &QAbstractItemModel::columnsMoved, this, forget)
+                     << connect(model, &QObject::destroyed, this, forget);
     }
 
 protected:
@@ -1002,6 +1031,7 @@ protected:
         case QEvent::LocaleChange:
         case QEvent::ApplicationFontChange:
             m_kept = false;
+            m_headingsKnown = false;
             break;
         default:
             break;
@@ -1049,20 +1079,63 @@ private:
             in.fonts << m->headerData(section, orientation(), Qt::FontRole);
             return true;
         };
+        return measured(in.count, add);
+    }
+
+    // What the size follows from besides the sections' texts and fonts,
+    // cheap to tell: the model, the heading's style and font, the sort
+    // indicator and which sections are measured.
+    struct Shown {
+        const QAbstractItemModel *model = nullptr;
+        const QStyle *style = nullptr;
+        QFont font;
+        bool sortIndicator = false;
+        int count = 0;
+        QList<int> sections;
+        bool operator==(const Shown &o) const
+        {
+            return model == o.model && style == o.style && sortIndicator == o.sortIndicator && count == o.count &&
+                   sections == o.sections && font == o.font;
+        }
+    };
+
+    bool shownNow(Shown &in) const
+    {
+        in.model = model();
+        if (!in.model)
+            return false;
+        ensurePolished();
+        in.style = style();
+        in.font = font();
+        in.sortIndicator = isSortIndicatorShown();
+        in.count = count();
+        in.sections.clear();
+        measured(in.count, [&in](int section) {
+            in.sections << section;
+            return true;
+        });
+        return true;
+    }
+
+    // Calls take with each section the header measures its size over, the
+    // first and the last hundred shown, until take returns false; false
+    // then.
+    template <class Take> bool measured(int count, Take take) const
+    {
         int i = 0;
-        for (int checked = 0; checked < 100 && i < in.count; ++i) {
+        for (int checked = 0; checked < 100 && i < count; ++i) {
             if (isSectionHidden(i))
                 continue;
             ++checked;
-            if (!add(i))
+            if (!take(i))
                 return false;
         }
-        i = std::max(i, in.count - 100);
-        for (int j = in.count - 1, checked = 0; j >= i && checked < 100; --j) {
+        i = std::max(i, count - 100);
+        for (int j = count - 1, checked = 0; j >= i && checked < 100; --j) {
             if (isSectionHidden(j))
                 continue;
             ++checked;
-            if (!add(j))
+            if (!take(j))
                 return false;
         }
         return true;
@@ -1071,6 +1144,11 @@ private:
     mutable Inputs m_inputs;
     mutable QSize m_size;
     mutable bool m_kept = false;
+    // Whether the sections' texts and fonts are as read into m_inputs (the
+    // model has not said otherwise since), for the sections m_shown names.
+    mutable bool m_headingsKnown = false;
+    mutable Shown m_shown;
+    QList<QMetaObject::Connection> m_modelWatch;
 };
 } // namespace
 

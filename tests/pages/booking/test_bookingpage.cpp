@@ -2100,6 +2100,11 @@ TEST_F(BookingPage, TheCurrentItemsHeadingFollowsItsTextsAndFont)
         {"a heading of two lines", [&] { list->horizontalHeaderItem(3)->setText(desc + "\nof the item"); }, Taller},
         {"looked up once more", [] {}, Taller},
         {"back to one line", [&] { list->horizontalHeaderItem(3)->setText(desc); }, Plain},
+        // A section hidden is not measured, and measured again once shown.
+        {"two lines again", [&] { list->horizontalHeaderItem(3)->setText(desc + "\nof the item"); }, Taller},
+        {"its column hidden", [&] { list->horizontalHeader()->setSectionHidden(3, true); }, Plain},
+        {"its column shown", [&] { list->horizontalHeader()->setSectionHidden(3, false); }, Taller},
+        {"one line once more", [&] { list->horizontalHeaderItem(3)->setText(desc); }, Plain},
         {"a larger font", [&] { list->setFont(larger); }, Taller},
         {"the font as it was", [&] { list->setFont(font); }, Plain},
     };
