@@ -962,6 +962,86 @@ private:
     mutable QHash<PictureKey, QPixmap> m_pictures;
 };
 
+// The list's scroll bars. The list lays out its frame, view and bars
+// several times at each fill and each emptying, as a bar comes or goes, and
+// each layout asks each bar for its size, which the bar works out afresh
+// from a style option made of its palette, font and state: most of what a
+// layout costs. The size follows from the bar's style, orientation, font,
+// direction, the screen's dots per inch and whether it is enabled, so it is
+// kept while those stay.
+class ListScrollBar final : public QScrollBar {
+public:
+    ListScrollBar(Qt::Orientation orientation, QWidget *parent) : QScrollBar(orientation, parent) {}
+
+    QSize sizeHint() const override
+    {
+        Inputs now;
+        now.style = style();
+        now.orientation = orientation();
+        now.direction = layoutDirection();
+        now.enabled = isEnabled();
+        now.dpi = logicalDpiY();
+        now.font = font();
+        if (!m_kept || !(now == m_inputs)) {
+            m_size = QScrollBar::sizeHint();
+            m_inputs = std::move(now);
+            m_kept = true;
+        }
+        return m_size;
+    }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::PolishRequest:
+        case QEvent::Polish:
+        case QEvent::ApplicationFontChange:
+        case QEvent::ScreenChangeInternal:
+            m_kept = false;
+            break;
+        default:
+            break;
+        }
+        return QScrollBar::event(e);
+    }
+
+private:
+    struct Inputs {
+        const QStyle *style = nullptr;
+        Qt::Orientation orientation = Qt::Vertical;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        bool enabled = true;
+        int dpi = 0;
+        QFont font;
+        bool operator==(const Inputs &o) const
+        {
+            return style == o.style && orientation == o.orientation && direction == o.direction &&
+                   enabled == o.enabled && dpi == o.dpi && font == o.font;
+        }
+    };
+    mutable Inputs m_inputs;
+    mutable QSize m_size;
+    mutable bool m_kept = false;
+};
+
+// Gives the view bars that keep their sizes, connected to the view as the
+// bars it was built with.
+void keepScrollBarSizes(QAbstractItemView *view)
+{
+    auto *across = new ListScrollBar(Qt::Horizontal, view);
+    auto *down = new ListScrollBar(Qt::Vertical, view);
+    view->setHorizontalScrollBar(across);
+    view->setVerticalScrollBar(down);
+    // The view's own slots, protected: named as the view names them.
+    QObject::connect(across, SIGNAL(actionTriggered(int)), view, SLOT(horizontalScrollbarAction(int)));
+    QObject::connect(down, SIGNAL(actionTriggered(int)), view, SLOT(verticalScrollbarAction(int)));
+    QObject::connect(across, SIGNAL(valueChanged(int)), view, SLOT(horizontalScrollbarValueChanged(int)));
+    QObject::connect(down, SIGNAL(valueChanged(int)), view, SLOT(verticalScrollbarValueChanged(int)));
+}
+
 // The list's heading. Its size is worked out from every section's text in
 // the heading's font (a text layout each), and the view asks for it at each
 // layout of its geometry: the header itself forgets it whenever a section is
@@ -976,6 +1056,9 @@ public:
         // As the table view sets up the heading it makes for itself.
         setSectionsClickable(true);
         setHighlightSections(true);
+        // A heading is laid out as a scroll area of its own, with bars it
+        // never shows but whose sizes each layout asks for.
+        keepScrollBarSizes(this);
     }
 
     QSize sizeHint() const override
@@ -1150,11 +1233,13 @@ private:
     mutable Shown m_shown;
     QList<QMetaObject::Connection> m_modelWatch;
 };
+
 } // namespace
 
 Listbox::Listbox(QWidget *parent) : QTableWidget(parent), TextStyled(this)
 {
     setHorizontalHeader(new ListHeading(this));
+    keepScrollBarSizes(this);
     // A column whose heading was never given shows a blank heading: the
     // table underneath would number it ("1", "2"...), which a list such as
     // the batch's missing ids, made with its heading row and no heading

@@ -55,7 +55,9 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionSlider>
 #include <QKeyEvent>
 #include <QTest>
@@ -2124,6 +2126,70 @@ TEST_F(BookingPage, TheCurrentItemsHeadingFollowsItsTextsAndFont)
         EXPECT_EQ(list->ListCount(), 1) << step.what;
     }
     EXPECT_GT(taller, plain);
+    EXPECT_EQ(messages(), QStringList());
+}
+
+// A style whose scroll bars are wider than the application's.
+class WideBars final : public QProxyStyle {
+public:
+    explicit WideBars(int extent) : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), m_extent(extent) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const override
+    {
+        return metric == PM_ScrollBarExtent ? m_extent : QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int m_extent;
+};
+
+// The current items list makes room for its scroll bars at their sizes as
+// they are now: laid out again (the window made wider) after the bars took
+// a style with wider bars, and after they went back, the rows lie beside
+// and above bars of that width.
+TEST_F(BookingPage, TheCurrentItemsListMakesRoomForItsBarsAsWideAsTheyAre)
+{
+    addUser("U1");
+    for (int i = 0; i < 30; ++i) {
+        const QString id = QStringLiteral("L%1").arg(i);
+        addItem(id, "OUT", "1", "U1", QStringLiteral("A rather long description of item %1").arg(i));
+        addLoan(id, "U1", 1);
+    }
+    mainwin::main &m = w();
+    kinds::Listbox *list = m.ListBox9();
+    list->setGeometry(QRect(0, 0, 300, 200));
+    list->show();
+    QScrollBar *down = list->verticalScrollBar();
+    QScrollBar *across = list->horizontalScrollBar();
+    const auto lookUp = [&] {
+        QTest::keyClick(m.userid(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m.userid(), "U1");
+        key(m.userid(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    };
+    lookUp();
+    ASSERT_TRUE(down->isVisibleTo(list) && across->isVisibleTo(list));
+    QStyle *const kept = down->style();
+    WideBars wide(31);
+    int width = 300;
+    const auto room = [&](const char *what, int extent) {
+        width += 10;
+        list->resize(width, 200);
+        lookUp();
+        const QRect view = list->viewport()->geometry();
+        const QRect inside = list->contentsRect();
+        EXPECT_EQ(inside.right() - view.right(), extent) << what;
+        EXPECT_EQ(inside.bottom() - view.bottom(), extent) << what;
+        EXPECT_EQ(down->width(), extent) << what;
+        EXPECT_EQ(across->height(), extent) << what;
+    };
+    const int plain = down->sizeHint().width();
+    room("as the page made them", plain);
+    down->setStyle(&wide);
+    across->setStyle(&wide);
+    room("wider bars", 31);
+    down->setStyle(kept);
+    across->setStyle(kept);
+    room("back as they were", plain);
     EXPECT_EQ(messages(), QStringList());
 }
 
