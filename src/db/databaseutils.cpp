@@ -191,6 +191,29 @@ Quiet::Quiet() { ++quietDepth; }
 Quiet::~Quiet() { --quietDepth; }
 bool Quiet::active() { return quietDepth > 0; }
 
+namespace {
+thread_local int heldNotWaitedDepth = 0;
+thread_local bool heldFileMet = false;
+} // namespace
+
+HeldFilesNotWaited::HeldFilesNotWaited() : m_outerMet(heldFileMet)
+{
+    ++heldNotWaitedDepth;
+    heldFileMet = false;
+}
+HeldFilesNotWaited::~HeldFilesNotWaited()
+{
+    --heldNotWaitedDepth;
+    heldFileMet = heldFileMet || m_outerMet;
+}
+bool HeldFilesNotWaited::active() { return heldNotWaitedDepth > 0; }
+void HeldFilesNotWaited::note()
+{
+    if (heldNotWaitedDepth > 0)
+        heldFileMet = true;
+}
+bool HeldFilesNotWaited::met() const { return heldFileMet; }
+
 OneCommand::OneCommand(const datastore::RunSettings &settings) : m_settings(settings)
 {
     if (m_settings.command.depth++ == 0)

@@ -1,6 +1,7 @@
 #include "db/peerguard.h"
 #include "db/database.h"
 #include "db/peerauth.h"
+#include "db/databaseutils.h"
 #include "db/quiet.h"
 #include "state/yield.h"
 
@@ -86,6 +87,12 @@ thread_local bool busyYielding = false;
 int busyWait(void *context, int calls)
 {
     const qint64 bound = static_cast<qint64>(reinterpret_cast<std::intptr_t>(context));
+    // A request that is tried again later does not wait here (a file's
+    // open, with its short wait, still does).
+    if (bound >= kLocalBusyWaitMs && HeldFilesNotWaited::active()) {
+        HeldFilesNotWaited::note();
+        return 0;
+    }
     // A run of many stores that has waited its one wait already (a handheld
     // batch, a group delete) is refused at once for each later store: a
     // file held throughout stood the window still for 5 s a scan.

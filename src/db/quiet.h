@@ -14,6 +14,30 @@ public:
     static bool active();
 };
 
+// While a HeldFilesNotWaited lives on the main thread, a statement that finds
+// its local file held by another connection fails as busy at once instead of
+// waiting out the file's wait (about 5 s), and a booking unit that meets a
+// held file gives up rather than run again: a peer's request is served whole
+// on the window's thread, and a wait inside it held the window still. The
+// request is tried again later from the event loop instead. A file's open
+// keeps its own short wait (an open refused as busy would be remembered as
+// a database that cannot be opened). met() says whether anything met a held
+// file while it lived.
+class HeldFilesNotWaited {
+public:
+    HeldFilesNotWaited();
+    ~HeldFilesNotWaited();
+    HeldFilesNotWaited(const HeldFilesNotWaited &) = delete;
+    HeldFilesNotWaited &operator=(const HeldFilesNotWaited &) = delete;
+    static bool active();
+    // A statement (or a unit) of this thread met a held file.
+    static void note();
+    bool met() const;
+
+private:
+    bool m_outerMet;
+};
+
 } // namespace databaseutils
 
 namespace datastore {

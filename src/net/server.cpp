@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -937,6 +938,16 @@ void Server::closeOverdue()
     // deadline is the earliest of those still open, if any are.
     if (next >= 0)
         watchDeadline(next);
+}
+
+bool Server::handleAgain(FunctionRef<void()> work)
+{
+    if (g_handling)
+        return false;
+    g_handling = true;
+    const auto done = qScopeGuard([] { g_handling = false; });
+    work();
+    return true;
 }
 
 void Server::finish(quint64 ticket, const Outcome &outcome)

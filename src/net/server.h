@@ -10,6 +10,8 @@
 // and a bounded time; the server's take() reads the bytes so far and either
 // waits for more, replies (the connection is closed once the reply is
 // sent) or closes the connection unanswered.
+#include "state/functionref.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QHostAddress>
@@ -145,6 +147,11 @@ public:
     void finish(quint64 ticket, const Outcome &outcome);
 
 protected:
+    // Runs `work` for a request left for later, tried again from the event
+    // loop, as a request being handled (handling() is true meanwhile), so
+    // that it is served whole as its first try was. False, without running
+    // it, while another request is being handled.
+    bool handleAgain(FunctionRef<void()> work);
     // The bytes a connection sent so far; quiet when it has sent nothing
     // for QuietTime. Must not throw. Never called while another request of
     // any server is in its take(): requests that arrive meanwhile wait their

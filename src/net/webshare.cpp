@@ -11,6 +11,7 @@
 #include "state/wordforms.h"
 #include "db/databaseutils.h"
 #include "db/quiet.h"
+#include "state/yield.h"
 #include "records/bookingforms.h"
 #include "records/commit.h"
 #include "records/datastore.h"
@@ -34,6 +35,7 @@
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUrl>
 
 namespace net {
@@ -54,6 +56,8 @@ namespace {
 constexpr qint64 kPageLimit = 4 * 1024 * 1024;
 // The longest id a form stores: the width of the id column.
 constexpr int kIdLimit = 50;
+// How often a form whose database file is held is tried again.
+constexpr int kHeldRetryMs = 40;
 
 QString g_pages;
 
@@ -669,6 +673,10 @@ WebShareServer::WebShareServer(QObject *parent)
     // of lingering at most), so the 413 or 431 reaches it.
     LingerLimit = 16 * 1024 * 1024;
     AnswersTooLarge = true;
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    m_retry->setInterval(kHeldRetryMs);
+    connect(m_retry, &QTimer::timeout, this, [this] { tryAgain(); });
 }
 
 QString WebShareServer::pagesFolder()
@@ -838,10 +846,31 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         v.message = kNotBooked;
     } else {
         QString message;
-        const bool booked = out ? startpages::webdbbookout(v.user, v.item, v.due, message)
-                                : startpages::webdbbookin(v.user, v.item, v.due, message);
-        if (!booked && !bookingDatabasesOpen())
+        bool booked = false;
+        bool held = false;
+        {
+            databaseutils::HeldFilesNotWaited notWaited;
+            booked = out ? startpages::webdbbookout(v.user, v.item, v.due, message, false, &m_checks)
+                         : startpages::webdbbookin(v.user, v.item, v.due, message, &m_checks);
+            held = !booked && notWaited.met();
+        }
+        // Nothing was stored: the form is tried again once the window has
+        // run, and answered then.
+        if (held && !m_lastTry) {
+            m_foundHeld = true;
+            return {};
+        }
+        // Held past the file's wait: whatever a read that found the file
+        // held made of it ("No such user"), the booking was refused for
+        // the hold.
+        if (held) {
+            qWarning().noquote() << QStringLiteral("The web share's booking of %1 found its database file held "
+                                                   "past its wait; nothing was booked.")
+                                        .arg(v.item.left(kIdLimit));
+            message = databaseutils::heldRowsText();
+        } else if (!booked && !bookingDatabasesOpen()) {
             message = kNotBooked;
+        }
         // The booking page on this screen lists what its user holds now.
         // So do the booking page's item and the item page, when they show
         // the item booked.
@@ -985,7 +1014,51 @@ Outcome WebShareServer::take(const QByteArray &buffer, bool ended)
             return Outcome::moreAfter(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
         return Outcome::more();
     }
-    return Outcome::answer(answer(request));
+    m_foundHeld = false;
+    m_lastTry = false;
+    m_checks = {};
+    const QByteArray bytes = answer(request);
+    if (!m_foundHeld)
+        return Outcome::answer(bytes);
+    m_held = HeldForm{currentTicket(), request, {}};
+    m_held->since.start();
+    m_retry->start();
+    return Outcome::later();
+}
+
+void WebShareServer::tryAgain()
+{
+    if (!m_held)
+        return;
+    QByteArray bytes;
+    m_foundHeld = false;
+    // The last try once the file's wait has passed since the first.
+    m_lastTry = m_held->since.elapsed() >= databaseutils::kLocalBusyWaitMs;
+    const HttpRequest request = m_held->request;
+    if (yielding::inYield() || !handleAgain([&] { bytes = answer(request); })) {
+        m_retry->start();
+        return;
+    }
+    m_lastTry = false;
+    // The connection may have closed meanwhile (abandoned).
+    if (!m_held)
+        return;
+    if (m_foundHeld) {
+        m_retry->start();
+        return;
+    }
+    const quint64 ticket = m_held->ticket;
+    m_held.reset();
+    finish(ticket, Outcome::answer(bytes));
+}
+
+void WebShareServer::abandoned(quint64 ticket, bool peerLeft)
+{
+    Q_UNUSED(peerLeft);
+    if (m_held && m_held->ticket == ticket) {
+        m_held.reset();
+        m_retry->stop();
+    }
 }
 
 } // namespace net

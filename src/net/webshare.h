@@ -16,8 +16,14 @@
 // again rather than posting the form a second time.
 #include "net/parsers.h"
 #include "net/server.h"
+#include "startpages/webbooking.h"
 
+#include <QElapsedTimer>
 #include <QString>
+
+#include <optional>
+
+class QTimer;
 
 namespace net {
 
@@ -40,11 +46,34 @@ public:
 protected:
     Outcome take(const QByteArray &buffer, bool quiet) override;
     QByteArray busyReply() const override;
+    void abandoned(quint64 ticket, bool peerLeft) override;
 
 private:
     QByteArray page(const QByteArray &target) const;
     QByteArray form(const HttpRequest &request) const;
     bool sameSite(const HttpRequest &request) const;
+    void tryAgain();
+
+    // A booking form whose booking found its local file held by another
+    // connection (a peer's write through the IP share, another station's
+    // booking) is not answered yet: the window's thread would stand still
+    // for the file inside the request. It waits, and the share reads none of
+    // its other requests meanwhile, while a timer (held by the program's
+    // yield) tries it again from the event loop, until the file is free or
+    // the file's wait has passed since its first try.
+    struct HeldForm {
+        quint64 ticket = 0;
+        HttpRequest request;
+        QElapsedTimer since;
+    };
+    std::optional<HeldForm> m_held;
+    QTimer *m_retry = nullptr;
+    // Set by form(): its booking found the file held and was not answered.
+    mutable bool m_foundHeld = false;
+    // The held form's last try: its answer is given whatever it is.
+    bool m_lastTry = false;
+    // What its checks found at its first try (they are not made again).
+    mutable startpages::WebChecks m_checks;
 };
 
 } // namespace net

@@ -9,6 +9,7 @@
 #include "state/runstate.h"
 #include "db/databaseutils.h"
 #include "db/layoutquery.h"
+#include "db/quiet.h"
 #include "uitable/kinds.h"
 #include "records/bookingforms.h"
 #include "records/datastore.h"
@@ -1021,7 +1022,12 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
     // lines): the unit therefore takes both files before its work reads
     // either, and none of its statements meets that answer. A file still
     // held once the wait has passed is refused, not waited for once more.
+    //
+    // A peer's request on local files is not held here at all: it is tried
+    // again later from the event loop, so a conflict there ends the unit at
+    // once and is noted for the request.
     const bool localFiles = unit.settings().connection.server == 0;
+    const bool notWaited = localFiles && du::HeldFilesNotWaited::active();
     const int attempts = localFiles ? 1 : 5;
     const qint64 retryWithinMs = 3000;
     QElapsedTimer spent;
@@ -1044,16 +1050,26 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
                 QThread::msleep(attempt * 5);
                 continue;
             }
-            if (unit.conflicted())
-                unit.tell(conflictMessage(unit));
+            if (unit.conflicted()) {
+                // Tried again shortly by its caller, which logs a hold it
+                // gives up on.
+                if (notWaited)
+                    du::HeldFilesNotWaited::note();
+                unit.tell(notWaited ? du::heldRowsText() : conflictMessage(unit));
+            }
             unit.rollback();
             return false;
         }
         if (unit.commit())
             return true;
         if (!unit.conflicted() || attempt >= attempts || spent.elapsed() >= retryWithinMs) {
-            if (unit.conflicted())
-                unit.tell(conflictMessage(unit));
+            if (unit.conflicted()) {
+                // Tried again shortly by its caller, which logs a hold it
+                // gives up on.
+                if (notWaited)
+                    du::HeldFilesNotWaited::note();
+                unit.tell(notWaited ? du::heldRowsText() : conflictMessage(unit));
+            }
             return false;
         }
         QThread::msleep(attempt * 5);

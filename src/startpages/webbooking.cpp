@@ -4,6 +4,7 @@
 #include "state/dictionary.h"
 #include "state/runstate.h"
 #include "db/databaseutils.h"
+#include "db/quiet.h"
 #include "uitable/kinds.h"
 #include "mainwindow/mainwindow.h"
 #include "records/booking.h"
@@ -256,35 +257,59 @@ bool noneLeft(const ItemRow &item)
     return lu::same(item.status, QStringLiteral("OUT")) && bookingforms::numberof(item.units) <= 0;
 }
 
+// Whether the checks of a request met no held file: a look-up that found
+// its file held says nothing of what is stored, and the checks are made
+// again when the request is tried again.
+class ChecksWatch {
+public:
+    ChecksWatch()
+    {
+        if (HeldFilesNotWaited::active())
+            m_held.emplace();
+    }
+    bool clean() const { return !m_held || !m_held->met(); }
+
+private:
+    std::optional<HeldFilesNotWaited> m_held;
+};
+
 } // namespace
 
 QString GetItemStatus(const QString &itemId) { return itemlookup::storedStatus(itemId); }
 
-bool webdbbookin(const QString &userId, const QString &itemId, const QString &dueback, QString &result)
+bool webdbbookin(const QString &userId, const QString &itemId, const QString &dueback, QString &result,
+                 WebChecks *checks)
 {
     Q_UNUSED(dueback);
     try {
-        std::optional<ItemRow> item;
-        QString why, name;
-        {
-            RequestUi quiet; // the database layer's own messages too
-            if (!checkRequest(userId, itemId, why, item, name)) {
-                result = why;
+        WebChecks own;
+        WebChecks &checked = checks ? *checks : own;
+        if (!checked.done) {
+            ChecksWatch watch;
+            std::optional<ItemRow> item;
+            QString why;
+            {
+                RequestUi quiet; // the database layer's own messages too
+                if (!checkRequest(userId, itemId, why, item, checked.name)) {
+                    result = why;
+                    return false;
+                }
+            }
+            if (isIn(*item)) {
+                result = alreadyIn();
                 return false;
             }
+            if (returnsUnlent(userId, itemId, *item)) {
+                result = noneHeld();
+                return false;
+            }
+            checked.dispnum = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("dispnumpre"), QString())) +
+                              Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("dispnumbody"), QString()));
+            checked.done = watch.clean();
         }
-        if (isIn(*item)) {
-            result = alreadyIn();
-            return false;
-        }
-        if (returnsUnlent(userId, itemId, *item)) {
-            result = noneHeld();
-            return false;
-        }
-        const QString dispnum = Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("dispnumpre"), QString())) +
-                                Dictionary::textOf(init::prefsdictionary.Lookup(QStringLiteral("dispnumbody"), QString()));
+        const QString &name = checked.name;
         // The holder's loan ends with the book-in, whoever brings it back.
-        return book(QStringLiteral("IN"), userId, name, itemId, dispnum, QString(),
+        return book(QStringLiteral("IN"), userId, name, itemId, checked.dispnum, QString(),
                     [&](const ItemRow &now, BookingUnit &u) {
                         Decision d;
                         if (isIn(now))
@@ -306,45 +331,55 @@ bool webdbbookin(const QString &userId, const QString &itemId, const QString &du
     }
 }
 
-bool webdbbookout(const QString &userId, const QString &itemId, const QString &dueback, QString &result, bool extend)
+bool webdbbookout(const QString &userId, const QString &itemId, const QString &dueback, QString &result, bool extend,
+                  WebChecks *checks)
 {
     try {
-        std::optional<ItemRow> item;
-        QString why, name;
-        {
-            RequestUi quiet;
-            if (!checkRequest(userId, itemId, why, item, name)) {
-                result = why;
+        WebChecks own;
+        WebChecks &checked = checks ? *checks : own;
+        if (!checked.done) {
+            ChecksWatch watch;
+            std::optional<ItemRow> item;
+            QString why;
+            {
+                RequestUi quiet;
+                if (!checkRequest(userId, itemId, why, item, checked.name)) {
+                    result = why;
+                    return false;
+                }
+            }
+            // Out with no unit left to lend: booked out again to someone else,
+            // one item would be lent twice and its holder's loan orphaned.
+            if (noneLeft(*item) && !extend) {
+                result = alreadyOut();
                 return false;
             }
+            // The loan is due when the form says. A due date left empty lends
+            // for the loan period from now, the date the book-out page proposes;
+            // one that cannot be read books nothing, as at the desk. Either way
+            // the booking would otherwise be made due the moment it is made, and
+            // the page would call it booked. The date is the user's own, typed
+            // into the page or left as the page proposed it, and reads as a date
+            // typed at the desk does: three numbers in the user's order only, so
+            // "15/04/2026" sent under a month-first setting is refused rather
+            // than lent until a day the user may not have meant.
+            QString due = dueback.trimmed();
+            if (due.isEmpty()) {
+                bool timed = false;
+                const Dictionary &prefs = init::prefsdictionary;
+                const QDateTime proposed =
+                    itemlookup::proposeddue(lu::now(), prefs.Lookup(QStringLiteral("loanperiod"), QString()).toString(),
+                                            prefs.Lookup(QStringLiteral("loanoptions"), 0).toInt(), true, &timed);
+                due = itemlookup::duebacktext(proposed, timed);
+            } else if (!bookingforms::parsetypeddate(due)) {
+                result = QStringLiteral("The due date \"") + due + QStringLiteral("\" cannot be read as a date");
+                return false;
+            }
+            checked.due = due;
+            checked.done = watch.clean();
         }
-        // Out with no unit left to lend: booked out again to someone else,
-        // one item would be lent twice and its holder's loan orphaned.
-        if (noneLeft(*item) && !extend) {
-            result = alreadyOut();
-            return false;
-        }
-        // The loan is due when the form says. A due date left empty lends
-        // for the loan period from now, the date the book-out page proposes;
-        // one that cannot be read books nothing, as at the desk. Either way
-        // the booking would otherwise be made due the moment it is made, and
-        // the page would call it booked. The date is the user's own, typed
-        // into the page or left as the page proposed it, and reads as a date
-        // typed at the desk does: three numbers in the user's order only, so
-        // "15/04/2026" sent under a month-first setting is refused rather
-        // than lent until a day the user may not have meant.
-        QString due = dueback.trimmed();
-        if (due.isEmpty()) {
-            bool timed = false;
-            const Dictionary &prefs = init::prefsdictionary;
-            const QDateTime proposed =
-                itemlookup::proposeddue(lu::now(), prefs.Lookup(QStringLiteral("loanperiod"), QString()).toString(),
-                                        prefs.Lookup(QStringLiteral("loanoptions"), 0).toInt(), true, &timed);
-            due = itemlookup::duebacktext(proposed, timed);
-        } else if (!bookingforms::parsetypeddate(due)) {
-            result = QStringLiteral("The due date \"") + due + QStringLiteral("\" cannot be read as a date");
-            return false;
-        }
+        const QString &name = checked.name;
+        const QString &due = checked.due;
         // The most loans one user may hold, as the desk keeps to it: a peer
         // is no way round the limit the desk's users are held to.
         const int limit = init::prefsdictionary.Lookup(QStringLiteral("limititems"), 0).toInt();

@@ -21,6 +21,8 @@
 #include "net/webshare.h"
 #include "settings/settingswindow.h"
 #include "support/fakebundle.h"
+#include "support/heldfile.h"
+#include "support/mariadb.h"
 #include "support/painted.h"
 #include "support/testutil.h"
 #include "state/yield.h"
@@ -810,6 +812,105 @@ TEST_F(BookingEntry, APeersLongWriteHoldsNeitherTheWindowNorABookingTypedMeanwhi
               QStringList{QString::number(many)});
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist"), QStringList{"A1|U1"});
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'A1'"), "OUT");
+}
+
+// A booking form posted to the web share while another station holds the
+// loans file: the request waits for the file without holding the window
+// (keys handed to the focused box meanwhile land at once, and the window
+// repaints), and the booking is stored once the file is let go. A file held
+// past its wait is refused as a hold, nothing stored.
+TEST_F(BookingEntry, AWebBookingThatFindsItsFileHeldHoldsNotTheWindow)
+{
+    setPref("enablewebshare", true);
+    net::WebShareServer::setPagesFolder(qEnvironmentVariable("HX_BINARY_DIR") + "/share/HalvexPro/webshare");
+    settingsui::settings::applySharing();
+    ASSERT_TRUE(net::webShare().isListening()) << "port 2080 is taken";
+    const auto stop = qScopeGuard([] {
+        net::webShare().StopListening();
+        net::WebShareServer::setPagesFolder(QString());
+    });
+    mainwin::dobuttons(0);
+    ASSERT_EQ(w().TabPanel1()->value(), 1);
+    addItem("A2");
+    const struct {
+        int letGoAfterSeconds;  // 0: held until the answer came
+        QString item;
+        QByteArray says;
+        QStringList loans;
+        QString status;
+    } cases[] = {
+        {2, "A1", "<p>Last Item Booked Out<BR><BR></p>", {"A1|U1"}, "OUT"},
+        {0, "A2", "<p>" + testutil::heldRowsSaid().toUtf8() + "<BR><BR></p>", {"A1|U1"}, "IN"},
+    };
+    for (const auto &c : cases) {
+        testutil::HeldFile station(databaseutils::localdbpath(init::dbNames.logbase), c.letGoAfterSeconds);
+        ASSERT_TRUE(station.held);
+        QProcess curl;
+        curl.start("curl", {"-s", "-L", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
+                            "Referer: http://127.0.0.1:2080/Bookout.html", "--data",
+                            "action=bookout&userid=U1&itemid=" + c.item + "&dueback=01%2f02%2f2030&send=Book",
+                            "http://127.0.0.1:2080/Bookout.html"});
+        ASSERT_TRUE(curl.waitForStarted(5000));
+        QElapsedTimer answered;
+        answered.start();
+        // While the form waits: a key handed to the focused box through the
+        // event queue, as the window system hands it over, every 25 ms, and
+        // the window asked to paint again each time.
+        testutil::PaintsSeen paints(&w());
+        QLineEdit *box = w().userid();
+        box->setFocus();
+        box->clear();
+        int keys = 0;
+        qint64 worstMs = 0;
+        // The longest the loop went round once: the window's thread held
+        // inside the request stops it, wherever the request is served.
+        qint64 worstRoundMs = 0;
+        QElapsedTimer round;
+        round.start();
+        // A page asked for while the form waits is answered after it: the
+        // share reads its requests in the order they came.
+        QProcess next;
+        qint64 nextAnsweredMs = -1;
+        while ((curl.state() != QProcess::NotRunning || next.state() != QProcess::NotRunning) &&
+               answered.elapsed() < 25000) {
+            if (keys == 4)
+                next.start("curl", {"-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "20",
+                                    "http://127.0.0.1:2080/Bookout.html"});
+            if (keys > 4 && nextAnsweredMs < 0 && next.state() == QProcess::NotRunning)
+                nextAnsweredMs = answered.elapsed();
+            worstRoundMs = std::max(worstRoundMs, round.restart());
+            const qsizetype before = box->text().size();
+            QElapsedTimer landed;
+            landed.start();
+            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x"));
+            static_cast<QWidget &>(w()).update();
+            while (box->text().size() == before && landed.elapsed() < 10000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            worstMs = std::max(worstMs, landed.elapsed());
+            ++keys;
+            nettest::serveFor(25);
+        }
+        const qint64 tookMs = answered.elapsed();
+        if (nextAnsweredMs < 0)
+            nextAnsweredMs = tookMs;
+        const QByteArray page = curl.readAllStandardOutput();
+        if (c.letGoAfterSeconds == 0)
+            ASSERT_TRUE(station.release());
+        // The answer came after the hold, not before it.
+        EXPECT_GE(tookMs, c.letGoAfterSeconds ? 1500 : 4500) << c.letGoAfterSeconds;
+        EXPECT_GE(nextAnsweredMs, c.letGoAfterSeconds ? 1500 : 4500) << c.letGoAfterSeconds;
+        EXPECT_EQ(next.readAllStandardOutput(), "200") << c.letGoAfterSeconds;
+        EXPECT_GE(keys, 20) << c.letGoAfterSeconds;
+        EXPECT_LT(worstMs, 100) << c.letGoAfterSeconds;
+        EXPECT_LT(worstRoundMs, 250) << c.letGoAfterSeconds;
+        EXPECT_GT(paints.count, keys) << c.letGoAfterSeconds;
+        EXPECT_TRUE(page.contains(c.says)) << page.toStdString();
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist"), c.loans);
+        EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = '" + c.item + "'"),
+                  c.status);
+    }
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
 // Booking mode 8 books through the till: each booking command opens it in
