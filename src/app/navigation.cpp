@@ -441,6 +441,9 @@ void bookingSubMode(int code)
         setText(w.ScreenText(3), QStringLiteral("Reserve Date"));
         break;
     default:
+        // The page's button books the deposit: left with the caption of the
+        // page before (a kit's "Add Component"), it named another command.
+        setText(w.BookingBox(), code == 19 ? QStringLiteral("Withdraw Deposit") : QStringLiteral("Add Deposit"));
         setText(w.ScreenText(0), userId);
         setText(w.ScreenText(1), QStringLiteral("Amount"));
         break;

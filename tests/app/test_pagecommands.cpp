@@ -4536,8 +4536,10 @@ TEST_P(PageMenus, TheBookingInstructionsFollowTheModeChosenFromTheMenu)
 }
 
 // The words the instruction panel shows for each mode of the Book In/Out
-// menu, read from a PDF the panel is drawn into (pdftotext): cancelling a
-// reservation used to be headed "To Change An Items Location".
+// menu, read from a PDF the panel is drawn into (pdftotext), and the
+// caption of the page's button: cancelling a reservation used to be headed
+// "To Change An Items Location", and so were the deposit pages, whose
+// button kept the caption of the page before ("Add Component" after a kit).
 TEST_P(PageMenus, TheBookingInstructionsSayWhatTheModeDoes)
 {
     addItem("I1");
@@ -4549,17 +4551,23 @@ TEST_P(PageMenus, TheBookingInstructionsSayWhatTheModeDoes)
     ASSERT_NE(panel, nullptr);
     QTemporaryDir dir;
     const struct {
-        const char *row, *first;
+        const char *row, *first, *button;
     } steps[] = {
-        {"Book Items In/Out to Users", "To Book Items In Or Out"},
-        {"Reserve Items for Users", "To Reserve A Item"},
-        {"Cancel Reservation Items for Users", "To Cancel A Reservation"},
+        {"Book Items In/Out to Users", "To Book Items In Or Out", "Book In/Out"},
+        {"Reserve Items for Users", "To Reserve A Item", "Reserve item"},
+        {"Cancel Reservation Items for Users", "To Cancel A Reservation", "Cancel Reserve"},
+        {"Add An Item as a component of another", "To Allocate A Component", "Add Component"},
+        {"Add deposit for Users", "To Add A Deposit", "Add Deposit"},
+        {"Add An Item as a component of another", "To Allocate A Component", "Add Component"},
+        {"Withdraw deposit for Users", "To Withdraw A Deposit", "Withdraw Deposit"},
     };
     for (const auto &s : steps) {
         SCOPED_TRACE(s.row);
+        // Each from the main menu's button, whose menu holds the deposit rows.
+        w().TabPanel1()->setValue(0);
         {
             uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QString::fromLatin1(s.row)));
-            press(w().Box2(0));
+            press(w().Box3(0));
         }
         // The mode's controls shown or hidden, as the screen has them.
         for (int i = 0; i < 3; ++i)
@@ -4577,6 +4585,9 @@ TEST_P(PageMenus, TheBookingInstructionsSayWhatTheModeDoes)
         const QStringList lines = QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         ASSERT_FALSE(lines.isEmpty());
         EXPECT_EQ(lines.first().trimmed(), QString::fromLatin1(s.first)) << out.toStdString();
+        ASSERT_NE(w().BookingBox(), nullptr);
+        EXPECT_TRUE(w().BookingBox()->isVisible());
+        EXPECT_EQ(w().BookingBox()->text(), QString::fromLatin1(s.button));
     }
 }
 

@@ -1006,6 +1006,17 @@ QList<PanelLine> instructionLines(const init::RecordTitles &titles, const QStrin
 {
     const QString item = wordforms::titleCase(titles.item), user = wordforms::titleCase(titles.user),
                   loc = wordforms::titleCase(titles.location);
+    const QString typeOrScan = QStringLiteral("Type Or Scan The Numbers");
+    const QString boxes = QStringLiteral("Into The Boxes To The Left");
+    // The deposit pages take a user's id and an amount of money: headed as
+    // the location page they told a user paying money in to change an
+    // item's location from the user and the item.
+    const bool withdraw = same(a, QStringLiteral("Withdraw Deposit"));
+    if (withdraw || same(a, QStringLiteral("Add Deposit")))
+        return {{60, withdraw ? QStringLiteral("To Withdraw A Deposit") : QStringLiteral("To Add A Deposit")},
+                {76, QStringLiteral("Type Or Scan The ") + user + QStringLiteral(" ID")},
+                {92, QStringLiteral("And Type The Amount")},
+                {108, boxes}};
     QString title;
     // "Cancel Reservation" holds no "Reserve", and the page would otherwise
     // tell a user cancelling a reservation to change an item's location.
@@ -1028,8 +1039,6 @@ QList<PanelLine> instructionLines(const init::RecordTitles &titles, const QStrin
         pairing = QStringLiteral("From The ") + item + QStringLiteral(" And ") + user;
     else
         pairing = QStringLiteral("From The ") + user + QStringLiteral(" And ") + item;
-    const QString typeOrScan = QStringLiteral("Type Or Scan The Numbers");
-    const QString boxes = QStringLiteral("Into The Boxes To The Left");
     if (!dueShown)
         return {{60, title}, {76, typeOrScan}, {92, pairing}, {108, boxes}};
     return {{20, title},
