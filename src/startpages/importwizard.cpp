@@ -90,6 +90,32 @@ void preview(mainwin::main &w, int n)
 
 bool tabFile(mainwin::main &w) { return w.PopupMenu1()->currentText() == kTabType; }
 
+// "Tab Seperated" stays chosen from the import before: a comma-separated
+// file chosen under it, with no tab in any line, was read as one value a
+// line, and its import stored each whole line as a record's id. The choice
+// is said when the file is chosen or the type changed, with what to do.
+void warnNoTabs(mainwin::main &w)
+{
+    if (!tabFile(w))
+        return;
+    QFile f(chosenFile(w));
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    bool comma = false;
+    while (!f.atEnd()) {
+        const QByteArray block = f.read(64 * 1024);
+        if (block.isEmpty())
+            return;
+        if (block.contains('\t'))
+            return;
+        comma = comma || block.contains(',');
+    }
+    if (comma)
+        ui::msgbox(QStringLiteral("No line of \"%1\" holds a tab, so each line would be imported as one value "
+                                  "(choose \"CSV - Comma Seperated\" for a comma separated file).")
+                       .arg(QFileInfo(chosenFile(w)).fileName()));
+}
+
 // A file that is no text (a spreadsheet program's own workbook, a picture)
 // would preview as a row of noise and, converted as tab separated, leave
 // that noise in the copy the import reads; the import then refuses it
@@ -129,6 +155,7 @@ void chooseFile(mainwin::main &w)
         return;
     preview(w, 1);
     w.BevelButton1(14)->setEnabled(true);
+    warnNoTabs(w);
 }
 
 // Puts the shown record's rows in the order given by column numbers ("B" a
@@ -186,8 +213,16 @@ void step(mainwin::main &w, int by)
 
 void typeChanged(mainwin::main &w)
 {
-    if (!tabFile(w))
+    // Back to comma separated: the chosen file is shown as the import will
+    // read it now. The preview kept the tab reading (one value a line), and
+    // the column map taken from it left every column but the first out.
+    if (!tabFile(w)) {
+        // A file that is no text was refused when it was chosen (and the
+        // type set back here by that refusal): it is not said twice.
+        if (!chosenFile(w).isEmpty() && !datastore::bulk::binaryFile(chosenFile(w)))
+            preview(w, qMax(1, w.irecnum()->text().toInt()));
         return;
+    }
     if (chosenFile(w).isEmpty()) {
         ui::msgbox(QStringLiteral("Select a file first"));
         w.PopupMenu1()->setListIndex(0);
@@ -197,8 +232,10 @@ void typeChanged(mainwin::main &w)
         w.PopupMenu1()->setListIndex(0);
         return;
     }
-    if (importstuff::tabconvert(chosenFile(w)))
+    if (importstuff::tabconvert(chosenFile(w))) {
         preview(w, qMax(1, w.irecnum()->text().toInt()));
+        warnNoTabs(w);
+    }
 }
 
 // Both lists scroll together: the bar's value is the row at their tops.

@@ -155,6 +155,51 @@ TEST_F(ImportWizard, ATabFileIsConvertedWhenChosenWhileTabIsSelected)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
 
+// "Tab Seperated" left chosen from the import before, and a comma-separated
+// file chosen under it: no line holds a tab, and each whole line would be
+// one value, stored as a record's id. The user is told so, and how to put
+// it right, when the file is chosen and when the type is changed to tab;
+// a real tab file, and a comma file under "CSV - Comma Seperated", are
+// previewed without a word. Clicks and keys go to the wizard's controls.
+TEST_F(ImportWizard, ACommaFileUnderTabSeparatedIsSaid)
+{
+    const QString tools = file("tools.csv", "T100,Hammer,Stanley\r\nT101,Saw,Bahco\r\n");
+    const QString tabbed = file("tabbed.txt", "P1\tPaul\r\n");
+    const QString said = "No line of \"tools.csv\" holds a tab, so each line would be imported as one value "
+                         "(choose \"CSV - Comma Seperated\" for a comma separated file).";
+    // The import before: a tab file, "Tab Seperated" chosen for it.
+    chooser.path = tabbed;
+    QTest::mouseClick(w().Box4(19), Qt::LeftButton, {}, QPoint(5, 5));
+    rec.ui.clear();
+    QTest::keyClick(w().PopupMenu1(), Qt::Key_Down);
+    ASSERT_EQ(w().PopupMenu1()->currentText(), "Tab Seperated");
+    EXPECT_EQ(values(), QStringList({"P1", "Paul"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    // The comma file chosen while it stays chosen.
+    chooser.path = tools;
+    QTest::mouseClick(w().Box4(19), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(values(), QStringList{"T100,Hammer,Stanley"});
+    EXPECT_EQ(rec.ui.messages(), QStringList{said});
+    // Put right: comma separated, the file shown again in its three
+    // values, nothing said.
+    rec.ui.clear();
+    QTest::keyClick(w().PopupMenu1(), Qt::Key_Up);
+    ASSERT_EQ(w().PopupMenu1()->currentText(), "CSV - Comma Seperated");
+    EXPECT_EQ(values(), QStringList({"T100", "Hammer", "Stanley"}));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    // The type changed to tab with the comma file chosen.
+    QTest::keyClick(w().PopupMenu1(), Qt::Key_Down);
+    EXPECT_EQ(rec.ui.messages(), QStringList{said});
+    // Put right again and imported: each record in its fields.
+    QTest::keyClick(w().PopupMenu1(), Qt::Key_Up);
+    rec.ui.clear();
+    QTest::mouseClick(w().BevelButton1(17), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(rows(init::dbNames.itemsbase,
+                   "SELECT itemfield0, itemfield1 FROM items WHERE itemfield0 NOT IN ('*****') ORDER BY itemfield0"),
+              QStringList({"T100|Hammer", "T101|Saw"}));
+}
+
 TEST_F(ImportWizard, AnEmptyPreviewSaysWhy)
 {
     const QString failing = dir.filePath("failing.csv");
