@@ -10,6 +10,7 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include "state/clock.h"
+#include "records/datastore.h"
 #include "wiredpages.h"
 #include "menurecorder.h"
 #include "startuprecorder.h"
@@ -3974,7 +3975,9 @@ TEST_P(PageCommands, TheReserveAndLocationPagesOfAStockItemBookNothing)
              typeInto(m.dueback(), "next week");
              typeInto(m.itemid(), "I1");
              QTest::keyClick(m.itemid(), Qt::Key_Return);
-             ASSERT_EQ(messages(), QStringList{"The reservation date cannot be read"});
+             ASSERT_EQ(messages(), QStringList{QStringLiteral("The reservation date \"next week\" cannot be read as a "
+                                                              "date. Type a date such as %1.")
+                                                   .arg(datastore::stampdate(label::now()))});
              ASSERT_FALSE(m.bookquancan()->isHidden());
              typeInto(m.dueback(), "2026-03-20");
              QTest::keyClick(m.dueback(), Qt::Key_Return);

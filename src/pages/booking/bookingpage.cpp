@@ -264,7 +264,14 @@ bool reserve(Page &p)
 {
     const QString date = reservationDate(p);
     if (date.isEmpty()) {
-        ui::msgbox(QStringLiteral("The reservation date cannot be read"));
+        // Said with what to type: the box may have been emptied, or hold a
+        // date in a form the page does not read.
+        const QString typed = p.dueback ? p.dueback->text().trimmed() : QString();
+        const QString example = datastore::stampdate(label::now());
+        ui::msgbox(typed.isEmpty()
+                       ? QStringLiteral("Type the reservation date into the Reserve Date box, such as %1.").arg(example)
+                       : QStringLiteral("The reservation date \"%1\" cannot be read as a date. Type a date such as %2.")
+                             .arg(typed, example));
         focus(p.dueback);
         return false;
     }

@@ -8,6 +8,7 @@
 #include "support/heldfile.h"
 #include "support/cupsjobs.h"
 #include "state/clock.h"
+#include "records/datastore.h"
 #include "state/yield.h"
 #include "support/testclock.h"
 #include "support/unwritable.h"
@@ -489,7 +490,19 @@ TEST_F(BookingPage, ReservationDateReadsInTheUsersFormat)
     w().dueback()->setText("next week");
     type(w().itemid(), "A1");
     EXPECT_EQ(count(init::dbNames.logbase, "reservelist"), 1);
-    EXPECT_EQ(messages(), QStringList{"The reservation date cannot be read"});
+    const QString example = datastore::stampdate(label::now());
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("The reservation date \"next week\" cannot be read as a date. "
+                                                     "Type a date such as %1.")
+                                          .arg(example)});
+
+    // An emptied box is said with what to type into it.
+    rec.ui.clear();
+    w().userid()->setText("U1");
+    w().dueback()->clear();
+    type(w().itemid(), "A1");
+    EXPECT_EQ(count(init::dbNames.logbase, "reservelist"), 1);
+    EXPECT_EQ(messages(),
+              QStringList{QStringLiteral("Type the reservation date into the Reserve Date box, such as %1.").arg(example)});
 }
 
 // The reserve mode from the booking menu, the reserve date typed over the
@@ -575,7 +588,9 @@ TEST_F(BookingPage, TheReserveDateIsReadInTheFormsOfADueDate)
             EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
             EXPECT_EQ(stored, QStringList{QStringLiteral("U1|") + QString::fromLatin1(k.stored)});
         } else {
-            EXPECT_EQ(messages(), QStringList{"The reservation date cannot be read"});
+            EXPECT_EQ(messages(),
+                      QStringList{QStringLiteral("The reservation date \"%1\" cannot be read as a date. Type a date such as %2.")
+                                      .arg(QString::fromUtf8(k.typed).trimmed(), datastore::stampdate(label::now()))});
             EXPECT_TRUE(stored.isEmpty()) << stored.join(' ').toStdString();
         }
     }
