@@ -407,6 +407,15 @@ void bookingSubMode(int code)
     if (code == 15 || code == 16) {
         setShown(w.Canvas3(), true);
         setShown(w.Canvas14(), true);
+    } else if (code >= 19) {
+        // The deposit pages' second box takes an amount: the item picker
+        // beside it put an item's id there as the amount (a deposit of
+        // nothing, accepted) and showed the item's loan on the page.
+        setShown(w.Canvas14(), false);
+    } else {
+        // Back from a deposit page, the item box has its picker again, as
+        // the booking page gives it in every mode but the time keepers'.
+        setShown(w.Canvas14(), !datastore::timeKeeper(bookingMode()));
     }
     setPage(1);
     const QString userId = user + QStringLiteral(" ID");

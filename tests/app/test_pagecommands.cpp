@@ -4553,16 +4553,22 @@ TEST_P(PageMenus, TheBookingInstructionsSayWhatTheModeDoes)
     Canvas *panel = w().Canvas10(1);
     ASSERT_NE(panel, nullptr);
     QTemporaryDir dir;
+    // The item picker beside the second box: on the deposit pages that box
+    // takes an amount, and the picker put an item's id there.
     const struct {
         const char *row, *first, *button;
+        bool itemPicker;
     } steps[] = {
-        {"Book Items In/Out to Users", "To Book Items In Or Out", "Book In/Out"},
-        {"Reserve Items for Users", "To Reserve A Item", "Reserve item"},
-        {"Cancel Reservation Items for Users", "To Cancel A Reservation", "Cancel Reserve"},
-        {"Add An Item as a component of another", "To Allocate A Component", "Add Component"},
-        {"Add deposit for Users", "To Add A Deposit", "Add Deposit"},
-        {"Add An Item as a component of another", "To Allocate A Component", "Add Component"},
-        {"Withdraw deposit for Users", "To Withdraw A Deposit", "Withdraw Deposit"},
+        {"Book Items In/Out to Users", "To Book Items In Or Out", "Book In/Out", true},
+        {"Reserve Items for Users", "To Reserve A Item", "Reserve item", true},
+        {"Cancel Reservation Items for Users", "To Cancel A Reservation", "Cancel Reserve", true},
+        {"Add An Item as a component of another", "To Allocate A Component", "Add Component", true},
+        {"Add deposit for Users", "To Add A Deposit", "Add Deposit", false},
+        {"Add An Item as a component of another", "To Allocate A Component", "Add Component", true},
+        {"Withdraw deposit for Users", "To Withdraw A Deposit", "Withdraw Deposit", false},
+        {"Reserve Items for Users", "To Reserve A Item", "Reserve item", true},
+        {"Add deposit for Users", "To Add A Deposit", "Add Deposit", false},
+        {"Book Items In/Out to Users", "To Book Items In Or Out", "Book In/Out", true},
     };
     for (const auto &s : steps) {
         SCOPED_TRACE(s.row);
@@ -4591,6 +4597,8 @@ TEST_P(PageMenus, TheBookingInstructionsSayWhatTheModeDoes)
         ASSERT_NE(w().BookingBox(), nullptr);
         EXPECT_TRUE(w().BookingBox()->isVisible());
         EXPECT_EQ(w().BookingBox()->text(), QString::fromLatin1(s.button));
+        ASSERT_NE(w().Canvas14(), nullptr);
+        EXPECT_EQ(w().Canvas14()->isVisible(), s.itemPicker);
     }
 }
 
