@@ -47,6 +47,22 @@
 
 namespace {
 
+// A key handed to the focused box through the event queue, as the window
+// system hands it over, with the window asked to paint again: how long it
+// took to land in the box (10 s at most).
+qint64 keyLandsMs(QLineEdit *box, QWidget &window)
+{
+    const qsizetype before = box->text().size();
+    QElapsedTimer landed;
+    landed.start();
+    QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x"));
+    window.update();
+    while (box->text().size() == before && landed.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return landed.elapsed();
+}
+
 class BookingEntry : public bookingtest::Databases {
 protected:
     // The program's bundled copy, as its start-up finds it.
@@ -770,15 +786,7 @@ TEST_F(BookingEntry, APeersLongWriteHoldsNeitherTheWindowNorABookingTypedMeanwhi
     ran.start();
     while (keysDuring < 12 && peer.state() != QProcess::NotRunning && ran.elapsed() < 8000) {
         const bool during = peerWriting();
-        const qsizetype before = box->text().size();
-        QElapsedTimer landed;
-        landed.start();
-        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
-        QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x"));
-        static_cast<QWidget &>(w()).update();
-        while (box->text().size() == before && landed.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const qint64 took = landed.elapsed();
+        const qint64 took = keyLandsMs(box, w());
         worstOfAll = std::max(worstOfAll, took);
         if (during && peerWriting()) {
             ++keysDuring;
@@ -879,15 +887,7 @@ TEST_F(BookingEntry, AWebBookingThatFindsItsFileHeldHoldsNotTheWindow)
             if (keys > 4 && nextAnsweredMs < 0 && next.state() == QProcess::NotRunning)
                 nextAnsweredMs = answered.elapsed();
             worstRoundMs = std::max(worstRoundMs, round.restart());
-            const qsizetype before = box->text().size();
-            QElapsedTimer landed;
-            landed.start();
-            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
-            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x"));
-            static_cast<QWidget &>(w()).update();
-            while (box->text().size() == before && landed.elapsed() < 10000)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            worstMs = std::max(worstMs, landed.elapsed());
+            worstMs = std::max(worstMs, keyLandsMs(box, w()));
             ++keys;
             nettest::serveFor(25);
         }
