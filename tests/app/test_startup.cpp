@@ -2927,8 +2927,6 @@ TEST_F(Startup, AMailConnectionThatFailsEndsTheRemindersAtItsFirstMessage)
         init::prefssecretservice = keyring;
         quitCodes.clear();
         rec.ui.clear();
-        QElapsedTimer clock;
-        clock.start();
         runOpenEvent();
         ASSERT_TRUE(quitCodes.isEmpty());
         ASSERT_TRUE(mailtest::waitIdle());
@@ -2938,13 +2936,23 @@ TEST_F(Startup, AMailConnectionThatFailsEndsTheRemindersAtItsFirstMessage)
         if (!s.told.isEmpty() && !errors.isEmpty())
             EXPECT_TRUE(errors.first().startsWith(s.told)) << errors.first().toStdString();
         // One wait for the connection's time-out (4 s), not one for each of
-        // the three messages (12 s). Only a server that never answers has one:
-        // the other starts are not timed (with the password read from the
-        // keyring, a start on a loaded two-core machine took 13 s alone), and
-        // the bound leaves this start 7 s of its own beside the one wait (it
-        // took 3.4 s in a loaded full run).
-        if (s.waits)
-            EXPECT_LT(clock.elapsed(), 11000);
+        // the three messages (12 s), each on a fresh connection. Only a
+        // server that never answers has one, and it is counted by the
+        // connections it took, not timed: a bound on the whole start failed
+        // on loaded machines (with the password read from the keyring, a
+        // start on a loaded two-core machine took 13 s alone).
+        if (s.waits) {
+            int taken = 0;
+            for (;;) {
+                while (QTcpSocket *c = silent.nextPendingConnection()) {
+                    ++taken;
+                    delete c;
+                }
+                if (!silent.waitForNewConnection(200))
+                    break;
+            }
+            EXPECT_EQ(taken, 1) << "connections the never-answering server took";
+        }
         for (const QString &to : users + QStringList{copies})
             EXPECT_EQ(mailtest::storedCount(to), to == copies ? 3 * s.each : s.each) << to.toStdString();
         // Offered again while anything is still to go.
