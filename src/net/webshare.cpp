@@ -838,7 +838,20 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
                             .arg(datastore::savekinds::numberingRowId());
             v.item.clear();
         } else {
-            done = addItem(v.item, message);
+            // As a booking: an item file another connection holds is not
+            // waited for here, on the window's thread; the form is tried
+            // again once the window has run. Held past the file's wait, it
+            // is refused as an insert that waited that long was.
+            bool held = false;
+            {
+                databaseutils::HeldFilesNotWaited notWaited;
+                done = addItem(v.item, message);
+                held = !done && notWaited.met();
+            }
+            if (held && !m_lastTry) {
+                m_foundHeld = true;
+                return {};
+            }
             v.message = done ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) + QStringLiteral(" Added")
                              : message;
         }

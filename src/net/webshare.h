@@ -54,8 +54,8 @@ private:
     bool sameSite(const HttpRequest &request) const;
     void tryAgain();
 
-    // A booking form whose booking found its local file held by another
-    // connection (a peer's write through the IP share, another station's
+    // A form whose store (a booking, a new item) found its local file held
+    // by another connection (a peer's write through the IP share, another station's
     // booking) is not answered yet: the window's thread would stand still
     // for the file inside the request. It waits, and the share reads none of
     // its other requests meanwhile, while a timer (held by the program's
@@ -68,7 +68,7 @@ private:
     };
     std::optional<HeldForm> m_held;
     QTimer *m_retry = nullptr;
-    // Set by form(): its booking found the file held and was not answered.
+    // Set by form(): its store found the file held and was not answered.
     mutable bool m_foundHeld = false;
     // The held form's last try: its answer is given whatever it is.
     bool m_lastTry = false;

@@ -822,12 +822,13 @@ TEST_F(BookingEntry, APeersLongWriteHoldsNeitherTheWindowNorABookingTypedMeanwhi
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'A1'"), "OUT");
 }
 
-// A booking form posted to the web share while another station holds the
-// loans file: the request waits for the file without holding the window
-// (keys handed to the focused box meanwhile land at once, and the window
-// repaints), and the booking is stored once the file is let go. A file held
-// past its wait is refused as a hold, nothing stored.
-TEST_F(BookingEntry, AWebBookingThatFindsItsFileHeldHoldsNotTheWindow)
+// A form that stores posted to the web share while another station holds
+// its file (a booking: the loans file; a new item: the items file): the
+// request waits for the file without holding the window (keys handed to the
+// focused box meanwhile land at once, and the window repaints), and the form
+// is stored once the file is let go. A file held past its wait is refused,
+// nothing stored.
+TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow)
 {
     setPref("enablewebshare", true);
     net::WebShareServer::setPagesFolder(qEnvironmentVariable("HX_BINARY_DIR") + "/share/HalvexPro/webshare");
@@ -841,23 +842,34 @@ TEST_F(BookingEntry, AWebBookingThatFindsItsFileHeldHoldsNotTheWindow)
     ASSERT_EQ(w().TabPanel1()->value(), 1);
     addItem("A2");
     const struct {
+        QString held;           // the logical database whose file is held
+        QString page;
+        QString form;
         int letGoAfterSeconds;  // 0: held until the answer came
         QString item;
         QByteArray says;
         QStringList loans;
         QString status;
     } cases[] = {
-        {2, "A1", "<p>Last Item Booked Out<BR><BR></p>", {"A1|U1"}, "OUT"},
-        {0, "A2", "<p>" + testutil::heldRowsSaid().toUtf8() + "<BR><BR></p>", {"A1|U1"}, "IN"},
+        {init::dbNames.logbase, "Bookout.html", "action=bookout&userid=U1&itemid=A1&dueback=01%2f02%2f2030&send=Book",
+         2, "A1", "<p>Last Item Booked Out<BR><BR></p>", {"A1|U1"}, "OUT"},
+        {init::dbNames.logbase, "Bookout.html", "action=bookout&userid=U1&itemid=A2&dueback=01%2f02%2f2030&send=Book",
+         0, "A2", "<p>" + testutil::heldRowsSaid().toUtf8() + "<BR><BR></p>", {"A1|U1"}, "IN"},
+        {init::dbNames.logbase, "Bookin.html", "action=bookin&userid=U1&itemid=A1&send=Book", 2, "A1",
+         "<p>Last Item Booked In<BR><BR></p>", {}, "IN"},
+        {init::dbNames.itemsbase, "Newitem.html", "action=insert&itemid=N1&send=Add", 2, "N1",
+         "<p>Last Item Added<BR><BR></p>", {}, "NEW"},
+        {init::dbNames.itemsbase, "Newitem.html", "action=insert&itemid=N2&send=Add", 0, "N2",
+         "<p>Error adding record<BR><BR></p>", {}, "<none>"},
     };
     for (const auto &c : cases) {
-        testutil::HeldFile station(databaseutils::localdbpath(init::dbNames.logbase), c.letGoAfterSeconds);
+        SCOPED_TRACE(c.form.toStdString());
+        testutil::HeldFile station(databaseutils::localdbpath(c.held), c.letGoAfterSeconds);
         ASSERT_TRUE(station.held);
         QProcess curl;
         curl.start("curl", {"-s", "-L", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
-                            "Referer: http://127.0.0.1:2080/Bookout.html", "--data",
-                            "action=bookout&userid=U1&itemid=" + c.item + "&dueback=01%2f02%2f2030&send=Book",
-                            "http://127.0.0.1:2080/Bookout.html"});
+                            "Referer: http://127.0.0.1:2080/" + c.page, "--data", c.form,
+                            "http://127.0.0.1:2080/" + c.page});
         ASSERT_TRUE(curl.waitForStarted(5000));
         QElapsedTimer answered;
         answered.start();
