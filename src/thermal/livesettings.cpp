@@ -138,11 +138,33 @@ bool isLength(const char *control)
            qstrcmp(control, "barbell") == 0;
 }
 
+// The darkness and the print speed, chosen from a list or typed in the
+// window's boxes; every printer language writes them as a number.
+bool isLevel(const char *control) { return qstrcmp(control, "density") == 0 || qstrcmp(control, "prspeed") == 0; }
+
+// The whole number a level's box starts with, as digits only: the rest of
+// what was typed would go into the job as the printer's own commands (a
+// line end and a PRINT in TSPL, a "^" in ZPL) or make one it cannot read.
+// The speed's "Ignore" stays, the printer keeping its own speed; a box that
+// starts with no number gives an empty text, which a print refuses.
+QString levelText(const char *control, const QString &typed)
+{
+    const QString t = typed.trimmed();
+    if (qstrcmp(control, "prspeed") == 0 && t.compare(QLatin1String("Ignore"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Ignore");
+    qsizetype n = 0;
+    while (n < t.size() && t[n].isDigit() && t[n].unicode() < 128)
+        ++n;
+    return t.left(n);
+}
+
 } // namespace
 
 QString setting(const char *control)
 {
     QString text = thermalWin().text(control);
+    if (isLevel(control))
+        return levelText(control, text);
     // A length typed with a decimal comma ("50,5" mm, as the user's locale
     // writes it) is that length: read as it stands, the number would end at
     // the comma and the label would be half a millimetre short, and a

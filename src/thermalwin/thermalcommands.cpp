@@ -97,6 +97,18 @@ void ThermalWin::PushButton10_Action()
         ui::msgbox(QStringLiteral("You need to enter the number of duplicates to print"));
         return;
     }
+    // The darkness and the speed go to the printer as numbers: a box that
+    // holds none would send a label at a darkness the user did not choose.
+    if (setting("density").isEmpty()) {
+        ui::msgbox(QStringLiteral("The darkness must be a number: choose one from its list or type it, then print "
+                                  "again."));
+        return;
+    }
+    if (setting("prspeed").isEmpty()) {
+        ui::msgbox(QStringLiteral("The print speed must be a number or \"Ignore\": choose one from its list or type "
+                                  "it, then print again."));
+        return;
+    }
     if (illegal == 1) {
         ui::msgbox(QStringLiteral("You cannot print to this printer with this software"));
         return;
@@ -187,8 +199,8 @@ void ThermalWin::PushButton8_Action()
         // decimal point, never the command's next parameter).
         QStringLiteral("^Q") + setting("FeedLength") + QLatin1Char(',') + setting("Gap"),
         QStringLiteral("^W") + setting("width1"),
-        QStringLiteral("^H") + text(QStringLiteral("density")),
-        QStringLiteral("^S") + text(QStringLiteral("prspeed")),
+        QStringLiteral("^H") + setting("density"),
+        QStringLiteral("^S") + setting("prspeed"),
         sameText(t, "Direct Thermal") ? QStringLiteral("^AD") : QStringLiteral("^AT"),
         QStringLiteral("^P") + field(QStringLiteral("EditField7"))->text(),
         QStringLiteral("^O0"), QStringLiteral("^D0"), QStringLiteral("^R0"), QStringLiteral("^L"),
