@@ -138,9 +138,13 @@ bool isLength(const char *control)
            qstrcmp(control, "barbell") == 0;
 }
 
-// The darkness and the print speed, chosen from a list or typed in the
-// window's boxes; every printer language writes them as a number.
-bool isLevel(const char *control) { return qstrcmp(control, "density") == 0 || qstrcmp(control, "prspeed") == 0; }
+// The darkness, the print speed and the labels between cuts, chosen from a
+// list or typed in the window's boxes; every printer language writes them
+// as a number.
+bool isLevel(const char *control)
+{
+    return qstrcmp(control, "density") == 0 || qstrcmp(control, "prspeed") == 0 || qstrcmp(control, "cutter") == 0;
+}
 
 // The whole number a level's box starts with, as digits only: the rest of
 // what was typed would go into the job as the printer's own commands (a

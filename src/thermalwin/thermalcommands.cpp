@@ -97,11 +97,16 @@ void ThermalWin::PushButton10_Action()
         ui::msgbox(QStringLiteral("You need to enter the number of duplicates to print"));
         return;
     }
-    // The darkness and the speed go to the printer as numbers: a box that
-    // holds none would send a label at a darkness the user did not choose.
+    // The darkness, the cutter and the speed go to the printer as numbers: a
+    // box that holds none would send a label set as the user did not choose.
     if (setting("density").isEmpty()) {
         ui::msgbox(QStringLiteral("The darkness must be a number: choose one from its list or type it, then print "
                                   "again."));
+        return;
+    }
+    if (setting("cutter").isEmpty()) {
+        ui::msgbox(QStringLiteral("The cutter setting must be a number of labels (0 for no cut): choose one from its "
+                                  "list or type it, then print again."));
         return;
     }
     if (setting("prspeed").isEmpty()) {

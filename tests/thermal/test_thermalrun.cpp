@@ -846,10 +846,11 @@ TEST_F(ThermalRun, SetUpLinesStayCommandsForEmptyBoxesAndIgnore)
     }
 }
 
-// The darkness and the speed are typed into their boxes as well as chosen:
-// each printer language gets the number the box starts with and nothing of
-// what follows it, which would be commands of its own or a value the
-// printer cannot read; a box with no number is refused and nothing printed.
+// The darkness, the speed and the cutter's labels between cuts are typed
+// into their boxes as well as chosen: each printer language gets the number
+// the box starts with and nothing of what follows it, which would be
+// commands of its own or a value the printer cannot read; a box with no
+// number is refused and nothing printed.
 TEST_F(ThermalRun, TheDarknessAndSpeedTypedReachThePrinterAsNumbersOnly)
 {
     openCsvLayout("TR-0001,Alpha\r\n");
@@ -860,31 +861,36 @@ TEST_F(ThermalRun, TheDarknessAndSpeedTypedReachThePrinterAsNumbersOnly)
         else
             QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
     };
-    auto printWith = [&](const char *make, const char *darkness, const char *speed) {
+    auto printWith = [&](const char *make, const char *darkness, const char *speed, const char *cutter) {
         fill(QStringLiteral("1"));
         ThermalWin &w = win();
         w.setText("make", make);
         QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("Label1")), Qt::LeftButton, {}, QPoint(5, 5));
         type(w.combo("density"), darkness);
         type(w.combo("prspeed"), speed);
+        type(w.combo("cutter"), cutter);
         QTest::mouseClick(w.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
     };
     const struct {
-        const char *make, *darkness, *speed;
+        const char *make, *darkness, *speed, *cutter;
     } cases[] = {
-        {"Zebra ZPL", "~SD05\r\n", "^PR4,4,4\r\n"}, {"Korvane", "\r\nDENSITY 5\r\n", "\r\nSPEED 4\r\n"},
-        {"Zebra EPL", "\r\nD5\r\n", "\r\nS"},       {"Datamax", "\rH05\r", "\rP"},
-        {"TEC", "AY;+05,0", "XS;I,"},               {"Intermec DP", "Darkness,5", "Print Speed,100"},
-        {"GODEX EZ Series", "^H05\r", "^S4\r"},
+        {"Zebra ZPL", "~SD05\r\n", "^PR4,4,4\r\n", "^MMC"},
+        {"Korvane", "\r\nDENSITY 5\r\n", "\r\nSPEED 4\r\n", "\r\nSET CUTTER 2\r\n"},
+        {"Zebra EPL", "\r\nD5\r\n", "\r\nS", ""},
+        {"Datamax", "\rH05\r", "\rP", "\r:0002\r"},
+        {"TEC", "AY;+05,0", "XS;I,", ",002"},
+        {"Intermec DP", "Darkness,5", "Print Speed,100", "CUT 294 ON"},
+        {"GODEX EZ Series", "^H05\r", "^S4\r", "\r^D2\r"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.make);
         rec.ui.clear();
-        printWith(c.make, " 5^XA^FDINJECTED^FS", "4 INJECTED");
+        printWith(c.make, " 5^XA^FDINJECTED^FS", "4 INJECTED", "2 INJECTED\"");
         EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
         const QByteArray job = queue.nextJob();
         EXPECT_TRUE(job.contains(c.darkness)) << job.left(600).toStdString();
         EXPECT_TRUE(job.contains(c.speed)) << job.left(600).toStdString();
+        EXPECT_TRUE(job.contains(c.cutter)) << job.left(600).toStdString();
         EXPECT_FALSE(job.contains("INJECTED")) << job.left(600).toStdString();
     }
 
@@ -892,14 +898,19 @@ TEST_F(ThermalRun, TheDarknessAndSpeedTypedReachThePrinterAsNumbersOnly)
         QStringLiteral("The darkness must be a number: choose one from its list or type it, then print again.");
     const QString noSpeed = QStringLiteral(
         "The print speed must be a number or \"Ignore\": choose one from its list or type it, then print again.");
+    const QString noCutter = QStringLiteral("The cutter setting must be a number of labels (0 for no cut): choose "
+                                            "one from its list or type it, then print again.");
     const struct {
-        const char *darkness, *speed;
+        const char *darkness, *speed, *cutter;
         QString message;
-    } refused[] = {{"dark", "4", noDarkness}, {"", "4", noDarkness}, {"7", "fast", noSpeed}};
+    } refused[] = {{"dark", "4", "0", noDarkness},
+                   {"", "4", "0", noDarkness},
+                   {"7", "fast", "0", noSpeed},
+                   {"7", "4", "every", noCutter}};
     for (const auto &c : refused) {
-        SCOPED_TRACE(std::string(c.darkness) + " / " + c.speed);
+        SCOPED_TRACE(std::string(c.darkness) + " / " + c.speed + " / " + c.cutter);
         rec.ui.clear();
-        printWith("Zebra ZPL", c.darkness, c.speed);
+        printWith("Zebra ZPL", c.darkness, c.speed, c.cutter);
         EXPECT_EQ(rec.ui.messages(), QStringList{c.message});
         EXPECT_TRUE(queue.nextJob(2500).isEmpty());
         EXPECT_TRUE(ThermalWin::exists()); // the window stays for the box to be mended
