@@ -228,6 +228,19 @@ bool typedWithCheckDigit(const QString &data, int count, QString &coded, QString
     return true;
 }
 
+// Data longer than the number a fixed-length code holds, its check digit
+// included: cut to the digits before the check digit, a record's longer
+// number printed as another one (12345678901234567890 as EAN 13 scanned
+// 1234567890128) without a word, so it is refused in `fault`. Shorter data
+// is filled with zeros as before.
+bool tooLongFor(const QString &data, int count, QString &fault)
+{
+    if (data.trimmed().size() <= count)
+        return false;
+    fault = QStringLiteral("Input too long (%1 character maximum)").arg(count);
+    return true;
+}
+
 // The digits of a UPC-A for the encoder, which adds the check digit to
 // eleven. Twelve digits are the number typed whole; thirteen are its EAN-13
 // form, a "0" in front, as a scanner reads a UPC-A: its first eleven made
@@ -658,17 +671,18 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
     switch (row->prep) {
     case Prep::None: break;
     case Prep::Ean13:
-        if (!typedWithCheckDigit(data, 13, coded, fault))
+        if (!typedWithCheckDigit(data, 13, coded, fault) && !tooLongFor(data, 13, fault))
             coded = padded13(data).left(12);
         break;
     // The hyphens of a book number go before it is filled to 13 characters,
     // so a hyphenated number keeps all its digits.
     case Prep::Isbn:
-        if (const QString digits = isbnDigits(*row, data); !typedWithCheckDigit(digits, 13, coded, fault))
+        if (const QString digits = isbnDigits(*row, data);
+            !typedWithCheckDigit(digits, 13, coded, fault) && !tooLongFor(digits, 13, fault))
             coded = padded13(digits).left(12);
         break;
     case Prep::Ean8:
-        if (!typedWithCheckDigit(data, 8, coded, fault))
+        if (!typedWithCheckDigit(data, 8, coded, fault) && !tooLongFor(data, 8, fault))
             coded = padded13(data).left(7);
         break;
     case Prep::Upc: coded = upcDigits(data, fault); break;

@@ -918,4 +918,39 @@ TEST_F(ThermalRun, TheDarknessAndSpeedTypedReachThePrinterAsNumbersOnly)
     }
 }
 
+// A record whose number is longer than its code holds: the label printer
+// got the number cut to the code's length and a check digit made for it
+// (12345678901234567890 as EAN 13 scanned 1234567890128, another item's
+// code) with nothing said. The print says which record's data does not fit,
+// its label carries no bars, and the other records' codes scan as before.
+TEST_F(ThermalRun, ANumberTooLongForItsCodeIsSaidAndNotCut)
+{
+    const struct {
+        const char *type;
+        QByteArray rows;
+        QString said;
+        QStringList scanned;
+    } cases[] = {
+        {"EAN 13", "12345678901234567890,Alpha\r\n4006381333931,Beta\r\n",
+         "\"12345678901234567890\" as EAN 13: Input too long (13 character maximum)", {"4006381333931"}},
+        {"EAN 8", "123456789,Alpha\r\n96385074,Beta\r\n", "\"123456789\" as EAN 8: Input too long (8 character maximum)",
+         {"96385074"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        rec.ui.clear();
+        const QString data = support.file(QStringLiteral("rows.csv"));
+        ASSERT_TRUE(testutil::writeFile(data, c.rows));
+        openLayout(data, "~CSV Column Item 1~", "~CSV Column Item 2~", c.type);
+        fill(QStringLiteral("2"));
+        QTest::mouseClick(win().button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+        const QString messages = rec.ui.messages().join("\n");
+        EXPECT_TRUE(messages.contains(c.said)) << messages.toStdString();
+        const QByteArray job = queue.nextJob();
+        EXPECT_EQ(job.count("^XA"), 6) << "both labels, each downloaded, printed and deleted";
+        EXPECT_EQ(decodeLabels(job), c.scanned);
+        closeWindow();
+    }
+}
+
 } // namespace
