@@ -258,6 +258,8 @@ QString upcDigits(const QString &data, QString &fault)
             fault = QStringLiteral("Input wrong length (an EAN-13 that is a UPC-A starts with 0)");
         return coded;
     }
+    if (tooLongFor(data, 12, fault))
+        return {};
     return padded13(data).left(11);
 }
 
@@ -687,7 +689,8 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
         break;
     case Prep::Upc: coded = upcDigits(data, fault); break;
     case Prep::Issn:
-        coded = QStringLiteral("977") + padded13(QString(data).remove(QLatin1Char('-'))).left(7) + QStringLiteral("00");
+        if (const QString digits = QString(data).remove(QLatin1Char('-')); !tooLongFor(digits, 8, fault))
+            coded = QStringLiteral("977") + padded13(digits).left(7) + QStringLiteral("00");
         break;
     case Prep::Ms7: coded = data.trimmed().left(7); break;
     case Prep::Itf: coded = itfDigits(data); break;

@@ -117,7 +117,7 @@ TEST_F(Barcodes, PreparationAndCodes)
         {"GS1 13", "12345", 0, 0, "1234500000003"},
         {"EAN 8", "1234567", 3, 0, "12345670"},
         {"GS1 8", "1234567", 3, 0, "12345670"},
-        {"UPC A", "012345678905999", 10, 0, "012345678905"},
+        {"UPC A", "012345678905", 10, 0, "012345678905"},
         {"GS1 12", "01234567890", 10, 0, "012345678905"},
         {"ISSN", "0317-8471", 2, 0, "9770317847001"},
         {"ISBN 13", "978-0-306-40615-7", 1, 0, "9780306406157"},
@@ -191,6 +191,7 @@ TEST_F(Barcodes, BadInput)
         {"QRCode", longText, "", false},
         {"EAN 13", "12ab5", "1", false},
         {"EAN 13", "1234567890120", "1", false}, // a wrong check digit is refused, not replaced
+        {"UPC A", "012345678905999", "1", false}, // longer than the code holds: refused, not cut
         {"EAN 128", "(99)12(01)123", "1", false},
         {"EAN 128", "(01)123", "1", false},
         {"Datamatrix", "HALVEX", "99X99", true},       // not a size: chosen by the encoder

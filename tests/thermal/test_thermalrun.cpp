@@ -918,7 +918,8 @@ TEST_F(ThermalRun, TheDarknessAndSpeedTypedReachThePrinterAsNumbersOnly)
     }
 }
 
-// A record whose number is longer than its code holds: the label printer
+// A record whose number is longer than its code holds (its check digit
+// included, the hyphen of an ISSN left out): the label printer
 // got the number cut to the code's length and a check digit made for it
 // (12345678901234567890 as EAN 13 scanned 1234567890128, another item's
 // code) with nothing said. The print says which record's data does not fit,
@@ -935,6 +936,10 @@ TEST_F(ThermalRun, ANumberTooLongForItsCodeIsSaidAndNotCut)
          "\"12345678901234567890\" as EAN 13: Input too long (13 character maximum)", {"4006381333931"}},
         {"EAN 8", "123456789,Alpha\r\n96385074,Beta\r\n", "\"123456789\" as EAN 8: Input too long (8 character maximum)",
          {"96385074"}},
+        {"UPC A", "12345678901234,Alpha\r\n01234567890,Beta\r\n",
+         "\"12345678901234\" as UPC A: Input too long (12 character maximum)", {"0012345678905"}},
+        {"ISSN", "0317-84712,Alpha\r\n0317-8471,Beta\r\n", "\"0317-84712\" as ISSN: Input too long (8 character maximum)",
+         {"9770317847001"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
