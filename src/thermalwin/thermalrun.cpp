@@ -16,6 +16,7 @@
 #include "layout/recordsource.h"
 #include "records/openlayout.h"
 
+#include <QLocale>
 #include <QPainter>
 #include <QScopeGuard>
 #include <stdexcept>
@@ -140,6 +141,24 @@ void LayoutThermalPrintRun::thermalprintlabel(pl::OpenLayout &layout, pl::RunSta
         if (!noPlace.isEmpty()) {
             ui::msgbox(noPlace);
             return;
+        }
+        // A layout wider than the label set in this window: its right part
+        // lay past the label picture and never printed, with nothing said
+        // (a 60 mm layout on the 38 mm a window kept from an earlier print).
+        // The printer's own commands place each element where the layout
+        // has it and are left as they are.
+        if (mode != 1) {
+            label::Document sheet;
+            pl::parseSheet(sheet, layout.doc.headerLine());
+            const double layoutMm = sheet.lacross * sheet.lwidth.mm.value;
+            const double labelMm = pl::cdblg(setting("width1"));
+            if (labelMm > 0 && layoutMm > labelMm + 0.5) {
+                ui::msgbox(QStringLiteral("The layout is %1 mm wide, wider than the %2 mm label set in this window, "
+                                          "so its right part would not print; nothing was printed. Set the label "
+                                          "width to %1 mm, or choose a layout that fits the label.")
+                               .arg(QLocale::c().toString(layoutMm, 'g', 6), QLocale::c().toString(labelMm, 'g', 6)));
+                return;
+            }
         }
         // A make the label pictures have no printer language for would form
         // no label: a job of nothing went to no queue and the window closed

@@ -958,4 +958,45 @@ TEST_F(ThermalRun, ANumberTooLongForItsCodeIsSaidAndNotCut)
     }
 }
 
+// A layout wider than the label the window is set for: its right part lay
+// past the label picture and the label came out cut, with nothing said. The
+// print says so and sends nothing; set to the layout's width, it prints.
+TEST_F(ThermalRun, ALayoutWiderThanTheLabelIsSaidAndNotSentCut)
+{
+    const QString data = support.file(QStringLiteral("rows.csv"));
+    ASSERT_TRUE(testutil::writeFile(data, "TR-0001,Alpha\r\n"));
+    const QString path = support.file(QStringLiteral("Wide"));
+    ASSERT_TRUE(testutil::writeFile(
+        path, "<Label|T=0|L=0|A=1|D=1|W=60|H=20||" + data.toUtf8() +
+                  "|PW=60|PH=20|False|>\r<Vers=0>\r<Title=Wide>\r<Header=0>\r</Header>\r"
+                  "<Barcode|X=20|Y=1|W=72|H=12|Data=~CSV Column Item 1~|Type=Code 128|Width=36|Align=Left|"
+                  "Item=100|Humans=0|>\r<Footer=0>\r</Footer>\r"));
+    parselabels::SetLabelLayoutName(testutil::editorDocument(), nullptr, path);
+    parselabels::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, path, false);
+    fill(QStringLiteral("1")); // the window's label: 38 mm across
+    QTest::mouseClick(win().button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"The layout is 60 mm wide, wider than the 38 mm label set in this window, so its right part "
+                          "would not print; nothing was printed. Set the label width to 60 mm, or choose a layout "
+                          "that fits the label."});
+    EXPECT_TRUE(queue.nextJob(2500).isEmpty());
+
+    rec.ui.clear();
+    fill(QStringLiteral("1"));
+    QTest::mouseClick(win().findChild<QWidget *>(QStringLiteral("Label1")), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(win().field("width1"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(win().field("width1"), "60");
+    QTest::mouseClick(win().button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    const QList<Download> labels = downloads(queue.nextJob());
+    ASSERT_EQ(labels.size(), 1);
+    QString why;
+    const QImage picture = graphicPicture(labels[0], &why);
+    ASSERT_FALSE(picture.isNull()) << why.toStdString();
+    EXPECT_EQ(picture.width(), 480); // 60 mm at 8 dots a millimetre
+    const QString png = support.file(QStringLiteral("wide.png"));
+    ASSERT_TRUE(picture.save(png));
+    EXPECT_EQ(zbarimg(png), "TR-0001"); // the bars past 38 mm are on the label
+}
+
 } // namespace
