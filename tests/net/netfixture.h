@@ -66,9 +66,11 @@ struct Reply {
     bool reset = false;
 };
 
-// Sends the parts (gap seconds apart) and reads the answer to the end.
+// Sends the parts (gap seconds apart) and reads the answer to the end, or
+// for `leave` seconds (10 unless given).
 inline Reply exchange(int port, const QList<QByteArray> &parts, double gap = 0, const QString &source = {},
-                      const QString &host = QStringLiteral("127.0.0.1"), bool halfClose = false)
+                      const QString &host = QStringLiteral("127.0.0.1"), bool halfClose = false,
+                      double leave = 0)
 {
     QStringList hex;
     for (const QByteArray &p : parts)
@@ -81,6 +83,8 @@ inline Reply exchange(int port, const QList<QByteArray> &parts, double gap = 0, 
     args << QStringLiteral("--host") << host;
     if (halfClose)
         args << QStringLiteral("--half-close") << QStringLiteral("1");
+    if (leave > 0)
+        args << QStringLiteral("--leave") << QString::number(leave);
     const QJsonObject o =
         QJsonDocument::fromJson(runServed(python(), args, 60000, hex.join(QLatin1Char(',')).toLatin1()))
             .object();

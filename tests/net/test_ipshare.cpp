@@ -412,7 +412,10 @@ TEST_P(IpShareLocalFile, ALongWriteStopsAtItsTimeOrWhenItsPeerLeaves)
     ticks.start(10);
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(exchange(2081, {endless}, 0, nettest::freshPeer()).bytes, "interrupted");
+    // The answer comes at the statement's ten seconds: the peer waits past
+    // them (its own wait is ten seconds unless told).
+    EXPECT_EQ(exchange(2081, {endless}, 0, nettest::freshPeer(), QStringLiteral("127.0.0.1"), false, 20).bytes,
+              "interrupted");
     EXPECT_GE(t.elapsed(), 9500);
     EXPECT_LT(t.elapsed(), 15000);
 
