@@ -6,14 +6,18 @@
 #include "ui/uiservice.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QDebug>
 #include <QSaveFile>
+#include <QSet>
 #include <QTimer>
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace ThermalPrinter {
@@ -258,6 +262,83 @@ QueueState queueState(const QString &queue)
 // Whether the last hand-off found its queue gone.
 bool lastQueueGone = false;
 
+// How long a job handed to the queue is followed until it has reached the
+// printer. A label job on a printer that answers is done within a tenth of
+// a second; one whose printer is off or unplugged is taken by the queue all
+// the same (lpr succeeds) and waits there, so the wait is bounded and then
+// the user is told.
+constexpr int kJobFollowMs = 4000;
+constexpr int kJobPollMs = 50;
+
+// The numbers of the queue's jobs that have not completed (waiting, held,
+// stopped or being sent), as "lpstat -W not-completed -o" lists them;
+// nullopt, logged, when lpstat cannot tell.
+std::optional<QSet<int>> unfinishedJobs(const QString &queue)
+{
+    QProcess lpstat;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    lpstat.setProcessEnvironment(env);
+    // The name joined to its option, as in queueState: never an option.
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("not-completed"),
+                                            QStringLiteral("-o") + queue});
+    const yielding::Allow own(&lpstat);
+    const auto ended = [&lpstat] { return lpstat.state() == QProcess::NotRunning; };
+    const int wait = qMin(10000, lprTimeoutMs);
+    if (!lpstat.waitForStarted(wait) || !yielding::waitUntil(ended, wait) ||
+        lpstat.exitStatus() != QProcess::NormalExit || lpstat.exitCode() != 0) {
+        if (lpstat.state() != QProcess::NotRunning) {
+            lpstat.kill();
+            lpstat.waitForFinished(2000);
+        }
+        qWarning().noquote() << QStringLiteral("lpstat -W not-completed -o %1 failed: %2")
+                                    .arg(queue, QString::fromLocal8Bit(lpstat.readAllStandardError()).trimmed());
+        return std::nullopt;
+    }
+    // Each line begins with the job's id, the queue's name, "-" and its
+    // number; lines of other queues (a name that is this one's beginning)
+    // do not match.
+    QSet<int> jobs;
+    const QString prefix = queue + QLatin1Char('-');
+    for (const QString &line : QString::fromLocal8Bit(lpstat.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString id = line.section(QLatin1Char(' '), 0, 0);
+        if (!id.startsWith(prefix))
+            continue;
+        bool ok = false;
+        const int n = id.mid(prefix.size()).toInt(&ok);
+        if (ok)
+            jobs.insert(n);
+    }
+    return jobs;
+}
+
+// Follows the job that the hand-off just gave the queue (the one of its
+// unfinished jobs that was not there before) until it has gone to the
+// printer or the bounded wait is over; true when it is still in the queue
+// then. A job done before it was first looked at, or a queue that lpstat
+// cannot read, counts as gone to the printer. The job is only watched:
+// it stays in the queue and is never sent again.
+bool jobStillQueued(const QString &queue, const QSet<int> &before)
+{
+    std::optional<QSet<int>> now = unfinishedJobs(queue);
+    if (!now)
+        return false;
+    QSet<int> added = *now - before;
+    if (added.isEmpty())
+        return false;
+    const int job = *std::max_element(added.cbegin(), added.cend());
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kJobFollowMs) {
+        // The wait goes through the one yield: the windows repaint.
+        yielding::waitUntil([] { return false; }, kJobPollMs);
+        now = unfinishedJobs(queue);
+        if (!now || !now->contains(job))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool queueStopped(const QString &queue) { return queueState(queue) == QueueState::Stopped; }
@@ -270,6 +351,15 @@ QString stoppedQueueText(const QString &queue)
 {
     return QStringLiteral("The printer \"%1\" is stopped: the job waits in its queue and prints once the "
                           "printer is started again in the system's printer settings.")
+        .arg(queue);
+}
+
+QString notReachedText(const QString &queue)
+{
+    return QStringLiteral("The labels have not printed yet: the printer \"%1\" has not taken the job, which waits in "
+                          "its queue and prints once the printer answers. Check that the printer is switched on, that "
+                          "its cable or network is connected, and that the queue in the system's printer settings "
+                          "points to it; do not print the labels again, or they will print twice.")
         .arg(queue);
 }
 
@@ -287,12 +377,19 @@ bool sendfileprinter(const QString &path, const QString &queue)
         return false;
     }
     lastQueueGone = false;
+    // The queue's unfinished jobs before this one, so that this one can be
+    // told from them once lpr (which names no job) has handed it over.
+    const std::optional<QSet<int>> before = unfinishedJobs(queue);
     const QString fault = lprfile(path, queue);
     if (fault.isEmpty()) {
         // Taken, but held: the user waiting at the printer is told why
         // nothing comes out, and that the job is not lost.
         if (queueStopped(queue))
             ui::msgbox(stoppedQueueText(queue));
+        // Taken, but the printer has not answered (off, unplugged, off the
+        // network): CUPS keeps trying it, so the job is left to print then.
+        else if (before && jobStillQueued(queue, *before))
+            ui::msgbox(notReachedText(queue));
         return true;
     }
     // lpr's own answer does not name the queue: a queue deleted since it

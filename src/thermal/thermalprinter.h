@@ -115,8 +115,10 @@ void closeport();
 // failure, or its not finishing in time, shows "Cannot send file to printer"
 // with lpr's error line (a queue that is no longer there is said by its
 // name instead); no queue chosen is said without running lpr, and a
-// stopped queue that took the job is said to hold it. Returns whether the
-// queue took the job.
+// stopped queue that took the job is said to hold it. A job taken is then
+// followed for a few seconds: one that its printer has not taken by then
+// (the printer off or unreachable) is said to wait in the queue, where it
+// stays. Returns whether the queue took the job.
 bool sendfileprinter(const QString &path, const QString &queue);
 // Whether a queue is chosen for the thermal jobs: gport holds "No Printer
 // Selected" until one is (or once the one chosen is no longer installed).
@@ -138,6 +140,10 @@ bool takeQueueGone();
 bool queueGone(const QString &queue);
 // What is said of a job a stopped queue took and holds.
 QString stoppedQueueText(const QString &queue);
+// What is said of a job the queue took but its printer has not, a few
+// seconds after the hand-off: it waits in the queue and prints once the
+// printer answers.
+QString notReachedText(const QString &queue);
 // Progress hook called before writes; does nothing.
 void progresson();
 // Where the current label begins in the job; droplabel() takes the bytes

@@ -12,6 +12,7 @@
 #include "layout/loader.h"
 #include "layout/recordsource.h"
 #include "support/cupsjobs.h"
+#include "state/yield.h"
 #include "records/openlayout.h"
 #include "support/fakebundle.h"
 #include "support/qtprint.h"
@@ -22,7 +23,10 @@
 #include <QImage>
 #include <QStandardPaths>
 #include <QLineEdit>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
+#include <QElapsedTimer>
 #include <QScopedValueRollback>
 
 #include <optional>
@@ -330,6 +334,70 @@ TEST_F(ThermalRun, AStoppedQueueKeepsTheJobAndSaysItWaits)
     EXPECT_TRUE(queue.nextJob(1500).isEmpty()) << "a job printed while the queue was stopped";
     EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0000000002");
     ASSERT_EQ(testutil::run("cupsenable", {"hxwin"}), 0);
+    EXPECT_EQ(decodeLabels(queue.nextJob()), (QStringList{"TR-0001", "TR-0002"}));
+}
+
+// A printer that does not answer (switched off, unplugged from the
+// network): its queue takes the job and lpr succeeds, but the job waits.
+// Print says, after a few seconds, that the labels have not printed yet and
+// what to check; the job stays in the queue and prints once, whole, when
+// the printer answers again. A printer that answers is not held up by the
+// watch.
+TEST_F(ThermalRun, APrinterThatDoesNotAnswerIsToldAndItsJobPrintsOnceLater)
+{
+    openCsvLayout("TR-0001,Alpha\r\nTR-0002,Beta\r\n");
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    } // closed: nothing listens on the printer's port
+    const auto gone = qScopeGuard([] {
+        testutil::run("cancel", {"-a", "hxdeaf"});
+        testutil::run("lpadmin", {"-x", "hxdeaf"});
+    });
+    ASSERT_EQ(testutil::run("lpadmin", {"-p", "hxdeaf", "-E", "-v", QStringLiteral("socket://127.0.0.1:%1").arg(port)}),
+              0);
+    fill(QStringLiteral("1"));
+    ThermalPrinter::gport = QStringLiteral("hxdeaf");
+    const quint64 yieldsBefore = yielding::yieldCount();
+    QTest::mouseClick(win().button(QStringLiteral("PushButton10")), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"The labels have not printed yet: the printer \"hxdeaf\" has not taken the job, which waits "
+                          "in its queue and prints once the printer answers. Check that the printer is switched on, "
+                          "that its cable or network is connected, and that the queue in the system's printer "
+                          "settings points to it; do not print the labels again, or they will print twice."});
+    EXPECT_GT(yielding::yieldCount(), yieldsBefore) << "the window stood frozen while the job was followed";
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0000000002");
+
+    // The printer answers again: CUPS's next try brings the job, once.
+    QTcpServer printer;
+    ASSERT_TRUE(printer.listen(QHostAddress::LocalHost, port));
+    QList<QByteArray> jobs;
+    QList<QTcpSocket *> open;
+    QObject::connect(&printer, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *c = printer.nextPendingConnection()) {
+            const qsizetype n = jobs.size();
+            jobs << QByteArray();
+            open << c;
+            QObject::connect(c, &QTcpSocket::readyRead, [&jobs, n, c] { jobs[n] += c->readAll(); });
+            QObject::connect(c, &QTcpSocket::disconnected, [&open, c] { open.removeAll(c); });
+        }
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !jobs.isEmpty() && open.isEmpty(); }, 40000))
+        << "the waiting job never reached the printer";
+    QTest::qWait(1500);
+    ASSERT_EQ(jobs.size(), 1) << "the job was sent more than once";
+    EXPECT_EQ(decodeLabels(jobs.first()), (QStringList{"TR-0001", "TR-0002"}));
+
+    // A printer that answers: no message, and the window is back at once.
+    rec.ui.clear();
+    fill(QStringLiteral("1"));
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(win().button(QStringLiteral("PushButton10")), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(decodeLabels(queue.nextJob()), (QStringList{"TR-0001", "TR-0002"}));
 }
 
