@@ -268,7 +268,10 @@ bool lastQueueGone = false;
 // the same (lpr succeeds) and waits there, so the wait is bounded and then
 // the user is told.
 constexpr int kJobFollowMs = 4000;
-constexpr int kJobPollMs = 50;
+// The job is looked at again soon at first (a job that prints is gone
+// within a few tens of milliseconds), then less often.
+constexpr int kJobFirstPollMs = 10;
+constexpr int kJobLongestPollMs = 100;
 
 // The numbers of the queue's jobs that have not completed (waiting, held,
 // stopped or being sent), as "lpstat -W not-completed -o" lists them;
@@ -329,9 +332,9 @@ bool jobStillQueued(const QString &queue, const QSet<int> &before)
     const int job = *std::max_element(added.cbegin(), added.cend());
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < kJobFollowMs) {
+    for (int poll = kJobFirstPollMs; clock.elapsed() < kJobFollowMs; poll = qMin(2 * poll, kJobLongestPollMs)) {
         // The wait goes through the one yield: the windows repaint.
-        yielding::waitUntil([] { return false; }, kJobPollMs);
+        yielding::waitUntil([] { return false; }, poll);
         now = unfinishedJobs(queue);
         if (!now || !now->contains(job))
             return false;
