@@ -24,7 +24,7 @@ enum class Prep {
     Ean8,    // first 7 characters of the padded data
     Upc,     // first 11 characters of the padded data
     Issn,    // 977, the first 7 ISSN digits, 00
-    Ms7,     // first 7 characters as given (EAN-8)
+    Ms7,     // seven digits as given (EAN-8), longer refused
     Itf,     // hyphens and blanks dropped
     Whs,     // the WHS PreMark coded form
     Sscc,    // 00, 17 digits and their check digit, as GS1 AI 00
@@ -692,7 +692,14 @@ Symbol makecode(const QString &codeType, const QString &data, const QString &hum
         if (const QString digits = QString(data).remove(QLatin1Char('-')); !tooLongFor(digits, 8, fault))
             coded = QStringLiteral("977") + padded13(digits).left(7) + QStringLiteral("00");
         break;
-    case Prep::Ms7: coded = data.trimmed().left(7); break;
+    // An M&S number is seven digits, drawn as an EAN 8 with its check digit
+    // made by the encoder; typed whole, the eighth is that check digit. Its
+    // first seven of a longer one were another product's code, printed
+    // without a word.
+    case Prep::Ms7:
+        if (!typedWithCheckDigit(data, 8, coded, fault) && !tooLongFor(data, 7, fault))
+            coded = data.trimmed();
+        break;
     case Prep::Itf: coded = itfDigits(data); break;
     case Prep::Whs:
         coded = WHSCheckDigit(data.trimmed(), 0);

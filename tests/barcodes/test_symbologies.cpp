@@ -7,6 +7,7 @@
 #include "support/testutil.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -351,4 +352,63 @@ TEST(Symbologies, SymbolRowsAreTheEncodersModules)
     EXPECT_TRUE(ean.rows.first()[ean.captionGroups[1].afterRun].guard);
     EXPECT_FALSE(ean.captionAbove);
     EXPECT_TRUE(makecode("WHS PreMark", "(91) 1234 5", "1").captionAbove);
+}
+
+// A value longer than its code holds is never cut to the code's length:
+// that printed another number (an M&S 7A's first seven digits of a longer
+// one, an EAN 13's first twelve) under a label nobody could tell from the
+// right one. Each kind either refuses it, saying so, or carries it whole,
+// as the reader finds.
+TEST(Symbologies, AValueLongerThanItsCodeIsRefusedOrCarriedWhole)
+{
+    const QString tooLong = QStringLiteral("Input too long (%1 character maximum)");
+    const QList<Case> cases = {
+        {"M&S 7A", "123456789", Fault, tooLong.arg(7)},
+        {"M&S 7B", "12345678", Fault, QStringLiteral("Invalid check digit '8', expecting '0'")},
+        {"M&S 7C", "12345670", Zbar, "12345670"},
+        {"EAN 13", "12345678901234567890", Fault, tooLong.arg(13)},
+        {"ISBN 13", "978-0-306-40615-71", Fault, tooLong.arg(13)},
+        {"EAN 8", "123456789", Fault, tooLong.arg(8)},
+        {"UPC A", "12345678901234", Fault, tooLong.arg(12)},
+        {"ISSN", "0317-84712", Fault, tooLong.arg(8)},
+        {"SSCC 18", "1234567890123456789", Fault, tooLong.arg(17)},
+        {"PZN 7", "123456789", Fault, tooLong.arg(7)},
+        {"PZN 8", "123456789", Fault, ""},
+        {"Databar 14", "123456789012345", Fault, ""},
+        {"Codabar", "12345678901234567890", Zbar, "A12345678901234567890A"},
+        {"Code 39", "HALVEX 1234567890123456", Zbar, "HALVEX 1234567890123456"},
+        {"Code 93", "HALVEX-1234567890123456", Zbar, "HALVEX-1234567890123456"},
+        {"Code 128", "ITEM-12345678901234567890", Zbar, "ITEM-12345678901234567890"},
+        {"ITF No Check Digit", "12345678901234567890", Zbar, "12345678901234567890"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QHash<QString, QString> files; // file -> what the reader must find in it
+    for (int i = 0; i < cases.size(); ++i) {
+        const Case &c = cases[i];
+        const Symbol symbol = makecode(c.type, c.data, c.humans);
+        if (c.how == Fault) {
+            EXPECT_TRUE(symbol.isEmpty()) << c.type << " " << c.data.toStdString();
+            EXPECT_FALSE(symbol.fault.isEmpty()) << c.type << " " << c.data.toStdString();
+            if (!c.expected.isEmpty())
+                EXPECT_EQ(symbol.fault, c.expected) << c.type << " " << c.data.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(symbol.isEmpty()) << c.type << ": " << symbol.fault.toStdString();
+        QImage img(3000, 300, QImage::Format_Grayscale8);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            drawcode(p, symbol,
+                     {.x = kMargin, .y = kMargin, .size = 250, .height = 60, .showText = false,
+                      .module = -kLinearDots, .scaler = 300.0 / 72.0});
+        }
+        const QString file = dir.filePath(QStringLiteral("%1.png").arg(i));
+        ASSERT_TRUE(img.save(file));
+        files.insert(file, c.expected);
+    }
+    const QHash<QString, QString> read = zbarRead(files.keys());
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        EXPECT_EQ(read.value(it.key(), QStringLiteral("(unread)")), it.value())
+            << cases[QFileInfo(it.key()).baseName().toInt()].type;
 }

@@ -1008,6 +1008,8 @@ TEST_F(ThermalRun, ANumberTooLongForItsCodeIsSaidAndNotCut)
          "\"12345678901234\" as UPC A: Input too long (12 character maximum)", {"0012345678905"}},
         {"ISSN", "0317-84712,Alpha\r\n0317-8471,Beta\r\n", "\"0317-84712\" as ISSN: Input too long (8 character maximum)",
          {"9770317847001"}},
+        {"M&S 7A", "123456789,Alpha\r\n1234567,Beta\r\n", "\"123456789\" as M&S 7A: Input too long (7 character maximum)",
+         {"12345670"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
