@@ -36,6 +36,35 @@ Family familyOf(const std::vector<ChainEntry> &chain, const QString &make)
     return Family::None;
 }
 
+// A darkness past these is refused by the printer: the D or DENSITY line is
+// dropped as an error and the label comes out at a darkness nobody chose.
+int mostDarkness(Family family)
+{
+    switch (family) {
+    case Family::EPL2:
+    case Family::TSPL: return 15;
+    default: return -1;
+    }
+}
+
+QString familyName(Family family)
+{
+    switch (family) {
+    case Family::EZPL: return QStringLiteral("EZPL");
+    case Family::TSPL: return QStringLiteral("TSPL");
+    case Family::EPL2: return QStringLiteral("EPL2");
+    case Family::ZPL: return QStringLiteral("ZPL");
+    case Family::DPL: return QStringLiteral("DPL");
+    case Family::TEC: return QStringLiteral("TEC");
+    case Family::IntermecDP: return QStringLiteral("Intermec Direct Protocol");
+    case Family::DYMO: return QStringLiteral("DYMO");
+    case Family::BMP: return QStringLiteral("BMP");
+    case Family::IPL: return QStringLiteral("IPL");
+    case Family::None: break;
+    }
+    return {};
+}
+
 const std::vector<ServiceCommands> serviceChain = {
     {{"C.ITOH EZ Series", "GODEX EZ Series", "Korvane"}, {}, QByteArray("~Z\r")},
     {{"DataMax"}, {}, QByteArray("\x01#\r")},

@@ -171,6 +171,12 @@ extern const std::vector<ChainEntry> bitmapChain;
 extern const std::vector<ChainEntry> nativeChain;
 Family familyOf(const std::vector<ChainEntry> &chain, const QString &make);
 
+// The highest darkness a language's printers take (EPL2's D, TSPL's
+// DENSITY: 15), -1 where the window's own list (0 to 20) is within it.
+int mostDarkness(Family family);
+// The language's name as its printers' manuals give it.
+QString familyName(Family family);
+
 // Calibration and reset: one row per group of language codes.
 struct ServiceCommands {
     QStringList codes;

@@ -104,6 +104,18 @@ void ThermalWin::PushButton10_Action()
                                   "again."));
         return;
     }
+    // The window's list runs to 20 for every make, but EPL2 and TSPL
+    // printers take no more than 15: a higher one is refused here, before
+    // the printer drops the line and prints at a darkness of its own.
+    bool darknessRead = false;
+    const int darkness = setting("density").toInt(&darknessRead);
+    if (const Family language = familyOf(bitmapChain, setting("make"));
+        mostDarkness(language) >= 0 && (!darknessRead || darkness > mostDarkness(language))) {
+        ui::msgbox(QStringLiteral("%1 printers take a darkness from 0 to %2: choose one of those, then print again.")
+                       .arg(familyName(language))
+                       .arg(mostDarkness(language)));
+        return;
+    }
     if (setting("cutter").isEmpty()) {
         ui::msgbox(QStringLiteral("The cutter setting must be a number of labels (0 for no cut): choose one from its "
                                   "list or type it, then print again."));

@@ -986,6 +986,51 @@ TEST_F(ThermalRun, TheDarknessAndSpeedTypedReachThePrinterAsNumbersOnly)
     }
 }
 
+// EPL2 and TSPL printers take a darkness of 15 at most, though the window's
+// list runs to 20 for every make: a higher one went into the job, the
+// printer dropped the line and printed at a darkness nobody chose. It is
+// refused with a message and nothing is sent; 15 and below print, and the
+// languages that take 20 still get it.
+TEST_F(ThermalRun, ADarknessPastWhatThePrintersLanguageTakesIsRefused)
+{
+    openCsvLayout("TR-0001,Alpha\r\n");
+    const struct {
+        const char *make, *darkness;
+        QByteArray sent;   // in the job; empty: refused
+        QString message;
+    } cases[] = {
+        {"Zebra EPL", "16", {}, "EPL2 printers take a darkness from 0 to 15: choose one of those, then print again."},
+        {"Argox PPLB", "20", {}, "EPL2 printers take a darkness from 0 to 15: choose one of those, then print again."},
+        {"TSC", "16", {}, "TSPL printers take a darkness from 0 to 15: choose one of those, then print again."},
+        {"Korvane", "99999999999", {}, "TSPL printers take a darkness from 0 to 15: choose one of those, then print again."},
+        {"Zebra EPL", "15", "\r\nD15\r\n", {}},
+        {"TSC", "15", "\r\nDENSITY 15\r\n", {}},
+        {"Zebra ZPL", "20", "~SD20\r\n", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.make) + " " + c.darkness);
+        rec.ui.clear();
+        fill(QStringLiteral("1"));
+        ThermalWin &w = win();
+        w.setText("make", c.make);
+        QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("Label1")), Qt::LeftButton, {}, QPoint(5, 5));
+        QComboBox *density = w.combo("density");
+        QTest::keyClick(density->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(density->lineEdit(), QString::fromLatin1(c.darkness));
+        QTest::mouseClick(w.button("PushButton10"), Qt::LeftButton, {}, QPoint(5, 5));
+        if (c.sent.isEmpty()) {
+            EXPECT_EQ(rec.ui.messages(), QStringList{c.message});
+            EXPECT_TRUE(queue.nextJob(2500).isEmpty());
+            EXPECT_TRUE(ThermalWin::exists());
+            closeWindow();
+            continue;
+        }
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        const QByteArray job = queue.nextJob();
+        EXPECT_TRUE(job.contains(c.sent)) << job.left(600).toStdString();
+    }
+}
+
 // A record whose number is longer than its code holds (its check digit
 // included, the hyphen of an ISSN left out): the label printer
 // got the number cut to the code's length and a check digit made for it
