@@ -1,5 +1,6 @@
 #include "db/database.h"
 #include "db/mystatements.h"
+#include "db/quiet.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -302,7 +303,12 @@ void Database::setError(const QString &message, int code)
     if (m_heldRows) {
         if (oneLockWaitRuns > 0)
             oneLockWaitSpent = true;
-        qWarning().noquote() << "database: rows another session held:" << message;
+        // A request that is tried again every few milliseconds while the
+        // file is held (a web share form) met the hold at each try, and
+        // this line filled the log a hundred times over for one hold: the
+        // caller that tries again says it once, when it gives up.
+        if (!databaseutils::HeldFilesNotWaited::active())
+            qWarning().noquote() << "database: rows another session held:" << message;
         m_errorMessage = heldRowsText();
     } else {
         m_errorMessage = message;

@@ -852,6 +852,10 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
                 m_foundHeld = true;
                 return {};
             }
+            if (held)
+                qWarning().noquote() << QStringLiteral("The web share's adding of %1 found its database file held "
+                                                       "past its wait; nothing was added.")
+                                            .arg(v.item.left(kIdLimit));
             v.message = done ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) + QStringLiteral(" Added")
                              : message;
         }

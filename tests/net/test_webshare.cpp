@@ -469,6 +469,37 @@ TEST_F(WebShare, ABookOutToAUserAnotherStationIsDeletingIsRefused)
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
 }
 
+// Another program keeps the items' file held past its wait while a browser
+// books an item out: the share tries the form again every few milliseconds
+// until it gives up, and the log says the hold once for the request, not a
+// line for every try.
+namespace {
+QStringList g_logged;
+void keepLogged(QtMsgType, const QMessageLogContext &, const QString &text) { g_logged << text; }
+} // namespace
+
+TEST_F(WebShare, AFormRetriedWhileItsFileIsHeldLogsTheHoldOnce)
+{
+    QProcess station;
+    station.setProcessChannelMode(QProcess::MergedChannels);
+    station.start(QStringLiteral("sqlite3"), {file(init::dbNames.itemsbase)});
+    ASSERT_TRUE(station.waitForStarted());
+    station.write(".timeout 5000\nBEGIN IMMEDIATE;\nUPDATE items SET itemfield1 = itemfield1;\nSELECT 'held';\n");
+    ASSERT_TRUE(station.waitForReadyRead(10000));
+    ASSERT_EQ(station.readAllStandardOutput().trimmed(), QByteArray("held"));
+    station.write(".system sleep 7\nROLLBACK;\n.quit\n");
+    station.closeWriteChannel();
+    g_logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepLogged);
+    const nettest::Reply r = post("action=bookout&userid=U1&itemid=I7&dueback=01%2f04%2f2026&send=Book", kSameSite);
+    qInstallMessageHandler(before);
+    ASSERT_TRUE(station.state() == QProcess::NotRunning || station.waitForFinished(30000));
+    EXPECT_TRUE(r.bytes.contains(testutil::heldRowsSaid().toUtf8())) << r.bytes.toStdString();
+    EXPECT_EQ(item("itemfield7"), QString("IN"));
+    const QStringList held = g_logged.filter(QStringLiteral("held"));
+    EXPECT_EQ(held.size(), 1) << held.join('\n').toStdString();
+}
+
 // The most loans one user may hold ("Limit Number Items Per User To") holds
 // for a browser as at the desk: a user at the limit is told so and given
 // nothing more.
