@@ -227,19 +227,20 @@ enum class QueueState { Running, Stopped, Gone, Unknown };
 // unplugged), so the job handed over would pass for printed. Gone: the
 // print system has no queue of that name (deleted since it was chosen). A
 // state that cannot be read is logged.
-QueueState queueState(const QString &queue)
+// Runs lpstat with the arguments, in the C locale, through the one yield;
+// true with its output when it ended well, false with its error output
+// when it failed or did not end in time (then it is killed). No longer than
+// lpr is waited for: a print server that does not answer keeps the user
+// waiting once, not twice as long.
+bool runLpstat(const QStringList &arguments, QString &output, QString &error)
 {
     QProcess lpstat;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     lpstat.setProcessEnvironment(env);
-    // The name joined to its option: a name that begins with "-" stays a
-    // name, never an option of lpstat's.
-    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-p") + queue});
+    lpstat.start(QStringLiteral("lpstat"), arguments);
     const yielding::Allow own(&lpstat);
     const auto ended = [&lpstat] { return lpstat.state() == QProcess::NotRunning; };
-    // No longer than lpr is waited for: a print server that does not answer
-    // keeps the user waiting once, not twice as long.
     const int wait = qMin(10000, lprTimeoutMs);
     if (!lpstat.waitForStarted(wait) || !yielding::waitUntil(ended, wait) ||
         lpstat.exitStatus() != QProcess::NormalExit || lpstat.exitCode() != 0) {
@@ -247,16 +248,26 @@ QueueState queueState(const QString &queue)
             lpstat.kill();
             lpstat.waitForFinished(2000);
         }
-        const QString err = QString::fromLocal8Bit(lpstat.readAllStandardError()).trimmed();
+        error = QString::fromLocal8Bit(lpstat.readAllStandardError()).trimmed();
+        return false;
+    }
+    output = QString::fromLocal8Bit(lpstat.readAllStandardOutput());
+    return true;
+}
+
+QueueState queueState(const QString &queue)
+{
+    QString output, err;
+    // The name joined to its option: a name that begins with "-" stays a
+    // name, never an option of lpstat's.
+    if (!runLpstat({QStringLiteral("-p") + queue}, output, err)) {
         if (err.contains(QLatin1String("Invalid destination name")))
             return QueueState::Gone;
         qWarning().noquote() << QStringLiteral("lpstat -p %1 failed: %2").arg(queue, err);
         return QueueState::Unknown;
     }
-    return QString::fromLocal8Bit(lpstat.readAllStandardOutput())
-                   .startsWith(QStringLiteral("printer %1 disabled").arg(queue))
-               ? QueueState::Stopped
-               : QueueState::Running;
+    return output.startsWith(QStringLiteral("printer %1 disabled").arg(queue)) ? QueueState::Stopped
+                                                                               : QueueState::Running;
 }
 
 // Whether the last hand-off found its queue gone.
@@ -278,24 +289,11 @@ constexpr int kJobLongestPollMs = 100;
 // nullopt, logged, when lpstat cannot tell.
 std::optional<QSet<int>> unfinishedJobs(const QString &queue)
 {
-    QProcess lpstat;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    lpstat.setProcessEnvironment(env);
+    QString output, err;
     // The name joined to its option, as in queueState: never an option.
-    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("not-completed"),
-                                            QStringLiteral("-o") + queue});
-    const yielding::Allow own(&lpstat);
-    const auto ended = [&lpstat] { return lpstat.state() == QProcess::NotRunning; };
-    const int wait = qMin(10000, lprTimeoutMs);
-    if (!lpstat.waitForStarted(wait) || !yielding::waitUntil(ended, wait) ||
-        lpstat.exitStatus() != QProcess::NormalExit || lpstat.exitCode() != 0) {
-        if (lpstat.state() != QProcess::NotRunning) {
-            lpstat.kill();
-            lpstat.waitForFinished(2000);
-        }
-        qWarning().noquote() << QStringLiteral("lpstat -W not-completed -o %1 failed: %2")
-                                    .arg(queue, QString::fromLocal8Bit(lpstat.readAllStandardError()).trimmed());
+    if (!runLpstat({QStringLiteral("-W"), QStringLiteral("not-completed"), QStringLiteral("-o") + queue}, output,
+                   err)) {
+        qWarning().noquote() << QStringLiteral("lpstat -W not-completed -o %1 failed: %2").arg(queue, err);
         return std::nullopt;
     }
     // Each line begins with the job's id, the queue's name, "-" and its
@@ -303,7 +301,7 @@ std::optional<QSet<int>> unfinishedJobs(const QString &queue)
     // do not match.
     QSet<int> jobs;
     const QString prefix = queue + QLatin1Char('-');
-    for (const QString &line : QString::fromLocal8Bit(lpstat.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
         const QString id = line.section(QLatin1Char(' '), 0, 0);
         if (!id.startsWith(prefix))
             continue;
