@@ -303,6 +303,11 @@ void Database::setError(const QString &message, int code)
     if (m_heldRows) {
         if (oneLockWaitRuns > 0)
             oneLockWaitSpent = true;
+        // A request that is tried again later learns its statement met
+        // rows held on the server (a held local file is noted where the
+        // file's wait is skipped).
+        if (!fileHeld)
+            databaseutils::HeldFilesNotWaited::note();
         // A request that is tried again every few milliseconds while the
         // file is held (a web share form) met the hold at each try, and
         // this line filled the log a hundred times over for one hold: the
@@ -723,7 +728,11 @@ void QtDatabase::followLockWait()
 {
     if (!m_mySqlErrors || !m_db.isOpen())
         return;
-    const bool none = OneLockWait::spent();
+    // A peer's request served on the window's thread does not wait for
+    // rows another station holds either: it is tried again later from the
+    // event loop (HeldFilesNotWaited), where a wait here held the window
+    // still for the session's whole lock wait.
+    const bool none = OneLockWait::spent() || databaseutils::HeldFilesNotWaited::active();
     if (none == m_noLockWait)
         return;
     QSqlQuery q(m_db);

@@ -16,13 +16,15 @@ public:
 
 // While a HeldFilesNotWaited lives on the main thread, a statement that finds
 // its local file held by another connection fails as busy at once instead of
-// waiting out the file's wait (about 5 s), and a booking unit that meets a
-// held file gives up rather than run again: a peer's request is served whole
-// on the window's thread, and a wait inside it held the window still. The
-// request is tried again later from the event loop instead. A file's open
-// keeps its own short wait (an open refused as busy would be remembered as
-// a database that cannot be opened). met() says whether anything met a held
-// file while it lived.
+// waiting out the file's wait (about 5 s), a statement on a MariaDB or MySQL
+// server (directly or through ODBC) that meets rows another station holds
+// fails at once instead of waiting out the session's lock wait, and a
+// booking unit that meets either gives up rather than run again: a peer's
+// request is served whole on the window's thread, and a wait inside it held
+// the window still. The request is tried again later from the event loop
+// instead. A file's open keeps its own short wait (an open refused as busy
+// would be remembered as a database that cannot be opened). met() says
+// whether anything met a held file or held rows while it lived.
 class HeldFilesNotWaited {
 public:
     HeldFilesNotWaited();
@@ -30,7 +32,7 @@ public:
     HeldFilesNotWaited(const HeldFilesNotWaited &) = delete;
     HeldFilesNotWaited &operator=(const HeldFilesNotWaited &) = delete;
     static bool active();
-    // A statement (or a unit) of this thread met a held file.
+    // A statement (or a unit) of this thread met a held file or held rows.
     static void note();
     bool met() const;
 

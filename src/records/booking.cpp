@@ -1023,12 +1023,13 @@ bool inbookingunit(BookingUnit &unit, FunctionRef<bool(BookingUnit &)> work)
     // either, and none of its statements meets that answer. A file still
     // held once the wait has passed is refused, not waited for once more.
     //
-    // A peer's request on local files is not held here at all: it is tried
-    // again later from the event loop, so a conflict there ends the unit at
-    // once and is noted for the request.
+    // A peer's request is not held here at all: it is tried again later
+    // from the event loop, its statements do not wait for held rows on a
+    // server either, so a conflict there ends the unit at once and is noted
+    // for the request.
     const bool localFiles = unit.settings().connection.server == 0;
-    const bool notWaited = localFiles && du::HeldFilesNotWaited::active();
-    const int attempts = localFiles ? 1 : 5;
+    const bool notWaited = du::HeldFilesNotWaited::active();
+    const int attempts = localFiles || notWaited ? 1 : 5;
     const qint64 retryWithinMs = 3000;
     QElapsedTimer spent;
     spent.start();

@@ -112,10 +112,12 @@ inline QString ownSleep(double seconds)
 // Another station's client on the test server that holds rows: `lock`
 // (a locking read or a write) runs in a transaction left open until
 // release() or the object goes, the server's own lock wait left as it is.
-// The constructor returns once the server shows the transaction holding.
+// Given a number of milliseconds it lets go by itself after them (while the
+// program under test is busy). The constructor returns once the server
+// shows the transaction holding.
 class HeldRows {
 public:
-    explicit HeldRows(const QString &lock)
+    explicit HeldRows(const QString &lock, int letGoAfterMs = 0)
     {
         // The statement is found again by its sleep's length, which no
         // other program's station shares: a count of this program's and a
@@ -123,7 +125,13 @@ public:
         // rows on the same server at the same time).
         static int count = 0;
         static const quint32 mine = QRandomGenerator::system()->bounded(100000u, 1000000u);
-        m_marker = QStringLiteral("SLEEP(%1.%2)").arg(600 + ++count).arg(mine);
+        ++count;
+        m_marker = letGoAfterMs > 0 ? QStringLiteral("SLEEP(%1.%2%3%4)")
+                                          .arg(letGoAfterMs / 1000)
+                                          .arg(letGoAfterMs % 1000, 3, 10, QLatin1Char('0'))
+                                          .arg(count, 4, 10, QLatin1Char('0'))
+                                          .arg(mine)
+                                    : QStringLiteral("SLEEP(%1.%2)").arg(600 + count).arg(mine);
         m_station.start(QStringLiteral("mariadb"),
                         MariaDbClient::fromEnv().arguments(
                             QStringLiteral("BEGIN; %1; SELECT %2; ROLLBACK;").arg(lock, m_marker)));

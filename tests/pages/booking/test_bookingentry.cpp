@@ -44,6 +44,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -101,6 +102,7 @@ protected:
     }
     mainwin::main &w() { return mainwin::instance(); }
     void aWebBookingOfTheItemOnTheScreenShowsThere();
+    void aWebFormThatFindsWhatItStoresHeld();
     void type(QLineEdit *field, const QString &text)
     {
         field->setFocus();
@@ -823,13 +825,25 @@ TEST_F(BookingEntry, APeersLongWriteHoldsNeitherTheWindowNorABookingTypedMeanwhi
 }
 
 // A form that stores posted to the web share while another station holds
-// its file (a booking: the loans file; a new item: the items file): the
-// request waits for the file without holding the window (keys handed to the
-// focused box meanwhile land at once, and the window repaints), and the form
-// is stored once the file is let go. A file held past its wait is refused,
-// nothing stored.
-TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow)
+// what it stores (on local files a booking: the loans file; a new item: the
+// items file; on a server, directly or through its ODBC driver, the item's
+// row, or for a new item the place its row goes): the request waits without
+// holding the window (keys handed to the focused box meanwhile land at once,
+// and the window repaints), and the form is stored once the other station
+// lets go. Held past the share's wait, it is refused, nothing stored.
+TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow) { aWebFormThatFindsWhatItStoresHeld(); }
+
+class BookingEntryOdbc : public BookingEntry {
+protected:
+    void SetUp() override { start(2); }
+};
+
+TEST_F(BookingEntryMysql, AWebFormThatFindsItsRowsHeldHoldsNotTheWindow) { aWebFormThatFindsWhatItStoresHeld(); }
+TEST_F(BookingEntryOdbc, AWebFormThatFindsItsRowsHeldHoldsNotTheWindow) { aWebFormThatFindsWhatItStoresHeld(); }
+
+void BookingEntry::aWebFormThatFindsWhatItStoresHeld()
 {
+    const int server = datastore::dbconn.server;
     setPref("enablewebshare", true);
     net::WebShareServer::setPagesFolder(qEnvironmentVariable("HX_BINARY_DIR") + "/share/HalvexPro/webshare");
     settingsui::settings::applySharing();
@@ -841,31 +855,47 @@ TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow)
     mainwin::dobuttons(0);
     ASSERT_EQ(w().TabPanel1()->value(), 1);
     addItem("A2");
+    // How long a station that lets go holds: a local file is let go after
+    // whole seconds of the sqlite3 shell's sleep.
+    const int letGoMs = server == 0 ? 2000 : 1500;
+    const QString items = server == 2 ? QStringLiteral("`%1`.items").arg(odbcBase)
+                                      : QStringLiteral("`%1`.items").arg(init::dbNames.itemsbase);
     const struct {
-        QString held;           // the logical database whose file is held
+        QString held;  // on local files, the logical database whose file is held
         QString page;
         QString form;
-        int letGoAfterSeconds;  // 0: held until the answer came
+        bool letsGo;   // false: held until the answer came
         QString item;
         QByteArray says;
         QStringList loans;
         QString status;
     } cases[] = {
         {init::dbNames.logbase, "Bookout.html", "action=bookout&userid=U1&itemid=A1&dueback=01%2f02%2f2030&send=Book",
-         2, "A1", "<p>Last Item Booked Out<BR><BR></p>", {"A1|U1"}, "OUT"},
+         true, "A1", "<p>Last Item Booked Out<BR><BR></p>", {"A1|U1"}, "OUT"},
         {init::dbNames.logbase, "Bookout.html", "action=bookout&userid=U1&itemid=A2&dueback=01%2f02%2f2030&send=Book",
-         0, "A2", "<p>" + testutil::heldRowsSaid().toUtf8() + "<BR><BR></p>", {"A1|U1"}, "IN"},
-        {init::dbNames.logbase, "Bookin.html", "action=bookin&userid=U1&itemid=A1&send=Book", 2, "A1",
+         false, "A2", "<p>" + testutil::heldRowsSaid().toUtf8() + "<BR><BR></p>", {"A1|U1"}, "IN"},
+        {init::dbNames.logbase, "Bookin.html", "action=bookin&userid=U1&itemid=A1&send=Book", true, "A1",
          "<p>Last Item Booked In<BR><BR></p>", {}, "IN"},
-        {init::dbNames.itemsbase, "Newitem.html", "action=insert&itemid=N1&send=Add", 2, "N1",
+        {init::dbNames.itemsbase, "Newitem.html", "action=insert&itemid=N1&send=Add", true, "N1",
          "<p>Last Item Added<BR><BR></p>", {}, "NEW"},
-        {init::dbNames.itemsbase, "Newitem.html", "action=insert&itemid=N2&send=Add", 0, "N2",
+        {init::dbNames.itemsbase, "Newitem.html", "action=insert&itemid=N2&send=Add", false, "N2",
          "<p>Error adding record<BR><BR></p>", {}, "<none>"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.form.toStdString());
-        testutil::HeldFile station(databaseutils::localdbpath(c.held), c.letGoAfterSeconds);
-        ASSERT_TRUE(station.held);
+        std::optional<testutil::HeldFile> file;
+        std::optional<testutil::HeldRows> heldRows;
+        if (server == 0) {
+            file.emplace(databaseutils::localdbpath(c.held), c.letsGo ? letGoMs / 1000 : 0);
+            ASSERT_TRUE(file->held);
+        } else {
+            // A locking read of the item's row; for an item not stored yet,
+            // of the place its row would go, which an insert waits for.
+            heldRows.emplace(QStringLiteral("SELECT itemfield0 FROM %1 WHERE itemfield0 = '%2' FOR UPDATE")
+                             .arg(items, c.item),
+                         c.letsGo ? letGoMs : 0);
+            ASSERT_TRUE(heldRows->held);
+        }
         QProcess curl;
         curl.start("curl", {"-s", "-L", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
                             "Referer: http://127.0.0.1:2080/" + c.page, "--data", c.form,
@@ -907,16 +937,17 @@ TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow)
         if (nextAnsweredMs < 0)
             nextAnsweredMs = tookMs;
         const QByteArray page = curl.readAllStandardOutput();
-        if (c.letGoAfterSeconds == 0)
-            ASSERT_TRUE(station.release());
+        if (!c.letsGo)
+            ASSERT_TRUE(file ? file->release() : heldRows->release());
         // The answer came after the hold, not before it.
-        EXPECT_GE(tookMs, c.letGoAfterSeconds ? 1500 : 4500) << c.letGoAfterSeconds;
-        EXPECT_GE(nextAnsweredMs, c.letGoAfterSeconds ? 1500 : 4500) << c.letGoAfterSeconds;
-        EXPECT_EQ(next.readAllStandardOutput(), "200") << c.letGoAfterSeconds;
-        EXPECT_GE(keys, 20) << c.letGoAfterSeconds;
-        EXPECT_LT(worstMs, 100) << c.letGoAfterSeconds;
-        EXPECT_LT(worstRoundMs, 250) << c.letGoAfterSeconds;
-        EXPECT_GT(paints.count, keys) << c.letGoAfterSeconds;
+        const qint64 heldAtLeastMs = c.letsGo ? letGoMs - 500 : 4500;
+        EXPECT_GE(tookMs, heldAtLeastMs) << c.letsGo;
+        EXPECT_GE(nextAnsweredMs, heldAtLeastMs) << c.letsGo;
+        EXPECT_EQ(next.readAllStandardOutput(), "200") << c.letsGo;
+        EXPECT_GE(keys, 20) << c.letsGo;
+        EXPECT_LT(worstMs, 100) << c.letsGo;
+        EXPECT_LT(worstRoundMs, 250) << c.letsGo;
+        EXPECT_GT(paints.count, keys) << c.letsGo;
         EXPECT_TRUE(page.contains(c.says)) << page.toStdString();
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist"), c.loans);
         EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = '" + c.item + "'"),
