@@ -287,6 +287,13 @@ RecordSetPtr datasqlselect(const DbHandle &db, const QString &sql, const QVarian
     return db->SQLSelect(sql, values);
 }
 
+namespace {
+// A statement of a request that is tried again later met a held file or
+// held rows: its caller says the hold once, when it gives up, where saying
+// it here logged a line at every try (a hundred for one hold).
+bool heldForLater(const DbHandle &db) { return db->HeldRows() && HeldFilesNotWaited::active(); }
+} // namespace
+
 bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &values, QString *refusal)
 {
     if (!db)
@@ -310,6 +317,7 @@ bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &
     }
     const bool ok = db->SQLExecute(sql, values);
     const QString error = db->ErrorMessage();
+    const bool held = !ok && heldForLater(db);
     // The event loop runs only once the statement's transaction has ended
     // (never inside one the caller keeps open): whatever it runs meanwhile
     // would wait on this transaction's lock while the transaction waits on
@@ -321,7 +329,8 @@ bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &
             yieldToEvents();
         if (refusal)
             *refusal = error;
-        tell(error);
+        if (!held)
+            tell(error);
         return false;
     }
     // The commit is where SQLite meets a reader's lock (another station on
@@ -334,7 +343,8 @@ bool datasqlexecute(const DbHandle &db, const QString &sql, const QVariantList &
     if (!done) {
         if (refusal)
             *refusal = db->ErrorMessage();
-        tell(db->ErrorMessage());
+        if (!heldForLater(db))
+            tell(db->ErrorMessage());
     }
     return done;
 }

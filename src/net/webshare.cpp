@@ -602,6 +602,8 @@ bool addItem(const QString &id, QString &message)
         databaseutils::endtransaction(db, false);
     }
     const QString error = db->ErrorMessage();
+    // A hold met on a try is said once, by the caller, when it gives up.
+    const bool heldForLater = db->HeldRows() && databaseutils::HeldFilesNotWaited::active();
     databaseutils::dbclose(db);
     if (!same) {
         qWarning().noquote() << QStringLiteral("The web share did not add an item whose id the database stored "
@@ -610,7 +612,8 @@ bool addItem(const QString &id, QString &message)
         return false;
     }
     if (!ok) {
-        qWarning().noquote() << QStringLiteral("The web share could not add an item: %1").arg(error);
+        if (!heldForLater)
+            qWarning().noquote() << QStringLiteral("The web share could not add an item: %1").arg(error);
         message = QStringLiteral("Error adding record");
         return false;
     }
@@ -853,8 +856,8 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
                 return {};
             }
             if (held)
-                qWarning().noquote() << QStringLiteral("The web share's adding of %1 found its database file held "
-                                                       "past its wait; nothing was added.")
+                qWarning().noquote() << QStringLiteral("The web share's adding of %1 found its records held by "
+                                                       "another station past their wait; nothing was added.")
                                             .arg(v.item.left(kIdLimit));
             v.message = done ? QStringLiteral("Last ") + wordforms::titleCase(init::data1title) + QStringLiteral(" Added")
                              : message;
@@ -881,8 +884,8 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         // held made of it ("No such user"), the booking was refused for
         // the hold.
         if (held) {
-            qWarning().noquote() << QStringLiteral("The web share's booking of %1 found its database file held "
-                                                   "past its wait; nothing was booked.")
+            qWarning().noquote() << QStringLiteral("The web share's booking of %1 found its records held by "
+                                                   "another station past their wait; nothing was booked.")
                                         .arg(v.item.left(kIdLimit));
             message = databaseutils::heldRowsText();
         } else if (!booked && !bookingDatabasesOpen()) {

@@ -470,9 +470,9 @@ TEST_F(WebShare, ABookOutToAUserAnotherStationIsDeletingIsRefused)
 }
 
 // Another program keeps the items' file held past its wait while a browser
-// books an item out: the share tries the form again every few milliseconds
-// until it gives up, and the log says the hold once for the request, not a
-// line for every try.
+// books an item out or adds one: the share tries the form again every few
+// milliseconds until it gives up, and the log says the hold once for the
+// request, not a line for every try.
 namespace {
 QStringList g_logged;
 void keepLogged(QtMsgType, const QMessageLogContext &, const QString &text) { g_logged << text; }
@@ -480,24 +480,47 @@ void keepLogged(QtMsgType, const QMessageLogContext &, const QString &text) { g_
 
 TEST_F(WebShare, AFormRetriedWhileItsFileIsHeldLogsTheHoldOnce)
 {
-    QProcess station;
-    station.setProcessChannelMode(QProcess::MergedChannels);
-    station.start(QStringLiteral("sqlite3"), {file(init::dbNames.itemsbase)});
-    ASSERT_TRUE(station.waitForStarted());
-    station.write(".timeout 5000\nBEGIN IMMEDIATE;\nUPDATE items SET itemfield1 = itemfield1;\nSELECT 'held';\n");
-    ASSERT_TRUE(station.waitForReadyRead(10000));
-    ASSERT_EQ(station.readAllStandardOutput().trimmed(), QByteArray("held"));
-    station.write(".system sleep 7\nROLLBACK;\n.quit\n");
-    station.closeWriteChannel();
-    g_logged.clear();
-    const QtMessageHandler before = qInstallMessageHandler(keepLogged);
-    const nettest::Reply r = post("action=bookout&userid=U1&itemid=I7&dueback=01%2f04%2f2026&send=Book", kSameSite);
-    qInstallMessageHandler(before);
-    ASSERT_TRUE(station.state() == QProcess::NotRunning || station.waitForFinished(30000));
-    EXPECT_TRUE(r.bytes.contains(testutil::heldRowsSaid().toUtf8())) << r.bytes.toStdString();
-    EXPECT_EQ(item("itemfield7"), QString("IN"));
-    const QStringList held = g_logged.filter(QStringLiteral("held"));
-    EXPECT_EQ(held.size(), 1) << held.join('\n').toStdString();
+    const struct {
+        QByteArray form;
+        QByteArray page;
+        QByteArray says;
+        QString item;
+        QString stored;  // the item's status afterwards
+    } cases[] = {
+        {"action=bookout&userid=U1&itemid=I7&dueback=01%2f04%2f2026&send=Book", "/Bookout.html",
+         testutil::heldRowsSaid().toUtf8(), "I7", "IN"},
+        {"action=insert&itemid=I8&send=Add", "/Newitem.html", "Error adding record", "I8", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.form.toStdString());
+        QProcess station;
+        station.setProcessChannelMode(QProcess::MergedChannels);
+        station.start(QStringLiteral("sqlite3"), {file(init::dbNames.itemsbase)});
+        ASSERT_TRUE(station.waitForStarted());
+        station.write(".timeout 5000\nBEGIN IMMEDIATE;\nUPDATE items SET itemfield1 = itemfield1;\nSELECT 'held';\n");
+        ASSERT_TRUE(station.waitForReadyRead(10000));
+        ASSERT_EQ(station.readAllStandardOutput().trimmed(), QByteArray("held"));
+        station.write(".system sleep 7\nROLLBACK;\n.quit\n");
+        station.closeWriteChannel();
+        g_logged.clear();
+        const QtMessageHandler before = qInstallMessageHandler(keepLogged);
+        const nettest::Reply r = post(c.form,
+                                      "Host: 127.0.0.1:2080\r\nOrigin: http://127.0.0.1:2080\r\n"
+                                      "Referer: http://127.0.0.1:2080" + c.page + "\r\n",
+                                      c.page);
+        qInstallMessageHandler(before);
+        ASSERT_TRUE(station.state() == QProcess::NotRunning || station.waitForFinished(30000));
+        EXPECT_TRUE(r.bytes.contains(c.says)) << r.bytes.toStdString();
+        EXPECT_EQ(sql(init::dbNames.itemsbase, "select itemfield7 from items where itemfield0 = '" + c.item + "'"),
+                  c.stored);
+        // Each line that speaks of the hold: the share's own, and the
+        // sentence a statement that met it was given.
+        QStringList held;
+        for (const QString &line : std::as_const(g_logged))
+            if (line.contains(QStringLiteral("held")) || line.contains(testutil::heldRowsSaid()))
+                held << line;
+        EXPECT_EQ(held.size(), 1) << held.join('\n').toStdString();
+    }
 }
 
 // The most loans one user may hold ("Limit Number Items Per User To") holds
