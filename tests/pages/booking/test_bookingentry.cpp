@@ -954,6 +954,40 @@ void BookingEntry::aWebFormThatFindsWhatItStoresHeld()
                   c.status);
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    // The desk's own booking, typed after the forms while another station
+    // holds the item for a moment, still waits for it (on the same
+    // connection the forms used, through ODBC) and is stored, not refused.
+    {
+        std::optional<testutil::HeldFile> file;
+        std::optional<testutil::HeldRows> heldRows;
+        if (server == 0)
+            file.emplace(databaseutils::localdbpath(init::dbNames.logbase), letGoMs / 1000);
+        else
+            heldRows.emplace(QStringLiteral("SELECT itemfield0 FROM %1 WHERE itemfield0 = 'A2' FOR UPDATE").arg(items),
+                             letGoMs);
+        ASSERT_TRUE(file ? file->held : heldRows->held);
+        QElapsedTimer booked;
+        booked.start();
+        w().userid()->setFocus();
+        w().userid()->selectAll();
+        QTest::keyClicks(w().userid(), "U1");
+        QTest::keyClick(w().userid(), Qt::Key_Return);
+        w().itemid()->setFocus();
+        w().itemid()->selectAll();
+        QTest::keyClicks(w().itemid(), "A2");
+        QTest::keyClick(w().itemid(), Qt::Key_Return);
+        // The page asks for the date it is due back.
+        ASSERT_EQ(QApplication::focusWidget(), w().dueback());
+        w().dueback()->selectAll();
+        QTest::keyClicks(w().dueback(), "01/02/2030");
+        QTest::keyClick(w().dueback(), Qt::Key_Return);
+        while (rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist").isEmpty() &&
+               rec.ui.messages().isEmpty() && booked.elapsed() < 10000)
+            nettest::serveFor(20);
+        EXPECT_GE(booked.elapsed(), letGoMs - 500);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist"), QStringList{"A2|U1"});
+    }
 }
 
 // Booking mode 8 books through the till: each booking command opens it in
