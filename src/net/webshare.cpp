@@ -841,8 +841,9 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
                             .arg(datastore::savekinds::numberingRowId());
             v.item.clear();
         } else {
-            // As a booking: an item file another connection holds is not
-            // waited for here, on the window's thread; the form is tried
+            // As a booking: an item file another connection holds (or, on
+            // a server, the place of the new row another station holds) is
+            // not waited for here, on the window's thread; the form is tried
             // again once the window has run. Held past the file's wait, it
             // is refused as an insert that waited that long was.
             bool held = false;
@@ -880,9 +881,9 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
             m_foundHeld = true;
             return {};
         }
-        // Held past the file's wait: whatever a read that found the file
-        // held made of it ("No such user"), the booking was refused for
-        // the hold.
+        // Held past the file's wait (on a server, the rows past the same
+        // time): whatever a read that found the file held made of it ("No
+        // such user"), the booking was refused for the hold.
         if (held) {
             qWarning().noquote() << QStringLiteral("The web share's booking of %1 found its records held by "
                                                    "another station past their wait; nothing was booked.")
