@@ -313,10 +313,29 @@ std::optional<QSet<int>> unfinishedJobs(const QString &queue)
     return jobs;
 }
 
+// Whether the queue's printer has the whole of its current job and is only
+// finishing it: CUPS says so with the "cups-waiting-for-job-completed"
+// reason (lpstat's "Alerts"), a keyword, where its messages are in the
+// print server's language. A printer that does not answer never reaches it.
+bool printerTookJob(const QString &queue)
+{
+    QString output, err;
+    if (!runLpstat({QStringLiteral("-l"), QStringLiteral("-p") + queue}, output, err)) {
+        qWarning().noquote() << QStringLiteral("lpstat -l -p %1 failed: %2").arg(queue, err);
+        return false;
+    }
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        const QString item = line.trimmed();
+        if (item.startsWith(QLatin1String("Alerts:")))
+            return item.contains(QLatin1String("cups-waiting-for-job-completed"));
+    }
+    return false;
+}
+
 // Follows the job that the hand-off just gave the queue (the one of its
 // unfinished jobs that was not there before) until it has gone to the
 // printer or the bounded wait is over; true when it is still in the queue
-// then. A job done before it was first looked at, or a queue that lpstat
+// then and its printer has not taken it. A job done before it was first looked at, or a queue that lpstat
 // cannot read, counts as gone to the printer. The job is only watched:
 // it stays in the queue and is never sent again.
 bool jobStillQueued(const QString &queue, const QSet<int> &before)
@@ -337,7 +356,11 @@ bool jobStillQueued(const QString &queue, const QSet<int> &before)
         if (!now || !now->contains(job))
             return false;
     }
-    return true;
+    // A slow printer that answers (one that prints each label before it
+    // says the job is done) keeps the job listed while it prints: the job
+    // has reached it, and telling the user it has not would have them
+    // print it again.
+    return !printerTookJob(queue);
 }
 
 } // namespace

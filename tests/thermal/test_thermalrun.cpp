@@ -337,6 +337,38 @@ TEST_F(ThermalRun, AStoppedQueueKeepsTheJobAndSaysItWaits)
     EXPECT_EQ(decodeLabels(queue.nextJob()), (QStringList{"TR-0001", "TR-0002"}));
 }
 
+// A slow printer that answers (it takes the job and is still printing it
+// when the follow's few seconds are over) is not said as one that has not
+// taken the job: the user would print the labels again. The job is still
+// in the queue all that while.
+TEST_F(ThermalRun, ASlowPrinterThatTookTheJobIsNotSaidAsNotAnswering)
+{
+    openCsvLayout("TR-0001,Alpha\r\nTR-0002,Beta\r\n");
+    // Listening, never reading nor closing: the kernel takes the
+    // connection and the job's bytes, and CUPS waits for the printer to
+    // say it has finished.
+    QTcpServer printer;
+    ASSERT_TRUE(printer.listen(QHostAddress::LocalHost));
+    const auto gone = qScopeGuard([] {
+        testutil::run("cancel", {"-a", "hxslow"});
+        testutil::run("lpadmin", {"-x", "hxslow"});
+    });
+    ASSERT_EQ(testutil::run("lpadmin", {"-p", "hxslow", "-E", "-v",
+                                        QStringLiteral("socket://127.0.0.1:%1").arg(printer.serverPort())}),
+              0);
+    fill(QStringLiteral("1"));
+    ThermalPrinter::gport = QStringLiteral("hxslow");
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(win().button(QStringLiteral("PushButton10")), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_GE(clock.elapsed(), 3500) << "the job was not followed while the printer held it";
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    QByteArray listed, err;
+    ASSERT_EQ(testutil::run("lpstat", {"-o", "hxslow"}, &listed, &err), 0) << err.toStdString();
+    EXPECT_TRUE(listed.contains("hxslow-")) << "the job left its queue: " << listed.toStdString();
+    EXPECT_EQ(init::prefsdictionary.Lookup(QStringLiteral("labserialstart"), QString()).toString(), "0000000002");
+}
+
 // A printer that does not answer (switched off, unplugged from the
 // network): its queue takes the job and lpr succeeds, but the job waits.
 // Print says, after a few seconds, that the labels have not printed yet and
