@@ -105,7 +105,7 @@ bool sqliteInUse(int code) { return code == 5 || code == 6; }
 
 // A SQLite open succeeds on any file; the first read tells whether it is a
 // database. *inUse says whether the read failed on another's lock.
-bool sqliteUsable(QtDatabase &db, bool *inUse = nullptr)
+bool sqliteUsable(QtDatabase &db, bool *inUse = nullptr, int waitMs = kProbeBusyWaitMs)
 {
     if (inUse)
         *inUse = false;
@@ -115,7 +115,7 @@ bool sqliteUsable(QtDatabase &db, bool *inUse = nullptr)
     // waits only briefly for a file another program holds locked. With the
     // driver's own wait of 5 s a try, the window stood frozen for nearly a
     // minute before it could say the file was in use.
-    setBusyWait(db, kProbeBusyWaitMs);
+    setBusyWait(db, waitMs);
     auto rs = db.SQLSelect(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     if (!rs) {
         if (inUse)
@@ -579,14 +579,24 @@ DbHandle openrealdb(const QString &name, const datastore::RunSettings &settings)
         return nullptr;
     }
     const QString file = localdbpath(name, settings);
+    // A peer's request finding the file held, even against reading (another
+    // program's exclusive transaction), is tried again later from the event
+    // loop, as one whose statement finds it held: the eleven tries here held
+    // the window for more than a second each time, and the request was then
+    // answered as if the database could not be opened at all.
+    const bool notWaited = HeldFilesNotWaited::active();
     bool inUse = false;
     for (int attempt = 0; attempt <= 10; ++attempt) {
         inUse = false;
         // Opening never creates a file: a missing file is a failed attempt.
         if (QFileInfo::exists(file)) {
             auto db = makeSqlite(file);
-            if (sqliteUsable(*db, &inUse))
+            if (sqliteUsable(*db, &inUse, notWaited ? 0 : kProbeBusyWaitMs))
                 return db;
+            if (inUse && notWaited) {
+                HeldFilesNotWaited::note();
+                return nullptr;
+            }
         }
         if (attempt < 10) {
             for (int turn = 0; turn < 11; ++turn) {

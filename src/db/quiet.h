@@ -22,9 +22,11 @@ public:
 // booking unit that meets either gives up rather than run again: a peer's
 // request is served whole on the window's thread, and a wait inside it held
 // the window still. The request is tried again later from the event loop
-// instead. A file's open keeps its own short wait (an open refused as busy
-// would be remembered as a database that cannot be opened). met() says
-// whether anything met a held file or held rows while it lived.
+// instead. So is one whose open finds the file held against reading too (an
+// exclusive transaction): the open fails at once without a word, and a
+// caller that remembers the databases it could not open leaves such a one
+// out. met() says whether anything met a held file or held rows while it
+// lived.
 class HeldFilesNotWaited {
 public:
     HeldFilesNotWaited();

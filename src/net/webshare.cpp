@@ -38,6 +38,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <optional>
+
 namespace net {
 
 // Every answer says "Connection: close": the share ends each connection
@@ -512,10 +514,15 @@ databaseutils::DbHandle openRemembered(const QString &database)
 {
     if (OpenFailures::known(database))
         return nullptr;
+    // A file found held is no database that cannot be opened: the request
+    // is tried again, and the next one opens it as soon as it is let go.
+    std::optional<databaseutils::HeldFilesNotWaited> held;
+    if (databaseutils::HeldFilesNotWaited::active())
+        held.emplace();
     databaseutils::DbHandle db = databaseutils::dbopen(database);
     if (db) {
         OpenFailures::opened(database);
-    } else {
+    } else if (!held || !held->met()) {
         OpenFailures::failed(database);
         qWarning().noquote() << QStringLiteral("The web share could not open the database %1.").arg(database);
     }
@@ -630,6 +637,9 @@ QString itemReport(const QString &id)
     if (id.isEmpty() || id.trimmed() == datastore::savekinds::numberingRowId())
         return {};
     databaseutils::Quiet quiet;
+    // The answer to a form the share gave up on for a held file: the item
+    // is not reported rather than the file waited for once more.
+    databaseutils::HeldFilesNotWaited notWaited;
     databaseutils::DbHandle db = openItems();
     if (!db)
         return {};

@@ -3,6 +3,8 @@
 // program of its own, in a write transaction on the file from the start.
 // Given a number of seconds it lets go by itself after them (while the
 // program under test is busy waiting); otherwise at release() or its end.
+// Held exclusive, the file is not even read by another connection (a
+// backup or sync tool, a database tool's own transaction).
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -11,12 +13,14 @@ namespace testutil {
 
 class HeldFile {
 public:
-    explicit HeldFile(const QString &file, int letGoAfterSeconds = 0)
+    enum class Hold { Write, Exclusive };
+    explicit HeldFile(const QString &file, int letGoAfterSeconds = 0, Hold hold = Hold::Write)
     {
         m_shell.start(QStringLiteral("sqlite3"), {file});
         if (!m_shell.waitForStarted())
             return;
-        QByteArray script = "BEGIN IMMEDIATE;\nSELECT 'held';\n";
+        QByteArray script = hold == Hold::Exclusive ? "BEGIN EXCLUSIVE;\nSELECT 'held';\n"
+                                                    : "BEGIN IMMEDIATE;\nSELECT 'held';\n";
         if (letGoAfterSeconds > 0)
             script += ".shell sleep " + QByteArray::number(letGoAfterSeconds) + "\nCOMMIT;\nSELECT 'let go';\n";
         m_shell.write(script);

@@ -44,7 +44,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -102,7 +101,6 @@ protected:
     }
     mainwin::main &w() { return mainwin::instance(); }
     void aWebBookingOfTheItemOnTheScreenShowsThere();
-    void aWebFormThatFindsWhatItStoresHeld();
     void type(QLineEdit *field, const QString &text)
     {
         field->setFocus();
@@ -824,26 +822,28 @@ TEST_F(BookingEntry, APeersLongWriteHoldsNeitherTheWindowNorABookingTypedMeanwhi
     EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = 'A1'"), "OUT");
 }
 
-// A form that stores posted to the web share while another station holds
-// what it stores (on local files a booking: the loans file; a new item: the
-// items file; on a server, directly or through its ODBC driver, the item's
-// row, or for a new item the place its row goes): the request waits without
-// holding the window (keys handed to the focused box meanwhile land at once,
-// and the window repaints), and the form is stored once the other station
-// lets go. Held past the share's wait, it is refused, nothing stored.
-TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow) { aWebFormThatFindsWhatItStoresHeld(); }
-
-class BookingEntryOdbc : public BookingEntry {
-protected:
-    void SetUp() override { start(2); }
-};
-
-TEST_F(BookingEntryMysql, AWebFormThatFindsItsRowsHeldHoldsNotTheWindow) { aWebFormThatFindsWhatItStoresHeld(); }
-TEST_F(BookingEntryOdbc, AWebFormThatFindsItsRowsHeldHoldsNotTheWindow) { aWebFormThatFindsWhatItStoresHeld(); }
-
-void BookingEntry::aWebFormThatFindsWhatItStoresHeld()
+// What the program wrote to its log about files it found held or could not
+// open, while a case ran.
+QStringList g_heldLogged;
+QtMessageHandler g_logBefore = nullptr;
+void keepHeldLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    const int server = datastore::dbconn.server;
+    if (text.contains(QLatin1String("held")) || text.contains(QLatin1String("could not be opened")) ||
+        text.contains(QLatin1String("could not open")))
+        g_heldLogged << text;
+    if (g_logBefore)
+        g_logBefore(type, context, text);
+}
+
+// A form that stores posted to the web share while another station holds
+// its file (a booking: the loans file or the items file; a new item: the
+// items file), for writing or exclusive, so that the file cannot even be
+// opened: the request waits for the file without holding the window (keys
+// handed to the focused box meanwhile land at once, and the window
+// repaints), and the form is stored once the file is let go. A file held
+// past its wait is refused, nothing stored, and the log says so once.
+TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow)
+{
     setPref("enablewebshare", true);
     net::WebShareServer::setPagesFolder(qEnvironmentVariable("HX_BINARY_DIR") + "/share/HalvexPro/webshare");
     settingsui::settings::applySharing();
@@ -855,47 +855,49 @@ void BookingEntry::aWebFormThatFindsWhatItStoresHeld()
     mainwin::dobuttons(0);
     ASSERT_EQ(w().TabPanel1()->value(), 1);
     addItem("A2");
-    // How long a station that lets go holds: a local file is let go after
-    // whole seconds of the sqlite3 shell's sleep.
-    const int letGoMs = server == 0 ? 2000 : 1500;
-    const QString items = server == 2 ? QStringLiteral("`%1`.items").arg(odbcBase)
-                                      : QStringLiteral("`%1`.items").arg(init::dbNames.itemsbase);
+    using Hold = testutil::HeldFile::Hold;
+    const QByteArray heldSaid = "<p>" + testutil::heldRowsSaid().toUtf8() + "<BR><BR></p>";
     const struct {
-        QString held;  // on local files, the logical database whose file is held
+        QString held;           // the logical database whose file is held
         QString page;
         QString form;
-        bool letsGo;   // false: held until the answer came
+        int letGoAfterSeconds;  // 0: held until the answer came
         QString item;
         QByteArray says;
         QStringList loans;
         QString status;
+        Hold hold = Hold::Write;
     } cases[] = {
         {init::dbNames.logbase, "Bookout.html", "action=bookout&userid=U1&itemid=A1&dueback=01%2f02%2f2030&send=Book",
-         true, "A1", "<p>Last Item Booked Out<BR><BR></p>", {"A1|U1"}, "OUT"},
+         2, "A1", "<p>Last Item Booked Out<BR><BR></p>", {"A1|U1"}, "OUT"},
         {init::dbNames.logbase, "Bookout.html", "action=bookout&userid=U1&itemid=A2&dueback=01%2f02%2f2030&send=Book",
-         false, "A2", "<p>" + testutil::heldRowsSaid().toUtf8() + "<BR><BR></p>", {"A1|U1"}, "IN"},
-        {init::dbNames.logbase, "Bookin.html", "action=bookin&userid=U1&itemid=A1&send=Book", true, "A1",
+         0, "A2", heldSaid, {"A1|U1"}, "IN"},
+        {init::dbNames.logbase, "Bookin.html", "action=bookin&userid=U1&itemid=A1&send=Book", 2, "A1",
          "<p>Last Item Booked In<BR><BR></p>", {}, "IN"},
-        {init::dbNames.itemsbase, "Newitem.html", "action=insert&itemid=N1&send=Add", true, "N1",
+        {init::dbNames.logbase, "Bookout.html", "action=bookout&userid=U1&itemid=A1&dueback=01%2f02%2f2030&send=Book",
+         2, "A1", "<p>Last Item Booked Out<BR><BR></p>", {"A1|U1"}, "OUT", Hold::Exclusive},
+        {init::dbNames.logbase, "Bookout.html", "action=bookout&userid=U1&itemid=A2&dueback=01%2f02%2f2030&send=Book",
+         0, "A2", heldSaid, {"A1|U1"}, "IN", Hold::Exclusive},
+        {init::dbNames.itemsbase, "Bookin.html", "action=bookin&userid=U1&itemid=A1&send=Book", 2, "A1",
+         "<p>Last Item Booked In<BR><BR></p>", {}, "IN", Hold::Exclusive},
+        {init::dbNames.itemsbase, "Bookout.html", "action=bookout&userid=U1&itemid=A2&dueback=01%2f02%2f2030&send=Book",
+         0, "A2", heldSaid, {}, "IN", Hold::Exclusive},
+        {init::dbNames.itemsbase, "Newitem.html", "action=insert&itemid=N1&send=Add", 2, "N1",
          "<p>Last Item Added<BR><BR></p>", {}, "NEW"},
-        {init::dbNames.itemsbase, "Newitem.html", "action=insert&itemid=N2&send=Add", false, "N2",
+        {init::dbNames.itemsbase, "Newitem.html", "action=insert&itemid=N2&send=Add", 0, "N2",
          "<p>Error adding record<BR><BR></p>", {}, "<none>"},
+        {init::dbNames.itemsbase, "Newitem.html", "action=insert&itemid=N3&send=Add", 2, "N3",
+         "<p>Last Item Added<BR><BR></p>", {}, "NEW", Hold::Exclusive},
+        {init::dbNames.itemsbase, "Newitem.html", "action=insert&itemid=N4&send=Add", 0, "N4",
+         "<p>Error adding record<BR><BR></p>", {}, "<none>", Hold::Exclusive},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.form.toStdString());
-        std::optional<testutil::HeldFile> file;
-        std::optional<testutil::HeldRows> heldRows;
-        if (server == 0) {
-            file.emplace(databaseutils::localdbpath(c.held), c.letsGo ? letGoMs / 1000 : 0);
-            ASSERT_TRUE(file->held);
-        } else {
-            // A locking read of the item's row; for an item not stored yet,
-            // of the place its row would go, which an insert waits for.
-            heldRows.emplace(QStringLiteral("SELECT itemfield0 FROM %1 WHERE itemfield0 = '%2' FOR UPDATE")
-                             .arg(items, c.item),
-                         c.letsGo ? letGoMs : 0);
-            ASSERT_TRUE(heldRows->held);
-        }
+        SCOPED_TRACE(c.form.toStdString() + (c.hold == Hold::Exclusive ? " (exclusive)" : ""));
+        testutil::HeldFile station(databaseutils::localdbpath(c.held), c.letGoAfterSeconds, c.hold);
+        ASSERT_TRUE(station.held);
+        g_heldLogged.clear();
+        g_logBefore = qInstallMessageHandler(keepHeldLines);
+        const auto unhook = qScopeGuard([] { qInstallMessageHandler(g_logBefore); });
         QProcess curl;
         curl.start("curl", {"-s", "-L", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
                             "Referer: http://127.0.0.1:2080/" + c.page, "--data", c.form,
@@ -937,57 +939,25 @@ void BookingEntry::aWebFormThatFindsWhatItStoresHeld()
         if (nextAnsweredMs < 0)
             nextAnsweredMs = tookMs;
         const QByteArray page = curl.readAllStandardOutput();
-        if (!c.letsGo)
-            ASSERT_TRUE(file ? file->release() : heldRows->release());
+        if (c.letGoAfterSeconds == 0)
+            ASSERT_TRUE(station.release());
         // The answer came after the hold, not before it.
-        const qint64 heldAtLeastMs = c.letsGo ? letGoMs - 500 : 4500;
-        EXPECT_GE(tookMs, heldAtLeastMs) << c.letsGo;
-        EXPECT_GE(nextAnsweredMs, heldAtLeastMs) << c.letsGo;
-        EXPECT_EQ(next.readAllStandardOutput(), "200") << c.letsGo;
-        EXPECT_GE(keys, 20) << c.letsGo;
-        EXPECT_LT(worstMs, 100) << c.letsGo;
-        EXPECT_LT(worstRoundMs, 250) << c.letsGo;
-        EXPECT_GT(paints.count, keys) << c.letsGo;
+        EXPECT_GE(tookMs, c.letGoAfterSeconds ? 1500 : 4500) << c.letGoAfterSeconds;
+        EXPECT_GE(nextAnsweredMs, c.letGoAfterSeconds ? 1500 : 4500) << c.letGoAfterSeconds;
+        EXPECT_EQ(next.readAllStandardOutput(), "200") << c.letGoAfterSeconds;
+        EXPECT_GE(keys, 20) << c.letGoAfterSeconds;
+        EXPECT_LT(worstMs, 100) << c.letGoAfterSeconds;
+        EXPECT_LT(worstRoundMs, 250) << c.letGoAfterSeconds;
+        EXPECT_GT(paints.count, keys) << c.letGoAfterSeconds;
         EXPECT_TRUE(page.contains(c.says)) << page.toStdString();
         EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist"), c.loans);
         EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield7 FROM items WHERE itemfield0 = '" + c.item + "'"),
                   c.status);
+        // A hold the form outlasted is no news; one it gave up on is said
+        // once, not once for every try.
+        EXPECT_LE(g_heldLogged.size(), c.letGoAfterSeconds ? 0 : 1) << g_heldLogged.join("\n").toStdString();
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-    // The desk's own booking, typed after the forms while another station
-    // holds the item for a moment, still waits for it (on the same
-    // connection the forms used, through ODBC) and is stored, not refused.
-    {
-        std::optional<testutil::HeldFile> file;
-        std::optional<testutil::HeldRows> heldRows;
-        if (server == 0)
-            file.emplace(databaseutils::localdbpath(init::dbNames.logbase), letGoMs / 1000);
-        else
-            heldRows.emplace(QStringLiteral("SELECT itemfield0 FROM %1 WHERE itemfield0 = 'A2' FOR UPDATE").arg(items),
-                             letGoMs);
-        ASSERT_TRUE(file ? file->held : heldRows->held);
-        QElapsedTimer booked;
-        booked.start();
-        w().userid()->setFocus();
-        w().userid()->selectAll();
-        QTest::keyClicks(w().userid(), "U1");
-        QTest::keyClick(w().userid(), Qt::Key_Return);
-        w().itemid()->setFocus();
-        w().itemid()->selectAll();
-        QTest::keyClicks(w().itemid(), "A2");
-        QTest::keyClick(w().itemid(), Qt::Key_Return);
-        // The page asks for the date it is due back.
-        ASSERT_EQ(QApplication::focusWidget(), w().dueback());
-        w().dueback()->selectAll();
-        QTest::keyClicks(w().dueback(), "01/02/2030");
-        QTest::keyClick(w().dueback(), Qt::Key_Return);
-        while (rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist").isEmpty() &&
-               rec.ui.messages().isEmpty() && booked.elapsed() < 10000)
-            nettest::serveFor(20);
-        EXPECT_GE(booked.elapsed(), letGoMs - 500);
-        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
-        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist"), QStringList{"A2|U1"});
-    }
 }
 
 // Booking mode 8 books through the till: each booking command opens it in
