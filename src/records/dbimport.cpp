@@ -111,6 +111,46 @@ struct Stop {
 
 const QString kNothing = QStringLiteral("Nothing was imported.");
 
+// A local file SQLite could not read or write, said for what it is rather
+// than as the record's refusal: SQLite's own words ("database disk image is
+// malformed", "disk I/O error", "unable to open database file") name neither
+// the file nor what to do, and go to the log. The primary result codes are
+// SQLite's: SQLITE_IOERR 10, SQLITE_CORRUPT 11, SQLITE_CANTOPEN 14,
+// SQLITE_NOTADB 26. Empty for any other failure.
+QString fileFailure(const du::Database &db, const QString &base)
+{
+    if (db.serverType() != 0)
+        return {};
+    const QString file = du::localdbpath(base);
+    const QString name = QFileInfo(file).fileName();
+    QString said;
+    switch (db.ErrorCode() & 0xff) {
+    case 11:
+    case 26:
+        said = QStringLiteral("The database file \"%1\" is damaged. Restore it from a backup, then try again.").arg(name);
+        break;
+    case 10:
+    case 14:
+        said = QStringLiteral("The database file \"%1\" could not be read or written: the disk or the folder it is "
+                              "on failed. Check that disk and folder, then try again.")
+                   .arg(name);
+        break;
+    default:
+        return {};
+    }
+    qWarning().noquote() << "import:" << file << "could not be read or written:" << db.ErrorMessage();
+    return said;
+}
+
+// Why the database stopped the run, in the program's words where the file
+// itself failed; else the database's message (the held rows' sentence, a
+// server's refusal).
+QString failureOf(const du::Database &db, const QString &base)
+{
+    const QString file = fileFailure(db, base);
+    return file.isEmpty() ? db.ErrorMessage() : file;
+}
+
 // The most one record of the file may hold in memory: far more than the
 // tables' columns take (none holds over 1,024 characters). A record of more
 // is refused, and the run with it, so a file without line ends or with an
@@ -258,7 +298,7 @@ public:
             throw Stop{QStringLiteral("The %1 database could not be opened.").arg(QLatin1String(m_k.noun))};
         // The own server answers each statement on its own: no transaction.
         if (m_db->serverType() != 3 && !m_db->BeginTransaction())
-            throw Stop{m_db->ErrorMessage()};
+            throw Stop{failureOf(*m_db, m_k.base()), m_db->HeldRows()};
         m_upsert = idIsKey();
     }
 
@@ -425,6 +465,9 @@ private:
     // folder).
     [[noreturn]] void refused() const
     {
+        // A damaged or failing file is no fault of the record in hand.
+        if (const QString file = fileFailure(*m_db, m_k.base()); !file.isEmpty())
+            throw Stop{file};
         const QString why = m_db->ErrorMessage().trimmed();
         throw Stop{stopAt(why.isEmpty() ? QStringLiteral("the database refused the record.")
                                         : QStringLiteral("the database refused the record. ") + why)};
@@ -518,9 +561,18 @@ private:
         // prepared for the next record.
         du::RecordSetPtr rs =
             m_db->SQLSelectKept(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(m_k.idColumn(), m_k.tableName()), {id});
-        const bool found = rs && !rs->atEOF();
-        if (rs)
-            rs->Close();
+        // A look-up that failed says nothing of the id: taken for a new
+        // one, the record was written as a second row or into the failure.
+        if (!rs) {
+            if (m_db->HeldRows())
+                throw Stop{m_db->ErrorMessage(), true};
+            const QString file = fileFailure(*m_db, m_k.base());
+            throw Stop{!file.isEmpty() ? file
+                                       : stopAt(QStringLiteral("the database could not look the id up. ") +
+                                                m_db->ErrorMessage().trimmed())};
+        }
+        const bool found = !rs->atEOF();
+        rs->Close();
         return found;
     }
 
@@ -931,7 +983,7 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
         importer.open();
         result = importer.walk();
         if (importer.db() && importer.db()->inTransaction() && !du::endtransaction(importer.db(), true))
-            throw Stop{importer.db()->ErrorMessage(), importer.db()->HeldRows()};
+            throw Stop{failureOf(*importer.db(), k->base()), importer.db()->HeldRows()};
         result.committed = true;
     } catch (const Stop &stop) {
         failure = stop.why;

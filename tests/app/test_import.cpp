@@ -13,6 +13,7 @@
 #include "mainwindow/mainwindow.h"
 #include "startpages/importwizard.h"
 #include "records/dbimport.h"
+#include "support/heldfile.h"
 #include "support/heldkeys.h"
 #include "state/yield.h"
 #include "uicommon/ButtonBox.h"
@@ -1060,6 +1061,64 @@ TEST_P(ImportIntoLocalFiles, AnUnwritableFolderIsSaidOnceAndNothingIsImported)
         EXPECT_EQ(snapshot(), before);
     }
     import("items", csv);
+    EXPECT_EQ(items("itemfield0, itemfield1"), QStringList({"N1|Lamp", "N2|Chair", "N3|Desk", "OLD|Name of OLD"}));
+}
+
+// The items file cannot take the run: another program holds it for writing
+// (a second copy of the program, a database tool), or the file is damaged
+// where the records go (its catalogue whole, so it opens). The import says
+// once, in the program's words, what is wrong and what to do, and that
+// nothing was imported; none of SQLite's own words ("database is locked",
+// "database disk image is malformed") reach the box, and the records stored
+// before stay as they were. Once the file is sound and free again the same
+// file comes in whole.
+TEST_P(ImportIntoLocalFiles, AFileHeldOrDamagedIsSaidInTheProgramsWordsAndNothingIsImported)
+{
+    addItem("OLD");
+    const QString before = snapshot();
+    const QString itemsFile = databaseutils::localdbpath(init::dbNames.itemsbase);
+    const QString name = QFileInfo(itemsFile).fileName();
+    const QString csv = file("new.csv", "N1,Lamp\nN2,Chair\nN3,Desk\n");
+    QFile sound(itemsFile);
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    const QByteArray good = sound.readAll();
+    sound.close();
+    const int root = testutil::sqlite3(itemsFile, "SELECT rootpage FROM sqlite_master WHERE name = 'items'").trimmed().toInt();
+    const int pageSize = testutil::sqlite3(itemsFile, "PRAGMA page_size").trimmed().toInt();
+    ASSERT_GT(root, 1);
+    QByteArray damaged = good;
+    damaged.replace(qsizetype(root - 1) * pageSize, pageSize, QByteArray(pageSize, 'Z'));
+    const struct {
+        const char *name;
+        bool held;  // else damaged
+        QString says;
+    } cases[] = {
+        {"held for writing", true, testutil::heldRowsSaid()},
+        {"damaged", false,
+         "The import stopped. The database file \"" + name +
+             "\" is damaged. Restore it from a backup, then try again. Nothing was imported."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.ui.clear();
+        {
+            std::optional<testutil::HeldFile> station;
+            if (c.held) {
+                station.emplace(itemsFile);
+                ASSERT_TRUE(station->held);
+            } else {
+                ASSERT_TRUE(testutil::writeFile(itemsFile, damaged));
+            }
+            import("items", csv);
+        }
+        EXPECT_EQ(rec.ui.messages(), QStringList{c.says});
+        EXPECT_FALSE(rec.ui.progressOpen);
+        ASSERT_TRUE(testutil::writeFile(itemsFile, good));
+        EXPECT_EQ(snapshot(), before);
+    }
+    rec.ui.clear();
+    import("items", csv);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
     EXPECT_EQ(items("itemfield0, itemfield1"), QStringList({"N1|Lamp", "N2|Chair", "N3|Desk", "OLD|Name of OLD"}));
 }
 
