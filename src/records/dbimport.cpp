@@ -299,6 +299,17 @@ public:
         // The own server answers each statement on its own: no transaction.
         if (m_db->serverType() != 3 && !m_db->BeginTransaction())
             throw Stop{failureOf(*m_db, m_k.base()), m_db->HeldRows()};
+        // A local file is taken for writing before the run reads anything
+        // of it: SQLite answers a transaction that has read a file and goes
+        // on to write it busy at once, without waiting for another
+        // program's hold, and an import pushed while another station stored
+        // an edit was refused as if it had waited. Taken first, the write
+        // waits out a hold of a moment as every other store on the file
+        // does. A delete that matches nothing takes the file's write lock
+        // without touching a row.
+        if (m_db->serverType() == 0 &&
+            !m_db->SQLExecute(QStringLiteral("DELETE FROM %1 WHERE 1 = 0").arg(m_k.tableName())))
+            throw Stop{failureOf(*m_db, m_k.base()), m_db->HeldRows()};
         m_upsert = idIsKey();
     }
 

@@ -1122,6 +1122,24 @@ TEST_P(ImportIntoLocalFiles, AFileHeldOrDamagedIsSaidInTheProgramsWordsAndNothin
     EXPECT_EQ(items("itemfield0, itemfield1"), QStringList({"N1|Lamp", "N2|Chair", "N3|Desk", "OLD|Name of OLD"}));
 }
 
+// Another program holds the items file for writing a moment longer (a
+// second copy of the program storing an edit) when Import is pushed: the
+// import waits for it, as a booking does, and then imports the file whole,
+// rather than give up at once.
+TEST_P(ImportIntoLocalFiles, AFileHeldAMomentIsWaitedFor)
+{
+    addItem("OLD");
+    const QString csv = file("new.csv", "N1,Lamp\nN2,Chair\nN3,Desk\n");
+    testutil::HeldFile station(databaseutils::localdbpath(init::dbNames.itemsbase), 2);
+    ASSERT_TRUE(station.held);
+    QElapsedTimer took;
+    took.start();
+    import("items", csv);
+    EXPECT_GE(took.elapsed(), 1000);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(items("itemfield0, itemfield1"), QStringList({"N1|Lamp", "N2|Chair", "N3|Desk", "OLD|Name of OLD"}));
+}
+
 // A file of a gigabyte is read in blocks: imported whole, in one run, with
 // memory that does not grow with the file. Its rows are 64 KB, most of
 // them in a column the map leaves out, so the run's time is the reading.
