@@ -240,6 +240,14 @@ OneLockWait::~OneLockWait()
 
 bool OneLockWait::spent() { return oneLockWaitRuns > 0 && oneLockWaitSpent; }
 
+namespace {
+thread_local int heldNotLoggedDepth = 0;
+} // namespace
+
+HeldNotLogged::HeldNotLogged() { ++heldNotLoggedDepth; }
+HeldNotLogged::~HeldNotLogged() { --heldNotLoggedDepth; }
+bool HeldNotLogged::active() { return heldNotLoggedDepth > 0; }
+
 void Database::clearError()
 {
     m_error = false;
@@ -312,7 +320,7 @@ void Database::setError(const QString &message, int code)
         // file is held (a web share form) met the hold at each try, and
         // this line filled the log a hundred times over for one hold: the
         // caller that tries again says it once, when it gives up.
-        if (!databaseutils::HeldFilesNotWaited::active())
+        if (!databaseutils::HeldFilesNotWaited::active() && !HeldNotLogged::active())
             qWarning().noquote() << "database: rows another session held:" << message;
         m_errorMessage = heldRowsText();
     } else {

@@ -165,6 +165,19 @@ public:
     static bool spent();
 };
 
+// While one lives on its thread, a statement that finds its rows or its
+// file held writes no line of its own to the log: its caller says the hold
+// once (a local file's open, which tries the file eleven times, says it when
+// it gives up).
+class HeldNotLogged {
+public:
+    HeldNotLogged();
+    ~HeldNotLogged();
+    HeldNotLogged(const HeldNotLogged &) = delete;
+    HeldNotLogged &operator=(const HeldNotLogged &) = delete;
+    static bool active();
+};
+
 class Database {
 public:
     virtual ~Database() = default;

@@ -116,7 +116,13 @@ bool sqliteUsable(QtDatabase &db, bool *inUse = nullptr, int waitMs = kProbeBusy
     // driver's own wait of 5 s a try, the window stood frozen for nearly a
     // minute before it could say the file was in use.
     setBusyWait(db, waitMs);
-    auto rs = db.SQLSelect(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    // A try that finds the file held is no news yet: the open says it once,
+    // when its last try has failed too.
+    RecordSetPtr rs;
+    {
+        const HeldNotLogged once;
+        rs = db.SQLSelect(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    }
     if (!rs) {
         if (inUse)
             *inUse = sqliteInUse(db.ErrorCode());

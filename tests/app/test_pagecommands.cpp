@@ -24,6 +24,7 @@
 #include "support/listlayout.h"
 #include "support/painted.h"
 #include "support/heldfile.h"
+#include "support/loglines.h"
 #include "app/navigation.h"
 #include "app/partlinks.h"
 #include "app/startupparts.h"
@@ -1114,10 +1115,13 @@ TEST_P(LocalPageCommands, AFileLockedByAnotherProgramIsSaidToBeInUseNotDamaged)
 
     QElapsedTimer waited;
     waited.start();
+    testutil::LogLines log;
     QTest::mouseClick(w().Box4(17), Qt::LeftButton, {}, QPoint(3, 3)); // "Update"
     // The tries wait briefly for the lock: the window is not held for a
     // minute before it says so (each try once waited 5 s).
     EXPECT_LT(waited.elapsed(), 10000);
+    // The box says it; the log does not say a hold for each of the tries.
+    EXPECT_TRUE(log.lines("held").isEmpty()) << log.lines("held").join('\n').toStdString();
 
     EXPECT_EQ(messages(), QStringList{"The database " + init::dbNames.itemsbase +
                                       " couldn't be opened. It is probably in use by something else, restart and try again."});
