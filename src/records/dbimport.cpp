@@ -4,6 +4,7 @@
 #include "state/runstate.h"
 #include "db/csvrecordset.h"
 #include "db/databaseutils.h"
+#include "db/quiet.h"
 #include "prefs/prefslinks.h"
 #include "personality/importmapping.h"
 #include "records/bookingforms.h"
@@ -484,6 +485,18 @@ private:
                                         : QStringLiteral("the database refused the record. ") + why)};
     }
 
+    // A statement of the run failed on what the database holds rather than
+    // on the record: rows another station held, the file itself, or else
+    // the database's refusal after what the run could not do.
+    [[noreturn]] void failed(const QString &what) const
+    {
+        if (m_db->HeldRows())
+            throw Stop{m_db->ErrorMessage(), true};
+        if (const QString file = fileFailure(*m_db, m_k.base()); !file.isEmpty())
+            throw Stop{file};
+        throw Stop{stopAt(what + QLatin1Char(' ') + m_db->ErrorMessage().trimmed())};
+    }
+
     QString automaticId()
     {
         m_numbered = true;
@@ -493,8 +506,19 @@ private:
         // over: taken, this row would be written over that record.
         QString taken;
         for (int tries = 0; tries < kAutomaticIdTries; ++tries) {
-            const QString id = getserialnumber(counter, m_db);
-            serialinc(counter, m_db);
+            QString id;
+            {
+                // The numbering lives in the run's own file: a file that
+                // fails its statements is said once, for the run, below,
+                // not in SQLite's words by each of them.
+                const du::Quiet quiet;
+                if (m_db)
+                    m_db->clearError();
+                id = getserialnumber(counter, m_db);
+                serialinc(counter, m_db);
+            }
+            if (m_db && m_db->Error())
+                failed(QStringLiteral("no automatic id could be given."));
             if (id.isEmpty() || id == taken)
                 break;
             if (!m_db || !exists(id))
@@ -574,14 +598,8 @@ private:
             m_db->SQLSelectKept(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?").arg(m_k.idColumn(), m_k.tableName()), {id});
         // A look-up that failed says nothing of the id: taken for a new
         // one, the record was written as a second row or into the failure.
-        if (!rs) {
-            if (m_db->HeldRows())
-                throw Stop{m_db->ErrorMessage(), true};
-            const QString file = fileFailure(*m_db, m_k.base());
-            throw Stop{!file.isEmpty() ? file
-                                       : stopAt(QStringLiteral("the database could not look the id up. ") +
-                                                m_db->ErrorMessage().trimmed())};
-        }
+        if (!rs)
+            failed(QStringLiteral("the database could not look the id up."));
         const bool found = !rs->atEOF();
         rs->Close();
         return found;
@@ -1026,8 +1044,12 @@ ImportResult dbimport2(const QString &kind, const ImportRun &run)
             ui::msgbox(QStringLiteral("The import stopped. %1 %2").arg(failure, kNothing));
         // The counter in the database went back with the records: read it
         // again so the next automatic id is not one past a number never used.
-        if (importer.numbered())
+        if (importer.numbered()) {
+            // Read again on a file that has just failed the run, it would
+            // only say the same again in SQLite's words.
+            const du::Quiet quiet;
             getserialnumber(QLatin1String(k->counter));
+        }
     } else if (result.cancelled) {
         // The records imported before the cancel are kept: said with their
         // count once they are stored, so that a run stopped half-way is not

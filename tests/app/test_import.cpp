@@ -1088,15 +1088,18 @@ TEST_P(ImportIntoLocalFiles, AFileHeldOrDamagedIsSaidInTheProgramsWordsAndNothin
     ASSERT_GT(root, 1);
     QByteArray damaged = good;
     damaged.replace(qsizetype(root - 1) * pageSize, pageSize, QByteArray(pageSize, 'Z'));
+    const QString damagedSaid = "The import stopped. The database file \"" + name +
+                                "\" is damaged. Restore it from a backup, then try again. Nothing was imported.";
     const struct {
         const char *name;
         bool held;  // else damaged
+        QString csv;
         QString says;
     } cases[] = {
-        {"held for writing", true, testutil::heldRowsSaid()},
-        {"damaged", false,
-         "The import stopped. The database file \"" + name +
-             "\" is damaged. Restore it from a backup, then try again. Nothing was imported."},
+        {"held for writing", true, csv, testutil::heldRowsSaid()},
+        {"damaged", false, csv, damagedSaid},
+        // The ids are given by the numbering, which the same file keeps.
+        {"damaged, automatic ids", false, file("blank.csv", ",Lamp\n,Chair\n"), damagedSaid},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1109,7 +1112,7 @@ TEST_P(ImportIntoLocalFiles, AFileHeldOrDamagedIsSaidInTheProgramsWordsAndNothin
             } else {
                 ASSERT_TRUE(testutil::writeFile(itemsFile, damaged));
             }
-            import("items", csv);
+            import("items", c.csv);
         }
         EXPECT_EQ(rec.ui.messages(), QStringList{c.says});
         EXPECT_FALSE(rec.ui.progressOpen);
