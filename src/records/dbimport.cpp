@@ -506,18 +506,23 @@ private:
         // over: taken, this row would be written over that record.
         QString taken;
         for (int tries = 0; tries < kAutomaticIdTries; ++tries) {
+            // On a local file the numbering lives in the run's own file,
+            // which the run holds for writing: a file that fails its
+            // statements is said once, for the run, below, not in SQLite's
+            // words by each of them. (On a server the numbering row another
+            // station holds a moment is passed over, as at the desk.)
+            const bool ownFile = m_db && m_db->serverType() == 0;
             QString id;
             {
-                // The numbering lives in the run's own file: a file that
-                // fails its statements is said once, for the run, below,
-                // not in SQLite's words by each of them.
-                const du::Quiet quiet;
-                if (m_db)
+                std::optional<du::Quiet> quiet;
+                if (ownFile) {
+                    quiet.emplace();
                     m_db->clearError();
+                }
                 id = getserialnumber(counter, m_db);
                 serialinc(counter, m_db);
             }
-            if (m_db && m_db->Error())
+            if (ownFile && m_db->Error())
                 failed(QStringLiteral("no automatic id could be given."));
             if (id.isEmpty() || id == taken)
                 break;
