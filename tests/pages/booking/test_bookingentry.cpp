@@ -22,6 +22,7 @@
 #include "settings/settingswindow.h"
 #include "support/fakebundle.h"
 #include "support/heldfile.h"
+#include "support/loglines.h"
 #include "support/mariadb.h"
 #include "support/painted.h"
 #include "support/testutil.h"
@@ -823,16 +824,10 @@ TEST_F(BookingEntry, APeersLongWriteHoldsNeitherTheWindowNorABookingTypedMeanwhi
 }
 
 // What the program wrote to its log about files it found held or could not
-// open, while a case ran.
-QStringList g_heldLogged;
-QtMessageHandler g_logBefore = nullptr;
-void keepHeldLines(QtMsgType type, const QMessageLogContext &context, const QString &text)
+// open.
+QStringList heldLines(const testutil::LogLines &log)
 {
-    if (text.contains(QLatin1String("held")) || text.contains(QLatin1String("could not be opened")) ||
-        text.contains(QLatin1String("could not open")))
-        g_heldLogged << text;
-    if (g_logBefore)
-        g_logBefore(type, context, text);
+    return log.lines("held") + log.lines("could not be opened") + log.lines("could not open");
 }
 
 // A form that stores posted to the web share while another station holds
@@ -895,9 +890,7 @@ TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow)
         SCOPED_TRACE(c.form.toStdString() + (c.hold == Hold::Exclusive ? " (exclusive)" : ""));
         testutil::HeldFile station(databaseutils::localdbpath(c.held), c.letGoAfterSeconds, c.hold);
         ASSERT_TRUE(station.held);
-        g_heldLogged.clear();
-        g_logBefore = qInstallMessageHandler(keepHeldLines);
-        const auto unhook = qScopeGuard([] { qInstallMessageHandler(g_logBefore); });
+        const testutil::LogLines log;
         QProcess curl;
         curl.start("curl", {"-s", "-L", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
                             "Referer: http://127.0.0.1:2080/" + c.page, "--data", c.form,
@@ -955,7 +948,7 @@ TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow)
                   c.status);
         // A hold the form outlasted is no news; one it gave up on is said
         // once, not once for every try.
-        EXPECT_LE(g_heldLogged.size(), c.letGoAfterSeconds ? 0 : 1) << g_heldLogged.join("\n").toStdString();
+        EXPECT_LE(heldLines(log).size(), c.letGoAfterSeconds ? 0 : 1) << heldLines(log).join("\n").toStdString();
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
 }
