@@ -45,6 +45,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -102,6 +103,7 @@ protected:
     }
     mainwin::main &w() { return mainwin::instance(); }
     void aWebBookingOfTheItemOnTheScreenShowsThere();
+    void aWebFormThatFindsWhatItStoresHeld();
     void type(QLineEdit *field, const QString &text)
     {
         field->setFocus();
@@ -831,14 +833,27 @@ QStringList heldLines(const testutil::LogLines &log)
 }
 
 // A form that stores posted to the web share while another station holds
-// its file (a booking: the loans file or the items file; a new item: the
-// items file), for writing or exclusive, so that the file cannot even be
-// opened: the request waits for the file without holding the window (keys
-// handed to the focused box meanwhile land at once, and the window
-// repaints), and the form is stored once the file is let go. A file held
-// past its wait is refused, nothing stored, and the log says so once.
-TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow)
+// what it stores (on local files a booking: the loans file or the items
+// file; a new item: the items file, held for writing or exclusive, so that
+// the file cannot even be opened; on a server, directly or through its ODBC
+// driver, the item's row, or for a new item the place its row goes): the
+// request waits without holding the window (keys handed to the focused box
+// meanwhile land at once, and the window repaints), and the form is stored
+// once the other station lets go. Held past the share's wait, it is
+// refused, nothing stored, and the log says so once.
+TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow) { aWebFormThatFindsWhatItStoresHeld(); }
+
+class BookingEntryOdbc : public BookingEntry {
+protected:
+    void SetUp() override { start(2); }
+};
+
+TEST_F(BookingEntryMysql, AWebFormThatFindsItsRowsHeldHoldsNotTheWindow) { aWebFormThatFindsWhatItStoresHeld(); }
+TEST_F(BookingEntryOdbc, AWebFormThatFindsItsRowsHeldHoldsNotTheWindow) { aWebFormThatFindsWhatItStoresHeld(); }
+
+void BookingEntry::aWebFormThatFindsWhatItStoresHeld()
 {
+    const int server = datastore::dbconn.server;
     setPref("enablewebshare", true);
     net::WebShareServer::setPagesFolder(qEnvironmentVariable("HX_BINARY_DIR") + "/share/HalvexPro/webshare");
     settingsui::settings::applySharing();
@@ -850,10 +865,15 @@ TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow)
     mainwin::dobuttons(0);
     ASSERT_EQ(w().TabPanel1()->value(), 1);
     addItem("A2");
+    // How long a station that lets go holds: a local file is let go after
+    // whole seconds of the sqlite3 shell's sleep.
+    const auto letGoMs = [server](int seconds) { return seconds == 0 ? 0 : server == 0 ? seconds * 1000 : 1500; };
+    const QString items = server == 2 ? QStringLiteral("`%1`.items").arg(odbcBase)
+                                      : QStringLiteral("`%1`.items").arg(init::dbNames.itemsbase);
     using Hold = testutil::HeldFile::Hold;
     const QByteArray heldSaid = "<p>" + testutil::heldRowsSaid().toUtf8() + "<BR><BR></p>";
     const struct {
-        QString held;           // the logical database whose file is held
+        QString held;           // on local files, the logical database whose file is held
         QString page;
         QString form;
         int letGoAfterSeconds;  // 0: held until the answer came
@@ -861,7 +881,7 @@ TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow)
         QByteArray says;
         QStringList loans;
         QString status;
-        Hold hold = Hold::Write;
+        Hold hold = Hold::Write; // on local files
     } cases[] = {
         {init::dbNames.logbase, "Bookout.html", "action=bookout&userid=U1&itemid=A1&dueback=01%2f02%2f2030&send=Book",
          2, "A1", "<p>Last Item Booked Out<BR><BR></p>", {"A1|U1"}, "OUT"},
@@ -887,9 +907,23 @@ TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow)
          "<p>Error adding record<BR><BR></p>", {}, "<none>", Hold::Exclusive},
     };
     for (const auto &c : cases) {
+        // A server has no hold of a whole file.
+        if (server != 0 && c.hold == Hold::Exclusive)
+            continue;
         SCOPED_TRACE(c.form.toStdString() + (c.hold == Hold::Exclusive ? " (exclusive)" : ""));
-        testutil::HeldFile station(databaseutils::localdbpath(c.held), c.letGoAfterSeconds, c.hold);
-        ASSERT_TRUE(station.held);
+        std::optional<testutil::HeldFile> file;
+        std::optional<testutil::HeldRows> heldRows;
+        if (server == 0) {
+            file.emplace(databaseutils::localdbpath(c.held), c.letGoAfterSeconds, c.hold);
+            ASSERT_TRUE(file->held);
+        } else {
+            // A locking read of the item's row; for an item not stored yet,
+            // of the place its row would go, which an insert waits for.
+            heldRows.emplace(QStringLiteral("SELECT itemfield0 FROM %1 WHERE itemfield0 = '%2' FOR UPDATE")
+                                 .arg(items, c.item),
+                             letGoMs(c.letGoAfterSeconds));
+            ASSERT_TRUE(heldRows->held);
+        }
         const testutil::LogLines log;
         QProcess curl;
         curl.start("curl", {"-s", "-L", "--max-time", "20", "-H", "Origin: http://127.0.0.1:2080", "-H",
@@ -933,10 +967,11 @@ TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow)
             nextAnsweredMs = tookMs;
         const QByteArray page = curl.readAllStandardOutput();
         if (c.letGoAfterSeconds == 0)
-            ASSERT_TRUE(station.release());
+            ASSERT_TRUE(file ? file->release() : heldRows->release());
         // The answer came after the hold, not before it.
-        EXPECT_GE(tookMs, c.letGoAfterSeconds ? 1500 : 4500) << c.letGoAfterSeconds;
-        EXPECT_GE(nextAnsweredMs, c.letGoAfterSeconds ? 1500 : 4500) << c.letGoAfterSeconds;
+        const qint64 heldAtLeastMs = c.letGoAfterSeconds ? letGoMs(c.letGoAfterSeconds) - 500 : 4500;
+        EXPECT_GE(tookMs, heldAtLeastMs) << c.letGoAfterSeconds;
+        EXPECT_GE(nextAnsweredMs, heldAtLeastMs) << c.letGoAfterSeconds;
         EXPECT_EQ(next.readAllStandardOutput(), "200") << c.letGoAfterSeconds;
         EXPECT_GE(keys, 20) << c.letGoAfterSeconds;
         EXPECT_LT(worstMs, 100) << c.letGoAfterSeconds;
@@ -951,6 +986,40 @@ TEST_F(BookingEntry, AWebFormThatFindsItsFileHeldHoldsNotTheWindow)
         EXPECT_LE(heldLines(log).size(), c.letGoAfterSeconds ? 0 : 1) << heldLines(log).join("\n").toStdString();
     }
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    // The desk's own booking, typed after the forms while another station
+    // holds the item for a moment, still waits for it (on the same
+    // connection the forms used, through ODBC) and is stored, not refused.
+    {
+        std::optional<testutil::HeldFile> file;
+        std::optional<testutil::HeldRows> heldRows;
+        if (server == 0)
+            file.emplace(databaseutils::localdbpath(init::dbNames.logbase), 2);
+        else
+            heldRows.emplace(QStringLiteral("SELECT itemfield0 FROM %1 WHERE itemfield0 = 'A2' FOR UPDATE").arg(items),
+                             letGoMs(2));
+        ASSERT_TRUE(file ? file->held : heldRows->held);
+        QElapsedTimer booked;
+        booked.start();
+        w().userid()->setFocus();
+        w().userid()->selectAll();
+        QTest::keyClicks(w().userid(), "U1");
+        QTest::keyClick(w().userid(), Qt::Key_Return);
+        w().itemid()->setFocus();
+        w().itemid()->selectAll();
+        QTest::keyClicks(w().itemid(), "A2");
+        QTest::keyClick(w().itemid(), Qt::Key_Return);
+        // The page asks for the date it is due back.
+        ASSERT_EQ(QApplication::focusWidget(), w().dueback());
+        w().dueback()->selectAll();
+        QTest::keyClicks(w().dueback(), "01/02/2030");
+        QTest::keyClick(w().dueback(), Qt::Key_Return);
+        while (rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist").isEmpty() &&
+               rec.ui.messages().isEmpty() && booked.elapsed() < 10000)
+            nettest::serveFor(20);
+        EXPECT_GE(booked.elapsed(), letGoMs(2) - 500);
+        EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+        EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, userid FROM curlist"), QStringList{"A2|U1"});
+    }
 }
 
 // Booking mode 8 books through the till: each booking command opens it in
