@@ -1290,12 +1290,25 @@ bool Listbox::event(QEvent *e)
         // The list draws only its frame and the corner between its scroll
         // bars; its view, heading and scroll bars draw the rest. Asked to
         // repaint only where they lie (a scroll bar shown or hidden), it has
-        // nothing of its own to draw there.
+        // nothing of its own to draw there. Each part asked for mostly lies
+        // within one child (the bar's own place): that is told from the
+        // children's rectangles alone, without working out the list's own
+        // region, which is made only for a part that spans children.
+        const QRegion &asked = static_cast<QPaintEvent *>(e)->region();
+        const QObjectList &kids = children();
+        const auto withinAChild = [&kids](const QRect &part) {
+            return std::any_of(kids.begin(), kids.end(), [&part](const QObject *child) {
+                return child->isWidgetType() && static_cast<const QWidget *>(child)->isVisible() &&
+                       static_cast<const QWidget *>(child)->geometry().contains(part);
+            });
+        };
+        if (std::all_of(asked.begin(), asked.end(), withinAChild))
+            return true;
         QRegion own(rect());
-        for (const QObject *child : children())
+        for (const QObject *child : kids)
             if (child->isWidgetType() && static_cast<const QWidget *>(child)->isVisible())
                 own -= static_cast<const QWidget *>(child)->geometry();
-        if (!own.intersects(static_cast<QPaintEvent *>(e)->region()))
+        if (!own.intersects(asked))
             return true;
     }
     return QTableWidget::event(e);
