@@ -1119,10 +1119,65 @@ protected:
         default:
             break;
         }
+        switch (e->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Polish:
+        case QEvent::ApplicationFontChange:
+        case QEvent::ScreenChangeInternal:
+            keepMinimum();
+            break;
+        default:
+            break;
+        }
         return QHeaderView::event(e);
     }
 
 private:
+    // The smallest size of a section, when none was set, is worked out
+    // from the heading's font and style at each ask, and each layout of the
+    // list's sections asks it of every section (a few layouts at each fill,
+    // as its scroll bar comes and goes). It is set here to the value the
+    // heading works out, and worked out again when the font, the style or
+    // the screen changes. A size the list set of its own (a column given
+    // fewer pixels) is left as it is and no longer followed; so is the
+    // worked-out size while a section is narrower than it (setting it would
+    // widen that section).
+    void keepMinimum()
+    {
+        if (m_ownMinimum)
+            return;
+        if (m_keptMinimum >= 0) {
+            if (minimumSectionSize() != m_keptMinimum) {
+                m_ownMinimum = true;
+                return;
+            }
+            setMinimumSectionSize(-1);
+            m_keptMinimum = -1;
+        } else if (minimumSectionSize() != workedMinimum()) {
+            // Set before the heading was first shown, or worked out in a
+            // way this does not know: left to the heading.
+            m_ownMinimum = true;
+            return;
+        }
+        const int worked = minimumSectionSize();
+        for (int i = 0; i < count(); ++i)
+            if (!isSectionHidden(i) && sectionSize(i) < worked)
+                return;
+        setMinimumSectionSize(worked);
+        m_keptMinimum = worked;
+    }
+
+    // The smallest size the heading works out when none is set.
+    int workedMinimum() const
+    {
+        const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        return orientation() == Qt::Horizontal ? fontMetrics().maxWidth() + margin : fontMetrics().height() + margin;
+    }
+
+    int m_keptMinimum = -1;
+    bool m_ownMinimum = false;
+
     // What the size follows from: the sections it is measured over (the
     // first and the last hundred shown, as QHeaderView measures them) with
     // their texts and fonts.

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImage>
 #include <QSet>
 #include <QStyledItemDelegate>
@@ -138,6 +139,55 @@ TEST(ListCells, PlainCellsAreDrawnAsTheStyleDrawsThem)
         // Something was drawn: the comparison is not of two blank lists.
         if (!c.rows.first().first().trimmed().isEmpty())
             EXPECT_TRUE(inked(ours));
+    }
+}
+
+// The heading's smallest section size, which the list keeps rather than
+// have the heading work it out at each layout, is the one a heading of the
+// list's font and style works out, before and after the list's font
+// changes; one the list set for a column given fewer pixels stays.
+TEST(ListCells, TheHeadingsSmallestSectionFollowsTheListsFont)
+{
+    const auto worked = [](const QHeaderView *heading) {
+        QHeaderView plain(Qt::Horizontal);
+        plain.setFont(heading->font());
+        plain.setStyle(heading->style());
+        return plain.minimumSectionSize();
+    };
+    struct Step {
+        const char *name;
+        int textSize; // the design's TextSize; 0 leaves the font
+        const char *widths; // nullptr leaves them
+        bool followsFont;
+    };
+    const QList<Step> steps = {
+        {"shown", 0, nullptr, true},
+        {"a larger font", 26, nullptr, true},
+        {"a smaller font", 8, nullptr, true},
+        {"a column given no pixels", 0, "0, 40, 60", false},
+        {"a larger font after", 30, nullptr, false},
+    };
+    QWidget window;
+    auto *box = new QHBoxLayout(&window);
+    auto *list = static_cast<kinds::Listbox *>(mainwin::makeControl(QStringLiteral("Listbox"), &window, nullptr));
+    ASSERT_TRUE(list);
+    list->setHasHeading(true);
+    list->setInitialValue(QStringLiteral("Date\tTime\tItem\n2026-03-17\t10:04\tI1"));
+    box->addWidget(list);
+    window.show();
+    QApplication::processEvents();
+    QHeaderView *heading = list->horizontalHeader();
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.textSize)
+            mainwin::applyDesignProperty(list, QStringLiteral("TextSize"), double(step.textSize));
+        if (step.widths)
+            list->setColumnWidths(QString::fromLatin1(step.widths));
+        QApplication::processEvents();
+        if (step.followsFont)
+            EXPECT_EQ(heading->minimumSectionSize(), worked(heading));
+        else
+            EXPECT_EQ(heading->minimumSectionSize(), 0);
     }
 }
 
