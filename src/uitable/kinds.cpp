@@ -1334,8 +1334,60 @@ Listbox::Listbox(QWidget *parent) : QTableWidget(parent), TextStyled(this)
     setItemDelegate(new ListboxCellPainter(this));
 }
 
+Listbox::BarsLayout Listbox::barsLayout() const
+{
+    BarsLayout l;
+    const QScrollBar *across = horizontalScrollBar();
+    const QScrollBar *down = verticalScrollBar();
+    const QMargins margins = viewportMargins();
+    l.numbers = {int(horizontalScrollBarPolicy()), int(verticalScrollBarPolicy()), across->minimum(),
+                 across->maximum(), down->minimum(), down->maximum(), margins.left(), margins.top(),
+                 margins.right(), margins.bottom(), int(layoutDirection()), int(sizeAdjustPolicy()), frameStyle()};
+    const QWidget *corner = cornerWidget();
+    l.places = {rect(), frameRect(), QRect(QPoint(), across->sizeHint()), QRect(QPoint(), down->sizeHint()),
+                viewport()->geometry(), horizontalHeader()->geometry(), verticalHeader()->geometry(),
+                corner ? corner->geometry() : QRect()};
+    l.objects = {style(), across->style(), down->style(), corner};
+    for (const QWidget *w : {static_cast<const QWidget *>(across), static_cast<const QWidget *>(down)}) {
+        const QWidget *holder = w->parentWidget();
+        l.places << (holder ? holder->geometry() : QRect());
+        l.numbers << int(holder && !holder->isHidden());
+    }
+    for (const QWidget *w : {static_cast<const QWidget *>(horizontalHeader()),
+                             static_cast<const QWidget *>(verticalHeader()), corner})
+        l.numbers << int(w && !w->isHidden());
+    return l;
+}
+
 bool Listbox::event(QEvent *e)
 {
+    // The scroll area lays out its bars, view and corner when one of its
+    // bars' ranges changes (a call queued to it) and again when asked (a
+    // layout request), and a bar it shows or hides asks it once more. As the
+    // list fills or empties and its scroll bar comes or goes, that last ask
+    // finds everything as the layout just before left it, and laying out
+    // again resizes nothing: it is left out when the layout's inputs and
+    // what it gave (barsLayout) are as a layout that showed or hid a bar
+    // left them.
+    if (e->type() == QEvent::MetaCall) {
+        const auto shown = [this] {
+            const QWidget *across = horizontalScrollBar()->parentWidget();
+            const QWidget *down = verticalScrollBar()->parentWidget();
+            return std::pair(across && !across->isHidden(), down && !down->isHidden());
+        };
+        const auto before = shown();
+        const bool result = QTableWidget::event(e);
+        // Only the area's layout shows or hides its bars' holders.
+        if (shown() != before)
+            m_barsLaidOut = barsLayout();
+        return result;
+    }
+    if (e->type() == QEvent::LayoutRequest && m_barsLaidOut) {
+        const bool same = *m_barsLaidOut == barsLayout();
+        m_barsLaidOut.reset();
+        if (same)
+            return QFrame::event(e);
+    }
     if (e->type() == QEvent::KeyPress) {
         auto *k = static_cast<QKeyEvent *>(e);
         if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && keptByKeyDown(this, k))

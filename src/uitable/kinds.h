@@ -9,6 +9,7 @@
 // signals named after the event. The program's own drawn controls
 // (ButtonBox, Canvas, popmenu, ...) live in uicommon.
 #include <functional>
+#include <optional>
 #include <vector>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -553,6 +554,22 @@ private:
                    style == o.style && places == o.places && texts == o.texts && tags == o.tags && font == o.font;
         }
     };
+    // What the scroll area's layout of its bars, view and corner follows
+    // from and what it gave: its size, frame, margins, style and direction,
+    // each bar's policy, range, size and style, and the places and shown
+    // states of the bars, the view, the headings and the corner.
+    struct BarsLayout {
+        QList<int> numbers;
+        QList<QRect> places;
+        QList<const void *> objects;
+        bool operator==(const BarsLayout &o) const
+        {
+            return numbers == o.numbers && places == o.places && objects == o.objects;
+        }
+    };
+    BarsLayout barsLayout() const;
+    // The bars' layout as a layout of them left it (none: not known).
+    std::optional<BarsLayout> m_barsLaidOut;
     // False when the view cannot be drawn from a picture of it: a row chosen
     // or current, a cell being edited, the pointer over it, a widget in it, a
     // cell with a look of its own (a colour, font, icon or check box).
