@@ -456,7 +456,13 @@ void dbbackupprep(bool force, const BackupAsShown &shown)
             due = true;  // an unreadable day: back up rather than never
         }
     } else {
-        prefs.setValue(QStringLiteral("backupEveryPeriod"), 1);
+        // No backup yet: one is made at once, and the schedule goes daily
+        // unless a period is already chosen. A period typed on the Extras
+        // tab before the first backup (the quit makes it) is the user's, and
+        // a server database, which never dates a backup, would lose it at
+        // every check.
+        if (!prefs.HasKey(QStringLiteral("backupEveryPeriod")))
+            prefs.setValue(QStringLiteral("backupEveryPeriod"), 1);
         force = true;
     }
     if (!(due || force) || dontbackup)

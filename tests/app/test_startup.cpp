@@ -3158,6 +3158,59 @@ TEST_F(Startup, BackupNowKeepsTheOlderCopiesALongerKeepPeriodTypedAsksFor)
     }
 }
 
+// A new user sets "Backup every" to 3 days on the Extras tab, OK, and
+// quits: the quit made the first backup, and with it the schedule put its
+// own 1 over the 3, so the next start backed up every day and the settings
+// window showed 1 again. A period the user chose is kept; only a
+// preferences file without one gets the daily schedule.
+TEST_F(Startup, BackupPeriodChosenBeforeTheFirstBackupIsKeptAfterQuit)
+{
+    const struct {
+        const char *typed;
+        const char *kept;
+    } cases[] = {{"3", "3"}, {"14", "14"}, {nullptr, "1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "left as shown");
+        freshStart();
+        // No backup made yet, as after the first start through the set-up
+        // window (and on a server database, which never dates one).
+        auto *s = preferencesOfAStart([] {
+            init::prefsdictionary.Remove(QStringLiteral("backupLastDate"));
+            init::prefsdictionary.Remove(QStringLiteral("backupEveryPeriod"));
+            init::saveprefs();
+        });
+        ASSERT_NE(s, nullptr);
+        QTest::mouseClick(s->sectionBtn(1), Qt::LeftButton); // "Default Settings"
+        qobject_cast<Tabbar *>(s->control(QStringLiteral("defaultTabs")))->setSelectedTab(3); // "Extras"
+        auto *every = qobject_cast<QWidget *>(s->control(QStringLiteral("backupEveryFld")));
+        ASSERT_NE(every, nullptr);
+        ASSERT_TRUE(every->isVisible());
+        if (c.typed)
+            typeInto(every, QString::fromLatin1(c.typed));
+        QTest::mouseClick(s->Box2(1), Qt::LeftButton); // OK
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(settingsui::settings::isOpen(false));
+        init::closeapp();
+        ASSERT_EQ(quitCodes, QList<int>{0});
+
+        const QByteArray stored = testutil::readFile(support(QStringLiteral("Preferences/HXEPrefs.prf")));
+        EXPECT_TRUE(stored.contains("<!!!backupLastDate!!!>")) << "the quit made no backup";
+        EXPECT_TRUE(stored.contains(QByteArray("<!!!backupEveryPeriod!!!>") + c.kept)) << stored.toStdString();
+        // The next start on the same support folder.
+        TearDown();
+        SetUp();
+        quitCodes.clear();
+        auto *again = preferencesOfAStart();
+        ASSERT_NE(again, nullptr);
+        auto *field = qobject_cast<QLineEdit *>(again->control(QStringLiteral("backupEveryFld")));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), QString::fromLatin1(c.kept));
+        QTest::mouseClick(again->Box2(0), Qt::LeftButton); // Cancel
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        init::closeapp();
+    }
+}
+
 // A user who writes money with a decimal comma sets a fine of "0,35" a day
 // on the e-mail page and sends the reminders with Send Now: the letter and
 // its subject give the fine total as that user writes numbers, with the
