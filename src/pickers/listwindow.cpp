@@ -244,6 +244,11 @@ ListWindow *ListWindow::instance(parselabels::OpenLayout *edited, PrintTimeField
         if (mainwin::exists())
             parent = &mainwin::instance();
         s_open = new ListWindow(parent, edited, fields);
+        // Modal from its first showing: exec() makes no window that is
+        // already shown modal, and a picker left modeless let a click on the
+        // page behind it move on to another record, which then took the
+        // pick meant for the one the picker was opened from.
+        s_open->setWindowModality(Qt::ApplicationModal);
         s_open->show();
     }
     return s_open.data();
@@ -1123,16 +1128,9 @@ void openPicker(const QString &datalist, int mode, BookingLookups *lookups, data
     w->datalist = datalist;
     w->fill(QString());
     w->mode = mode;
-    // The picker shows as it is made, without modality, and exec() does not
-    // make a window that is already shown modal. Over a modal window (the
-    // handheld import window asking a batch's user, the till) it would stay
-    // blocked behind it, deaf to the mouse and keys: it is shown again as a
-    // modal window of its own.
-    if (w && w->isVisible() && !w->isModal() && QApplication::activeModalWidget() &&
-        QApplication::activeModalWidget() != w) {
-        w->hide();
-        w->setWindowModality(Qt::ApplicationModal);
-    }
+    // Shown modal as it is made (instance()), so that over a modal window
+    // (the handheld import window asking a batch's user, the till) it is
+    // not blocked behind it.
     if (w)
         w->exec();
 }

@@ -776,12 +776,8 @@ void POS::pick(const QString &datalist)
     if (!mainwin::exists())
         return;
     mainwin::instance().imposcre = 3;
-    // The till is modal: a picker first shown without modality would stay
-    // blocked behind it, so it is shown again as a modal window.
-    if (pickers::ListWindow *w = pickers::ListWindow::instance(nullptr)) {
-        w->hide();
-        w->setWindowModality(Qt::ApplicationModal);
-    }
+    // The picker is modal from its first showing, so over the modal till it
+    // takes the mouse and keys.
     pickers::openPicker(datalist, 0, m_lookups, &till());
     if (mainwin::exists())
         mainwin::instance().imposcre = 0;

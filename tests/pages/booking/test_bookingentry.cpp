@@ -610,9 +610,10 @@ TEST_F(BookingEntry, ThePickerChoosesAUserByKeysAndEscapeChoosesNothing)
 }
 
 // The window manager's close while the look-up button's list of users
-// fills (nothing is in front of the window yet, so nothing keeps the close
-// from it, even twice): the fill is not cut short by a quit from inside it,
-// and the program quits once, by its usual path, once the list is there.
+// fills, even twice (the picker is in front of the window, modal from its
+// first showing): the fill is not cut short by a quit from inside it, and
+// the program quits once, by its usual path, once the list is there and
+// the picker left.
 TEST_F(BookingEntry, TheWindowClosedWhileTheUsersListFillsQuitsOnceItHasEnded)
 {
     addManyUsers(20000);
@@ -664,7 +665,7 @@ TEST_F(BookingEntry, TheWindowClosedWhileTheUsersListFillsQuitsOnceItHasEnded)
     QTest::mouseClick(w().Canvas3(), Qt::LeftButton);
     yielding::setObserver(nullptr, nullptr);
     ASSERT_TRUE(close.sent) << "the list's fill should yield";
-    EXPECT_FALSE(close.blocked);
+    EXPECT_TRUE(close.blocked);
     EXPECT_FALSE(close.quitInside);
     EXPECT_GE(listed, 20000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !quits.isEmpty(); }, 3000));

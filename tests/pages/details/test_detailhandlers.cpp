@@ -1611,6 +1611,65 @@ TEST_F(DetailHandlersInProgram, ALocationPickedBesideTheLocationHistoryIsListedA
     EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
 }
 
+// The location picker open over an item's page, and a click on the page
+// behind it ("New", "Next" or the toolbar, in reach on the desktop): the
+// click went through, the page moved on to another record, and the location
+// then picked was written into that record, not into the item the picker
+// was opened for. The picker holds the program until it is closed: the
+// click goes nowhere, and the pick goes to the item it was asked for.
+TEST_F(DetailHandlersInProgram, AClickBehindTheLocationPickerLeavesThePageToThePick)
+{
+    mainwin::main &m = w();
+    ASSERT_TRUE(exec(init::dbNames.locbase, "INSERT INTO locations (locfield0, locfield1) VALUES ('L2', 'Workshop')"));
+    m.show();
+    showItem("A7");
+    m.Toplabel()->setText("Item Details");
+    ButtonBox *newButton = nullptr;
+    for (ButtonBox *b : m.findChildren<ButtonBox *>())
+        if (b->isVisible() && (b->text() == "New" || b->Caption() == "New"))
+            newButton = b;
+    ASSERT_NE(newButton, nullptr);
+    auto *arrow = m.findChild<QWidget *>("PopupArrow2");
+    ASSERT_NE(arrow, nullptr);
+    QString picked, behind;
+    QTimer pick;
+    int ticks = 0;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        pickers::ListWindow *p = pickers::ListWindow::current();
+        if (++ticks > 500 && p) {
+            pick.stop();
+            picked = "not listed";
+            p->close();
+            return;
+        }
+        if (!p || !p->isVisible() || p->ListBox1O()->ListCount() < 2)
+            return;
+        pick.stop();
+        // "New" clicked on the page behind, as the desktop delivers a click.
+        QTest::mouseClick(m.windowHandle(), Qt::LeftButton, {}, newButton->mapTo(&m, newButton->rect().center()));
+        behind = m.Itemfield(0)->text();
+        for (int r = 0; r < p->ListBox1O()->ListCount(); ++r)
+            if (p->ListBox1O()->Cell(r, 0) == "L2") {
+                p->ListBox1O()->selectRow(r);
+                picked = "L2";
+            }
+        p->PushButton1()->push();
+        if (pickers::ListWindow::current() == p) {
+            picked = "refused: " + messages().join(' ');
+            p->close();
+        }
+    });
+    pick.start(10);
+    QTest::mouseClick(arrow, Qt::LeftButton, {}, QPoint(3, 3));
+    pick.stop();
+    ASSERT_EQ(picked, "L2");
+    EXPECT_EQ(behind, "A7") << "the click behind the picker reached the page";
+    EXPECT_EQ(m.Itemfield(0)->text(), "A7");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT itemfield35 FROM items WHERE itemfield0 = 'A7'"), "L2");
+    EXPECT_EQ(value(init::dbNames.itemsbase, "SELECT count(*) FROM items WHERE itemfield35 = 'L2'"), "1");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+}
+
 // An item named with quotes on its page, at a location and lent to a user:
 // the location's items, the user's current items and history and the
 // booking page's list describe it as it was typed.
