@@ -1129,7 +1129,7 @@ QString checkbackuplocation(Pass &p)
 // proxy's user name and password; a loan period that starts with no number
 // above 0 made every loan due the moment it was booked out. Only what the
 // user typed is checked; a stored value goes back as it is.
-enum class Number { Days, Amount, Rate, Proxy, Counter, LoanPeriod };
+enum class Number { Days, Amount, Rate, Proxy, Counter, LoanPeriod, Count };
 struct NumberField {
     const char *key;
     const char *control;
@@ -1164,6 +1164,11 @@ const NumberField kNumberFields[] = {
      nullptr, 0},
     {"emailOverNotice", "mainprefs", 205, "Email Settings page", "\"Send Overdue notices every\"", Number::Days, false,
      nullptr, 0},
+    // The booking reads a limit that is no number as 0, no limit at all:
+    // "two" or "ten" would let a user borrow without end. Empty is no
+    // limit, as 0 is.
+    {"limititems", "mainprefs", 32, "Default Settings page's Booking tab", "\"Limit Number Items Per User To\"",
+     Number::Count, true, "defaultTabs", 1},
 };
 
 // A proxy as the online lookup reads it: an address, or an address, a
@@ -1210,7 +1215,7 @@ QString checknumberfields(Pass &p)
             ok = std::all_of(number.begin(), number.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
         } else if (f.kind == Number::LoanPeriod) {
             ok = Dictionary::leadingNumber(number) > 0;
-        } else if (f.kind == Number::Days) {
+        } else if (f.kind == Number::Days || f.kind == Number::Count) {
             const int days = number.toInt(&ok);
             ok = ok && days >= f.least;
         } else {
@@ -1227,6 +1232,7 @@ QString checknumberfields(Pass &p)
                                  ? QStringLiteral("a whole number of days, %1 or more").arg(f.least)
                              : f.kind == Number::LoanPeriod
                                  ? QStringLiteral("a number above 0, of days, or of hours or minutes written as 4h or 30m")
+                             : f.kind == Number::Count ? QStringLiteral("a whole number, 0 for no limit")
                              : f.kind == Number::Amount ? QStringLiteral("an amount of 0 or more")
                              : f.kind == Number::Rate   ? QStringLiteral("a percentage of 0 or more")
                              : f.kind == Number::Counter

@@ -1535,6 +1535,8 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
         {"mainprefs", 1, DefaultExtras, "my backups", "Default Settings page's Extras tab, the backup location \"my backups\" is not a full folder path. Choose the folder with its \"Set\" button, type a path from the top folder (\"/\"), or leave the field empty to keep the backups in the support folder"},
         {"mainprefs", 0, Booking, "ten", "Default Settings page's Booking tab, the loan period (\"Days Of Loan Period (Default)\") must be a number above 0, of days, or of hours or minutes written as 4h or 30m (it is \"ten\")"},
         {"mainprefs", 0, Booking, "0", "Default Settings page's Booking tab, the loan period (\"Days Of Loan Period (Default)\") must be a number above 0, of days, or of hours or minutes written as 4h or 30m (it is \"0\")"},
+        {"mainprefs", 32, Booking, "two 5", "Default Settings page's Booking tab, \"Limit Number Items Per User To\" must be a whole number, 0 for no limit (it is \"two 5\")"},
+        {"mainprefs", 32, Booking, "-1", "Default Settings page's Booking tab, \"Limit Number Items Per User To\" must be a whole number, 0 for no limit (it is \"-1\")"},
         {"mainprefs", 22, DefaultExtras, "/no/such/folder", "Default Settings page's Extras tab, the database location \"/no/such/folder\" is not a folder. Choose an existing folder with its \"Set\" button, or leave the field empty to keep the databases in the support folder"},
     };
     for (const Case &c : cases) {
@@ -1574,6 +1576,8 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
     typeInto(w->mainprefs(27), "17.5");
     openInternet();
     typeInto(w->mainprefs(24), "192.168.2.1:8080");
+    openBooking();
+    typeInto(w->mainprefs(32), "3");
     openDefaultExtras();
     typeInto(qobject_cast<kinds::TextField *>(w->control(QStringLiteral("backupKeepFld"))), "45");
     // A full path is taken, made or not: the first backup makes it.
@@ -1593,6 +1597,7 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("vatrate")), "17.5");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("webproxy")), "192.168.2.1:8080");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupKeepPeriod")), "45");
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("limititems")), "3");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backuplocation")), backups);
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("companyinfo(0)")), "Renamed Stores");
 }
