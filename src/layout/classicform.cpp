@@ -129,25 +129,37 @@ bool breaksLine(const QString &text)
     return text.contains(QLatin1Char('|')) || text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
-QString headerLine(const QString &password, const Sheet &s, const QStringList &specs)
+QString headerLine(const QString &password, const Sheet &s, const QStringList &specs, const Sheet *shown)
 {
     // A page narrower (lower) than its labels and margin takes their sum, in
     // the plain decimal form.
     // Lengths are read in the user's number format or with "." and written
     // with "."; a count is its leading number.
     auto length = [](const QString &t) { return newlayout::typedLength(t).value_or(0); };
-    auto atLeast = [&length](const QString &page, const QString &count, const QString &size, const QString &margin) {
-        const double need = parselabels::cdblg(count) * length(size) + length(margin);
+    auto atLeast = [&length](const QString &page, const QString &count, const QString &size, const QString &margin,
+                             bool asShown) {
+        const double labels = parselabels::cdblg(count) * length(size);
+        const double need = labels + length(margin);
+        // A page left as the window showed it that already holds its labels
+        // side by side keeps its size: only the margin would widen it, and
+        // the layout's paper (A4 under a quick report) would change with an
+        // OK that changed nothing.
+        if (asShown && length(page) > 0 && labels <= length(page))
+            return withPoint(page);
         // A sum past the largest page is no page: a layout written elsewhere
         // keeps the page it gave rather than one kilometres long.
         return length(page) < need && need <= kLargestPage ? plainDecimal(need) : withPoint(page);
     };
+    const bool acrossShown = shown && s.across == shown->across && s.width == shown->width && s.left == shown->left &&
+                             s.pageWidth == shown->pageWidth;
+    const bool downShown = shown && s.down == shown->down && s.height == shown->height && s.top == shown->top &&
+                           s.pageHeight == shown->pageHeight;
     QString line = QStringLiteral("<Label=") + password + QStringLiteral("|T=") + withPoint(s.top) + QStringLiteral("|L=") +
                    withPoint(s.left) + QStringLiteral("|A=") + s.across + QStringLiteral("|D=") + s.down +
                    QStringLiteral("|W=") + withPoint(s.width) + QStringLiteral("|H=") + withPoint(s.height) +
                    QLatin1Char('|') + s.query + QLatin1Char('|') + s.source + QStringLiteral("|PW=") +
-                   atLeast(s.pageWidth, s.across, s.width, s.left) + QStringLiteral("|PH=") +
-                   atLeast(s.pageHeight, s.down, s.height, s.top) + QLatin1Char('|');
+                   atLeast(s.pageWidth, s.across, s.width, s.left, acrossShown) + QStringLiteral("|PH=") +
+                   atLeast(s.pageHeight, s.down, s.height, s.top, downShown) + QLatin1Char('|');
     for (const QString &spec : specs)
         line += spec + QLatin1Char('|');
     return line + QLatin1Char('>');
@@ -442,7 +454,7 @@ Form readForm(const QStringList &head, const QStringList &items)
 }
 
 QStringList headLines(const Form &form, const QList<newlayout::PrintTimeRow> &rows, const newlayout::KindTitles &titles,
-                      const QStringList &oldHead)
+                      const QStringList &oldHead, const Sheet *shown)
 {
     const bool versioned = isVersioned(oldHead);
     const std::vector<Kind> oldKinds = kindsOf(oldHead, versioned);
@@ -462,7 +474,7 @@ QStringList headLines(const Form &form, const QList<newlayout::PrintTimeRow> &ro
             if (same(oldHeader[i].trimmed(), QStringLiteral("I")))
                 specs << oldHeader[i];
     }
-    const QString header = headerLine(form.password, form.sheet, specs);
+    const QString header = headerLine(form.password, form.sheet, specs, shown);
 
     // The lines the form owns, in the order it writes them.
     std::vector<std::pair<Kind, QString>> owned;

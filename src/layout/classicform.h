@@ -33,8 +33,12 @@ inline constexpr double kSmallestLabel = 1;
 // print-time field entry and "|", and ">". A page smaller than the
 // labels across (down) and the margin is written as that sum, when the sum
 // is a page (at most kLargestPage); otherwise as typed. Lengths go out
-// with "." whatever the user's decimal point.
-QString headerLine(const QString &password, const Sheet &sheet, const QStringList &specs);
+// with "." whatever the user's decimal point. Given the sheet as the window
+// showed it, a direction (across, down) the user left as shown keeps a
+// page that holds its labels side by side (a quick report's rows span the
+// page and keep their margin inside it): the paper stays what it was.
+QString headerLine(const QString &password, const Sheet &sheet, const QStringList &specs,
+                   const Sheet *shown = nullptr);
 // The boxes a window names when it refuses a sheet, by their captions.
 struct SheetBoxes {
     const char *across, *down, *width, *height, *left, *top, *pageWidth, *pageHeight;
@@ -124,8 +128,9 @@ Form readForm(const QStringList &head, const QStringList &items);
 // calculations, total, "<Header>" and headings. Lines of oldHead the form
 // does not show (a fourth relationship, "<Vers=", comments ...) stay where
 // they stood among the others, and a "<Header" line keeps its own text.
+// The header line keeps the page of a direction left as shown (headerLine).
 QStringList headLines(const Form &form, const QList<newlayout::PrintTimeRow> &rows,
-                      const newlayout::KindTitles &titles, const QStringList &oldHead);
+                      const newlayout::KindTitles &titles, const QStringList &oldHead, const Sheet *shown = nullptr);
 // The item lines with every "<Footer" line set to the form's footer
 // height; a layout of fewer than two item lines keeps them unchanged.
 QStringList itemLines(const Form &form, const QStringList &items);

@@ -858,7 +858,7 @@ bool labelsetup::processdetails(label::Document &doc)
     if (nameRefused(f.name) || formRefused(texts))
         return false;
 
-    const QStringList head = classicform::headLines(f, rows, kindTitles(), doc.header());
+    const QStringList head = classicform::headLines(f, rows, kindTitles(), doc.header(), &m_shown);
     const QStringList items = classicform::itemLines(f, doc.items());
     const label::LayoutFile &file = doc.file;
     const QString target = file.filePath + f.name;

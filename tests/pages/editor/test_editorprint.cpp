@@ -963,6 +963,48 @@ QList<Word> wordsOf(const QString &pdf)
     return words;
 }
 
+// A report made with the report wizard's clicks and keys on its first
+// step's kind (items), its fields the Asset Number, Description and Status,
+// every size as the wizard offers it, then opened on the label editor page;
+// the fields' headings as the wizard listed them.
+void makeWizardReport(const char *title, QStringList *headings)
+{
+    mainwin::main &w = mainwin::instance();
+    init::loadTemplatesArray(parselabels::libraryWindowLists());
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create or Edit QuickReport/Label")));
+        QTest::mousePress(w.Box4(0), Qt::LeftButton, {}, QPoint(5, 5));
+        QTest::mouseRelease(w.Box4(0), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(w.TabPanel1()->value(), 12);
+    kinds::Listbox *fields = w.ListBox6();
+    for (const char *number : {"0", "1", "7"}) {
+        int row = -1;
+        for (int r = 0; r < fields->rowCount(); ++r)
+            if (fields->Cell(r, 1) == QLatin1String(number))
+                row = r;
+        ASSERT_GE(row, 0) << number;
+        clickRow(fields, row);
+        QTest::mouseClick(w.Box4(28), Qt::LeftButton, {}, QPoint(5, 5));
+    }
+    ASSERT_EQ(w.ListBox7()->rowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        *headings << w.ListBox7()->Cell(r, 1);
+    for (int step : {4, 7, 10})
+        QTest::mouseClick(w.BevelButton1(step), Qt::LeftButton, {}, QPoint(5, 5));
+    w.reportedit(4)->setFocus();
+    QTest::keyClicks(w.reportedit(4), QString::fromUtf8(title));
+    QTest::mouseClick(w.BevelButton1(2), Qt::LeftButton, {}, QPoint(5, 5)); // Create
+    const QString layout = QDir(datastore::GetLabelTemplatesFolder()).filePath(QString::fromUtf8(title));
+    ASSERT_TRUE(QFileInfo::exists(layout));
+
+    w.TabPanel1()->setValue(2);
+    datastore::gsearch.clear();
+    pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, layout);
+    pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, layout, false);
+    w.StaticText22()->setText(QStringLiteral("Main > ") + QString::fromUtf8(title));
+}
+
 // A report made with the report wizard's clicks and keys, printed from the
 // label editor page: the title line carries today's date, the column
 // headings stand under the header's rules over their columns, and the
@@ -971,39 +1013,8 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
 {
     for (int i = 1; i <= 3; ++i)
         addItem(QStringLiteral("Q%1").arg(100 + i), "IN", "1", "", QStringLiteral("Lamp%1").arg(100 + i));
-    init::loadTemplatesArray(parselabels::libraryWindowLists());
-    {
-        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Create or Edit QuickReport/Label")));
-        QTest::mousePress(w().Box4(0), Qt::LeftButton, {}, QPoint(5, 5));
-        QTest::mouseRelease(w().Box4(0), Qt::LeftButton, {}, QPoint(5, 5));
-    }
-    ASSERT_EQ(w().TabPanel1()->value(), 12);
-    kinds::Listbox *fields = w().ListBox6();
-    for (const char *number : {"0", "1", "7"}) {
-        int row = -1;
-        for (int r = 0; r < fields->rowCount(); ++r)
-            if (fields->Cell(r, 1) == QLatin1String(number))
-                row = r;
-        ASSERT_GE(row, 0) << number;
-        clickRow(fields, row);
-        QTest::mouseClick(w().Box4(28), Qt::LeftButton, {}, QPoint(5, 5));
-    }
-    ASSERT_EQ(w().ListBox7()->rowCount(), 3);
     QStringList headings;
-    for (int r = 0; r < 3; ++r)
-        headings << w().ListBox7()->Cell(r, 1);
-    for (int step : {4, 7, 10})
-        QTest::mouseClick(w().BevelButton1(step), Qt::LeftButton, {}, QPoint(5, 5));
-    w().reportedit(4)->setFocus();
-    QTest::keyClicks(w().reportedit(4), QStringLiteral("Lamp Report"));
-    QTest::mouseClick(w().BevelButton1(2), Qt::LeftButton, {}, QPoint(5, 5)); // Create
-    const QString layout = QDir(datastore::GetLabelTemplatesFolder()).filePath("Lamp Report");
-    ASSERT_TRUE(QFileInfo::exists(layout)) << rec.ui.messages().join('\n').toStdString();
-
-    w().TabPanel1()->setValue(2);
-    datastore::gsearch.clear();
-    pl::SetLabelLayoutName(testutil::editorDocument(), nullptr, layout);
-    pl::loadtemplate(testutil::editorLayout(), testutil::editorLayout().run, layout, false);
+    ASSERT_NO_FATAL_FAILURE(makeWizardReport("Lamp Report", &headings));
     rec.ui.clear();
     clickPrint();
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
@@ -1065,6 +1076,65 @@ TEST_F(EditorPrint, AWizardReportPrintsItsHeaderAndHeadingsAboveTheRows)
     EXPECT_EQ(left, right);
     EXPECT_NEAR(left.first() / 300.0 * 25.4, 17.56, 0.3);
     testutil::editorLayout().records.dataSet.reset();
+}
+
+// The wizard's report is A4 with rows as wide as the page and a margin of
+// 10 mm inside them. "Edit Layout Settings" and OK with nothing changed
+// keeps that paper: it was written back 220 mm wide (the rows and the
+// margin added up), and the next print came out on paper no A4 printer
+// holds. A row typed wider than the page is still refused.
+TEST_F(EditorPrint, AWizardReportKeepsItsPaperThroughPaperSetup)
+{
+    for (int i = 1; i <= 3; ++i)
+        addItem(QStringLiteral("Q%1").arg(100 + i), "IN", "1", "", QStringLiteral("Lamp%1").arg(100 + i));
+    QStringList headings;
+    ASSERT_NO_FATAL_FAILURE(makeWizardReport("Lamp Paper", &headings));
+    const QString layout = QDir(datastore::GetLabelTemplatesFolder()).filePath("Lamp Paper");
+    auto paperSetup = [this] {
+        {
+            uicommon::ScopedMenuChooser chooser(uicommon::chooseText("Edit Layout Settings"));
+            testutil::clickButton(w().mainLayoutsBtn());
+        }
+        return labelsetup::isOpen() ? labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens()) : nullptr;
+    };
+    labelsetup *setup = paperSetup();
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->field("pagew")->text(), QStringLiteral("210"));
+    EXPECT_EQ(setup->field("lwidth")->text(), QStringLiteral("210"));
+    rec.ui.clear();
+    rec.ui.answers = {ui::Answer::Yes};
+    testutil::clickButton(setup->single<ButtonBox>(QStringLiteral("PushButton1")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(labelsetup::isOpen()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray header = testutil::readFile(layout).split('\r').value(0);
+    EXPECT_TRUE(header.contains("|W=210|H=10|") && header.contains("|PW=210|PH=297|")) << header.toStdString();
+
+    editorpage::pageEditor().editmode = false;
+    rec.ui.clear();
+    clickPrint();
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join('\n').toStdString();
+    const QByteArray job = queue.nextJob();
+    ASSERT_TRUE(job.startsWith("%PDF")) << job.left(40).toStdString();
+    const QString pdf = dir.filePath("paper.pdf");
+    ASSERT_TRUE(testutil::writeFile(pdf, job));
+    QByteArray info, text;
+    ASSERT_EQ(testutil::run("pdfinfo", {pdf}, &info), 0);
+    EXPECT_TRUE(info.contains("595 x 842 pts (A4)")) << info.toStdString();
+    ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &text), 0);
+    EXPECT_TRUE(QString::fromUtf8(text).contains(QRegularExpression("Q103\\s+Lamp103\\s+IN"))) << text.toStdString();
+
+    // The rows typed a millimetre wider: with the margin they pass the page,
+    // and the form says so and writes nothing.
+    setup = paperSetup();
+    ASSERT_NE(setup, nullptr);
+    const QByteArray before = testutil::readFile(layout);
+    testutil::typeOver(setup->field("lwidth"), QStringLiteral("201"));
+    rec.ui.clear();
+    testutil::clickButton(setup->single<ButtonBox>(QStringLiteral("PushButton1")));
+    EXPECT_EQ(rec.ui.messages().size(), 1) << rec.ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(labelsetup::isOpen());
+    EXPECT_EQ(testutil::readFile(layout), before);
+    delete labelsetup::instance(testutil::editorLayout(), editorpage::pageOpens());
 }
 
 // Dark pixels of a picture's top left corner of the size given.
