@@ -156,6 +156,27 @@ template <class Field> bool keptByKeyDown(Field *field, QKeyEvent *e)
 {
     return !uicommon::isEditShortcut(e) && uicommon::keptByKeyDown(field, e);
 }
+
+// Whether a key press is one character the line edit would only insert:
+// its handling matches every key against some twenty standard editing keys
+// first, each a look through the platform's bindings, which costs the most
+// of a typed or scanned character; none of them is a printable character
+// without Control, Alt or Meta. The rest is left to the line edit: a
+// completer (it completes as the text grows), the password modes, a field
+// or text running right to left and a selection (the line edit turns the
+// field's direction to follow the text's, which a replaced selection can
+// change), a character beyond Latin-1 or more than one.
+bool insertedPlainly(const QLineEdit *field, const QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers plain = Qt::ShiftModifier | Qt::KeypadModifier;
+    if ((e->modifiers() & ~plain) || e->key() >= Qt::Key_Escape)
+        return false;
+    const QString typed = e->text();
+    if (typed.size() != 1 || typed.at(0).unicode() >= 0x100 || !typed.at(0).isPrint())
+        return false;
+    return !field->isReadOnly() && !field->completer() && field->echoMode() == QLineEdit::Normal &&
+        field->layoutDirection() == Qt::LeftToRight && !field->hasSelectedText() && !field->text().isRightToLeft();
+}
 } // namespace
 
 // ---- Label --------------------------------------------------------------
@@ -460,8 +481,21 @@ bool TextField::event(QEvent *e)
 
 void TextField::keyPressEvent(QKeyEvent *e)
 {
-    if (!keptByKeyDown(this, e))
-        QLineEdit::keyPressEvent(e);
+    if (keptByKeyDown(this, e))
+        return;
+    if (insertedPlainly(this, e)) {
+        // As the line edit inserts it: its mask, length limit, validator,
+        // undo step and textEdited all come with insert().
+        insert(e->text());
+        e->accept();
+        // The line edit shows its cursor again and starts the blink afresh
+        // after each key it takes, and once more at the key's release: the
+        // release's handling does that part of the press too.
+        QKeyEvent release(QEvent::KeyRelease, e->key(), e->modifiers(), e->text());
+        QLineEdit::keyReleaseEvent(&release);
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
 }
 
 void TextField::mousePressEvent(QMouseEvent *e)

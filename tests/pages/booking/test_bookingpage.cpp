@@ -3453,6 +3453,77 @@ TEST_F(BookingPage, ATypedCharacterIsTheFieldsNotAWindowShortcuts)
     EXPECT_EQ(QApplication::focusWidget(), m.itemid()) << messages().join("\n").toStdString();
 }
 
+// A character typed into a field goes in as the line edit puts it, wherever
+// the cursor is and whatever the field holds: over a selection, into a full
+// field, a right-to-left letter, a letter after or over a text that runs
+// right to left (the field keeps its own direction); the typing is one step
+// that Undo takes back.
+TEST_F(BookingPage, ACharacterTypedGoesInAsTheLineEditPutsIt)
+{
+    mainwin::main &m = w();
+    QLineEdit *user = m.userid();
+    const int limit = user->maxLength();
+    const QString alef = QString(QChar(0x05D0));
+    struct Case {
+        const char *what;
+        std::function<void()> before;
+        QString typed;
+        QString field;
+        int cursor;
+        Qt::LayoutDirection direction;
+        int edits;
+    };
+    const QList<Case> cases{
+        {"a letter after the cursor moved back", [&] { QTest::keyClicks(user, "U1"); key(user, Qt::Key_Left); }, "x",
+         "Ux1", 2, Qt::LeftToRight, 1},
+        {"a digit over a selection",
+         [&] {
+             QTest::keyClicks(user, "U12");
+             QTest::keyClick(user, Qt::Key_Home, Qt::ShiftModifier);
+         },
+         "7", "7", 1, Qt::LeftToRight, 1},
+        {"a digit into a full field",
+         [&] {
+             user->setMaxLength(3);
+             QTest::keyClicks(user, "U12");
+         },
+         "3", "U12", 3, Qt::LeftToRight, 0},
+        {"a Hebrew letter", [] {}, alef, alef, 1, Qt::LeftToRight, 1},
+        {"a letter after a Hebrew text the page wrote", [&] { user->setText(alef); }, "a", alef + "a", 2,
+         Qt::LeftToRight, 1},
+        {"a digit over a selection before a Hebrew letter",
+         [&] {
+             user->setText("a" + alef);
+             user->setSelection(0, 1);
+         },
+         "1", "1" + alef, 1, Qt::LeftToRight, 1},
+    };
+    for (const Case &c : cases) {
+        user->setMaxLength(limit);
+        user->setLayoutDirection(Qt::LeftToRight);
+        user->clear();
+        user->setFocus();
+        c.before();
+        int edits = 0;
+        const QMetaObject::Connection counted =
+            QObject::connect(user, &QLineEdit::textEdited, [&edits] { ++edits; });
+        QTest::sendKeyEvent(QTest::Click, user, Qt::Key(c.typed.at(0).toUpper().unicode()), c.typed, Qt::NoModifier);
+        QObject::disconnect(counted);
+        EXPECT_EQ(user->text(), c.field) << c.what;
+        EXPECT_EQ(user->cursorPosition(), c.cursor) << c.what;
+        EXPECT_EQ(user->layoutDirection(), c.direction) << c.what;
+        EXPECT_EQ(edits, c.edits) << c.what;
+    }
+    user->setMaxLength(limit);
+    user->setLayoutDirection(Qt::LeftToRight);
+    user->clear();
+    QTest::keyClicks(user, "U1");
+    QTest::keyClick(user, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(user->text(), "");
+    QTest::keyClick(user, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(user->text(), "U1");
+}
+
 // ---- Under an X server, driven by xdotool ----
 
 class BookingPageX11 : public BookingPage {
