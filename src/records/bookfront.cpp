@@ -841,9 +841,20 @@ BookingOutcome bookallin(const BookingRequest &request, BookingQuestions &questi
             return out;
         du::RecordSetPtr rs =
             du::datasqlselect(db, QStringLiteral("SELECT * FROM curlist WHERE userid = ?"), {request.userid});
-        if (!rs || rs->atEOF()) {
-            if (rs)
-                rs->Close();
+        if (!rs) {
+            // Loans that cannot be read are no user without loans: said so,
+            // the operator would look for the items elsewhere while they
+            // stand on file as lent.
+            const QString why = db->ErrorMessage();
+            du::dbclose(db);
+            qWarning().noquote() << "Book all in: the loans of" << request.userid << "could not be read:" << why;
+            out.messages << QStringLiteral("The loans of the %1 \"%2\" could not be read, so nothing was booked in: %3")
+                                .arg(settings.titles.user, request.userid,
+                                     why.isEmpty() ? QStringLiteral("the database refused the look-up.") : why);
+            return out;
+        }
+        if (rs->atEOF()) {
+            rs->Close();
             du::dbclose(db);
             out.messages << QStringLiteral("No ") + settings.titles.item + QStringLiteral("s allocated to this ") +
                                 settings.titles.user;

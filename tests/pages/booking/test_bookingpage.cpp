@@ -2965,6 +2965,36 @@ TEST_F(BookingPageMysql, BookAllInBesideAStationBookingTheSameLoansIn)
     EXPECT_EQ(messages(), QStringList{"Item already booked in"});
 }
 
+// The loans table cannot be read: "++++" says so in the server's words and
+// books nothing in, rather than telling the operator the user holds no
+// items while the loans stand on file.
+TEST_F(BookingPageMysql, BookAllInOverLoansTheServerCannotReadIsNotTakenForNoLoans)
+{
+    addUser("U1");
+    addItem("A1", "OUT", "0", "U1");
+    addLoan("A1", "U1", 1);
+    bool ok = false;
+    mysql(QStringLiteral("RENAME TABLE `%1`.curlist TO `%1`.curlist_away").arg(init::dbNames.logbase), &ok);
+    ASSERT_TRUE(ok);
+    auto back = qScopeGuard([&] {
+        mysql(QStringLiteral("RENAME TABLE `%1`.curlist_away TO `%1`.curlist").arg(init::dbNames.logbase), &ok);
+    });
+    // The user's own look-up says already that the loans could not be read.
+    type(w().userid(), "U1");
+    rec.ui.clear();
+    type(w().itemid(), "++++");
+    const QString said = messages().join("\n");
+    EXPECT_EQ(messages().size(), 1) << said.toStdString();
+    EXPECT_FALSE(said.contains("allocated", Qt::CaseInsensitive)) << said.toStdString();
+    EXPECT_TRUE(said.contains("could not be read") && said.contains("curlist")) << said.toStdString();
+    EXPECT_TRUE(said.contains("nothing was booked in")) << said.toStdString();
+    back.dismiss();
+    mysql(QStringLiteral("RENAME TABLE `%1`.curlist_away TO `%1`.curlist").arg(init::dbNames.logbase), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(loans(), "A1|U1|1");
+    EXPECT_EQ(status("A1"), "OUT");
+}
+
 // ---- Pictures ----
 
 // A picture made by ImageMagick, filled with one colour.
