@@ -169,10 +169,15 @@ void resetPositions()
 // since, and a command that took the kept none at its word would say there
 // are none and make a record for them. Out of reach, the databases are not
 // asked: nothing could be counted, and the commands say why themselves.
+// -1 when the count failed, which has been said: the command stops.
 int freshCount(int &kept, const char *table)
 {
-    if (kept < 1 && !databaseutils::databasesOutOfReach())
-        kept = datastore::dbcount(QLatin1String(table));
+    if (kept < 1 && !databaseutils::databasesOutOfReach()) {
+        const std::optional<int> n = datastore::dbcountOrSay(QLatin1String(table));
+        if (!n)
+            return -1;
+        kept = *n;
+    }
     return kept;
 }
 
@@ -245,7 +250,8 @@ void recordList(const Kind &k, QWidget *firstField, const QString &ending,
                 void (*list)(const QString &))
 {
     main &w = win();
-    if (refusedFirstRecord(k.count() == 0))
+    const int records = k.count();
+    if (records < 0 || refusedFirstRecord(records == 0))
         return;
     resetPositions();
     if (firstField)
@@ -253,7 +259,7 @@ void recordList(const Kind &k, QWidget *firstField, const QString &ending,
     const QString heading = title(k.word()) + ending;
     setTitle(heading);
     setText(w.repTitleLbl(), heading);
-    if (k.count() == 0) {
+    if (records == 0) {
         firstRecord(k, false);
         return;
     }
@@ -273,7 +279,7 @@ void newRecordSteps(const Kind &k)
     resetPositions();
     setPage(k.details);
     setTitle(title(k.word()) + QStringLiteral(" Details"));
-    if (k.count() != 0)
+    if (k.count() > 0)
         datastore::dbgoto(0, QLatin1String(k.table), 0);
     win().newrec = 1;
 }

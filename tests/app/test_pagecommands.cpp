@@ -5,6 +5,7 @@
 // the dispatcher's codes, the page change, the record commit, read-only
 // mode on every refused route, back after an edit, the user deletion
 // refused while the user holds items, and the value-list choice.
+#include "records/count.h"
 #include "records/booking_fixture.h"
 #include <QPainter>
 #include <QPdfWriter>
@@ -5985,6 +5986,74 @@ TEST_P(PageMenusX11, EditPasteTakesAPictureFileCopiedInAFileManager)
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT COUNT(*) FROM Pictures WHERE ID = 'I1' AND length(Picture) > 0"),
               "1");
     m.hide();
+}
+
+// The items cannot be counted (their table renamed on the server, as a
+// grant taken away or a restore half done leaves it): the item list and
+// the find field say so in the server's words and stay where they are,
+// rather than telling the user there are no items and opening a new one,
+// or refusing the find as "No Items on record". Once the table is back,
+// the list shows the item.
+TEST_P(MySqlPageCommands, ItemsTheServerCannotCountAreNotTakenForNoItems)
+{
+    addItem("I1", "IN", "1", "", "Drill");
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
+                            QDir(templates).filePath("Item List")));
+    bool ok = false;
+    mysql(QStringLiteral("RENAME TABLE `%1`.items TO `%1`.items_away").arg(init::dbNames.itemsbase), &ok);
+    ASSERT_TRUE(ok);
+    auto back = qScopeGuard([&] {
+        mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(init::dbNames.itemsbase), &ok);
+    });
+    // What the start kept of a count that failed.
+    init::numitems = datastore::dbcount(QStringLiteral("items"));
+    ASSERT_EQ(init::numitems, 0);
+    const struct {
+        const char *route;
+        std::function<void()> act;
+    } routes[] = {
+        {"Item List",
+         [] {
+             uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Item List")));
+             press(w().Box2(2));
+         }},
+        {"Find in items",
+         [] {
+             menu("SearchFindinItems");
+             w().Search()->setFocus(Qt::MouseFocusReason);
+             QTest::keyClicks(w().Search(), "Drill");
+             QTest::keyClick(w().Search(), Qt::Key_Return);
+         }},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        w().TabPanel1()->setValue(0);
+        w().Toplabel()->setText("Main Menu");
+        rec.ui.clear();
+        r.act();
+        const QString said = messages().join("\n");
+        EXPECT_EQ(messages().size(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains("could not be counted")) << said.toStdString();
+        EXPECT_TRUE(said.contains("items_away") || said.contains("items' doesn't exist")) << said.toStdString();
+        EXPECT_FALSE(said.contains("don't have any") || said.contains("on record")) << said.toStdString();
+        EXPECT_NE(shown(), 4);
+        EXPECT_EQ(w().newrec, 0);
+    }
+    back.dismiss();
+    mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(init::dbNames.itemsbase), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(rowsOf(init::dbNames.itemsbase, "items"), 1);
+    rec.ui.clear();
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Item List")));
+        press(w().Box2(2));
+    }
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("\n").toStdString();
+    EXPECT_EQ(shown(), 3);
+    EXPECT_EQ(init::numitems, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, PageMenusX11, ::testing::Values(0),

@@ -100,8 +100,14 @@ void dofind()
     // records another station added to the shared file or server since are
     // there to be found all the same, so a kept count of none is counted
     // again before the find is refused.
-    if (kinds[kind].count < 1)
-        kinds[kind].count = datastore::dbcount(QLatin1String(kinds[kind].table));
+    if (kinds[kind].count < 1) {
+        // A count that failed has been said: the kind has records for all
+        // the program knows, and none is refused as "not on record".
+        const std::optional<int> n = datastore::dbcountOrSay(QLatin1String(kinds[kind].table));
+        if (!n)
+            return;
+        kinds[kind].count = *n;
+    }
     if (kinds[kind].count >= 1)
         datastore::dbsearch(QLatin1String(kinds[kind].table));
     else
