@@ -112,7 +112,9 @@ void showmessage(const QString &message);
 
 // Shows the record of that id on its kind's details page; a position of 0 or
 // more also records the browsing position and refreshes the page's lists.
-void dbitemgoto(const QString &id, const QString &kind, int position);
+// False when the record could not be read, which has been said: the page
+// keeps the record it showed.
+bool dbitemgoto(const QString &id, const QString &kind, int position);
 // True when the kind's table ("items", "users", "locations") holds the record
 // of that id. Otherwise says so (or what kept the look-up from being made)
 // and answers false: a command that would open the record's page stays where

@@ -270,21 +270,47 @@ void limitfields(int kind, const du::DbHandle &open)
         recordscreen()->limitField(k.number, n, widths.value(k.column(n).toLower(), 0));
 }
 
-void dbitemgoto(const QString &id, const QString &kind, int position)
+namespace {
+
+// Says, and logs, that the record of id (a record at a position, when id
+// is empty) could not be read.
+void unreadSaid(const RecordKind &k, const QString &id, const du::DbHandle &db)
+{
+    const QString why =
+        db->ErrorMessage().isEmpty() ? QStringLiteral("the database refused the read.") : db->ErrorMessage();
+    qWarning().noquote() << "The" << k.tableName() << "record" << id << "could not be read:" << why;
+    ui::msgbox(id.isEmpty() ? QStringLiteral("The %1s could not be read, so no other %1 is shown: %2").arg(k.word(), why)
+                            : QStringLiteral("The %1 \"%2\" could not be read, so it is not shown: %3")
+                                  .arg(k.word(), id, why));
+}
+
+} // namespace
+
+bool dbitemgoto(const QString &id, const QString &kind, int position)
 {
     const RecordKind *k = recordkinds::byTable(kind);
     if (!k)
-        return;
+        return true;
     const du::DbHandle db = du::dbopen(k->base());
-    k->currentId() = id;
+    const QString before = k->currentId();
     if (!db)
-        return;
+        return false;  // the open has said why
+    k->currentId() = id;
     du::RecordSetPtr rs;
     try {
         limitfields(k->number, db);
         rs = du::datasqlselect(db, QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(k->tableName(), k->column(0)),
                                {id});
-        if (rs && !rs->atEOF())
+        if (!rs) {
+            // A record that could not be read is no record missing: the page
+            // goes on showing the one it showed, under its own id, and the
+            // user is told why the step did not happen.
+            k->currentId() = before;
+            unreadSaid(*k, id, db);
+            du::dbclose(db);
+            return false;
+        }
+        if (!rs->atEOF())
             loadFields(rs, *k);
         else
             // The page goes on showing the boxes of the record before, which
@@ -305,7 +331,9 @@ void dbitemgoto(const QString &id, const QString &kind, int position)
             rs->Close();
         du::dbclose(db);
         ui::tellCaught("dbitemgoto");
+        return false;
     }
+    return true;
 }
 
 void rereadShownRecord(const QString &id, const QString &kind)
@@ -385,6 +413,7 @@ void dbgoto(int position, const QString &kind, int flag)
     const bool lastFind = flag == 1;
     const du::BoundQuery query =
         lastFind ? searchquery : du::BoundQuery(QStringLiteral("SELECT * FROM ") + k->tableName());
+    const int before = positionOf(*k);
     positionOf(*k) = position;
     if (!db)
         return;
@@ -392,7 +421,16 @@ void dbgoto(int position, const QString &kind, int flag)
     try {
         limitfields(k->number, db);
         rs = du::datasqlselect(db, query.sql, query.values);
-        if (rs && !rs->atEOF()) {
+        if (!rs) {
+            // Unread records are no end of the table: the page keeps the
+            // record it shows, at its place, and the user is told why it
+            // did not move.
+            positionOf(*k) = before;
+            unreadSaid(*k, QString(), db);
+            du::dbclose(db);
+            return;
+        }
+        if (!rs->atEOF()) {
             // The hidden numbering row holds the next ids and is no record:
             // it takes no position wherever the table's order puts it (made
             // after the first records on a local file, after an id such as

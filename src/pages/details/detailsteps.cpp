@@ -146,9 +146,17 @@ void browse(const QString &table, int step)
     const QString id = list.recordId(to);
     if (id.isEmpty())
         return;
+    const QImage picture = datastore::CurrentPicture;
     if (table == QLatin1String("items"))
         datastore::CurrentPicture = QImage();
-    datastore::dbitemgoto(id, table, to);
+    if (!datastore::dbitemgoto(id, table, to)) {
+        // The record could not be read (said): the page goes on showing
+        // the one it showed, its picture and its row selected, so the
+        // next step starts from there.
+        datastore::CurrentPicture = picture;
+        list.moveSelection(to, from);
+        return;
+    }
     if (table == QLatin1String("items") && w.Canvas8())
         w.Canvas8()->update();
 }

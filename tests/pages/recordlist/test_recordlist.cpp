@@ -2866,6 +2866,64 @@ TEST_P(RecordListInProgram, NamesBeyondAsciiAreFoundInAnyCaseAndSortedAsWords)
     EXPECT_EQ(RecordList::ids(), (QStringList{"N8", "N7", "N2", "N1", "N9", "N5", "N6", "N3", "N4"}));
 }
 
+// The items can no longer be read (their table renamed on the server, as a
+// restore half done or a grant taken away leaves it) while an item opened
+// from the list is shown: Next on its page and Next from the Search menu
+// say so in the server's words, and the page goes on showing that item at
+// its place, rather than standing still without a word. Once the table is
+// back, Next shows the next item.
+TEST_P(ServerRecordListInProgram, ANextTheServerCannotReadIsSaidAndThePageKeepsItsItem)
+{
+    addItem("S1", "IN", "1", "", "A tool");
+    addItem("S2", "IN", "1", "", "B tool");
+    init::numitems = 2;
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    w().TabPanel1()->setValue(0);
+    w().findctrl = 10;
+    w().Search()->setFocus();
+    QTest::keyClicks(w().Search(), "tool");
+    QTest::keyClick(w().Search(), Qt::Key_Return);
+    ASSERT_EQ(w().TabPanel1()->value(), 3);
+    ASSERT_EQ(RecordList::ids(), (QStringList{"S1", "S2"}));
+    list()->setListIndexDOD(false, 0);
+    QTest::keyClick(list(), Qt::Key_Return);
+    ASSERT_EQ(w().Itemfield(0)->text(), "S1");
+    const QString base = GetParam() == 2 ? odbcBase : init::dbNames.itemsbase;
+    bool ok = false;
+    mysql(QStringLiteral("RENAME TABLE `%1`.items TO `%1`.items_away").arg(base), &ok);
+    ASSERT_TRUE(ok);
+    auto back = qScopeGuard([&] { mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(base), &ok); });
+    const struct {
+        const char *route;
+        std::function<void()> act;
+    } routes[] = {
+        {"Next on the page", [] { QTest::mouseClick(w().itemDetNext(), Qt::LeftButton, {}, QPoint(10, 10)); }},
+        {"Search menu's Next", [] { App::menuCommand(QStringLiteral("SearchShowNextSetOfRecords")); }},
+    };
+    for (const auto &r : routes) {
+        SCOPED_TRACE(r.route);
+        rec.ui.clear();
+        r.act();
+        const QString said = rec.ui.messages().join("\n");
+        EXPECT_EQ(rec.ui.messages().size(), 1) << said.toStdString();
+        EXPECT_TRUE(said.contains("could not be read")) << said.toStdString();
+        EXPECT_TRUE(said.contains("items_away") || said.contains("items' doesn't exist")) << said.toStdString();
+        EXPECT_EQ(w().TabPanel1()->value(), 4);
+        EXPECT_EQ(w().Itemfield(0)->text(), "S1");
+        EXPECT_EQ(w().Itemfield(1)->text(), "A tool");
+        EXPECT_EQ(datastore::currentitemdbindex, "S1");
+        EXPECT_EQ(w().currentitem, 0);
+    }
+    back.dismiss();
+    mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(base), &ok);
+    ASSERT_TRUE(ok);
+    rec.ui.clear();
+    QTest::mouseClick(w().itemDetNext(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(w().Itemfield(0)->text(), "S2");
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, ServerRecordList, ::testing::Values(1), [](const auto &) { return "MariaDB"; });
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordList, ::testing::Values(0, 1),
