@@ -11,6 +11,8 @@
 #include "uicommon/LimitedField.h"
 #include "ui/uiservice.h"
 
+#include <QtDebug>
+
 namespace startpages {
 
 using namespace datastore;
@@ -43,6 +45,16 @@ void dbresetitemlog()
             return;
         rs = datasqlselect(db, QStringLiteral("select itemid from curlist where itemid = ?"), {m.Itemfield(0)->text()});
         bool deleted = false;
+        if (!rs) {
+            // Loans that cannot be read are no item lent to nobody: the
+            // item and its loans stay as they are.
+            const QString why = db->ErrorMessage().isEmpty() ? QStringLiteral("the database refused the look-up.")
+                                                             : db->ErrorMessage();
+            qWarning().noquote() << "Reset: the loans of" << m.Itemfield(0)->text() << "could not be read:" << why;
+            ui::msgbox(QStringLiteral("The loans of the %1 \"%2\" could not be read, so nothing was reset: %3")
+                           .arg(init::data1title, m.Itemfield(0)->text(), why));
+            return;
+        }
         if (!lu::hasRow(rs)) {
             ui::msgbox(QStringLiteral("No ") + init::data2title + QStringLiteral("s allocated to this ") +
                        init::data1title);

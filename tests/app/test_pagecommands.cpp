@@ -6056,6 +6056,46 @@ TEST_P(MySqlPageCommands, ItemsTheServerCannotCountAreNotTakenForNoItems)
     EXPECT_EQ(init::numitems, 1);
 }
 
+// The loans cannot be read (their table renamed on the server): Update
+// with Alt held on the item page, which resets the item's loans, says so in
+// the server's words and resets nothing, rather than telling the user the
+// item is allocated to nobody while its loan stands.
+TEST_P(MySqlPageCommands, AResetOverLoansTheServerCannotReadIsNotTakenForNoLoans)
+{
+    addUser("U1");
+    addItem("I1", "OUT", "0", "U1", "Drill");
+    addLoan("I1", "U1", 1);
+    countRecords();
+    show(4, "I1", "items");
+    bool ok = false;
+    mysql(QStringLiteral("RENAME TABLE `%1`.curlist TO `%1`.curlist_away").arg(init::dbNames.logbase), &ok);
+    ASSERT_TRUE(ok);
+    auto back = qScopeGuard([&] {
+        mysql(QStringLiteral("RENAME TABLE `%1`.curlist_away TO `%1`.curlist").arg(init::dbNames.logbase), &ok);
+    });
+    {
+        testutil::HeldKeys alt(true);
+        rec.ui.clear();
+        rec.ui.answers = {ui::Answer::Yes};
+        ButtonBox *button = w().Box4(15); // "Update"
+        button->setProperty("mIndex", 15);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::AltModifier, QPoint(3, 3));
+    }
+    EXPECT_EQ(rec.ui.events.value(0).title, "Reset Record?");
+    const QString said = messages().join("\n");
+    EXPECT_EQ(messages().size(), 1) << said.toStdString();
+    EXPECT_FALSE(said.contains("allocated", Qt::CaseInsensitive)) << said.toStdString();
+    EXPECT_TRUE(said.contains("could not be read") && said.contains("nothing was reset")) << said.toStdString();
+    EXPECT_TRUE(said.contains("curlist")) << said.toStdString();
+    back.dismiss();
+    mysql(QStringLiteral("RENAME TABLE `%1`.curlist_away TO `%1`.curlist").arg(init::dbNames.logbase), &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(cli(init::dbNames.logbase, "SELECT itemid, userid FROM curlist").replace('\t', '|'), "I1|U1");
+    EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield7, itemfield29 FROM items WHERE itemfield0 = 'I1'")
+                  .replace('\t', '|'),
+              "OUT|0");
+}
+
 INSTANTIATE_TEST_SUITE_P(X11, PageMenusX11, ::testing::Values(0),
                          [](const ::testing::TestParamInfo<int> &) { return std::string("SQLite"); });
 INSTANTIATE_TEST_SUITE_P(Backend, PageMenus, ::testing::Values(0),
