@@ -21,6 +21,7 @@
 #include "records/openlayout.h"
 
 #include <QDir>
+#include <QtDebug>
 #include <QFileInfo>
 
 namespace datastore {
@@ -164,9 +165,26 @@ void dbsearch(const QString &kind)
                 return;
             }
 
+            const du::BoundQuery before = searchquery;
             searchquery = buildquery(k->number);
             rs = du::datasqlselect(db, searchquery.sql, searchquery.values);
-            const bool hits = rs && !rs->atEOF();
+            if (!rs) {
+                // A search the database could not run is no search without
+                // hits: the find's text stays to be run again, and the list
+                // keeps the rows and the statement it shows. An open that
+                // failed has said why.
+                searchquery = before;
+                if (db) {
+                    const QString why = db->ErrorMessage().isEmpty()
+                                            ? QStringLiteral("the database refused the search.")
+                                            : db->ErrorMessage();
+                    qWarning().noquote() << "Find in" << k->tableName() << "could not be run:" << why;
+                    ui::msgbox(QStringLiteral("The %1s could not be searched: %2").arg(k->word(), why));
+                }
+                du::dbclose(db);
+                return;
+            }
+            const bool hits = !rs->atEOF();
             if (rs) {
                 rs->Close();
                 rs.reset();

@@ -2924,6 +2924,51 @@ TEST_P(ServerRecordListInProgram, ANextTheServerCannotReadIsSaidAndThePageKeepsI
     EXPECT_EQ(w().Itemfield(0)->text(), "S2");
 }
 
+// A find the server cannot run (the items' table renamed under a listed
+// find) says so in the server's words: it is no find without hits, which
+// would say "Unable to find item" and empty the find field. The text typed
+// stays to be found again, the list keeps its rows, and once the table is
+// back the same Return finds.
+TEST_P(ServerRecordListInProgram, AFindTheServerCannotRunIsNotTakenForNoHits)
+{
+    addItem("S1", "IN", "1", "", "A tool");
+    addItem("S2", "IN", "1", "", "B saw");
+    init::numitems = 2;
+    w().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w(), 3000));
+    w().TabPanel1()->setValue(0);
+    w().findctrl = 10;
+    w().Search()->setFocus();
+    QTest::keyClicks(w().Search(), "tool");
+    QTest::keyClick(w().Search(), Qt::Key_Return);
+    ASSERT_EQ(RecordList::ids(), QStringList{"S1"});
+    const QString base = GetParam() == 2 ? odbcBase : init::dbNames.itemsbase;
+    bool ok = false;
+    mysql(QStringLiteral("RENAME TABLE `%1`.items TO `%1`.items_away").arg(base), &ok);
+    ASSERT_TRUE(ok);
+    auto back = qScopeGuard([&] { mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(base), &ok); });
+    w().Search()->setFocus();
+    w().Search()->selectAll();
+    QTest::keyClicks(w().Search(), "saw");
+    rec.ui.clear();
+    QTest::keyClick(w().Search(), Qt::Key_Return);
+    const QString said = rec.ui.messages().join("\n");
+    EXPECT_EQ(rec.ui.messages().size(), 1) << said.toStdString();
+    EXPECT_FALSE(said.contains("Unable to find")) << said.toStdString();
+    EXPECT_TRUE(said.contains("could not be searched")) << said.toStdString();
+    EXPECT_TRUE(said.contains("items_away") || said.contains("items' doesn't exist")) << said.toStdString();
+    EXPECT_EQ(w().Search()->text(), "saw");
+    EXPECT_EQ(RecordList::ids(), QStringList{"S1"});
+    back.dismiss();
+    mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(base), &ok);
+    ASSERT_TRUE(ok);
+    rec.ui.clear();
+    w().Search()->setFocus();
+    QTest::keyClick(w().Search(), Qt::Key_Return);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(RecordList::ids(), QStringList{"S2"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Backend, ServerRecordList, ::testing::Values(1), [](const auto &) { return "MariaDB"; });
 
 INSTANTIATE_TEST_SUITE_P(Backends, RecordList, ::testing::Values(0, 1),
