@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <QtDebug>
 
 #include <memory>
 #include <optional>
@@ -397,7 +398,16 @@ void getlocitems(const QString &locationId, const datastore::RunSettings &settin
             return;
         rs = datasqlselect(db, QStringLiteral("select * from items where itemfield35 = ?"), {locationId});
         list->DeleteAllRows();
-        if (!lu::hasRow(rs)) {
+        if (!rs) {
+            // Items that could not be read are no location with nothing in
+            // it: the list stays empty, and the user is told why.
+            lu::addBlankRow(list, 6);
+            const QString why = db->ErrorMessage().isEmpty() ? QStringLiteral("the database refused the look-up.")
+                                                             : db->ErrorMessage();
+            qWarning().noquote() << "The items at location" << locationId << "could not be read:" << why;
+            ui::msgbox(QStringLiteral("The %1s at the %2 \"%3\" could not be read: %4")
+                           .arg(settings.titles.item, settings.titles.location, locationId, why));
+        } else if (!lu::hasRow(rs)) {
             lu::addBlankRow(list, 6);
         } else {
             for (; !rs->atEOF(); rs->MoveNext()) {

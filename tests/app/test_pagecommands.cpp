@@ -38,6 +38,7 @@
 #include "db/dbaseconnect.h"
 #include "db/startupcheck.h"
 #include "layout/labelmodel.h"
+#include "mainwindow/lb_dataondemand.h"
 #include "mainwindow/services.h"
 #include "personality/personalitylinks.h"
 #include "prefs/prefslinks.h"
@@ -6094,6 +6095,47 @@ TEST_P(MySqlPageCommands, AResetOverLoansTheServerCannotReadIsNotTakenForNoLoans
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield7, itemfield29 FROM items WHERE itemfield0 = 'I1'")
                   .replace('\t', '|'),
               "OUT|0");
+}
+
+// The items cannot be read (their table renamed on the server) as a
+// location is opened from the location list: its page says the items at
+// the location could not be read, in the server's words, rather than
+// showing an empty list as if nothing stood there.
+TEST_P(MySqlPageCommands, ALocationsItemsTheServerCannotReadAreNotShownAsNone)
+{
+    addLocation("L1", "Store");
+    addItem("I1", "IN", "1", "", "Drill");
+    ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1' WHERE itemfield0 = 'I1'"));
+    countRecords();
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    ASSERT_TRUE(QDir().mkpath(templates));
+    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Location List",
+                            QDir(templates).filePath("Location List")));
+    bool ok = false;
+    mysql(QStringLiteral("RENAME TABLE `%1`.items TO `%1`.items_away").arg(init::dbNames.itemsbase), &ok);
+    ASSERT_TRUE(ok);
+    const auto back = qScopeGuard([&] {
+        mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(init::dbNames.itemsbase), &ok);
+    });
+    {
+        uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Location List")));
+        press(w().Box2(10));
+    }
+    ASSERT_EQ(shown(), 3) << messages().join("\n").toStdString();
+    auto *list = dynamic_cast<mainwin::LB_DataOnDemand *>(w().ListBox1());
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->ListCountDOD(), 1);
+    rec.ui.clear();
+    list->setListIndexDOD(false, 0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(shown(), 7);
+    ASSERT_EQ(w().Userfield(75)->text(), "L1");
+    const QString said = messages().join("\n");
+    EXPECT_EQ(messages().size(), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains("items at the location \"L1\" could not be read")) << said.toStdString();
+    EXPECT_TRUE(said.contains("items_away") || said.contains("items' doesn't exist")) << said.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(X11, PageMenusX11, ::testing::Values(0),
