@@ -289,6 +289,12 @@ public:
     QPixmap backdrop() const { return m_backdrop; }
     // The window's surface has painted at least once.
     bool hasPainted() const { return m_painted; }
+    // Paints the window's surface as it lies beneath child, on child's own
+    // painter and within part of it (in child's coordinates): a panel that
+    // draws this through its see-through parts covers all its pixels, and
+    // the surface is not painted again beneath it at each of its repaints.
+    // A new backdrop repaints each child that drew it so.
+    void paintSurfaceBeneath(QPainter &g, QWidget *child, const QRect &part);
     // The x of each copy tilepic draws along a surface of that width.
     static QList<int> tilePositions(int surfaceWidth, int tileWidth);
 
@@ -341,6 +347,10 @@ private:
 
     QWidget *m_content = nullptr;
     QPixmap m_backdrop;
+    // The children that draw the surface beneath themselves: each covers
+    // its pixels, so the surface repainted leaves it out, and a new
+    // backdrop repaints each of them as well.
+    QList<QPointer<QWidget>> m_surfaceDrawers;
     bool m_painted = false;
     bool m_closing = false;
 };

@@ -258,6 +258,9 @@ void main::tilepic(QPainter *g, const QString &name)
             m_backdrop = picture;
             if (m_content)
                 m_content->update();
+            m_surfaceDrawers.removeAll(nullptr);
+            for (QWidget *drawer : std::as_const(m_surfaceDrawers))
+                drawer->update();
             return;
         }
         const int surfaceWidth = g->device() ? g->device()->width() : 0;
@@ -284,6 +287,19 @@ void main::paintContent(QPainter &g, const QRect &exposed)
     const int logoBottom = 10 + pictures::get(QStringLiteral("korvaLogo")).height();
     if (exposed.top() <= std::max({BandHeight, 60, logoBottom}))
         Event_Paint(g);
+}
+
+void main::paintSurfaceBeneath(QPainter &g, QWidget *child, const QRect &part)
+{
+    if (!child || !m_content || (child != m_content && !m_content->isAncestorOf(child)))
+        return;
+    if (!m_surfaceDrawers.contains(child))
+        m_surfaceDrawers.append(child);
+    const QPoint at = child->mapTo(m_content, QPoint(0, 0));
+    g.save();
+    g.translate(-at);
+    paintContent(g, part.translated(at));
+    g.restore();
 }
 
 void main::Event_Paint(QPainter &g)

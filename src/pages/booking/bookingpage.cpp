@@ -1574,12 +1574,26 @@ Page::Page(main &w, bool connected, datastore::RunSettings &settings)
                 *accept = true;
         });
     }
-    if (Canvas18)
+    if (Canvas18) {
+        // Every field and label that changes on the panel repaints the part
+        // of it beneath, and the window's surface, the page holder and the
+        // page were painted first under that part, though only the surface
+        // shows through the panel. The panel draws the surface itself where
+        // it is repainted and covers all its pixels: the holder and the page
+        // beneath it are not painted at all for its fields. (A panel not
+        // marked so leaves the surface to the window.)
+        Canvas18->setAttribute(Qt::WA_OpaquePaintEvent);
         connect(Canvas18, &Canvas::Paint, this,
                 [this, c = Canvas18, heading = std::make_shared<mainwin::KeptHeading>()](QPainter *g) {
-            if (g)
-                mainwin::paintCanvas18(*this, *g, c, *heading);
+            if (!g)
+                return;
+            if (c->testAttribute(Qt::WA_OpaquePaintEvent)) {
+                const QRegion part = c->paintedRegion();
+                window.paintSurfaceBeneath(*g, c, part.isEmpty() ? c->rect() : part.boundingRect());
+            }
+            mainwin::paintCanvas18(*this, *g, c, *heading);
         });
+    }
     if (Canvas13)
         connect(Canvas13, &Canvas::Paint, this, [this, c = Canvas13](QPainter *g) {
             if (g)

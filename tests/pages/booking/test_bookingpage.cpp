@@ -3438,6 +3438,95 @@ TEST_F(BookingPage, ThePanelBehindTheFieldsRepaintedInPartsLooksAsDrawnWhole)
     EXPECT_EQ(loans(), "") << messages().join("\n").toStdString();
 }
 
+// The panel behind the fields is repainted beneath every field and label
+// on it that changes; the window's backdrop shows through it. It draws that
+// backdrop itself: the keys typed repaint nothing of the window, the page
+// holder or the page beneath it, and the window looks as it does when they
+// paint beneath it and the panel draws only its frame and heading.
+TEST_F(BookingPage, ThePanelDrawsTheBackdropBeneathItWithoutThePageRepainted)
+{
+    addUser("U1");
+    addItem("A1", "IN", "1", "", "Drill");
+    mainwin::main &m = w();
+    QWidget *panel = m.Canvas18();
+    ASSERT_TRUE(panel && panel->isVisible());
+    QWidget *page = panel->parentWidget();
+    const QRect panelAt(panel->mapTo(&m, QPoint(0, 0)), panel->size());
+    // What the window, the holder and the page paint, in the window's
+    // coordinates.
+    class Beneath : public QObject {
+    public:
+        QList<QWidget *> watched;
+        QRegion painted;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint && watched.contains(o)) {
+                auto *w = static_cast<QWidget *>(o);
+                painted += static_cast<QPaintEvent *>(e)->region().translated(w->mapTo(w->window(), QPoint(0, 0)));
+            }
+            return false;
+        }
+    } beneath;
+    beneath.watched = {m.centralWidget(), m.TabPanel1(), page};
+    const int flash = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto screen = [&] { return m.screen()->grabWindow(m.winId()).toImage(); };
+    const auto typed = [&](QWidget *field, const char *text) {
+        return [this, field, text] {
+            QTest::keyClicks(field, text);
+            key(field, Qt::Key_Return);
+        };
+    };
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        bool keys;
+    };
+    const QList<Step> steps{
+        // The window's backdrop picture chosen anew, "bgt.jpg" as the
+        // settings store it: noise, so that one drawn a pixel out of place
+        // shows.
+        {"a new backdrop",
+         [&] {
+             QImage noise(97, 61, QImage::Format_RGB32);
+             quint32 seed = 7;
+             for (int y = 0; y < noise.height(); ++y)
+                 for (int x = 0; x < noise.width(); ++x) {
+                     seed = seed * 1103515245u + 12345u;
+                     noise.setPixel(x, y, 0xFF000000u | (seed >> 8));
+                 }
+             ASSERT_TRUE(noise.save(QDir(init::prefolder).filePath("bgt.jpg"), "JPG", 100));
+             m.tilepic(nullptr, "bgt");
+         },
+         false},
+        {"the user looked up", typed(m.userid(), "U1"), true},
+        {"the item looked up", typed(m.itemid(), "A1"), true},
+        {"booked out", typed(m.dueback(), ""), true},
+        {"the user looked up again", typed(m.userid(), "U1"), true},
+        {"the item booked in", typed(m.itemid(), "A1"), true},
+    };
+    ASSERT_TRUE(testutil::waitForPaint(panel));
+    for (const Step &s : steps) {
+        beneath.painted = QRegion();
+        qApp->installEventFilter(&beneath);
+        s.act();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(testutil::waitForPaint(m.userid())) << s.what;
+        qApp->removeEventFilter(&beneath);
+        if (s.keys)
+            EXPECT_FALSE(beneath.painted.intersects(panelAt)) << s.what;
+        const QImage shown = screen();
+        // The window, the holder and the page painted beneath the panel.
+        panel->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        ASSERT_TRUE(testutil::waitForPaint(panel)) << s.what;
+        const QImage drawn = screen();
+        panel->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        EXPECT_EQ(largestDifference(shown, drawn), 0) << s.what;
+    }
+    QApplication::setCursorFlashTime(flash);
+    EXPECT_EQ(loans(), "") << messages().join("\n").toStdString();
+}
+
 // A character typed into a field is the field's, not a shortcut of the
 // window with that key, as a scanner types a shortcut's letter in an id;
 // a field that takes no typing leaves the key to the shortcut. The
