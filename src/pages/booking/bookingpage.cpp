@@ -1560,13 +1560,30 @@ Page::Page(main &w, bool connected, datastore::RunSettings &settings)
                 connect(cal, &CalBlock::DateMade, this, [this, cal] { mainwin::calendarDateMade(*this, cal); });
         });
 
+    // Every field and label that changes on a panel repaints the part of
+    // it beneath, and the window's surface, the page holder and the page
+    // were painted first under that part, though only the surface shows
+    // through the panel. A panel draws the surface itself where it is
+    // repainted and covers all its pixels: the holder and the page beneath
+    // it are not painted at all for what stands on it. (A panel not marked
+    // so leaves the surface to the window.)
+    const auto overSurface = [this](Canvas *c, QPainter &g) {
+        if (!c->testAttribute(Qt::WA_OpaquePaintEvent))
+            return;
+        const QRegion part = c->paintedRegion();
+        window.paintSurfaceBeneath(g, c, part.isEmpty() ? c->rect() : part.boundingRect());
+    };
     for (int i = 0; i < 2; ++i) {
         Canvas *panel = Canvas10[i];
         if (!panel)
             continue;
-        connect(panel, &Canvas::Paint, this, [this, panel, i](QPainter *g) {
-            if (g)
-                mainwin::paintCanvas10(*this, *g, panel, i);
+        // The transaction's number changes on the strip at each booking.
+        panel->setAttribute(Qt::WA_OpaquePaintEvent);
+        connect(panel, &Canvas::Paint, this, [this, panel, i, overSurface](QPainter *g) {
+            if (!g)
+                return;
+            overSurface(panel, *g);
+            mainwin::paintCanvas10(*this, *g, panel, i);
         });
         // The panels take their own presses.
         connect(panel, &Canvas::MouseDown, this, [](int, int, bool *accept) {
@@ -1575,22 +1592,12 @@ Page::Page(main &w, bool connected, datastore::RunSettings &settings)
         });
     }
     if (Canvas18) {
-        // Every field and label that changes on the panel repaints the part
-        // of it beneath, and the window's surface, the page holder and the
-        // page were painted first under that part, though only the surface
-        // shows through the panel. The panel draws the surface itself where
-        // it is repainted and covers all its pixels: the holder and the page
-        // beneath it are not painted at all for its fields. (A panel not
-        // marked so leaves the surface to the window.)
         Canvas18->setAttribute(Qt::WA_OpaquePaintEvent);
         connect(Canvas18, &Canvas::Paint, this,
-                [this, c = Canvas18, heading = std::make_shared<mainwin::KeptHeading>()](QPainter *g) {
+                [this, c = Canvas18, heading = std::make_shared<mainwin::KeptHeading>(), overSurface](QPainter *g) {
             if (!g)
                 return;
-            if (c->testAttribute(Qt::WA_OpaquePaintEvent)) {
-                const QRegion part = c->paintedRegion();
-                window.paintSurfaceBeneath(*g, c, part.isEmpty() ? c->rect() : part.boundingRect());
-            }
+            overSurface(c, *g);
             mainwin::paintCanvas18(*this, *g, c, *heading);
         });
     }

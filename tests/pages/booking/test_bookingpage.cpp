@@ -3438,20 +3438,24 @@ TEST_F(BookingPage, ThePanelBehindTheFieldsRepaintedInPartsLooksAsDrawnWhole)
     EXPECT_EQ(loans(), "") << messages().join("\n").toStdString();
 }
 
-// The panel behind the fields is repainted beneath every field and label
-// on it that changes; the window's backdrop shows through it. It draws that
+// The panels of the page (behind the fields, the instructions and the
+// transaction's number) are repainted beneath every field and label on them
+// that changes; the window's backdrop shows through them. Each draws that
 // backdrop itself: the keys typed repaint nothing of the window, the page
-// holder or the page beneath it, and the window looks as it does when they
-// paint beneath it and the panel draws only its frame and heading.
-TEST_F(BookingPage, ThePanelDrawsTheBackdropBeneathItWithoutThePageRepainted)
+// holder or the page beneath them, and the window looks as it does when
+// those paint beneath the panels and each draws only its own look.
+TEST_F(BookingPage, ThePanelsDrawTheBackdropBeneathThemWithoutThePageRepainted)
 {
     addUser("U1");
     addItem("A1", "IN", "1", "", "Drill");
     mainwin::main &m = w();
-    QWidget *panel = m.Canvas18();
-    ASSERT_TRUE(panel && panel->isVisible());
-    QWidget *page = panel->parentWidget();
-    const QRect panelAt(panel->mapTo(&m, QPoint(0, 0)), panel->size());
+    const QList<QWidget *> panels{m.Canvas18(), m.Canvas10(0), m.Canvas10(1)};
+    QRegion panelsAt;
+    for (QWidget *panel : panels) {
+        ASSERT_TRUE(panel && panel->isVisible());
+        panelsAt += QRect(panel->mapTo(&m, QPoint(0, 0)), panel->size());
+    }
+    QWidget *page = m.Canvas18()->parentWidget();
     // What the window, the holder and the page paint, in the window's
     // coordinates.
     class Beneath : public QObject {
@@ -3505,7 +3509,7 @@ TEST_F(BookingPage, ThePanelDrawsTheBackdropBeneathItWithoutThePageRepainted)
         {"the user looked up again", typed(m.userid(), "U1"), true},
         {"the item booked in", typed(m.itemid(), "A1"), true},
     };
-    ASSERT_TRUE(testutil::waitForPaint(panel));
+    ASSERT_TRUE(testutil::waitForPaint(m.centralWidget()));
     for (const Step &s : steps) {
         beneath.painted = QRegion();
         qApp->installEventFilter(&beneath);
@@ -3514,13 +3518,18 @@ TEST_F(BookingPage, ThePanelDrawsTheBackdropBeneathItWithoutThePageRepainted)
         ASSERT_TRUE(testutil::waitForPaint(m.userid())) << s.what;
         qApp->removeEventFilter(&beneath);
         if (s.keys)
-            EXPECT_FALSE(beneath.painted.intersects(panelAt)) << s.what;
+            EXPECT_TRUE(beneath.painted.intersected(panelsAt).isEmpty()) << s.what;
         const QImage shown = screen();
-        // The window, the holder and the page painted beneath the panel.
-        panel->setAttribute(Qt::WA_OpaquePaintEvent, false);
-        ASSERT_TRUE(testutil::waitForPaint(panel)) << s.what;
+        // The window, the holder and the page painted beneath the panels.
+        QList<bool> opaque;
+        for (QWidget *panel : panels) {
+            opaque << panel->testAttribute(Qt::WA_OpaquePaintEvent);
+            panel->setAttribute(Qt::WA_OpaquePaintEvent, false);
+        }
+        ASSERT_TRUE(testutil::waitForPaint(m.centralWidget())) << s.what;
         const QImage drawn = screen();
-        panel->setAttribute(Qt::WA_OpaquePaintEvent, true);
+        for (int i = 0; i < panels.size(); ++i)
+            panels[i]->setAttribute(Qt::WA_OpaquePaintEvent, opaque[i]);
         EXPECT_EQ(largestDifference(shown, drawn), 0) << s.what;
     }
     QApplication::setCursorFlashTime(flash);
