@@ -410,6 +410,39 @@ TextField::TextField(QWidget *parent) : QLineEdit(parent), TextStyled(this)
     restyle();
 }
 
+void TextField::setText(const QString &text)
+{
+    if (!m_keepsLook || hasFocus() || !isVisible() || !updatesEnabled()) {
+        QLineEdit::setText(text);
+        return;
+    }
+    // The field takes the text (its read-back and its signals follow at
+    // once); its repaint waits for showChangedText. The look before the
+    // first change is what the screen shows, or what a repaint already
+    // asked for will show.
+    if (!m_textChangeWaits) {
+        m_textChangeWaits = true;
+        m_lookBefore = textLook();
+        QMetaObject::invokeMethod(this, &TextField::showChangedText, Qt::QueuedConnection);
+    }
+    setAttribute(Qt::WA_UpdatesDisabled, true);
+    QLineEdit::setText(text);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+}
+
+TextField::TextLook TextField::textLook() const
+{
+    return {displayText(), cursorPosition(), selectionStart(), selectedText().size()};
+}
+
+void TextField::showChangedText()
+{
+    m_textChangeWaits = false;
+    if (!(textLook() == m_lookBefore))
+        update();
+    m_lookBefore = {};
+}
+
 void TextField::restyle()
 {
     if (restyleHeld())

@@ -232,6 +232,14 @@ public:
     void setPassword(bool p) { setEchoMode(p ? QLineEdit::Password : QLineEdit::Normal); }
     bool useFocusRing() const { return m_focusRing; }
     void setUseFocusRing(bool b);
+    // The text shown, as QLineEdit::setText sets it. In a field that keeps
+    // its look (below) and has not the focus, a text set and put back within
+    // one turn of the event loop repaints nothing.
+    void setText(const QString &text);
+    // Whether a text set and put back within one turn repaints the field
+    // (the default) or not: for a field whose look follows from its text
+    // and nothing a handler of its text changes sets.
+    void setKeepsLookForTextPutBack(bool keeps) { m_keepsLook = keeps; }
 
 Q_SIGNALS:
     void GotFocus();
@@ -255,11 +263,28 @@ protected:
 private:
     void applyTextStyle() override { restyle(); }
     void restyle();
+    // What the field's pixels follow from of what setText changes: the text
+    // shown, the cursor's place and the selection.
+    struct TextLook {
+        QString shown;
+        int cursor = 0;
+        int selectionStart = -1;
+        qsizetype selected = 0;
+        bool operator==(const TextLook &) const = default;
+    };
+    TextLook textLook() const;
+    // A text set while the field is shown is compared, once the work that
+    // set it is through, with the look it had before: the field is
+    // repainted only when they differ.
+    void showChangedText();
     QColor m_textColor{0, 0, 0};
     QColor m_backColor{255, 255, 255};
     int m_align = 0;
     int m_limit = 0;
     bool m_focusRing = true;
+    bool m_keepsLook = false;
+    bool m_textChangeWaits = false;
+    TextLook m_lookBefore;
 };
 
 // ---- Text area ------------------------------------------------------------

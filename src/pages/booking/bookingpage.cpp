@@ -1482,6 +1482,13 @@ Page::Page(main &w, bool connected, datastore::RunSettings &settings)
     for (QLineEdit *field : {static_cast<QLineEdit *>(itemid), static_cast<QLineEdit *>(userid),
                              static_cast<QLineEdit *>(dueback), static_cast<QLineEdit *>(BookQuantity)})
         keepFieldFrames(field);
+    // The page's own writes now and then set a field's text and take it
+    // back within one key (a book-in's look-up shows the loan's due date,
+    // which the booking clears at once): nothing but the text sets a
+    // field's look, so one put back as it was repaints nothing.
+    for (kinds::TextField *field : {itemid, userid, dueback, BookQuantity})
+        if (field)
+            field->setKeepsLookForTextPutBack(true);
     // The labels beside and under the fields are drawn again at each
     // booking, most of them with the texts they had (the user's name set
     // again at the look-up, a label beneath one whose text changed).

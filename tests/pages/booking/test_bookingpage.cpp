@@ -2416,6 +2416,47 @@ TEST_F(BookingPage, TheItemsLabelsAreNotRepaintedForABookInThatClearsThem)
     EXPECT_EQ(detailPaints.count, 0);
 }
 
+// The look-up of an item out on loan puts the loan's due date into the
+// due date field, and the book-in that follows at once clears it within the
+// same turn: the field never shows the date and is not repainted. An item
+// on the shelf looked up shows the date it would be due and is repainted.
+TEST_F(BookingPage, TheDueDateFieldIsRepaintedOnlyForADateItShows)
+{
+    addUser("U1");
+    addItem("A1", "IN", "1", "", "Drill");
+    mainwin::main &m = w();
+    kinds::TextField *due = m.dueback();
+    ASSERT_TRUE(due && due->isVisible());
+    struct Step {
+        const char *what;
+        QWidget *field;
+        const char *typed;
+        bool dateShown;
+        int repainted; // -1: either (the window just opened may still be
+                       // taking its activation and repaint anything)
+        const char *loans;
+    };
+    const QList<Step> steps{
+        {"the user looked up", m.userid(), "U1", false, -1, ""},
+        {"the item on the shelf looked up", m.itemid(), "A1", true, 1, ""},
+        {"the item booked out", m.dueback(), "", false, 1, "A1|U1|1"},
+        {"the user looked up again", m.userid(), "U1", false, 0, "A1|U1|1"},
+        {"the item out on loan booked in", m.itemid(), "A1", false, 0, ""},
+    };
+    for (const Step &s : steps) {
+        ASSERT_TRUE(testutil::waitForPaint(due)) << s.what;
+        testutil::PaintsSeen paints(due);
+        QTest::keyClicks(s.field, s.typed);
+        key(s.field, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(loans(), s.loans) << s.what << ": " << messages().join("\n").toStdString();
+        EXPECT_EQ(!due->text().isEmpty(), s.dateShown) << s.what;
+        if (s.repainted >= 0)
+            EXPECT_EQ(paints.count > 0, s.repainted == 1) << s.what;
+    }
+}
+
 // A database that refuses to read the item: the look-up is said once, never
 // taken as "not on file", so the page creates no second item under the id
 // and the id typed stays for another try.
