@@ -44,6 +44,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QPaintEvent>
@@ -270,8 +271,13 @@ protected:
                 c.area += qint64(r.width()) * r.height();
             if (verbose) {
                 const QRect b = region.boundingRect().translated(w->mapTo(w->window(), QPoint(0, 0)));
-                std::printf("  %-40s %4d,%-4d %4dx%-4d in %d rects%s\n", qPrintable(name), b.x(), b.y(), b.width(),
-                            b.height(), int(region.rectCount()), w->testAttribute(Qt::WA_OpaquePaintEvent) ? " opaque" : "");
+                QString text;
+                if (auto *l = qobject_cast<QLabel *>(w))
+                    text = QStringLiteral(" [") + l->text() + QStringLiteral("]");
+                else if (auto *l = qobject_cast<QLineEdit *>(w))
+                    text = QStringLiteral(" {") + l->text() + QStringLiteral("}");
+                std::printf("  %-40s %4d,%-4d %4dx%-4d in %d rects%s%s\n", qPrintable(name), b.x(), b.y(), b.width(),
+                            b.height(), int(region.rectCount()), w->testAttribute(Qt::WA_OpaquePaintEvent) ? " opaque" : "", qPrintable(text.left(60)));
             }
         }
         return false;
@@ -288,6 +294,13 @@ int paints(int pairs, int loans)
     if (counter.verbose)
         g_afterReturn = [](const char *what) { std::printf("-- after %s\n", what); };
     qApp->installEventFilter(&counter);
+    // Verbose, each text the page puts into its fields is said as well: a
+    // text set and taken back within one key repaints what did not change.
+    if (counter.verbose) {
+        mainwin::main &w = mainwin::instance();
+        for (QLineEdit *f : {static_cast<QLineEdit *>(w.userid()), static_cast<QLineEdit *>(w.itemid()), static_cast<QLineEdit *>(w.dueback())})
+            QObject::connect(f, &QLineEdit::textChanged, [f](const QString &t) { std::printf("    text %s {%s}\n", qPrintable(f->objectName()), qPrintable(t)); });
+    }
     for (int i = 1; i <= pairs; ++i)
         pagePair(i);
     qApp->removeEventFilter(&counter);
