@@ -1127,9 +1127,10 @@ QString checkbackuplocation(Pass &p)
 // amount, or the till sold at no sales tax; a proxy port past 65535 would
 // be cut to another port of the proxy's machine, which would be sent the
 // proxy's user name and password; a loan period that starts with no number
-// above 0 made every loan due the moment it was booked out. Only what the
-// user typed is checked; a stored value goes back as it is.
-enum class Number { Days, Amount, Rate, Proxy, Counter, LoanPeriod, Count };
+// above 0 made every loan due the moment it was booked out; a time-out in
+// words was read as 0 seconds, and an online look-up then waited for ever.
+// Only what the user typed is checked; a stored value goes back as it is.
+enum class Number { Days, Seconds, Amount, Rate, Proxy, Counter, LoanPeriod, Count };
 struct NumberField {
     const char *key;
     const char *control;
@@ -1140,7 +1141,7 @@ struct NumberField {
     bool emptyAllowed;
     const char *tabs; // the tab strip over the field's panel, or none
     int tab;
-    int least = 0; // the fewest days
+    int least = 0; // the fewest days (or seconds)
 };
 const NumberField kNumberFields[] = {
     // The next transaction counts on from its digits: "T100" is followed
@@ -1169,6 +1170,9 @@ const NumberField kNumberFields[] = {
     // limit, as 0 is.
     {"limititems", "mainprefs", 32, "Default Settings page's Booking tab", "\"Limit Number Items Per User To\"",
      Number::Count, true, "defaultTabs", 1},
+    // The online look-up and the connection check wait this long for the
+    // service's reply; 0 would be no limit at all.
+    {"timeout", "mainprefs", 30, "Internet Settings page", "\"Timeout (Secs)\"", Number::Seconds, false, nullptr, 0, 1},
 };
 
 // A proxy as the online lookup reads it: an address, or an address, a
@@ -1215,7 +1219,7 @@ QString checknumberfields(Pass &p)
             ok = std::all_of(number.begin(), number.end(), [](QChar ch) { return ch >= u'0' && ch <= u'9'; });
         } else if (f.kind == Number::LoanPeriod) {
             ok = Dictionary::leadingNumber(number) > 0;
-        } else if (f.kind == Number::Days || f.kind == Number::Count) {
+        } else if (f.kind == Number::Days || f.kind == Number::Seconds || f.kind == Number::Count) {
             const int days = number.toInt(&ok);
             ok = ok && days >= f.least;
         } else {
@@ -1230,6 +1234,8 @@ QString checknumberfields(Pass &p)
         bringToFront(p, c, f.tabs, f.tab);
         const QString must = f.kind == Number::Days
                                  ? QStringLiteral("a whole number of days, %1 or more").arg(f.least)
+                             : f.kind == Number::Seconds
+                                 ? QStringLiteral("a whole number of seconds, %1 or more").arg(f.least)
                              : f.kind == Number::LoanPeriod
                                  ? QStringLiteral("a number above 0, of days, or of hours or minutes written as 4h or 30m")
                              : f.kind == Number::Count ? QStringLiteral("a whole number, 0 for no limit")

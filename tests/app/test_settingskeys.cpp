@@ -1525,6 +1525,9 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
         {"mainprefs", 27, Extras, "-5", "Organisation page's Extras tab, \"Sales Tax Rate\" must be a percentage of 0 or more (it is \"-5\")"},
         {"mainprefs", 24, Internet, "proxy.example.com:70000", "Internet Settings page, \"Web Proxy Server\" must be written as address:port, with a port from 1 to 65535 (it is \"proxy.example.com:70000\")"},
         {"mainprefs", 24, Internet, "192.168.2.1:80a", "Internet Settings page, \"Web Proxy Server\" must be written as address:port, with a port from 1 to 65535 (it is \"192.168.2.1:80a\")"},
+        {"mainprefs", 30, Internet, "thirty", "Internet Settings page, \"Timeout (Secs)\" must be a whole number of seconds, 1 or more (it is \"thirty\")"},
+        {"mainprefs", 30, Internet, "0", "Internet Settings page, \"Timeout (Secs)\" must be a whole number of seconds, 1 or more (it is \"0\")"},
+        {"mainprefs", 30, Internet, "", "Internet Settings page, \"Timeout (Secs)\" must be a whole number of seconds, 1 or more (it is \"\")"},
         {"backupEveryFld", -1, DefaultExtras, "", "Default Settings page's Extras tab, \"Backup every\" must be a whole number of days, 0 or more (it is \"\")"},
         {"backupKeepFld", -1, DefaultExtras, "0", "Default Settings page's Extras tab, \"Keep backups for\" must be a whole number of days, 1 or more (it is \"0\")"},
         {"itemserialstart", -1, Serials, "A1", "Serial Numbers page, the Next Item Serial Number \"A1\" must be a whole number: letters and signs belong in its prefix or suffix"},
@@ -1576,6 +1579,7 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
     typeInto(w->mainprefs(27), "17.5");
     openInternet();
     typeInto(w->mainprefs(24), "192.168.2.1:8080");
+    typeInto(w->mainprefs(30), "45");
     openBooking();
     typeInto(w->mainprefs(32), "3");
     openDefaultExtras();
@@ -1596,6 +1600,7 @@ TEST_F(SettingsKeys, ANumberSettingThatIsNoneIsRefusedNamingItsField)
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("fineperiod")), "3");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("vatrate")), "17.5");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("webproxy")), "192.168.2.1:8080");
+    EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("timeout")), "45");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backupKeepPeriod")), "45");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("limititems")), "3");
     EXPECT_EQ(init::prefsdictionary.Text(QStringLiteral("backuplocation")), backups);
