@@ -123,8 +123,8 @@ void camwindow::setUp()
     m_camera = openCamera();
     connect(m_camera.get(), &Camera::captured, this, &camwindow::imageCaptured);
     connect(m_camera.get(), &Camera::failed, this, &camwindow::cameraFailed);
-    if (!m_camera->start(Canvas1())) {
-        // Open without a camera: nothing to take, Cancel closes.
+    m_started = m_camera->start(Canvas1());
+    if (!m_started) {
         captureBtn()->setEnabled(false);
         ui::msgbox(m_camera->error());
     }
@@ -193,6 +193,13 @@ void camwindow::cancelBtn_Action() { close(); }
 void showCamwindow()
 {
     camwindow *w = camwindow::instance();
+    // Without a camera the window would show an empty preview and nothing
+    // to take, after the message that said there was no camera: the
+    // message is all the user gets.
+    if (!w->cameraStarted()) {
+        delete w;
+        return;
+    }
     w->show();
     w->raise();
 }

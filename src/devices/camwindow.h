@@ -8,8 +8,8 @@
 // modal.
 //
 // Save Picture is enabled only once a still is there; a capture that fails
-// says so. With no camera to use the window says why, stays open with Take
-// Picture off, and Cancel closes it.
+// says so. With no camera to use, the pages' buttons say why and the window
+// does not open: it would have nothing to show or take.
 #include <QDialog>
 #include <QImage>
 #include <QPointer>
@@ -47,6 +47,8 @@ public:
     Canvas *Canvas1() const;
     // The still taken, null until one arrived.
     const QImage &still() const { return m_still; }
+    // Whether its camera started when the window was made.
+    bool cameraStarted() const { return m_started; }
 
     void captureBtn_Action();
     void saveBtn_Action();
@@ -64,6 +66,7 @@ private:
     // details page was shown) and its id.
     const datastore::recordkinds::RecordKind *m_for = nullptr;
     QString m_forId;
+    bool m_started = false;
     static QPointer<camwindow> s_open;
 };
 

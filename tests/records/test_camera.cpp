@@ -2,8 +2,8 @@
 // file-fed camera, the still handed to the details page in view at Save
 // (and only once there is a still), Cancel, a failed capture and no page;
 // with the real Qt Multimedia backend (the camera plugin) on a machine
-// without a camera, the window that says so and offers nothing to take, and
-// without the plugin, the window that says which file is missing.
+// without a camera, the button that says so and opens no window, and
+// without the plugin, the button that says which file is missing.
 #include "records/wireddatabases.h"
 
 #include "app/menucommands.h"
@@ -14,6 +14,7 @@
 #include "uicommon/ButtonBox.h"
 #include "uicommon/LimitedField.h"
 
+#include <QApplication>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -247,10 +248,8 @@ TEST_F(Camera, ABusyCameraAndAWindowClosedMidCapture)
 {
     useFiles({preview, still}, "The camera is in use by another program.");
     devices::camwindow *c = open();
-    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c, nullptr);
     EXPECT_EQ(rec.ui.messages(), QStringList{"The camera is in use by another program."});
-    EXPECT_FALSE(c->captureBtn()->isEnabled());
-    delete c;
 
     // Closed while the still is on its way: it goes nowhere.
     rec.ui.clear();
@@ -287,6 +286,12 @@ TEST_F(Camera, EveryFailureOfTheBackendIsSaid)
         rec.ui.clear();
         useCamera([step = k.step] { return std::make_unique<FailingCamera>(step); });
         devices::camwindow *c = open();
+        // A camera that will not start: the message, and no window.
+        if (k.step == FailingCamera::Start) {
+            EXPECT_EQ(c, nullptr);
+            EXPECT_EQ(rec.ui.messages(), QStringList{k.message});
+            continue;
+        }
         ASSERT_NE(c, nullptr);
         // The preview runs until the camera fails on its own, then the user
         // presses the button.
@@ -304,49 +309,36 @@ TEST_F(Camera, EveryFailureOfTheBackendIsSaid)
     }
 }
 
-TEST_F(Camera, TheRealBackendWithoutACameraSaysSoAndOffersNothingToTake)
+// No camera: the message says so and no empty camera window is left open
+// behind it.
+TEST_F(Camera, TheRealBackendWithoutACameraSaysSoAndOpensNoWindow)
 {
     devices::cameramaker().install(nullptr);
-    devices::camwindow *c = open();
-    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(open(), nullptr);
     EXPECT_EQ(rec.ui.messages(), QStringList{"No camera is connected."});
-    EXPECT_TRUE(devices::camwindow::isOpen());
-    EXPECT_FALSE(c->captureBtn()->isEnabled());
-    EXPECT_FALSE(c->saveBtn()->isEnabled());
-    c->captureBtn_Action();
-    EXPECT_TRUE(c->still().isNull());
-    QPointer<devices::camwindow> alive(c);
-    c->cancelBtn()->push();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 3000));
+    QCoreApplication::processEvents();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && qobject_cast<devices::camwindow *>(top)) << "the camera window is open";
     EXPECT_EQ(w().update, 0);
 }
 
-TEST_F(Camera, WithoutTheCameraPluginTheWindowSaysWhichFileIsMissing)
+TEST_F(Camera, WithoutTheCameraPluginItSaysWhichFileIsMissing)
 {
     devices::cameramaker().install(nullptr);
     QTemporaryDir empty;
     platform::setPluginFolders({empty.path()});
     const auto restore = qScopeGuard([] { platform::setPluginFolders({}); });
-    devices::camwindow *c = open();
-    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(open(), nullptr);
     ASSERT_EQ(rec.ui.messages().size(), 1);
     EXPECT_TRUE(rec.ui.messages().first().startsWith("The program's file libhxcamera.so is missing (looked for it in " +
                                                      empty.path()))
         << rec.ui.messages().first().toStdString();
-    EXPECT_FALSE(c->captureBtn()->isEnabled());
-    c->captureBtn_Action();
-    EXPECT_TRUE(c->still().isNull());
-    QPointer<devices::camwindow> alive(c);
-    c->cancelBtn()->push();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 3000));
 
     // With the plugin found again, the next opening reaches the camera.
     platform::setPluginFolders({});
     rec.ui.clear();
-    c = open();
-    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(open(), nullptr);
     EXPECT_EQ(rec.ui.messages(), QStringList{"No camera is connected."});
-    delete c;
 }
 
 } // namespace
