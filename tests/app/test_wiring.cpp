@@ -1024,11 +1024,15 @@ TEST_P(WiredFind, AFindWithoutHitsLeavesTheListAndItsExportAsTheHitsBefore)
     // items are searched for something no item holds.
     find(20, "Lee");
     ASSERT_EQ(shown(), (QStringList{"U1", "U2"}));
+    const QString counted = w.countfiel()->text();
+    EXPECT_EQ(counted, QStringLiteral("2 Listed"));
     rec.ui.clear();
     find(10, "nothing like it");
     EXPECT_EQ(rec.ui.messages(), QStringList{"Unable to find Item"});
     EXPECT_EQ(w.TabPanel1()->value(), 3);
     EXPECT_EQ(shown(), (QStringList{"U1", "U2"}));
+    // The rows still listed keep their count.
+    EXPECT_EQ(w.countfiel()->text(), counted);
     rec.ui.clear();
     EXPECT_EQ(exported("after.csv"), hits);
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();

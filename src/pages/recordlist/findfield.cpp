@@ -83,6 +83,7 @@ void dofind()
         return;
     }
     w.ScrollBar4()->setValue(0);
+    const QString counted = w.countfiel()->text();
     w.countfiel()->setText(QString());
     const struct {
         int &count;
@@ -104,13 +105,19 @@ void dofind()
         // A count that failed has been said: the kind has records for all
         // the program knows, and none is refused as "not on record".
         const std::optional<int> n = datastore::dbcountOrSay(QLatin1String(kinds[kind].table));
-        if (!n)
+        if (!n) {
+            w.countfiel()->setText(counted);
             return;
+        }
         kinds[kind].count = *n;
     }
-    if (kinds[kind].count >= 1)
+    if (kinds[kind].count >= 1) {
         datastore::dbsearch(QLatin1String(kinds[kind].table));
-    else
+        // A find without hits leaves the list showing the rows it showed:
+        // their count stays beside them, not an empty label.
+        if (datastore::searchquery.isEmpty() && w.countfiel()->text().isEmpty() && w.ListBox1()->ListCount() > 0)
+            w.countfiel()->setText(counted);
+    } else
         ui::msgbox(QStringLiteral("Cannot search: No ") + lookuputil::title(kinds[kind].word) +
                    QStringLiteral("s on record"));
 }
