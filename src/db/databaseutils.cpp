@@ -72,7 +72,10 @@ void tellOpenFailure(const QString &text)
         return;
     }
     openFailuresSaid << text;
-    ui::msgbox(text);
+    // Kept, it is said by the caller's message: the command's later opens
+    // of the file log it, as after a box.
+    if (!OpenFailuresKept::keep(text))
+        ui::msgbox(text);
     // Not a zero timer: the opens' retries yield, and a yield lets those through.
     yielding::atRest(app, [] { openFailuresSaid.clear(); });
 }
@@ -220,6 +223,20 @@ void HeldFilesNotWaited::note()
 }
 bool HeldFilesNotWaited::met() const { return heldFileMet; }
 
+namespace {
+thread_local OpenFailuresKept *openFailuresKept = nullptr;
+} // namespace
+
+OpenFailuresKept::OpenFailuresKept() : m_outer(openFailuresKept) { openFailuresKept = this; }
+OpenFailuresKept::~OpenFailuresKept() { openFailuresKept = m_outer; }
+bool OpenFailuresKept::keep(const QString &text)
+{
+    if (!openFailuresKept)
+        return false;
+    openFailuresKept->m_texts << text;
+    return true;
+}
+
 OneCommand::OneCommand(const datastore::RunSettings &settings) : m_settings(settings)
 {
     if (m_settings.command.depth++ == 0)
@@ -251,7 +268,8 @@ DbHandle dbopen(const QString &name, const datastore::RunSettings &settings)
         break;
     case 3:
         h = openHXServDatabase(conn.host, name, conn.dbusername, conn.dbpassword);
-        if (!h && !datastore::startingup)
+        if (!h && !datastore::startingup &&
+            !OpenFailuresKept::keep(QStringLiteral("Cannot access database(s). Please check database connection settings")))
             ui::msgbox(QStringLiteral("Cannot access database(s). Please check database connection settings"));
         return h;
     case 5:
@@ -260,7 +278,8 @@ DbHandle dbopen(const QString &name, const datastore::RunSettings &settings)
     default:
         return nullptr;
     }
-    if (!h && !openMessagesSuppressed())
+    if (!h && !openMessagesSuppressed() &&
+        !OpenFailuresKept::keep(QStringLiteral("Cannot access database(s). Please check access privileges")))
         ui::msgbox(QStringLiteral("Cannot access database(s). Please check access privileges"));
     if (!h && command.depth > 0)
         command.unreachableSaid = true;

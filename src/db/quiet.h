@@ -1,4 +1,6 @@
 #pragma once
+#include <QStringList>
+
 // While a Quiet lives, what a failed open or statement of the database layer
 // would show is logged instead, and a local database file that cannot be
 // opened does not end the program. The network servers answer peers
@@ -40,6 +42,31 @@ public:
 
 private:
     bool m_outerMet;
+};
+
+} // namespace databaseutils
+
+namespace databaseutils {
+
+// While one lives on the main thread, what a failed open would show in its
+// own box is kept for the caller instead, which says it in its message: a
+// command that stops for the open (an import) showed the open's box and
+// then its own, two boxes for one failure. Under Quiet the open logs as
+// ever and nothing is kept.
+class OpenFailuresKept {
+public:
+    OpenFailuresKept();
+    ~OpenFailuresKept();
+    OpenFailuresKept(const OpenFailuresKept &) = delete;
+    OpenFailuresKept &operator=(const OpenFailuresKept &) = delete;
+    // What the opens would have shown, in turn; empty when nothing.
+    QString text() const { return m_texts.join(QLatin1Char(' ')); }
+    // Keeps text when one lives on this thread; false when none does.
+    static bool keep(const QString &text);
+
+private:
+    QStringList m_texts;
+    OpenFailuresKept *m_outer;
 };
 
 } // namespace databaseutils

@@ -294,9 +294,17 @@ public:
     {
         if (lookingUp())
             return;
-        m_db = du::dbopen(m_k.base());
+        // Why the open failed (a file another program holds, a server out
+        // of reach) is said in the import's one message, not in a box before it.
+        QString why;
+        {
+            du::OpenFailuresKept kept;
+            m_db = du::dbopen(m_k.base());
+            why = kept.text();
+        }
         if (!m_db)
-            throw Stop{QStringLiteral("The %1 database could not be opened.").arg(QLatin1String(m_k.noun))};
+            throw Stop{why.isEmpty() ? QStringLiteral("The %1 database could not be opened.").arg(QLatin1String(m_k.noun))
+                                     : why};
         // The own server answers each statement on its own: no transaction.
         if (m_db->serverType() != 3 && !m_db->BeginTransaction())
             throw Stop{failureOf(*m_db, m_k.base()), m_db->HeldRows()};

@@ -1143,6 +1143,36 @@ TEST_P(ImportIntoLocalFiles, AFileHeldAMomentIsWaitedFor)
     EXPECT_EQ(items("itemfield0, itemfield1"), QStringList({"N1|Lamp", "N2|Chair", "N3|Desk", "OLD|Name of OLD"}));
 }
 
+// Another program holds the items file (a database tool, a second copy of
+// the program) while the user imports into it: one message says the import
+// stopped, why the file could not be opened and that nothing came in (the
+// open's own box came first, then the import's); once the file is let go
+// the same import stores every record.
+TEST_P(ImportIntoLocalFiles, AFileAnotherProgramHoldsIsSaidInOneMessage)
+{
+    const QString csv = file("new.csv", "N1,Lamp\nN2,Chair\n");
+    QProcess holder;
+    holder.start(QStringLiteral("sqlite3"), {databaseutils::localdbpath(init::dbNames.itemsbase)});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), QByteArray("held"));
+    const auto keepRunning = qScopeGuard([] { databaseutils::dontbackup = false; });
+    import("items", csv);
+    EXPECT_EQ(rec.ui.messages(),
+              QStringList{"The import stopped. The database " + init::dbNames.itemsbase +
+                          " couldn't be opened. It is probably in use by something else, restart and try again. "
+                          "Nothing was imported."});
+    EXPECT_FALSE(rec.ui.progressOpen);
+    holder.write("COMMIT;\n.quit\n");
+    holder.closeWriteChannel();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    rec.ui.clear();
+    import("items", csv);
+    EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
+    EXPECT_EQ(items("itemfield0, itemfield1"), QStringList({"N1|Lamp", "N2|Chair"}));
+}
+
 // A file of a gigabyte is read in blocks: imported whole, in one run, with
 // memory that does not grow with the file. Its rows are 64 KB, most of
 // them in a column the map leaves out, so the run's time is the reading.
