@@ -91,7 +91,9 @@ LookupResult lookupItem(const QString &code, Pane &pane, const QString &customer
     // Another item, or the item looked up again: no sale's terms yet.
     next.soldLine = {};
     next.quantity = pane.entryQuantity;
-    next.code = code;
+    // The code as the item is kept: a server finds "i1" or "I1 " for the
+    // item I1, and the line, its merges and its booking are that item's.
+    next.code = item.field(0).isEmpty() ? code : item.field(0);
     next.description = item.field(1) + QLatin1Char(' ') + item.field(2);
     applyPrices(next, item.field(31), item.field(32), customerDiscount,
                 init::prefsdictionary.Text(QStringLiteral("vatrate")));

@@ -170,7 +170,7 @@ ItemRecord find(const QString &id, bool withPicture, const datastore::RunSetting
             l << QStringLiteral("itemfield%1").arg(n);
         return l;
     }();
-    for (int n : {1, 2, 3, 4, 5, 7, 9, 17, 29, 31, 32, 36})
+    for (int n : {0, 1, 2, 3, 4, 5, 7, 9, 17, 29, 31, 32, 36})
         item.fields.insert(n, lu::text(rs, names.at(n)));
     item.status = item.field(7);
     item.stock = item.field(29);

@@ -3048,6 +3048,25 @@ TEST_P(TillOnServer, ANumberAnotherStationRecordedIsPassedOver)
     EXPECT_EQ(init::prefsdictionary.Lookup("dispnumbody", QString()).toString(), "10");
 }
 
+// The server finds an item whatever the letter case of the code typed:
+// the code scanned again in the other case joins the item's line, and the
+// sale books the units together under the item's own code, not as a
+// second line of the same item.
+TEST_P(TillOnServer, ACodeTypedInTheOtherCaseJoinsItsLine)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    clickInto(till->EditField(2));
+    keys(till, "I1\ri1\r");
+    ASSERT_EQ(till->lines().count(), 1);
+    EXPECT_EQ(cells(till, 0, {0, 2, 6, 8}), "I1|2|6.00|2");
+    EXPECT_EQ(till->StaticText1(20)->text(), "6.00");
+    finishSale(till, "600");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units FROM log"), QStringList{"I1|2"});
+    EXPECT_EQ(rows(init::dbNames.itemsbase, "SELECT itemfield29 FROM items WHERE itemfield0 = 'I1'"),
+              QStringList{"3"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Server, TillOnServer, ::testing::Values("en_GB"),
                          [](const auto &) { return std::string("MariaDB"); });
 
