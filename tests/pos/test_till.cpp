@@ -1688,6 +1688,41 @@ TEST_P(TillWindows, TheStockMovesByTheUnitsTheLineCharges)
     }
 }
 
+// A line taken off with the Delete Item key, picked in the list or edited
+// in the pane first: the next code scanned goes into the code field and
+// is sold, not typed into the list or the pane's field and lost.
+TEST_P(TillWindows, TheCodeScannedAfterDeleteItemIsSold)
+{
+    poswin::POS *till = openSale();
+    ASSERT_TRUE(till);
+    keys(till, "I1\rI2\r");
+    ASSERT_EQ(till->lines().count(), 2);
+    kinds::Listbox *list = till->ListBox1();
+    const struct {
+        const char *code;
+        const char *edited;  // typed into the quantity first, or nothing
+    } cases[] = {{"I2", nullptr}, {"I1", "3\r"}};
+    for (const auto &c : cases) {
+        const int row = till->lines().lines().at(0).code == QLatin1String(c.code) ? 0 : 1;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(row, 1)).center());
+        if (c.edited) {
+            clickInto(till->EditField(5));
+            keys(till, c.edited);
+        }
+        clickKey(till, "RoundRectangle10");
+        ASSERT_EQ(till->lines().count(), 1) << c.code;
+        keys(till, QString(c.code) + "\r");
+        ASSERT_EQ(till->lines().count(), 2) << c.code;
+        EXPECT_EQ(cells(till, 1, {0, 2}), QString(c.code) + "|1") << c.code;
+    }
+    EXPECT_EQ(till->StaticText1(20)->text(), "9.00");
+    const QString number = till->StaticText1(13)->text().mid(16);
+    finishSale(till, "900");
+    EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units FROM log WHERE dispnum = ? ORDER BY itemid", {number}),
+              (QStringList{"I1|1", "I2|1"}));
+}
+
 // A code scanned again joins the line of exactly its code, on that line's
 // terms: "d1" is an item of its own beside "D1", and a second mug after a
 // 15 % discount keyed on the first is charged as the line shows it, so the

@@ -617,10 +617,19 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
     });
     onKey(QStringLiteral("RoundRectangle11"), [this] { updatecurrentitem(); });
     onKey(QStringLiteral("RoundRectangle10"), [this] {
+        const bool removed = m_lines.selected() >= 0;
         m_lines.removeSelected(m_pane);
         m_picture = QImage();
         showLines();
         showPane();
+        // The key takes no focus: it stayed in the list or the pane's field
+        // the line was picked or edited in, and the next code scanned went
+        // there and was lost. With the line gone the pane is empty, and the
+        // next thing keyed is the next code.
+        if (removed) {
+            EditField(2)->setFocus();
+            EditField(2)->selectAll();
+        }
     });
     // The finish key leaves refund mode once it has finished the refund;
     // "=" and "****" keep the mode for the next refund. A refund whose
