@@ -1689,9 +1689,10 @@ TEST_P(TillWindows, TheStockMovesByTheUnitsTheLineCharges)
 }
 
 // A line taken off with the Delete Item key, picked in the list or edited
-// in the pane first: the next code scanned goes into the code field and
-// is sold, not typed into the list or the pane's field and lost.
-TEST_P(TillWindows, TheCodeScannedAfterDeleteItemIsSold)
+// in the pane first, or a line changed with Update Item: the next code
+// scanned goes into the code field and is sold, not typed into the list or
+// the pane's field and lost.
+TEST_P(TillWindows, TheCodeScannedAfterDeleteOrUpdateItemIsSold)
 {
     poswin::POS *till = openSale();
     ASSERT_TRUE(till);
@@ -1716,11 +1717,20 @@ TEST_P(TillWindows, TheCodeScannedAfterDeleteItemIsSold)
         ASSERT_EQ(till->lines().count(), 2) << c.code;
         EXPECT_EQ(cells(till, 1, {0, 2}), QString(c.code) + "|1") << c.code;
     }
-    EXPECT_EQ(till->StaticText1(20)->text(), "9.00");
+    // The same after Update Item: the quantity keyed, the key clicked, and
+    // the next code sold rather than typed into the quantity.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 1)).center());
+    clickInto(till->EditField(5));
+    keys(till, "2");
+    clickKey(till, "RoundRectangle11");
+    keys(till, "I2\r");
+    EXPECT_EQ(cells(till, 0, {0, 2}), "I2|2");
+    EXPECT_EQ(cells(till, 1, {0, 2}), "I1|2");
+    EXPECT_EQ(till->StaticText1(20)->text(), "18.00");
     const QString number = till->StaticText1(13)->text().mid(16);
-    finishSale(till, "900");
+    finishSale(till, "1800");
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units FROM log WHERE dispnum = ? ORDER BY itemid", {number}),
-              (QStringList{"I1|1", "I2|1"}));
+              (QStringList{"I1|2", "I2|2"}));
 }
 
 // A code scanned again joins the line of exactly its code, on that line's
@@ -3112,3 +3122,4 @@ INSTANTIATE_TEST_SUITE_P(Locales, TillWindows, ::testing::Values("en_GB", "de_DE
                          [](const auto &info) { return std::string(info.param).substr(0, 2); });
 
 } // namespace
+

@@ -615,7 +615,15 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
         if (e.g && !m_picture.isNull())
             e.g->drawImage(QRect(0, 0, 100, 100), m_picture);
     });
-    onKey(QStringLiteral("RoundRectangle11"), [this] { updatecurrentitem(); });
+    // As after Return in the price or the discount: the line is done, and
+    // the next thing keyed is the next code, not more of the quantity.
+    onKey(QStringLiteral("RoundRectangle11"), [this] {
+        if (m_lines.selected() < 0)
+            return;
+        updatecurrentitem();
+        EditField(2)->setFocus();
+        EditField(2)->selectAll();
+    });
     onKey(QStringLiteral("RoundRectangle10"), [this] {
         const bool removed = m_lines.selected() >= 0;
         m_lines.removeSelected(m_pane);
