@@ -1689,9 +1689,9 @@ TEST_P(TillWindows, TheStockMovesByTheUnitsTheLineCharges)
 }
 
 // A line taken off with the Delete Item key, picked in the list or edited
-// in the pane first, or a line changed with Update Item: the next code
-// scanned goes into the code field and is sold, not typed into the list or
-// the pane's field and lost.
+// in the pane first, a line changed with Update Item, or the sale dropped
+// with Cancel Transaction: the next code scanned goes into the code field
+// and is sold, not typed into the list or the pane's field and lost.
 TEST_P(TillWindows, TheCodeScannedAfterDeleteOrUpdateItemIsSold)
 {
     poswin::POS *till = openSale();
@@ -1731,6 +1731,16 @@ TEST_P(TillWindows, TheCodeScannedAfterDeleteOrUpdateItemIsSold)
     finishSale(till, "1800");
     EXPECT_EQ(rows(init::dbNames.logbase, "SELECT itemid, units FROM log WHERE dispnum = ? ORDER BY itemid", {number}),
               (QStringList{"I1|2", "I2|2"}));
+
+    // And after Cancel Transaction: the next sale's first code is sold.
+    clickInto(till->EditField(1));
+    keys(till, "U1\rI1\r");
+    clickInto(till->EditField(5));
+    clickKey(till, "RoundRectangle12");
+    ASSERT_EQ(till->lines().count(), 0);
+    keys(till, "I2\r");
+    ASSERT_EQ(till->lines().count(), 1);
+    EXPECT_EQ(cells(till, 0, {0, 2}), "I2|1");
 }
 
 // A code scanned again joins the line of exactly its code, on that line's

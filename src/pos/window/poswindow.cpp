@@ -668,6 +668,8 @@ POS::POS(QWidget *parent) : QDialog(parent), TableWindow(QStringLiteral("POS"), 
         if (m_mode == pos::Mode::Refund)
             setMode(pos::Mode::Sales);
         resetscreen(1);
+        // The page is empty: the next scan is the next sale's first code.
+        EditField(2)->setFocus();
     });
     onKey(QStringLiteral("RoundRectangle13"), [this] { askOperator(); });
     onKey(QStringLiteral("RoundRectangle5"), [this] { printendofday(); });
