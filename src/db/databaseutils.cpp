@@ -237,24 +237,6 @@ bool OpenFailuresKept::keep(const QString &text)
     return true;
 }
 
-namespace {
-thread_local FailedOpens *failedOpens = nullptr;
-} // namespace
-
-FailedOpens::FailedOpens() : m_outer(failedOpens) { failedOpens = this; }
-FailedOpens::~FailedOpens()
-{
-    failedOpens = m_outer;
-    // An outer scope's caller asked about the same opens.
-    if (m_outer)
-        m_outer->m_names << m_names;
-}
-void FailedOpens::note(const QString &name)
-{
-    if (failedOpens && !failedOpens->m_names.contains(name))
-        failedOpens->m_names << name;
-}
-
 OneCommand::OneCommand(const datastore::RunSettings &settings) : m_settings(settings)
 {
     if (m_settings.command.depth++ == 0)
@@ -264,21 +246,7 @@ OneCommand::~OneCommand() { --m_settings.command.depth; }
 
 DbHandle dbopen(const QString &name) { return dbopen(name, datastore::runSettings()); }
 
-namespace {
-DbHandle openHandle(const QString &name, const datastore::RunSettings &settings);
-} // namespace
-
 DbHandle dbopen(const QString &name, const datastore::RunSettings &settings)
-{
-    DbHandle h = openHandle(name, settings);
-    if (!h)
-        FailedOpens::note(name);
-    return h;
-}
-
-namespace {
-
-DbHandle openHandle(const QString &name, const datastore::RunSettings &settings)
 {
     const datastore::Connection &conn = settings.connection;
     if (conn.server == 0)
@@ -317,8 +285,6 @@ DbHandle openHandle(const QString &name, const datastore::RunSettings &settings)
         command.unreachableSaid = true;
     return h;
 }
-
-} // namespace
 
 void dbclose(const DbHandle &db)
 {

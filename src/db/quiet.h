@@ -69,24 +69,6 @@ private:
     OpenFailuresKept *m_outer;
 };
 
-// While one lives on this thread, the databases whose open failed (after
-// the open's own tries) are noted: a caller that must know whether a
-// refusal came from a database that cannot be opened reads it here instead
-// of opening the files once more, which waited out the tries again.
-class FailedOpens {
-public:
-    FailedOpens();
-    ~FailedOpens();
-    FailedOpens(const FailedOpens &) = delete;
-    FailedOpens &operator=(const FailedOpens &) = delete;
-    bool failed(const QString &name) const { return m_names.contains(name); }
-    static void note(const QString &name);
-
-private:
-    QStringList m_names;
-    FailedOpens *m_outer;
-};
-
 } // namespace databaseutils
 
 namespace datastore {

@@ -531,22 +531,19 @@ databaseutils::DbHandle openRemembered(const QString &database)
 
 databaseutils::DbHandle openItems() { return openRemembered(init::dbNames.itemsbase); }
 
-// Whether the booking's opens of the two databases it reads all worked,
-// remembered as the items' are: a booking the booking code refused may have
-// met one that cannot be opened, which the next bookings are then told at
-// once. What the booking's own opens found is read, not opened again: that
-// open waited out its tries a second time on the window's thread.
-bool bookingDatabasesOpen(const databaseutils::FailedOpens &opens)
+// Whether both databases a booking reads can be opened now, remembered as
+// the items' are: a booking the booking code refused may have met one that
+// cannot be opened, which the next bookings are then told at once.
+bool bookingDatabasesOpen()
 {
-    bool open = true;
+    databaseutils::Quiet quiet;
     for (const QString &database : {init::dbNames.userbase, init::dbNames.itemsbase}) {
-        if (!opens.failed(database))
-            continue;
-        OpenFailures::failed(database);
-        qWarning().noquote() << QStringLiteral("The web share could not open the database %1.").arg(database);
-        open = false;
+        const databaseutils::DbHandle db = openRemembered(database);
+        if (!db)
+            return false;
+        databaseutils::dbclose(db);
     }
-    return open;
+    return true;
 }
 
 bool bookingDatabaseKnownClosed()
@@ -882,7 +879,6 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
         QString message;
         bool booked = false;
         bool held = false;
-        databaseutils::FailedOpens opens;
         {
             databaseutils::HeldFilesNotWaited notWaited;
             booked = out ? startpages::webdbbookout(v.user, v.item, v.due, message, false, &m_checks)
@@ -903,7 +899,7 @@ QByteArray WebShareServer::form(const HttpRequest &request) const
                                                    "another station past their wait; nothing was booked.")
                                         .arg(v.item.left(kIdLimit));
             message = databaseutils::heldRowsText();
-        } else if (!booked && !bookingDatabasesOpen(opens)) {
+        } else if (!booked && !bookingDatabasesOpen()) {
             message = kNotBooked;
         }
         // The booking page on this screen lists what its user holds now.

@@ -1769,41 +1769,6 @@ TEST_F(WebShare, ABookingOnADatabaseThatCannotBeOpenedIsAnsweredAtOnce)
     EXPECT_EQ(item("itemfield7"), "OUT");
 }
 
-// Another program holds the items file so that it cannot be opened (not a
-// hold of rows the share waits out): the booking form is refused, saying it
-// was not made, after the booking's own open gave up, not after a second
-// round of the open's tries to find out why, which held the window again.
-namespace {
-QStringList g_openLog;
-void keepOpenLog(QtMsgType, const QMessageLogContext &, const QString &text) { g_openLog << text; }
-} // namespace
-
-TEST_F(WebShare, ABookingOnAFileAnotherProgramHoldsIsRefusedAfterOneOpen)
-{
-    QProcess holder;
-    holder.start(QStringLiteral("sqlite3"), {databaseutils::localdbpath(init::dbNames.itemsbase)});
-    ASSERT_TRUE(holder.waitForStarted());
-    holder.write("BEGIN EXCLUSIVE;\nSELECT 'held';\n");
-    ASSERT_TRUE(holder.waitForReadyRead(10000));
-    ASSERT_EQ(holder.readAllStandardOutput().trimmed(), QByteArray("held"));
-    net::OpenFailures::opened(init::dbNames.itemsbase);
-    g_openLog.clear();
-    const QtMessageHandler before = qInstallMessageHandler(keepOpenLog);
-    const nettest::Reply r = post("action=bookout&userid=U1&itemid=I7&dueback=01%2f02%2f2025&send=Book", kSameSite);
-    qInstallMessageHandler(before);
-    holder.write("COMMIT;\n.quit\n");
-    holder.closeWriteChannel();
-    ASSERT_TRUE(holder.waitForFinished(10000));
-    EXPECT_TRUE(r.bytes.contains("<p>The booking was not made.<BR><BR>")) << r.bytes.toStdString();
-    // Each round of the open's tries that gave up says so in the log.
-    const QStringList rounds = g_openLog.filter(QStringLiteral("could not be opened"));
-    EXPECT_EQ(rounds.size(), 1) << g_openLog.join('\n').toStdString();
-    EXPECT_EQ(g_openLog.filter(QStringLiteral("The web share could not open the database")).size(), 1)
-        << g_openLog.join('\n').toStdString();
-    net::OpenFailures::opened(init::dbNames.itemsbase);
-    EXPECT_EQ(item("itemfield7"), "IN");
-}
-
 // The web share of a station that shares one MariaDB database with
 // another station.
 class WebShareBesideAStation : public WebShare {
