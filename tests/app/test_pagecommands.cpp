@@ -5989,6 +5989,42 @@ TEST_P(PageMenusX11, EditPasteTakesAPictureFileCopiedInAFileManager)
     m.hide();
 }
 
+// A table of the server renamed away while a case runs (as a grant taken
+// away or a restore half done leaves it), and put back at the end of the
+// case or when back() is called.
+class TableAway {
+public:
+    TableAway(const QString &base, const QString &table) : m_name(QStringLiteral("`%1`.%2").arg(base, table))
+    {
+        bool ok = false;
+        testutil::MariaDbClient::fromEnv().run(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(m_name), &ok);
+        away = ok;
+    }
+    ~TableAway() { back(); }
+    bool back()
+    {
+        bool ok = !away;
+        if (away)
+            testutil::MariaDbClient::fromEnv().run(QStringLiteral("RENAME TABLE %1_away TO %1").arg(m_name), &ok);
+        away = !ok;
+        return ok;
+    }
+    bool away = false;
+
+private:
+    QString m_name;
+};
+
+// The shipped list layout of that name, put where the list buttons find it.
+bool installList(const QString &name)
+{
+    const QString templates = datastore::GetLabelTemplatesFolder();
+    return QDir().mkpath(templates) &&
+           QFile::copy(testutil::env("HX_SOURCE_DIR") +
+                           "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/" + name,
+                       QDir(templates).filePath(name));
+}
+
 // The items cannot be counted (their table renamed on the server, as a
 // grant taken away or a restore half done leaves it): the item list and
 // the find field say so in the server's words and stay where they are,
@@ -5998,17 +6034,9 @@ TEST_P(PageMenusX11, EditPasteTakesAPictureFileCopiedInAFileManager)
 TEST_P(MySqlPageCommands, ItemsTheServerCannotCountAreNotTakenForNoItems)
 {
     addItem("I1", "IN", "1", "", "Drill");
-    const QString templates = datastore::GetLabelTemplatesFolder();
-    ASSERT_TRUE(QDir().mkpath(templates));
-    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
-                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Item List",
-                            QDir(templates).filePath("Item List")));
-    bool ok = false;
-    mysql(QStringLiteral("RENAME TABLE `%1`.items TO `%1`.items_away").arg(init::dbNames.itemsbase), &ok);
-    ASSERT_TRUE(ok);
-    auto back = qScopeGuard([&] {
-        mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(init::dbNames.itemsbase), &ok);
-    });
+    ASSERT_TRUE(installList("Item List"));
+    TableAway items(init::dbNames.itemsbase, "items");
+    ASSERT_TRUE(items.away);
     // What the start kept of a count that failed.
     init::numitems = datastore::dbcount(QStringLiteral("items"));
     ASSERT_EQ(init::numitems, 0);
@@ -6043,9 +6071,7 @@ TEST_P(MySqlPageCommands, ItemsTheServerCannotCountAreNotTakenForNoItems)
         EXPECT_NE(shown(), 4);
         EXPECT_EQ(w().newrec, 0);
     }
-    back.dismiss();
-    mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(init::dbNames.itemsbase), &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(items.back());
     EXPECT_EQ(rowsOf(init::dbNames.itemsbase, "items"), 1);
     rec.ui.clear();
     {
@@ -6068,12 +6094,8 @@ TEST_P(MySqlPageCommands, AResetOverLoansTheServerCannotReadIsNotTakenForNoLoans
     addLoan("I1", "U1", 1);
     countRecords();
     show(4, "I1", "items");
-    bool ok = false;
-    mysql(QStringLiteral("RENAME TABLE `%1`.curlist TO `%1`.curlist_away").arg(init::dbNames.logbase), &ok);
-    ASSERT_TRUE(ok);
-    auto back = qScopeGuard([&] {
-        mysql(QStringLiteral("RENAME TABLE `%1`.curlist_away TO `%1`.curlist").arg(init::dbNames.logbase), &ok);
-    });
+    TableAway loans(init::dbNames.logbase, "curlist");
+    ASSERT_TRUE(loans.away);
     {
         testutil::HeldKeys alt(true);
         rec.ui.clear();
@@ -6088,9 +6110,7 @@ TEST_P(MySqlPageCommands, AResetOverLoansTheServerCannotReadIsNotTakenForNoLoans
     EXPECT_FALSE(said.contains("allocated", Qt::CaseInsensitive)) << said.toStdString();
     EXPECT_TRUE(said.contains("could not be read") && said.contains("nothing was reset")) << said.toStdString();
     EXPECT_TRUE(said.contains("curlist")) << said.toStdString();
-    back.dismiss();
-    mysql(QStringLiteral("RENAME TABLE `%1`.curlist_away TO `%1`.curlist").arg(init::dbNames.logbase), &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(loans.back());
     EXPECT_EQ(cli(init::dbNames.logbase, "SELECT itemid, userid FROM curlist").replace('\t', '|'), "I1|U1");
     EXPECT_EQ(cli(init::dbNames.itemsbase, "SELECT itemfield7, itemfield29 FROM items WHERE itemfield0 = 'I1'")
                   .replace('\t', '|'),
@@ -6107,17 +6127,9 @@ TEST_P(MySqlPageCommands, ALocationsItemsTheServerCannotReadAreNotShownAsNone)
     addItem("I1", "IN", "1", "", "Drill");
     ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1' WHERE itemfield0 = 'I1'"));
     countRecords();
-    const QString templates = datastore::GetLabelTemplatesFolder();
-    ASSERT_TRUE(QDir().mkpath(templates));
-    ASSERT_TRUE(QFile::copy(testutil::env("HX_SOURCE_DIR") +
-                                "/share/HalvexPro/support/Personalities/Default/English/DefaultLists/Location List",
-                            QDir(templates).filePath("Location List")));
-    bool ok = false;
-    mysql(QStringLiteral("RENAME TABLE `%1`.items TO `%1`.items_away").arg(init::dbNames.itemsbase), &ok);
-    ASSERT_TRUE(ok);
-    const auto back = qScopeGuard([&] {
-        mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(init::dbNames.itemsbase), &ok);
-    });
+    ASSERT_TRUE(installList("Location List"));
+    const TableAway items(init::dbNames.itemsbase, "items");
+    ASSERT_TRUE(items.away);
     {
         uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Location List")));
         press(w().Box2(10));
