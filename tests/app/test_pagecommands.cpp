@@ -5989,32 +5989,6 @@ TEST_P(PageMenusX11, EditPasteTakesAPictureFileCopiedInAFileManager)
     m.hide();
 }
 
-// A table of the server renamed away while a case runs (as a grant taken
-// away or a restore half done leaves it), and put back at the end of the
-// case or when back() is called.
-class TableAway {
-public:
-    TableAway(const QString &base, const QString &table) : m_name(QStringLiteral("`%1`.%2").arg(base, table))
-    {
-        bool ok = false;
-        testutil::MariaDbClient::fromEnv().run(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(m_name), &ok);
-        away = ok;
-    }
-    ~TableAway() { back(); }
-    bool back()
-    {
-        bool ok = !away;
-        if (away)
-            testutil::MariaDbClient::fromEnv().run(QStringLiteral("RENAME TABLE %1_away TO %1").arg(m_name), &ok);
-        away = !ok;
-        return ok;
-    }
-    bool away = false;
-
-private:
-    QString m_name;
-};
-
 // The shipped list layout of that name, put where the list buttons find it.
 bool installList(const QString &name)
 {
@@ -6035,7 +6009,7 @@ TEST_P(MySqlPageCommands, ItemsTheServerCannotCountAreNotTakenForNoItems)
 {
     addItem("I1", "IN", "1", "", "Drill");
     ASSERT_TRUE(installList("Item List"));
-    TableAway items(init::dbNames.itemsbase, "items");
+    testutil::TableAway items(init::dbNames.itemsbase, "items");
     ASSERT_TRUE(items.away);
     // What the start kept of a count that failed.
     init::numitems = datastore::dbcount(QStringLiteral("items"));
@@ -6094,7 +6068,7 @@ TEST_P(MySqlPageCommands, AResetOverLoansTheServerCannotReadIsNotTakenForNoLoans
     addLoan("I1", "U1", 1);
     countRecords();
     show(4, "I1", "items");
-    TableAway loans(init::dbNames.logbase, "curlist");
+    testutil::TableAway loans(init::dbNames.logbase, "curlist");
     ASSERT_TRUE(loans.away);
     {
         testutil::HeldKeys alt(true);
@@ -6128,7 +6102,7 @@ TEST_P(MySqlPageCommands, ALocationsItemsTheServerCannotReadAreNotShownAsNone)
     ASSERT_TRUE(exec(init::dbNames.itemsbase, "UPDATE items SET itemfield35 = 'L1' WHERE itemfield0 = 'I1'"));
     countRecords();
     ASSERT_TRUE(installList("Location List"));
-    const TableAway items(init::dbNames.itemsbase, "items");
+    const testutil::TableAway items(init::dbNames.itemsbase, "items");
     ASSERT_TRUE(items.away);
     {
         uicommon::ScopedMenuChooser chooser(uicommon::chooseText(QStringLiteral("Location List")));

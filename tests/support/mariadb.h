@@ -171,6 +171,34 @@ private:
     QProcess m_station;
 };
 
+// A table of the test server renamed away while a case runs (as a grant
+// taken away or a restore half done leaves it), so that the program's
+// statements on it fail; put back when back() is called or the object goes.
+class TableAway {
+public:
+    TableAway(const QString &base, const QString &table) : m_name(QStringLiteral("`%1`.%2").arg(base, table))
+    {
+        bool ok = false;
+        MariaDbClient::fromEnv().run(QStringLiteral("RENAME TABLE %1 TO %1_away").arg(m_name), &ok);
+        away = ok;
+    }
+    ~TableAway() { back(); }
+    TableAway(const TableAway &) = delete;
+    TableAway &operator=(const TableAway &) = delete;
+    bool back()
+    {
+        bool ok = !away;
+        if (away)
+            MariaDbClient::fromEnv().run(QStringLiteral("RENAME TABLE %1_away TO %1").arg(m_name), &ok);
+        away = !ok;
+        return ok;
+    }
+    bool away = false;
+
+private:
+    QString m_name;
+};
+
 // The name of a case run on local SQLite files (server type 0), on the
 // test server (1) or on the test server through its ODBC driver (2), for a
 // test parameterised by the server type.

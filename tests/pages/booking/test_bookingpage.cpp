@@ -3014,12 +3014,8 @@ TEST_F(BookingPageMysql, BookAllInOverLoansTheServerCannotReadIsNotTakenForNoLoa
     addUser("U1");
     addItem("A1", "OUT", "0", "U1");
     addLoan("A1", "U1", 1);
-    bool ok = false;
-    mysql(QStringLiteral("RENAME TABLE `%1`.curlist TO `%1`.curlist_away").arg(init::dbNames.logbase), &ok);
-    ASSERT_TRUE(ok);
-    auto back = qScopeGuard([&] {
-        mysql(QStringLiteral("RENAME TABLE `%1`.curlist_away TO `%1`.curlist").arg(init::dbNames.logbase), &ok);
-    });
+    testutil::TableAway curlist(init::dbNames.logbase, "curlist");
+    ASSERT_TRUE(curlist.away);
     // The user's own look-up says already that the loans could not be read.
     type(w().userid(), "U1");
     rec.ui.clear();
@@ -3029,9 +3025,7 @@ TEST_F(BookingPageMysql, BookAllInOverLoansTheServerCannotReadIsNotTakenForNoLoa
     EXPECT_FALSE(said.contains("allocated", Qt::CaseInsensitive)) << said.toStdString();
     EXPECT_TRUE(said.contains("could not be read") && said.contains("curlist")) << said.toStdString();
     EXPECT_TRUE(said.contains("nothing was booked in")) << said.toStdString();
-    back.dismiss();
-    mysql(QStringLiteral("RENAME TABLE `%1`.curlist_away TO `%1`.curlist").arg(init::dbNames.logbase), &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(curlist.back());
     EXPECT_EQ(loans(), "A1|U1|1");
     EXPECT_EQ(status("A1"), "OUT");
 }

@@ -2889,11 +2889,8 @@ TEST_P(ServerRecordListInProgram, ANextTheServerCannotReadIsSaidAndThePageKeepsI
     list()->setListIndexDOD(false, 0);
     QTest::keyClick(list(), Qt::Key_Return);
     ASSERT_EQ(w().Itemfield(0)->text(), "S1");
-    const QString base = GetParam() == 2 ? odbcBase : init::dbNames.itemsbase;
-    bool ok = false;
-    mysql(QStringLiteral("RENAME TABLE `%1`.items TO `%1`.items_away").arg(base), &ok);
-    ASSERT_TRUE(ok);
-    auto back = qScopeGuard([&] { mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(base), &ok); });
+    testutil::TableAway items(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase, "items");
+    ASSERT_TRUE(items.away);
     const struct {
         const char *route;
         std::function<void()> act;
@@ -2915,9 +2912,7 @@ TEST_P(ServerRecordListInProgram, ANextTheServerCannotReadIsSaidAndThePageKeepsI
         EXPECT_EQ(datastore::currentitemdbindex, "S1");
         EXPECT_EQ(w().currentitem, 0);
     }
-    back.dismiss();
-    mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(base), &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(items.back());
     rec.ui.clear();
     QTest::mouseClick(w().itemDetNext(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_TRUE(rec.ui.messages().isEmpty()) << rec.ui.messages().join("\n").toStdString();
@@ -2942,11 +2937,8 @@ TEST_P(ServerRecordListInProgram, AFindTheServerCannotRunIsNotTakenForNoHits)
     QTest::keyClicks(w().Search(), "tool");
     QTest::keyClick(w().Search(), Qt::Key_Return);
     ASSERT_EQ(RecordList::ids(), QStringList{"S1"});
-    const QString base = GetParam() == 2 ? odbcBase : init::dbNames.itemsbase;
-    bool ok = false;
-    mysql(QStringLiteral("RENAME TABLE `%1`.items TO `%1`.items_away").arg(base), &ok);
-    ASSERT_TRUE(ok);
-    auto back = qScopeGuard([&] { mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(base), &ok); });
+    testutil::TableAway items(GetParam() == 2 ? odbcBase : init::dbNames.itemsbase, "items");
+    ASSERT_TRUE(items.away);
     w().Search()->setFocus();
     w().Search()->selectAll();
     QTest::keyClicks(w().Search(), "saw");
@@ -2959,9 +2951,7 @@ TEST_P(ServerRecordListInProgram, AFindTheServerCannotRunIsNotTakenForNoHits)
     EXPECT_TRUE(said.contains("items_away") || said.contains("items' doesn't exist")) << said.toStdString();
     EXPECT_EQ(w().Search()->text(), "saw");
     EXPECT_EQ(RecordList::ids(), QStringList{"S1"});
-    back.dismiss();
-    mysql(QStringLiteral("RENAME TABLE `%1`.items_away TO `%1`.items").arg(base), &ok);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(items.back());
     rec.ui.clear();
     w().Search()->setFocus();
     QTest::keyClick(w().Search(), Qt::Key_Return);
